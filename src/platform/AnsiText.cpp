@@ -1,0 +1,110 @@
+#include "platform/AnsiText.h"
+
+#include <QStringDecoder>
+#include <array>
+#include <memory>
+
+namespace platform {
+
+namespace {
+
+constexpr char16_t kReplacement = 0xFFFD;
+
+// Both directions of the code page as flat tables, made once from Qt's GBK
+// converter. Walking bytes ourselves keeps invalid input visible (U+FFFD)
+// and unencodable characters as "?", whatever the converter would do.
+struct GbkTables {
+    std::array<char16_t, 256> single{};            // single bytes; 0 means lead byte
+    std::array<char16_t, 65536> pair{};            // lead << 8 | trail; 0 means invalid
+    std::array<uint16_t, 65536> fromUnicode{};     // BMP char to bytes; 0 means none
+
+    GbkTables() {
+        for (int b = 0; b < 0x80; ++b) single[b] = char16_t(b);
+        for (int b = 0x80; b < 0x100; ++b) {
+            const QString s = decodeOnce(QByteArray(1, char(b)));
+            single[b] = (s.size() == 1 && s[0] != QChar(kReplacement)) ? s[0].unicode() : 0;
+        }
+        for (int lead = 0x81; lead <= 0xFE; ++lead) {
+            for (int trail = 0x40; trail <= 0xFE; ++trail) {
+                if (trail == 0x7F) continue;
+                QByteArray bytes;
+                bytes.append(char(lead)).append(char(trail));
+                const QString s = decodeOnce(bytes);
+                if (s.size() != 1 || s[0] == QChar(kReplacement)) continue;
+                pair[(lead << 8) | trail] = s[0].unicode();
+            }
+        }
+        for (int b = 0xFF; b >= 0x80; --b)
+            if (single[b]) fromUnicode[single[b]] = uint16_t(b);
+        for (int code = 0xFFFF; code > 0x80FF; --code)
+            if (pair[code] && !fromUnicode[pair[code]]) fromUnicode[pair[code]] = uint16_t(code);
+        // Lowest codes win for characters with two encodings.
+        for (int code = 0x8140; code <= 0xFEFE; ++code)
+            if (pair[code] && fromUnicode[pair[code]] > code) fromUnicode[pair[code]] = uint16_t(code);
+    }
+
+    static QString decodeOnce(const QByteArray& bytes) {
+        QStringDecoder decoder("GBK", QStringConverter::Flag::Stateless);
+        QString s = decoder.decode(bytes);
+        return decoder.hasError() ? QString(QChar(kReplacement)) : s;
+    }
+};
+
+const GbkTables& tables() {
+    static const std::unique_ptr<GbkTables> t = std::make_unique<GbkTables>();
+    return *t;
+}
+
+}  // namespace
+
+QByteArray toAnsi(const QString& text) {
+    const GbkTables& t = tables();
+    QByteArray out;
+    out.reserve(text.size() * 2);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c < 0x80) {
+            out.append(char(c));
+            continue;
+        }
+        if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            ++i;  // one character outside the plane GBK covers
+            out.append('?');
+            continue;
+        }
+        const uint16_t code = t.fromUnicode[c];
+        if (code == 0)
+            out.append('?');
+        else if (code < 0x100)
+            out.append(char(code));
+        else
+            out.append(char(code >> 8)).append(char(code & 0xFF));
+    }
+    return out;
+}
+
+QString fromAnsi(const QByteArray& bytes) {
+    const GbkTables& t = tables();
+    QString out;
+    out.reserve(bytes.size());
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.constData());
+    const qsizetype n = bytes.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const unsigned char b = p[i];
+        if (b < 0x80) {
+            out.append(QChar(b));
+        } else if (t.single[b]) {
+            out.append(QChar(t.single[b]));
+        } else if (i + 1 < n && t.pair[(b << 8) | p[i + 1]]) {
+            out.append(QChar(t.pair[(b << 8) | p[i + 1]]));
+            ++i;
+        } else {
+            out.append(QChar(kReplacement));
+        }
+    }
+    return out;
+}
+
+QString fromAnsi(const char* bytes) { return fromAnsi(QByteArray(bytes ? bytes : "")); }
+
+}  // namespace platform

@@ -1,0 +1,11 @@
+#pragma once
+#include <QString>
+
+namespace platform {
+
+// The version of a program file as "major.minor.release (Build N)". Our
+// program's own version is compiled in; any other file has none, which
+// gives the empty text.
+QString GetFileVersionText(const QString& path);
+
+}  // namespace platform

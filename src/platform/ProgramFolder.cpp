@@ -1,0 +1,40 @@
+#include "platform/ProgramFolder.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+
+namespace platform {
+
+namespace {
+QString testFolder;
+QString testName;
+}  // namespace
+
+QString ProgramFolder::path() {
+    if (!testFolder.isEmpty()) return testFolder;
+    return QCoreApplication::applicationDirPath();
+}
+
+QString ProgramFolder::programName() {
+    if (!testFolder.isEmpty()) return testName;
+    return QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
+}
+
+QString ProgramFolder::programFile() {
+    if (!testFolder.isEmpty()) return testFolder + "/" + testName;
+    return QCoreApplication::applicationFilePath();
+}
+
+QString ProgramFolder::filePath(const QString& name) { return path() + "/" + name; }
+
+QString ProgramFolder::withExtension(const QString& extension) {
+    return filePath(programName() + "." + extension);
+}
+
+void ProgramFolder::setForTesting(const QString& folder, const QString& programName) {
+    testFolder = folder;
+    while (testFolder.size() > 1 && testFolder.endsWith('/')) testFolder.chop(1);
+    testName = programName;
+}
+
+}  // namespace platform

@@ -1,0 +1,35 @@
+#pragma once
+// Everything "beside the program" is found through here: the settings file,
+// the log, the template database, the users database and the data folder.
+// Tests point it at a temporary folder.
+#include <QString>
+
+namespace platform {
+
+// Fixed names of files and folders.
+inline constexpr const char* kTemplateDbName = "DefaultDb";
+inline constexpr const char* kUsersDbName = "userdb";
+inline constexpr const char* kDataFolderName = "user";
+inline constexpr const char* kCacheFolderName = "Temp";
+inline constexpr const char* kRecordFolderName = "record";
+inline constexpr const char* kReceivedDbName = "Rec.bin";
+
+class ProgramFolder {
+public:
+    // The folder of the program file, without a trailing "/".
+    static QString path();
+    // The program file's name without its extension ("telcompanion").
+    static QString programName();
+    // The program file's full path.
+    static QString programFile();
+    // A file beside the program.
+    static QString filePath(const QString& name);
+    // The program file's path with its extension replaced ("ini", "log", "chm").
+    static QString withExtension(const QString& extension);
+
+    // For tests: use this folder and program name instead of the real ones;
+    // an empty folder restores the real ones.
+    static void setForTesting(const QString& folder, const QString& programName = "telcompanion");
+};
+
+}  // namespace platform

@@ -1,0 +1,62 @@
+#include <gtest/gtest.h>
+
+#include "platform/AnsiText.h"
+
+using platform::fromAnsi;
+using platform::toAnsi;
+
+struct EncodeCase {
+    const char* name;
+    QString text;
+    QByteArray bytes;
+};
+
+class AnsiEncode : public ::testing::TestWithParam<EncodeCase> {};
+
+TEST_P(AnsiEncode, EncodesAsGbk) {
+    EXPECT_EQ(toAnsi(GetParam().text).toHex(), GetParam().bytes.toHex());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AnsiEncode,
+    ::testing::Values(EncodeCase{"ascii", "Tom Lee,1", "Tom Lee,1"},
+                      EncodeCase{"chinese", QStringLiteral("张三"), QByteArray("\xd5\xc5\xc8\xfd")},
+                      EncodeCase{"euro", QStringLiteral("€"), QByteArray("\x80")},
+                      EncodeCase{"emoji", QStringLiteral("a😀b"), QByteArray("a?b")},
+                      EncodeCase{"unmapped", QStringLiteral("ԱԲ"), QByteArray("??")},
+                      EncodeCase{"sub control kept", QString(QChar(0x1a)), QByteArray("\x1a")},
+                      EncodeCase{"empty", QString(), QByteArray()}),
+    [](const auto& info) {
+        QString n = info.param.name;
+        return n.replace(' ', '_').toStdString();
+    });
+
+struct DecodeCase {
+    const char* name;
+    QByteArray bytes;
+    QString text;
+};
+
+class AnsiDecode : public ::testing::TestWithParam<DecodeCase> {};
+
+TEST_P(AnsiDecode, DecodesGbk) { EXPECT_EQ(fromAnsi(GetParam().bytes), GetParam().text); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AnsiDecode,
+    ::testing::Values(
+        DecodeCase{"chinese", QByteArray("\xd5\xc5\xc8\xfd"), QStringLiteral("张三")},
+        DecodeCase{"euro", QByteArray("\x80"), QStringLiteral("€")},
+        DecodeCase{"cut_double_byte", QByteArray("a\xd5"), QString("a") + QChar(0xFFFD)},
+        DecodeCase{"empty", QByteArray(), QString()}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(AnsiText, InvalidBytesDoNotVanish) {
+    // A lead byte followed by a byte that cannot trail it, and a lone lead byte.
+    EXPECT_EQ(fromAnsi(QByteArray("\x81 b")), QString(QChar(0xFFFD)) + " b");
+    EXPECT_EQ(fromAnsi(QByteArray("x\xa0")), QString("x") + QChar(0xFFFD));
+}
+
+TEST(AnsiText, RoundTripOfChineseText) {
+    const QString text = QStringLiteral("澜贝翎助 通话记录，“名片”");
+    EXPECT_EQ(fromAnsi(toAnsi(text)), text);
+}
