@@ -1,0 +1,111 @@
+#include "database/CommaText.h"
+
+namespace {
+
+constexpr QChar kQuote = u'"';
+constexpr QChar kComma = u',';
+
+// Blanks, tabs and the other control characters that separate fields.
+inline bool isSeparatorBlank(QChar c) {
+    return c.unicode() >= 1 && c.unicode() <= 32;
+}
+
+qsizetype skipBlanks(QStringView line, qsizetype at) {
+    while (at < line.size() && isSeparatorBlank(line[at])) ++at;
+    return at;
+}
+
+// Reads a quoted field starting at the opening quote; returns the position
+// after the closing quote (or the end when the quote is never closed).
+qsizetype readQuoted(QStringView line, qsizetype at, QString& field) {
+    ++at;
+    while (at < line.size()) {
+        const QChar c = line[at++];
+        if (c != kQuote) {
+            field.append(c);
+        } else if (at < line.size() && line[at] == kQuote) {
+            field.append(kQuote);
+            ++at;
+        } else {
+            break;
+        }
+    }
+    return at;
+}
+
+qsizetype readBare(QStringView line, qsizetype at, QString& field) {
+    const qsizetype start = at;
+    while (at < line.size() && line[at] != kComma && !isSeparatorBlank(line[at])) ++at;
+    field = line.mid(start, at - start).toString();
+    return at;
+}
+
+}  // namespace
+
+bool FieldNeedsQuotes(QStringView value) {
+    for (QChar c : value)
+        if (c == kComma || c == kQuote || isSeparatorBlank(c)) return true;
+    return false;
+}
+
+void AppendQuotedField(QString& line, QStringView value) {
+    line.append(kQuote);
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        const QChar c = value[i];
+        if (c == kQuote) {
+            line.append(kQuote).append(kQuote);
+        } else if (c == u'\r' || c == u'\n') {
+            if (c == u'\r' && i + 1 < value.size() && value[i + 1] == u'\n') ++i;
+            line.append(u' ');
+        } else {
+            line.append(c);
+        }
+    }
+    line.append(kQuote);
+}
+
+void AppendBareField(QString& line, QStringView value) {
+    if (FieldNeedsQuotes(value))
+        AppendQuotedField(line, value);
+    else
+        line.append(value);
+}
+
+QString QuotedField(QStringView value) {
+    QString line;
+    line.reserve(value.size() + 2);
+    AppendQuotedField(line, value);
+    return line;
+}
+
+QString BareField(QStringView value) {
+    QString line;
+    AppendBareField(line, value);
+    return line;
+}
+
+QString JoinCommaText(const QStringList& cells) {
+    if (cells.size() == 1 && cells.front().isEmpty()) return QStringLiteral("\"\"");
+    QString line;
+    for (qsizetype i = 0; i < cells.size(); ++i) {
+        if (i > 0) line.append(kComma);
+        AppendBareField(line, cells[i]);
+    }
+    return line;
+}
+
+QStringList SplitCommaText(QStringView line) {
+    QStringList fields;
+    qsizetype at = skipBlanks(line, 0);
+    while (at < line.size()) {
+        QString field;
+        at = line[at] == kQuote ? readQuoted(line, at, field) : readBare(line, at, field);
+        fields.append(field);
+        at = skipBlanks(line, at);
+        if (at < line.size() && line[at] == kComma) {
+            if (at + 1 == line.size()) fields.append(QString());
+            at = skipBlanks(line, at + 1);
+        }
+    }
+    return fields;
+}

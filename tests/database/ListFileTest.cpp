@@ -1,0 +1,71 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "database/ListFile.h"
+
+struct DecodeCase {
+    const char* name;
+    QByteArray bytes;
+    QStringList lines;
+};
+
+class ListFileDecode : public ::testing::TestWithParam<DecodeCase> {};
+
+TEST_P(ListFileDecode, SplitsAtEveryLineEnd) {
+    EXPECT_EQ(DecodeListFile(GetParam().bytes), GetParam().lines);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bytes, ListFileDecode,
+    ::testing::Values(DecodeCase{"empty", "", {}}, DecodeCase{"no_end", "a", {"a"}},
+                      DecodeCase{"crlf", "a\r\nb\r\n", {"a", "b"}},
+                      DecodeCase{"mixed_ends", "a\r\nb\rc\nd", {"a", "b", "c", "d"}},
+                      DecodeCase{"empty_lines", "a\r\n\r\n\n", {"a", "", ""}},
+                      DecodeCase{"lf_then_cr", "a\n\rb", {"a", "", "b"}},
+                      DecodeCase{"only_break", "\r\n", {""}},
+                      DecodeCase{"gbk", "\xd5\xc5\xc8\xfd,1\r\n", {QStringLiteral("张三,1")}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ListFile, EncodesGbkWithCrLfAfterEveryLine) {
+    EXPECT_EQ(EncodeListFile({QStringLiteral("姓名,id"), "\"a\",1"}),
+              QByteArray("\xd0\xd5\xc3\xfb,id\r\n\"a\",1\r\n"));
+    EXPECT_EQ(EncodeListFile({}), QByteArray());
+    EXPECT_EQ(EncodeListFile({""}), QByteArray("\r\n"));
+}
+
+TEST(ListFile, SavesAndLoadsWhole) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("Grp1.tmp");
+    const QStringList lines{QStringLiteral("图标标识,姓名"), QStringLiteral("0,\"张三\""), "", "x"};
+    SaveListFile(path, lines);
+    QFile raw(path);
+    ASSERT_TRUE(raw.open(QIODevice::ReadOnly));
+    const QByteArray bytes = raw.readAll();
+    EXPECT_FALSE(bytes.startsWith("\xef\xbb\xbf"));
+    EXPECT_TRUE(bytes.endsWith("x\r\n"));
+    EXPECT_EQ(LoadListFile(path), lines);
+}
+
+TEST(ListFile, SaveReplacesEarlierFile) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("Groups.lst");
+    SaveListFile(path, {"h", "1", "2", "3"});
+    SaveListFile(path, {"h"});
+    EXPECT_EQ(LoadListFile(path), QStringList{"h"});
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"Groups.lst"});
+}
+
+TEST(ListFile, FailuresRaiseListFileError) {
+    QTemporaryDir dir;
+    const QString missingFolder = dir.filePath("no/such/Grp1.tmp");
+    EXPECT_THROW(SaveListFile(missingFolder, {"h"}), ListFileError);
+    EXPECT_THROW(LoadListFile(dir.filePath("missing.tmp")), ListFileError);
+    try {
+        LoadListFile(dir.filePath("missing.tmp"));
+    } catch (const ListFileError& e) {
+        EXPECT_TRUE(e.message.contains("missing.tmp"));
+    }
+}
