@@ -1,0 +1,147 @@
+#pragma once
+// A grid of text cells addressed by (column, row). Row 0 is the header row of
+// every list; a grid without a view serves as an in-memory table. Cells live in
+// one flat array, so loading many rows creates no object per cell beyond its text.
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+namespace platform {
+
+class StringGrid;
+
+// Told about every change, so a view can follow the grid. A change of the row
+// count or of the column count arrives between the "about to" and the "done" call.
+class StringGridObserver {
+public:
+    virtual ~StringGridObserver() = default;
+    virtual void gridCellsChanged(int firstRow, int lastRow) = 0;
+    virtual void gridAboutToInsertRows(int first, int last) = 0;
+    virtual void gridRowsInserted() = 0;
+    virtual void gridAboutToRemoveRows(int first, int last) = 0;
+    virtual void gridRowsRemoved() = 0;
+    virtual void gridAboutToReset() = 0;
+    virtual void gridReset() = 0;
+    // Column widths, row heights or the number of fixed rows or columns.
+    virtual void gridLayoutChanged() = 0;
+    virtual void gridSelectionChanged() = 0;
+    // The grid is going away; forget it.
+    virtual void gridDestroyed() = 0;
+};
+
+// The rows of a block selection, always whole rows; top <= bottom.
+struct GridSelection {
+    int top = -1;
+    int bottom = -1;
+    bool isEmpty() const { return top < 0; }
+    int count() const { return isEmpty() ? 0 : bottom - top + 1; }
+};
+
+class StringGrid {
+public:
+    static constexpr int kDefaultColWidth = 64;
+    static constexpr int kDefaultRowHeight = 24;
+
+    StringGrid(int colCount = 5, int rowCount = 5);
+    StringGrid(const StringGrid&) = delete;
+    StringGrid& operator=(const StringGrid&) = delete;
+    ~StringGrid();
+
+    // Cells. Reading outside the grid gives an empty text; writing there does nothing.
+    int colCount() const { return cols_; }
+    int rowCount() const { return rows_; }
+    // Both keep the cells that stay inside the new size; new cells are empty.
+    void setColCount(int count);
+    void setRowCount(int count);
+    const QString& cell(int col, int row) const;
+    void setCell(int col, int row, const QString& text);
+    bool isValidCell(int col, int row) const;
+
+    // Whole rows and columns.
+    QStringList rowTexts(int row) const;
+    // Empties the row, then puts field k into column k; extra fields are dropped.
+    void setRowTexts(int row, const QStringList& fields);
+    QStringList colTexts(int col) const;
+    void clearRow(int row);
+    // Empties every cell and leaves the size as it is.
+    void clear();
+    // Inserts an empty row before `row` (row == rowCount appends).
+    void insertRow(int row);
+    void removeRows(int first, int count);
+    // Takes the row out and puts it back so that it ends up at `to`.
+    void moveRow(int from, int to);
+    void swapRows(int a, int b);
+
+    // Fixed rows are headers (a view shows one as its header), fixed columns are not editable.
+    int fixedRows() const { return fixedRows_; }
+    int fixedCols() const { return fixedCols_; }
+    void setFixedRows(int count);
+    void setFixedCols(int count);
+
+    // Column widths: a negative width hides the column. Row heights: 0 or less hides the row.
+    int colWidth(int col) const;
+    void setColWidth(int col, int width);
+    bool isColHidden(int col) const { return colWidth(col) < 0; }
+    int rowHeight(int row) const;
+    void setRowHeight(int row, int height);
+    bool isRowHidden(int row) const { return rowHeight(row) <= 0; }
+    int defaultColWidth() const { return defaultColWidth_; }
+    int defaultRowHeight() const { return defaultRowHeight_; }
+    // Both also reset every column's width or every row's height.
+    void setDefaultColWidth(int width);
+    void setDefaultRowHeight(int height);
+
+    // The current row is the row of the selected cell; -1 when none is selected.
+    int row() const { return currentRow_; }
+    int col() const { return currentCol_; }
+    // Selects exactly this row (collapsing the block); -1 selects nothing.
+    void setRow(int row);
+    void setCol(int col);
+    GridSelection selection() const { return selection_; }
+    // Selects rows top..bottom; the current row becomes `current`, or top when it lies outside.
+    void setSelection(int top, int bottom, int current = -1);
+    void clearSelection();
+
+    // Many changes at once: observers hear one reset at the end instead of each change.
+    void beginUpdate();
+    void endUpdate();
+    class UpdateScope {
+    public:
+        explicit UpdateScope(StringGrid& grid) : grid_(grid) { grid_.beginUpdate(); }
+        ~UpdateScope() { grid_.endUpdate(); }
+        UpdateScope(const UpdateScope&) = delete;
+        UpdateScope& operator=(const UpdateScope&) = delete;
+
+    private:
+        StringGrid& grid_;
+    };
+
+    void addObserver(StringGridObserver* observer);
+    void removeObserver(StringGridObserver* observer);
+
+private:
+    int index(int col, int row) const { return row * cols_ + col; }
+    bool validRow(int row) const { return row >= 0 && row < rows_; }
+    void clampSelection();
+    template <typename F>
+    void notify(F call);
+    void notifyCells(int firstRow, int lastRow);
+    void notifyLayout();
+
+    int cols_ = 0;
+    int rows_ = 0;
+    std::vector<QString> cells_;
+    std::vector<int> colWidths_;
+    std::vector<int> rowHeights_;
+    int defaultColWidth_ = kDefaultColWidth;
+    int defaultRowHeight_ = kDefaultRowHeight;
+    int fixedRows_ = 1;
+    int fixedCols_ = 0;
+    int currentRow_ = -1;
+    int currentCol_ = 0;
+    GridSelection selection_;
+    int updateDepth_ = 0;
+    std::vector<StringGridObserver*> observers_;
+};
+
+}  // namespace platform

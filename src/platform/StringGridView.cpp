@@ -1,0 +1,250 @@
+#include "platform/StringGridView.h"
+
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <algorithm>
+#include <climits>
+
+namespace platform {
+
+// ---- the item model ------------------------------------------------------
+
+StringGridModel::StringGridModel(StringGrid* grid, QObject* parent)
+    : QAbstractTableModel(parent), grid_(grid) {
+    if (grid_) grid_->addObserver(this);
+    shownHeaderRows_ = headerRows();
+}
+
+StringGridModel::~StringGridModel() {
+    if (grid_) grid_->removeObserver(this);
+}
+
+int StringGridModel::headerRows() const {
+    return grid_ && grid_->fixedRows() > 0 && grid_->rowCount() > 0 ? 1 : 0;
+}
+
+int StringGridModel::rowCount(const QModelIndex& parent) const {
+    if (parent.isValid() || !grid_) return 0;
+    return grid_->rowCount() - headerRows();
+}
+
+int StringGridModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() || !grid_ ? 0 : grid_->colCount();
+}
+
+QVariant StringGridModel::data(const QModelIndex& index, int role) const {
+    if (!grid_ || !index.isValid()) return {};
+    if (role != Qt::DisplayRole && role != Qt::EditRole) return {};
+    return grid_->cell(index.column(), gridRow(index.row()));
+}
+
+QVariant StringGridModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (role != Qt::DisplayRole || !grid_) return {};
+    if (orientation == Qt::Horizontal && headerRows() > 0) return grid_->cell(section, 0);
+    return {};
+}
+
+Qt::ItemFlags StringGridModel::flags(const QModelIndex& index) const {
+    if (!grid_ || !index.isValid()) return Qt::NoItemFlags;
+    Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    const bool fixed =
+        index.column() < grid_->fixedCols() || gridRow(index.row()) < grid_->fixedRows();
+    if (editable_ && !fixed) f |= Qt::ItemIsEditable;
+    return f;
+}
+
+bool StringGridModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+    if (!grid_ || role != Qt::EditRole || !(flags(index) & Qt::ItemIsEditable)) return false;
+    const int row = gridRow(index.row());
+    const QString text = value.toString();
+    grid_->setCell(index.column(), row, text);
+    emit cellEdited(index.column(), row, text);
+    return true;
+}
+
+void StringGridModel::gridCellsChanged(int firstRow, int lastRow) {
+    if (firstRow < shownHeaderRows_)
+        emit headerDataChanged(Qt::Horizontal, 0, std::max(0, grid_->colCount() - 1));
+    const int first = std::max(0, viewRow(firstRow));
+    const int last = viewRow(lastRow);
+    if (last < first || grid_->colCount() == 0) return;
+    emit dataChanged(index(first, 0), index(last, grid_->colCount() - 1));
+}
+
+// Rows that touch the header row change what the header shows: start afresh then.
+void StringGridModel::gridAboutToInsertRows(int first, int last) {
+    resetInsteadOfRows_ = first < shownHeaderRows_ || shownHeaderRows_ != (grid_->fixedRows() > 0);
+    if (resetInsteadOfRows_) {
+        beginResetModel();
+    } else {
+        beginInsertRows({}, viewRow(first), viewRow(last));
+    }
+}
+
+void StringGridModel::gridRowsInserted() {
+    if (resetInsteadOfRows_) {
+        shownHeaderRows_ = headerRows();
+        endResetModel();
+    } else {
+        endInsertRows();
+    }
+}
+
+void StringGridModel::gridAboutToRemoveRows(int first, int last) {
+    resetInsteadOfRows_ = first < shownHeaderRows_;
+    if (resetInsteadOfRows_) {
+        beginResetModel();
+    } else {
+        beginRemoveRows({}, viewRow(first), viewRow(last));
+    }
+}
+
+void StringGridModel::gridRowsRemoved() {
+    if (resetInsteadOfRows_) {
+        shownHeaderRows_ = headerRows();
+        endResetModel();
+    } else {
+        endRemoveRows();
+    }
+}
+
+void StringGridModel::gridAboutToReset() {
+    beginResetModel();
+}
+
+void StringGridModel::gridReset() {
+    shownHeaderRows_ = headerRows();
+    endResetModel();
+}
+
+void StringGridModel::gridLayoutChanged() {}
+
+void StringGridModel::gridDestroyed() {
+    beginResetModel();
+    grid_ = nullptr;
+    shownHeaderRows_ = 0;
+    endResetModel();
+}
+
+// ---- the view ------------------------------------------------------------
+
+StringGridView::StringGridView(StringGrid* grid, QWidget* parent)
+    : QTableView(parent), gridModel_(new StringGridModel(grid, this)) {
+    setModel(gridModel_);
+    verticalHeader()->hide();
+    horizontalHeader()->setSectionsClickable(true);
+    horizontalHeader()->setHighlightSections(false);
+    setWordWrap(false);
+    setRowSelect(true);
+    if (grid) grid->addObserver(this);
+    connect(horizontalHeader(), &QHeaderView::sectionClicked, this,
+            [this](int section) { emit fixedCellClicked(section, 0); });
+    // A click moves the current cell before the selection: a current cell outside
+    // the old block waits for the selection change that follows.
+    connect(selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& current) {
+                if (!current.isValid() || selectionModel()->isSelected(current))
+                    takeViewSelection();
+            });
+    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this] { takeViewSelection(); });
+    applyLayout();
+    showGridSelection();
+}
+
+StringGridView::~StringGridView() {
+    if (grid()) grid()->removeObserver(this);
+}
+
+void StringGridView::setRowSelect(bool rowSelect) {
+    setSelectionBehavior(rowSelect ? SelectRows : SelectItems);
+    setSelectionMode(rowSelect ? ContiguousSelection : SingleSelection);
+}
+
+void StringGridView::setEditable(bool editable) {
+    gridModel_->setEditable(editable);
+    setEditTriggers(editable ? (DoubleClicked | EditKeyPressed | AnyKeyPressed) : NoEditTriggers);
+}
+
+void StringGridView::gridReset() {
+    applyLayout();
+    showGridSelection();
+}
+
+void StringGridView::gridDestroyed() {
+    // The model forgets the grid by itself; nothing left to follow here.
+}
+
+void StringGridView::applyLayout() {
+    const StringGrid* g = grid();
+    if (!g) return;
+    horizontalHeader()->setVisible(gridModel_->headerRows() > 0);
+    for (int c = 0; c < g->colCount(); ++c) {
+        const int w = g->colWidth(c);
+        setColumnHidden(c, w < 0);
+        if (w >= 0) setColumnWidth(c, w);
+    }
+    verticalHeader()->setDefaultSectionSize(std::max(1, g->defaultRowHeight()));
+    // Only rows that differ from the default are touched: a long list stays cheap.
+    const int first = gridModel_->headerRows();
+    for (int r = first; r < g->rowCount(); ++r) {
+        const int h = g->rowHeight(r);
+        const int vr = gridModel_->viewRow(r);
+        if (h <= 0) {
+            setRowHidden(vr, true);
+        } else if (isRowHidden(vr) || h != g->defaultRowHeight()) {
+            setRowHidden(vr, false);
+            setRowHeight(vr, h);
+        }
+    }
+}
+
+void StringGridView::showGridSelection() {
+    const StringGrid* g = grid();
+    if (!g || syncing_) return;
+    syncing_ = true;
+    QItemSelectionModel* sm = selectionModel();
+    const GridSelection sel = g->selection();
+    const int cols = g->colCount();
+    if (sel.isEmpty() || cols == 0) {
+        sm->clear();
+    } else {
+        const int top = gridModel_->viewRow(sel.top);
+        const int bottom = gridModel_->viewRow(sel.bottom);
+        const QModelIndex current = gridModel_->index(gridModel_->viewRow(g->row()), g->col());
+        sm->setCurrentIndex(current, QItemSelectionModel::NoUpdate);
+        const bool rows = selectionBehavior() == SelectRows;
+        const QItemSelection block(gridModel_->index(top, rows ? 0 : g->col()),
+                                   gridModel_->index(bottom, rows ? cols - 1 : g->col()));
+        sm->select(block, QItemSelectionModel::ClearAndSelect);
+    }
+    syncing_ = false;
+}
+
+// The user moved the selection: the grid takes the block and the current cell.
+void StringGridView::takeViewSelection() {
+    StringGrid* g = grid();
+    if (!g || syncing_) return;
+    syncing_ = true;
+    const int oldCol = g->col(), oldRow = g->row();
+    const QModelIndex current = selectionModel()->currentIndex();
+    const QModelIndexList rows = selectionModel()->selectedIndexes();
+    if (!current.isValid() && rows.isEmpty()) {
+        g->clearSelection();
+    } else {
+        int top = INT_MAX, bottom = -1;
+        for (const QModelIndex& i : rows) {
+            top = std::min(top, i.row());
+            bottom = std::max(bottom, i.row());
+        }
+        const int cur = current.isValid() ? current.row() : top;
+        if (bottom < 0) top = bottom = cur;
+        if (current.isValid()) g->setCol(current.column());
+        g->setSelection(gridModel_->gridRow(top), gridModel_->gridRow(bottom),
+                        gridModel_->gridRow(cur));
+    }
+    syncing_ = false;
+    if (g->col() != oldCol || g->row() != oldRow) emit currentCellChanged(g->col(), g->row());
+}
+
+}  // namespace platform

@@ -1,0 +1,95 @@
+#pragma once
+// Shows a StringGrid in Qt's item views. The grid's fixed row 0 becomes the
+// horizontal header; grid row r is view row r - 1 then. Hidden columns and rows,
+// widths, heights and the selected block follow the grid both ways.
+#include <QAbstractTableModel>
+#include <QTableView>
+
+#include "platform/StringGrid.h"
+
+namespace platform {
+
+class StringGridModel : public QAbstractTableModel, public StringGridObserver {
+    Q_OBJECT
+public:
+    explicit StringGridModel(StringGrid* grid, QObject* parent = nullptr);
+    ~StringGridModel() override;
+
+    StringGrid* grid() const { return grid_; }
+    // Rows of the grid shown as the header: 1 with a fixed row, else 0.
+    int headerRows() const;
+    int gridRow(int viewRow) const { return viewRow + headerRows(); }
+    int viewRow(int gridRow) const { return gridRow - headerRows(); }
+
+    // Lets the user edit the cells outside the fixed rows and columns.
+    void setEditable(bool editable) { editable_ = editable; }
+    bool isEditable() const { return editable_; }
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override;
+
+signals:
+    // The user typed a text into a cell (grid coordinates); the grid holds it already.
+    void cellEdited(int col, int row, const QString& text);
+
+private:
+    void gridCellsChanged(int firstRow, int lastRow) override;
+    void gridAboutToInsertRows(int first, int last) override;
+    void gridRowsInserted() override;
+    void gridAboutToRemoveRows(int first, int last) override;
+    void gridRowsRemoved() override;
+    void gridAboutToReset() override;
+    void gridReset() override;
+    void gridLayoutChanged() override;
+    void gridSelectionChanged() override {}
+    void gridDestroyed() override;
+
+    StringGrid* grid_;
+    bool editable_ = false;
+    int shownHeaderRows_ = 0;
+    bool resetInsteadOfRows_ = false;
+};
+
+class StringGridView : public QTableView, public StringGridObserver {
+    Q_OBJECT
+public:
+    explicit StringGridView(StringGrid* grid, QWidget* parent = nullptr);
+    ~StringGridView() override;
+
+    StringGrid* grid() const { return gridModel_->grid(); }
+    StringGridModel* gridModel() const { return gridModel_; }
+    // Whole rows are selected and a contiguous block may be; otherwise single cells.
+    void setRowSelect(bool rowSelect);
+    void setEditable(bool editable);
+
+signals:
+    // The current cell changed (grid coordinates), after the grid took it over.
+    void currentCellChanged(int col, int row);
+    // A click on a cell of the header row.
+    void fixedCellClicked(int col, int row);
+
+private:
+    void gridCellsChanged(int, int) override {}
+    void gridAboutToInsertRows(int, int) override {}
+    void gridRowsInserted() override { applyLayout(); }
+    void gridAboutToRemoveRows(int, int) override {}
+    void gridRowsRemoved() override { applyLayout(); }
+    void gridAboutToReset() override {}
+    void gridReset() override;
+    void gridLayoutChanged() override { applyLayout(); }
+    void gridSelectionChanged() override { showGridSelection(); }
+    void gridDestroyed() override;
+
+    void applyLayout();
+    void showGridSelection();
+    void takeViewSelection();
+
+    StringGridModel* gridModel_;
+    bool syncing_ = false;
+};
+
+}  // namespace platform

@@ -1,0 +1,355 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QMouseEvent>
+#include <memory>
+
+#include "platform/StringGrid.h"
+#include "platform/StringGridView.h"
+
+using platform::StringGrid;
+using platform::StringGridModel;
+using platform::StringGridView;
+
+namespace {
+
+// A grid of `rows` rows whose cell (c, r) reads "c:r"; row 0 is the header.
+void fill(StringGrid& g, int cols, int rows) {
+    g.setColCount(cols);
+    g.setRowCount(rows);
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < cols; ++c) g.setCell(c, r, QString("%1:%2").arg(c).arg(r));
+}
+
+QStringList column0(const StringGrid& g) {
+    return g.colTexts(0);
+}
+
+// Records the arguments of each emission of a signal.
+template <typename... Args>
+struct Recorder {
+    std::vector<std::tuple<std::decay_t<Args>...>> calls;
+    template <typename Sender, typename Signal>
+    Recorder(Sender* sender, Signal signal) {
+        QObject::connect(sender, signal, [this](Args... a) { calls.emplace_back(a...); });
+    }
+    std::size_t count() const { return calls.size(); }
+};
+
+// A press and release at `pos`, as the user's click.
+void click(QWidget* target, QPoint pos, Qt::KeyboardModifiers mods = {}) {
+    const QPointF local(pos);
+    const QPointF global = target->mapToGlobal(local);
+    QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton,
+                      mods);
+    QApplication::sendEvent(target, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, local, global, Qt::LeftButton, Qt::NoButton,
+                        mods);
+    QApplication::sendEvent(target, &release);
+}
+
+}  // namespace
+
+TEST(StringGrid, ResizingKeepsCellsInsideAndEmptiesNewOnes) {
+    StringGrid g;
+    fill(g, 3, 3);
+    g.setColCount(5);
+    g.setRowCount(4);
+    EXPECT_EQ(g.cell(2, 2), "2:2");
+    EXPECT_EQ(g.cell(4, 2), "");
+    EXPECT_EQ(g.cell(0, 3), "");
+    g.setColCount(2);
+    g.setRowCount(2);
+    EXPECT_EQ(g.rowTexts(1), QStringList({"0:1", "1:1"}));
+    g.setColCount(4);
+    EXPECT_EQ(g.cell(2, 1), "") << "a column cut away comes back empty";
+}
+
+TEST(StringGrid, OutsideCellsReadEmptyAndIgnoreWrites) {
+    StringGrid g(2, 2);
+    g.setCell(5, 0, "x");
+    g.setCell(0, -1, "x");
+    EXPECT_EQ(g.cell(5, 0), "");
+    EXPECT_EQ(g.cell(-1, 0), "");
+    EXPECT_EQ(g.cell(0, 7), "");
+    EXPECT_TRUE(g.rowTexts(9).isEmpty());
+    EXPECT_TRUE(g.colTexts(-2).isEmpty());
+}
+
+TEST(StringGrid, RowTextsEmptyTheRowAndDropExtraFields) {
+    StringGrid g;
+    fill(g, 3, 2);
+    g.setRowTexts(1, {"a"});
+    EXPECT_EQ(g.rowTexts(1), QStringList({"a", "", ""}));
+    g.setRowTexts(1, {"a", "b", "c", "d", "e"});
+    EXPECT_EQ(g.rowTexts(1), QStringList({"a", "b", "c"}));
+    g.clearRow(1);
+    EXPECT_EQ(g.rowTexts(1), QStringList({"", "", ""}));
+    EXPECT_EQ(g.cell(1, 0), "1:0") << "other rows untouched";
+}
+
+TEST(StringGrid, InsertRemoveMoveAndSwapCarryWholeRows) {
+    StringGrid g;
+    fill(g, 2, 5);
+    g.insertRow(2);
+    EXPECT_EQ(column0(g), QStringList({"0:0", "0:1", "", "0:2", "0:3", "0:4"}));
+    EXPECT_EQ(g.rowTexts(2), QStringList({"", ""}));
+    g.removeRows(2, 1);
+    g.moveRow(1, 3);
+    EXPECT_EQ(column0(g), QStringList({"0:0", "0:2", "0:3", "0:1", "0:4"}));
+    EXPECT_EQ(g.cell(1, 3), "1:1");
+    g.moveRow(3, 1);
+    EXPECT_EQ(column0(g), QStringList({"0:0", "0:1", "0:2", "0:3", "0:4"}));
+    g.swapRows(1, 4);
+    EXPECT_EQ(g.rowTexts(1), QStringList({"0:4", "1:4"}));
+    EXPECT_EQ(g.rowTexts(4), QStringList({"0:1", "1:1"}));
+    g.removeRows(3, 10);
+    EXPECT_EQ(g.rowCount(), 3);
+    g.insertRow(3);
+    EXPECT_EQ(g.rowCount(), 4) << "inserting at the row count appends";
+    g.insertRow(9);
+    EXPECT_EQ(g.rowCount(), 4);
+}
+
+TEST(StringGrid, NegativeWidthHidesColumnAndHeightZeroOrLessHidesRow) {
+    StringGrid g(4, 4);
+    EXPECT_EQ(g.colWidth(1), StringGrid::kDefaultColWidth);
+    g.setColWidth(1, -1);
+    g.setColWidth(2, 0);
+    EXPECT_TRUE(g.isColHidden(1));
+    EXPECT_FALSE(g.isColHidden(2)) << "a zero width is narrow, not hidden";
+    g.setDefaultRowHeight(19);
+    g.setRowHeight(1, 0);
+    g.setRowHeight(2, -1);
+    g.setRowHeight(3, 20);
+    EXPECT_TRUE(g.isRowHidden(1));
+    EXPECT_TRUE(g.isRowHidden(2));
+    EXPECT_FALSE(g.isRowHidden(3));
+    EXPECT_EQ(g.rowHeight(0), 19);
+    g.setRowCount(6);
+    EXPECT_EQ(g.rowHeight(5), 19) << "new rows take the default height";
+    g.setDefaultRowHeight(24);
+    EXPECT_FALSE(g.isRowHidden(1)) << "a new default height shows every row again";
+}
+
+TEST(StringGrid, NoRowSelectedAtStartAndHeaderCannotBecomeCurrent) {
+    StringGrid g(3, 4);
+    EXPECT_EQ(g.row(), -1);
+    EXPECT_TRUE(g.selection().isEmpty());
+    g.setRow(0);
+    EXPECT_EQ(g.row(), -1) << "row 0 is the fixed header";
+    g.setRow(2);
+    EXPECT_EQ(g.row(), 2);
+    EXPECT_EQ(g.selection().top, 2);
+    EXPECT_EQ(g.selection().bottom, 2);
+    g.setRow(9);
+    EXPECT_EQ(g.row(), 2) << "a row past the end is refused";
+    g.setRow(-1);
+    EXPECT_EQ(g.row(), -1);
+}
+
+TEST(StringGrid, BlockSelectionKeepsTopBottomAndCurrent) {
+    StringGrid g(3, 10);
+    g.setSelection(7, 3, 5);
+    EXPECT_EQ(g.selection().top, 3);
+    EXPECT_EQ(g.selection().bottom, 7);
+    EXPECT_EQ(g.selection().count(), 5);
+    EXPECT_EQ(g.row(), 5);
+    g.setSelection(0, 4);
+    EXPECT_EQ(g.selection().top, 1) << "the header is never part of the block";
+    EXPECT_EQ(g.row(), 1) << "a current row outside the block becomes its top";
+    g.setFixedRows(0);
+    g.setRow(0);
+    EXPECT_EQ(g.row(), 0) << "a grid without a header row selects row 0";
+}
+
+TEST(StringGrid, SelectionFollowsShrinkingRows) {
+    StringGrid g(2, 10);
+    g.setSelection(6, 9, 9);
+    g.setRowCount(8);
+    EXPECT_EQ(g.selection().top, 6);
+    EXPECT_EQ(g.selection().bottom, 7);
+    EXPECT_EQ(g.row(), 7);
+    g.removeRows(3, 5);
+    EXPECT_EQ(g.row(), 2);
+    EXPECT_EQ(g.selection().top, 2);
+    g.setRowCount(1);
+    EXPECT_EQ(g.row(), -1) << "only the header left: nothing selected";
+}
+
+namespace {
+
+struct CountingObserver : platform::StringGridObserver {
+    int cells = 0, inserts = 0, removes = 0, resets = 0, aboutToReset = 0, layouts = 0,
+        selections = 0, destroyed = 0;
+    void gridCellsChanged(int, int) override { ++cells; }
+    void gridAboutToInsertRows(int, int) override {}
+    void gridRowsInserted() override { ++inserts; }
+    void gridAboutToRemoveRows(int, int) override {}
+    void gridRowsRemoved() override { ++removes; }
+    void gridAboutToReset() override { ++aboutToReset; }
+    void gridReset() override { ++resets; }
+    void gridLayoutChanged() override { ++layouts; }
+    void gridSelectionChanged() override { ++selections; }
+    void gridDestroyed() override { ++destroyed; }
+};
+
+}  // namespace
+
+TEST(StringGrid, UpdateScopeReportsOneResetInsteadOfEachChange) {
+    StringGrid g(3, 2);
+    CountingObserver o;
+    g.addObserver(&o);
+    {
+        StringGrid::UpdateScope scope(g);
+        g.setRowCount(1000);
+        for (int r = 1; r < 1000; ++r) g.setRowTexts(r, {"a", "b"});
+        g.setColWidth(1, -1);
+        g.setRow(3);
+    }
+    EXPECT_EQ(o.aboutToReset, 1);
+    EXPECT_EQ(o.resets, 1);
+    EXPECT_EQ(o.cells + o.inserts + o.layouts + o.selections, 0);
+    g.setCell(0, 1, "x");
+    EXPECT_EQ(o.cells, 1);
+    g.removeObserver(&o);
+    g.setCell(0, 1, "y");
+    EXPECT_EQ(o.cells, 1);
+}
+
+TEST(StringGrid, ObserversHearTheGridGoAway) {
+    CountingObserver o;
+    {
+        StringGrid g;
+        g.addObserver(&o);
+    }
+    EXPECT_EQ(o.destroyed, 1);
+}
+
+// ---- the item model and the view -------------------------------------
+
+TEST(StringGridModel, HeaderRowBecomesTheHorizontalHeader) {
+    StringGrid g;
+    fill(g, 3, 4);
+    StringGridModel m(&g);
+    EXPECT_EQ(m.rowCount(), 3);
+    EXPECT_EQ(m.columnCount(), 3);
+    EXPECT_EQ(m.headerData(1, Qt::Horizontal, Qt::DisplayRole).toString(), "1:0");
+    EXPECT_EQ(m.data(m.index(0, 2), Qt::DisplayRole).toString(), "2:1");
+    g.setFixedRows(0);
+    EXPECT_EQ(m.rowCount(), 4);
+    EXPECT_EQ(m.data(m.index(0, 2), Qt::DisplayRole).toString(), "2:0");
+}
+
+TEST(StringGridModel, FollowsGridChanges) {
+    StringGrid g;
+    fill(g, 2, 3);
+    StringGridModel m(&g);
+    Recorder<const QModelIndex&, const QModelIndex&> changed(&m, &QAbstractItemModel::dataChanged);
+    Recorder<Qt::Orientation, int, int> header(&m, &QAbstractItemModel::headerDataChanged);
+    Recorder<const QModelIndex&, int, int> inserted(&m, &QAbstractItemModel::rowsInserted);
+    Recorder<const QModelIndex&, int, int> removed(&m, &QAbstractItemModel::rowsRemoved);
+    g.setCell(1, 2, "new");
+    ASSERT_EQ(changed.count(), 1u);
+    EXPECT_EQ(std::get<0>(changed.calls[0]).row(), 1);
+    g.setCell(0, 0, "caption");
+    EXPECT_EQ(header.count(), 1u);
+    g.setRowCount(6);
+    ASSERT_EQ(inserted.count(), 1u);
+    EXPECT_EQ(std::get<1>(inserted.calls[0]), 2);
+    EXPECT_EQ(std::get<2>(inserted.calls[0]), 4);
+    g.removeRows(1, 2);
+    ASSERT_EQ(removed.count(), 1u);
+    EXPECT_EQ(std::get<1>(removed.calls[0]), 0);
+    EXPECT_EQ(m.rowCount(), 3);
+    g.setRowCount(0);
+    EXPECT_EQ(m.rowCount(), 0);
+    g.setRowCount(2);
+    EXPECT_EQ(m.rowCount(), 1) << "row 0 became the header again";
+}
+
+TEST(StringGridModel, EditsOnlyOutsideFixedCellsAndReportsThem) {
+    StringGrid g;
+    fill(g, 2, 3);
+    g.setFixedCols(1);
+    StringGridModel m(&g);
+    Recorder<int, int, const QString&> edited(&m, &StringGridModel::cellEdited);
+    EXPECT_FALSE(m.setData(m.index(0, 1), "x", Qt::EditRole)) << "not editable yet";
+    m.setEditable(true);
+    EXPECT_FALSE(m.setData(m.index(0, 0), "x", Qt::EditRole)) << "fixed column";
+    EXPECT_TRUE(m.setData(m.index(1, 1), "typed", Qt::EditRole));
+    EXPECT_EQ(g.cell(1, 2), "typed");
+    ASSERT_EQ(edited.count(), 1u);
+    EXPECT_EQ(edited.calls[0], std::make_tuple(1, 2, QString("typed")));
+}
+
+TEST(StringGridModel, GridGoingAwayLeavesAnEmptyModel) {
+    auto g = std::make_unique<StringGrid>(3, 3);
+    StringGridModel m(g.get());
+    g.reset();
+    EXPECT_EQ(m.grid(), nullptr);
+    EXPECT_EQ(m.rowCount(), 0);
+}
+
+TEST(StringGridView, HidesColumnsAndRowsAsTheGridSays) {
+    StringGrid g;
+    fill(g, 4, 5);
+    g.setDefaultRowHeight(19);
+    g.setColWidth(0, 120);
+    g.setColWidth(2, -1);
+    g.setRowHeight(3, 0);
+    StringGridView v(&g);
+    EXPECT_EQ(v.columnWidth(0), 120);
+    EXPECT_TRUE(v.isColumnHidden(2));
+    EXPECT_FALSE(v.isColumnHidden(1));
+    EXPECT_TRUE(v.isRowHidden(2)) << "grid row 3 is view row 2";
+    EXPECT_EQ(v.rowHeight(0), 19);
+    g.setColWidth(2, 50);
+    g.setRowHeight(3, 19);
+    EXPECT_FALSE(v.isColumnHidden(2));
+    EXPECT_FALSE(v.isRowHidden(2));
+}
+
+TEST(StringGridView, SelectionFollowsTheGridBothWays) {
+    StringGrid g;
+    fill(g, 3, 6);
+    StringGridView v(&g);
+    v.resize(400, 300);
+    v.show();
+    Recorder<int, int> moved(&v, &StringGridView::currentCellChanged);
+    g.setSelection(2, 4, 3);
+    const QModelIndexList rows = v.selectionModel()->selectedRows();
+    ASSERT_EQ(rows.size(), 3);
+    EXPECT_EQ(v.currentIndex().row(), 2);
+    EXPECT_EQ(moved.count(), 0u) << "a change made by code is not a user move";
+
+    // A click on the first data row selects grid row 1.
+    const QRect cell = v.visualRect(v.model()->index(0, 1));
+    click(v.viewport(), cell.center());
+    EXPECT_EQ(g.row(), 1);
+    EXPECT_EQ(g.col(), 1);
+    EXPECT_EQ(g.selection().top, 1);
+    EXPECT_EQ(g.selection().bottom, 1);
+    ASSERT_EQ(moved.count(), 1u);
+    EXPECT_EQ(moved.calls[0], std::make_tuple(1, 1));
+
+    // Shift+click extends the block downwards.
+    click(v.viewport(), v.visualRect(v.model()->index(3, 0)).center(), Qt::ShiftModifier);
+    EXPECT_EQ(g.selection().top, 1);
+    EXPECT_EQ(g.selection().bottom, 4);
+    EXPECT_EQ(g.row(), 4);
+}
+
+TEST(StringGridView, HeaderClickReportsTheFixedCell) {
+    StringGrid g;
+    fill(g, 3, 3);
+    StringGridView v(&g);
+    v.resize(400, 200);
+    v.show();
+    Recorder<int, int> clicked(&v, &StringGridView::fixedCellClicked);
+    QHeaderView* h = v.horizontalHeader();
+    click(h->viewport(), QPoint(h->sectionViewportPosition(2) + 5, h->height() / 2));
+    ASSERT_EQ(clicked.count(), 1u);
+    EXPECT_EQ(clicked.calls[0], std::make_tuple(2, 0));
+}
