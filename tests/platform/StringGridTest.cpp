@@ -311,12 +311,21 @@ TEST(StringGridView, HidesColumnsAndRowsAsTheGridSays) {
     EXPECT_FALSE(v.isRowHidden(2));
 }
 
-TEST(StringGridView, SelectionFollowsTheGridBothWays) {
+// A grid of 3 columns and `rows` rows shown on screen.
+struct ShownGrid {
     StringGrid g;
-    fill(g, 3, 6);
-    StringGridView v(&g);
-    v.resize(400, 300);
-    v.show();
+    StringGridView v{&g};
+    explicit ShownGrid(int rows) {
+        fill(g, 3, rows);
+        v.resize(400, 300);
+        v.show();
+    }
+};
+
+TEST(StringGridView, SelectionFollowsTheGridBothWays) {
+    ShownGrid shown(6);
+    StringGrid& g = shown.g;
+    StringGridView& v = shown.v;
     Recorder<int, int> moved(&v, &StringGridView::currentCellChanged);
     g.setSelection(2, 4, 3);
     const QModelIndexList rows = v.selectionModel()->selectedRows();
@@ -342,11 +351,8 @@ TEST(StringGridView, SelectionFollowsTheGridBothWays) {
 }
 
 TEST(StringGridView, HeaderClickReportsTheFixedCell) {
-    StringGrid g;
-    fill(g, 3, 3);
-    StringGridView v(&g);
-    v.resize(400, 200);
-    v.show();
+    ShownGrid shown(3);
+    StringGridView& v = shown.v;
     Recorder<int, int> clicked(&v, &StringGridView::fixedCellClicked);
     QHeaderView* h = v.horizontalHeader();
     click(h->viewport(), QPoint(h->sectionViewportPosition(2) + 5, h->height() / 2));
