@@ -1,0 +1,177 @@
+#include "core/ParamL.h"
+
+#include <algorithm>
+#include <type_traits>
+#include <vector>
+
+#include "core/AppException.h"
+#include "platform/Blanks.h"
+#include "platform/FileVersion.h"
+#include "platform/ProfileFile.h"
+#include "platform/ProgramFolder.h"
+
+TParamL* ParamL = nullptr;
+
+namespace {
+
+const char* const kDirectory = "Directory";
+const char* const kConfiguration = "Configuration Information";
+const char* const kTelephoneNameKey = "Telephone Name";
+const char* const kGlobalTelephoneName = "K5100";
+const char* const kUserTelephoneName = "K5300";
+
+QString openError() {
+    return QStringLiteral("打开参数文件出错!");
+}
+
+// The caption keys of a record type in the order the settings file lists
+// them: field order, except that the card section has always put the address
+// before the post code.
+template <class R>
+std::vector<FieldDescriptor<R>> captionKeys() {
+    std::vector<FieldDescriptor<R>> keys;
+    for (const auto& f : RecordLayout<R>::fields)
+        if (f.key) keys.push_back(f);
+    if constexpr (std::is_same_v<R, BUSINESSCARD>) {
+        const auto post = std::find_if(keys.begin(), keys.end(), [](const auto& f) {
+            return f.field == &BUSINESSCARD::PostCode;
+        });
+        std::iter_swap(post, post + 1);
+    }
+    return keys;
+}
+
+template <class R>
+void readCaptions(const platform::ProfileFile& file, R& record) {
+    const QString section = QString::fromLatin1(RecordLayout<R>::section);
+    for (const auto& f : captionKeys<R>())
+        record.*f.field =
+            file.readString(section, QString::fromLatin1(f.key), QString::fromUtf8(f.caption));
+}
+
+template <class R>
+void writeCaptions(platform::ProfileFile& file, const R& record) {
+    const QString section = QString::fromLatin1(RecordLayout<R>::section);
+    for (const auto& f : captionKeys<R>())
+        file.writeString(section, QString::fromLatin1(f.key), record.*f.field);
+}
+
+// Opens a settings file, creating it empty first; a file that cannot be
+// created reads as empty.
+platform::ProfileFile openProfile(const QString& path, int32_t level) {
+    platform::ProfileFile::createIfMissing(path);
+    platform::ProfileFile file(path);
+    if (!file.open()) throw AppException(level, openError());
+    return file;
+}
+
+void saveProfile(platform::ProfileFile& file, int32_t level) {
+    if (!file.save()) throw AppException(level, openError());
+}
+
+// The caption sections in the order the settings file lists them.
+template <class F>
+void forEachCaptionRecord(TParamL& p, F&& f) {
+    f(p.CardGroupLabel);
+    f(p.BusinessCardLabel);
+    f(p.DepartmentLabel);
+    f(p.StaffCardLabel);
+    f(p.ResGroupLabel);
+    f(p.ResRecordLabel);
+    f(p.OutlookLabel);
+    f(p.FoxmailLabel);
+    f(p.ThjlGroupLabel);
+    f(p.RecordGroupLabel);
+}
+
+}  // namespace
+
+bool IsSingleFolderName(const QString& name) {
+    if (name.isEmpty() || name == "." || name == "..") return false;
+    return std::none_of(name.begin(), name.end(), [](QChar c) {
+        return c == '/' || c == '\\' || c.unicode() < 32 || c.unicode() == 127;
+    });
+}
+
+TParamL::TParamL() {
+    Load();
+    LoadUserConfig();
+}
+
+TParamL::~TParamL() {
+    // A destructor must not throw; the owner saves first where it can show a failure.
+    try {
+        Save();
+    } catch (...) {
+    }
+    try {
+        SaveUserConfig();
+    } catch (...) {
+    }
+}
+
+QString TParamL::GlobalFilePath() {
+    return platform::ProgramFolder::withExtension("ini");
+}
+
+QString TParamL::UserFilePath() const {
+    if (!IsSingleFolderName(UserName)) return {};
+    return DataDir + UserName + "/" + UserName + ".ini";
+}
+
+void TParamL::Load() {
+    const platform::ProfileFile file = openProfile(GlobalFilePath(), 1);
+    const QString dataDir = platform::ProgramFolder::path() + "/" + platform::kDataFolderName + "/";
+    DataDir = file.readString(kDirectory, "DataDir", dataDir);
+    TempDir = file.readString(kDirectory, "TempDir", dataDir + platform::kCacheFolderName + "/");
+    WorkDir = file.readString(kDirectory, "WorkDir", {});
+    UserName = file.readString(kConfiguration, "User Name", {});
+    TelephoneName = file.readString(kConfiguration, kTelephoneNameKey, kGlobalTelephoneName);
+    AppName =
+        file.readString(kConfiguration, "AppName",
+                        QStringLiteral("澜贝录音翎助") +
+                            platform::GetFileVersionText(platform::ProgramFolder::programFile()));
+    forEachCaptionRecord(*this, [&](auto& record) { readCaptions(file, record); });
+}
+
+void TParamL::Save() {
+    platform::ProfileFile file = openProfile(GlobalFilePath(), 2);
+    file.writeString(kDirectory, "DataDir", DataDir);
+    file.writeString(kDirectory, "TempDir", TempDir);
+    file.writeString(kDirectory, "WorkDir", WorkDir);
+    file.writeString(kConfiguration, kTelephoneNameKey, TelephoneName);
+    file.writeString(kConfiguration, "User Name", UserName);
+    forEachCaptionRecord(*this, [&](const auto& record) { writeCaptions(file, record); });
+    saveProfile(file, 2);
+}
+
+void TParamL::LoadUserConfig() {
+    if (UserName.isEmpty()) return;
+    // Without a usable file the user keeps the default: the program must start.
+    const QString path = UserFilePath();
+    if (path.isEmpty() || !platform::ProfileFile::createIfMissing(path)) {
+        TelephoneName = kUserTelephoneName;
+        return;
+    }
+    const platform::ProfileFile file = openProfile(path, 1);
+    TelephoneName = file.readString(kConfiguration, kTelephoneNameKey, kUserTelephoneName);
+}
+
+void TParamL::SaveUserConfig() {
+    if (UserName.isEmpty()) return;
+    const QString path = UserFilePath();
+    if (path.isEmpty() || !platform::ProfileFile::createIfMissing(path)) return;
+    platform::ProfileFile file = openProfile(path, 1);
+    file.writeString(kConfiguration, kTelephoneNameKey, TelephoneName);
+    saveProfile(file, 1);
+}
+
+void TParamL::SetUserName(const QString& name) {
+    if (!UserName.isEmpty()) SaveUserConfig();
+    UserName = platform::trimBlanks(name);
+    LoadUserConfig();
+}
+
+void TParamL::ResetTelephoneName() {
+    TelephoneName = kGlobalTelephoneName;
+}
