@@ -7,23 +7,17 @@
 #include "core/AppException.h"
 #include "core/ParamL.h"
 #include "platform/AnsiText.h"
+#include "support/FileBytes.h"
 #include "support/TempProgramFolder.h"
 
 namespace {
 
-QByteArray readBytes(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 void writeText(const QString& path, const QString& text) {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(platform::toAnsi(text));
+    ASSERT_TRUE(writeFileBytes(path, platform::toAnsi(text)));
 }
 
 QStringList fileLines(const QString& path) {
-    QByteArray bytes = readBytes(path);
+    QByteArray bytes = readFileBytes(path);
     EXPECT_TRUE(bytes.endsWith("\r\n"));
     bytes.chop(2);
     return platform::fromAnsi(bytes).split("\r\n");
@@ -62,7 +56,7 @@ protected:
 TEST_F(ParamLTest, FirstStartCreatesEmptyFileAndTakesDefaults) {
     TParamL param;
     EXPECT_TRUE(QFile::exists(globalFile()));
-    EXPECT_EQ(readBytes(globalFile()).size(), 0);
+    EXPECT_EQ(readFileBytes(globalFile()).size(), 0);
     EXPECT_EQ(param.DataDir, dataDir());
     EXPECT_EQ(param.TempDir, dataDir() + "Temp/");
     EXPECT_TRUE(param.WorkDir.isEmpty());
@@ -89,7 +83,7 @@ TEST_F(ParamLTest, FirstStartWritesEveryKeyInOrderAndNoAppName) {
               (QStringList{"DataDir=" + dataDir(), "TempDir=" + dataDir() + "Temp/", "WorkDir="}));
     EXPECT_EQ(sectionLines(lines, "Configuration Information"),
               (QStringList{"Telephone Name=K5100", "User Name="}));
-    EXPECT_FALSE(readBytes(globalFile()).contains("AppName"));
+    EXPECT_FALSE(readFileBytes(globalFile()).contains("AppName"));
 
     EXPECT_EQ(sectionLines(lines, "CardGroup Label"),
               (QStringList{QStringLiteral("CardGroupName=分组名称"),

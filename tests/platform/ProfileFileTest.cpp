@@ -6,21 +6,11 @@
 
 #include "platform/AnsiText.h"
 #include "platform/ProfileFile.h"
+#include "support/FileBytes.h"
 
 using platform::ProfileFile;
 
 namespace {
-
-QByteArray readBytes(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeBytes(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
 
 // A small file in GBK with CR LF line ends, joined from lines.
 QByteArray ansiFile(const QStringList& lines) {
@@ -51,7 +41,7 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
         path = dir.filePath("sample.ini");
-        writeBytes(path, ansiFile(kSample));
+        ASSERT_TRUE(writeFileBytes(path, ansiFile(kSample)));
     }
     QTemporaryDir dir;
     QString path;
@@ -118,7 +108,7 @@ TEST_P(ProfileFileWrite, KeepsEveryOtherLine) {
         file.writeString(c.section, c.key, c.value);
         ASSERT_TRUE(file.save());
     }
-    EXPECT_EQ(readBytes(path), ansiFile(c.expected));
+    EXPECT_EQ(readFileBytes(path), ansiFile(c.expected));
     ProfileFile again(path);
     ASSERT_TRUE(again.open());
     const QString oneLine = QString(c.value).replace('\r', ' ').replace('\n', ' ');
@@ -162,7 +152,7 @@ TEST(ProfileFile, GbkBytesOnDiskRoundTrip) {
     file.writeString(QStringLiteral("名片"), QStringLiteral("姓名"), QStringLiteral("张三"));
     ASSERT_TRUE(file.save());
     // "[名片]" "姓名=张三" in GBK, with CR LF, no signature.
-    EXPECT_EQ(readBytes(path),
+    EXPECT_EQ(readFileBytes(path),
               QByteArray("[\xC3\xFB\xC6\xAC]\r\n\xD0\xD5\xC3\xFB=\xD5\xC5\xC8\xFD\r\n"));
     ProfileFile again(path);
     ASSERT_TRUE(again.open());
@@ -170,28 +160,32 @@ TEST(ProfileFile, GbkBytesOnDiskRoundTrip) {
               QStringLiteral("张三"));
 }
 
-TEST(ProfileFile, LineFeedOnlyFileReadAndRewrittenWithCrLf) {
+struct RewriteCase {
+    const char* label;
+    QByteArray before;
+    QByteArray after;
+};
+
+class ProfileFileRewrite : public ::testing::TestWithParam<RewriteCase> {};
+
+TEST_P(ProfileFileRewrite, WritesCrLfOnlyWhenSomethingChanged) {
     QTemporaryDir dir;
-    const QString path = dir.filePath("lf.ini");
-    writeBytes(path, "[S]\nA=1\nB=2");
+    const QString path = dir.filePath("rewrite.ini");
+    ASSERT_TRUE(writeFileBytes(path, GetParam().before));
     ProfileFile file(path);
     ASSERT_TRUE(file.open());
     EXPECT_EQ(file.readString("s", "b", {}), "2");
     file.writeString("S", "A", "3");
     ASSERT_TRUE(file.save());
-    EXPECT_EQ(readBytes(path), QByteArray("[S]\r\nA=3\r\nB=2\r\n"));
+    EXPECT_EQ(readFileBytes(path), GetParam().after);
 }
 
-TEST(ProfileFile, UnchangedContentIsNotRewritten) {
-    QTemporaryDir dir;
-    const QString path = dir.filePath("same.ini");
-    writeBytes(path, "[S]\nA=1\n");
-    ProfileFile file(path);
-    ASSERT_TRUE(file.open());
-    file.writeString("S", "A", "1");
-    ASSERT_TRUE(file.save());
-    EXPECT_EQ(readBytes(path), QByteArray("[S]\nA=1\n"));
-}
+INSTANTIATE_TEST_SUITE_P(Cases, ProfileFileRewrite,
+                         ::testing::Values(RewriteCase{"LineFeedsBecomeCrLf", "[S]\nA=1\nB=2",
+                                                       "[S]\r\nA=3\r\nB=2\r\n"},
+                                           RewriteCase{"UnchangedFileNotRewritten",
+                                                       "[S]\nA=3\nB=2\n", "[S]\nA=3\nB=2\n"}),
+                         [](const auto& info) { return std::string(info.param.label); });
 
 TEST(ProfileFile, UnreadableOrUnwritablePathFails) {
     QTemporaryDir dir;
@@ -208,7 +202,7 @@ TEST(ProfileFile, UnreadableOrUnwritablePathFails) {
 TEST(ProfileFile, FailedSaveLeavesNoTemporaryFileBehind) {
     QTemporaryDir dir;
     const QString path = dir.filePath("keep.ini");
-    writeBytes(path, "[S]\r\nA=old\r\n");
+    ASSERT_TRUE(writeFileBytes(path, "[S]\r\nA=old\r\n"));
     ProfileFile file(path);
     ASSERT_TRUE(file.open());
     file.writeString("S", "A", "new");
