@@ -1,0 +1,7 @@
+#include "exchange/UnitGroupDef.h"
+
+TfrmGroupDef* frmGroupDef = nullptr;
+
+TfrmGroupDef::TfrmGroupDef(QWidget* owner) : QDialog(owner) {
+    setObjectName(QStringLiteral("frmGroupDef"));
+}

@@ -1,0 +1,19 @@
+#pragma once
+// What start-up decides before any window exists.
+#include <QString>
+#include <QStringList>
+
+// True when the command line, trimmed, is exactly "-d". Set once at start-up,
+// read by the main window's constructor to switch the debug log on.
+extern bool DebugSwitch;
+
+// The program's arguments (without the program name) as one command line.
+QString CommandLineText(const QStringList& arguments);
+bool IsDebugCommandLine(const QString& commandLine);
+
+// The name shown for the application from start-up until the main window is
+// first activated: the short product name and the program file's version.
+QString StartUpTitle();
+
+// The name of the single-instance guard.
+inline constexpr const char* kInstanceGuardName = "BLanbeiVorrinellV5";

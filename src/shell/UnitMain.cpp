@@ -1,0 +1,392 @@
+#include "shell/UnitMain.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QDateEdit>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QProgressBar>
+#include <QScreen>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QTableView>
+#include <QTimeEdit>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include "core/GroupIndex.h"
+#include "shell/EventGuard.h"
+#include "shell/StartUp.h"
+#include "shell/UnitLogin.h"
+#include "shell/recordPlay.h"
+
+TfrmMain* frmMain = nullptr;
+TDBApp* DBApp = nullptr;
+
+namespace {
+
+QToolButton* addButton(QToolBar* bar, const char* name, const QString& hint) {
+    auto* button = new QToolButton(bar);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setText(hint);
+    button->setToolTip(hint);
+    button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    bar->addWidget(button);
+    return button;
+}
+
+QAction* addItem(QMenu* menu, const char* name, const QString& text) {
+    QAction* action = menu->addAction(text);
+    action->setObjectName(QString::fromLatin1(name));
+    return action;
+}
+
+QMenu* newMenu(QWidget* owner, const char* name) {
+    auto* menu = new QMenu(owner);
+    menu->setObjectName(QString::fromLatin1(name));
+    return menu;
+}
+
+QToolBar* newToolBar(QWidget* owner, const char* name, Qt::Orientation orientation) {
+    auto* bar = new QToolBar(owner);
+    bar->setObjectName(QString::fromLatin1(name));
+    bar->setOrientation(orientation);
+    return bar;
+}
+
+// Grids and trees show no text of their own; their name is also their
+// accessible name, so tests and assistive tools can find them.
+template <class W>
+W* namedView(QWidget* owner, const char* name) {
+    auto* view = new W(owner);
+    view->setObjectName(QString::fromLatin1(name));
+    view->setAccessibleName(QString::fromLatin1(name));
+    return view;
+}
+
+void attachMenu(QToolButton* button, QMenu* menu, QToolButton::ToolButtonPopupMode mode) {
+    button->setMenu(menu);
+    button->setPopupMode(mode);
+}
+
+}  // namespace
+
+TfrmMain::TfrmMain(QWidget* owner) : QMainWindow(owner) {
+    setObjectName(QStringLiteral("frmMain"));
+    setWindowTitle(QStringLiteral("澜贝录音翎助"));
+    QFont font(QStringLiteral("宋体"));
+    font.setPixelSize(15);
+    setFont(font);
+    buildControls();
+    resize(1308, 723);
+
+    shell::setExceptionHandler(
+        [this](QObject* sender, const QString& message) { AppExceptionHandler(sender, message); });
+}
+
+TfrmMain::~TfrmMain() {
+    FormDestroy();
+    shell::setExceptionHandler({});
+}
+
+void TfrmMain::AppExceptionHandler(QObject*, const QString& message) {
+    shell::showExceptionAndTerminate(message);
+}
+
+QLabel* TfrmMain::StatusPanel(int index) const {
+    return statusPanels_.value(index);
+}
+
+// ---------------------------------------------------------------- controls
+
+void TfrmMain::buildControls() {
+    auto* central = new QWidget(this);
+    central->setObjectName(QStringLiteral("pnlMain"));
+    auto* layout = new QVBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(buildTopBars());
+
+    splHorazontal = new QSplitter(Qt::Horizontal, central);
+    splHorazontal->setObjectName(QStringLiteral("splHorazontal"));
+    splHorazontal->addWidget(buildTreePanel());
+    splVertical = new QSplitter(Qt::Vertical, splHorazontal);
+    splVertical->setObjectName(QStringLiteral("splVertical"));
+    splVertical->addWidget(buildListPanel());
+    splVertical->addWidget(buildEditPanel());
+    splHorazontal->addWidget(splVertical);
+    splHorazontal->setStretchFactor(1, 1);
+    splHorazontal->setSizes({260, 1040});
+    splVertical->setSizes({480, 200});
+    layout->addWidget(splHorazontal, 1);
+    setCentralWidget(central);
+
+    buildStatusBar();
+
+    tmStatus = new QTimer(this);
+    tmStatus->setObjectName(QStringLiteral("tmStatus"));
+    tmStatus->setInterval(500);
+    tmMain = new QTimer(this);
+    tmMain->setObjectName(QStringLiteral("tmMain"));
+    tmMain->setInterval(800);
+    tmStatus->start();
+    tmMain->start();
+}
+
+QWidget* TfrmMain::buildTopBars() {
+    auto* bars = new QWidget(this);
+    bars->setObjectName(QStringLiteral("pnlTop"));
+    auto* row = new QHBoxLayout(bars);
+    row->setContentsMargins(0, 0, 0, 0);
+
+    ToolBarTop = newToolBar(bars, "ToolBarTop", Qt::Horizontal);
+    RecordBtn = addButton(ToolBarTop, "RecordBtn", QStringLiteral("录音管理"));
+    CardBtn = addButton(ToolBarTop, "CardBtn", QStringLiteral("名片管理"));
+    HelpBtn = addButton(ToolBarTop, "HelpBtn", QStringLiteral("帮助"));
+    pmHelp = newMenu(this, "pmHelp");
+    HelpPm = addItem(pmHelp, "HelpPm", QStringLiteral("翎助帮助"));
+    excel1 = addItem(pmHelp, "excel1", QStringLiteral("安装Excel驱动"));
+    AboutPm = addItem(pmHelp, "AboutPm", QStringLiteral("关于"));
+    attachMenu(HelpBtn, pmHelp, QToolButton::MenuButtonPopup);
+    ChangeUserBtn = addButton(ToolBarTop, "ChangeUserBtn", QStringLiteral("切换用户"));
+    Exitbtn = addButton(ToolBarTop, "Exitbtn", QStringLiteral("退出"));
+    UsbConnBtn = addButton(ToolBarTop, "UsbConnBtn", QString());
+    row->addWidget(ToolBarTop);
+
+    ToolBarRec = newToolBar(bars, "ToolBarRec", Qt::Horizontal);
+    RecReciveBtn = addButton(ToolBarRec, "RecReciveBtn", QStringLiteral("接收电话端的数据"));
+    RecImportBtn = addButton(ToolBarRec, "RecImportBtn", QStringLiteral("从备份导入数据"));
+    RecExportBtn = addButton(ToolBarRec, "RecExportBtn", QStringLiteral("备份当前的内容 "));
+    pmRecExport = newMenu(this, "pmRecExport");
+    pmBackup = addItem(pmRecExport, "pmBackup", QStringLiteral("导出到备份"));
+    pmExcel = addItem(pmRecExport, "pmExcel", QStringLiteral("导出到EXCEL"));
+    attachMenu(RecExportBtn, pmRecExport, QToolButton::MenuButtonPopup);
+    row->addWidget(ToolBarRec);
+
+    ToolBarCard = newToolBar(bars, "ToolBarCard", Qt::Horizontal);
+    CardReciveBtn = addButton(ToolBarCard, "CardReciveBtn", QStringLiteral("接收电话端的名片记录"));
+    SendBtn = addButton(ToolBarCard, "SendBtn", QStringLiteral("将本地的名片发送到电话端"));
+    ImportBtn = addButton(ToolBarCard, "ImportBtn", QStringLiteral("导入"));
+    pmImport = newMenu(this, "pmImport");
+    pmiImportback = addItem(pmImport, "pmiImportback", QStringLiteral("从备份导入(&R)"));
+    pmiImportCSV = addItem(pmImport, "pmiImportCSV", QStringLiteral("从EXCEL文件导入(&C)"));
+    attachMenu(ImportBtn, pmImport, QToolButton::MenuButtonPopup);
+    ExportBtn = addButton(ToolBarCard, "ExportBtn", QStringLiteral("导出"));
+    pmExport = newMenu(this, "pmExport");
+    mnik5100 = addItem(pmExport, "mnik5100", QStringLiteral("导出k5100备份(&A)"));
+    mnik5100v = addItem(pmExport, "mnik5100v", QStringLiteral("导出k5100v备份(&B)"));
+    pmiExportBackup = addItem(pmExport, "pmiExportBackup", QStringLiteral("导出k5200v备份(&C)"));
+    pmiExportCSV = addItem(pmExport, "pmiExportCSV", QStringLiteral("导出到EXCEL文件(&D)"));
+    attachMenu(ExportBtn, pmExport, QToolButton::InstantPopup);
+    SearchBtn = addButton(ToolBarCard, "SearchBtn", QStringLiteral("查询"));
+    CleanBtn = addButton(ToolBarCard, "CleanBtn", QStringLiteral("清空名片"));
+    row->addWidget(ToolBarCard);
+
+    PanelThjlSerc = new QWidget(bars);
+    PanelThjlSerc->setObjectName(QStringLiteral("PanelThjlSerc"));
+    auto* search = new QHBoxLayout(PanelThjlSerc);
+    search->setContentsMargins(0, 0, 0, 0);
+    search->addWidget(new QLabel(QStringLiteral("到"), PanelThjlSerc));
+    RecStopDate = namedView<QDateEdit>(PanelThjlSerc, "RecStopDate");
+    RecStopTime = namedView<QTimeEdit>(PanelThjlSerc, "RecStopTime");
+    search->addWidget(RecStopDate);
+    search->addWidget(RecStopTime);
+    RecordSearchBtn = new QToolButton(PanelThjlSerc);
+    RecordSearchBtn->setObjectName(QStringLiteral("RecordSearchBtn"));
+    RecordSearchBtn->setText(QStringLiteral("查找"));
+    RecordSearchBtn->setToolTip(QStringLiteral("查找"));
+    search->addWidget(RecordSearchBtn);
+    row->addWidget(PanelThjlSerc);
+    row->addStretch(1);
+    return bars;
+}
+
+QWidget* TfrmMain::buildTreePanel() {
+    pnlTree = new QWidget(this);
+    pnlTree->setObjectName(QStringLiteral("pnlTree"));
+    auto* row = new QHBoxLayout(pnlTree);
+    row->setContentsMargins(0, 0, 0, 0);
+    tlbTree = newToolBar(pnlTree, "tlbTree", Qt::Vertical);
+    tlbTreeNewSub = addButton(tlbTree, "tlbTreeNewSub", QStringLiteral("添加组或部门"));
+    tlbTreeRemoveSub = addButton(tlbTree, "tlbTreeRemoveSub", QStringLiteral("删除组或部门"));
+    tlbTreeModifySub = addButton(tlbTree, "tlbTreeModifySub", QStringLiteral("修改组或部门"));
+    tlbTreeUpSub = addButton(tlbTree, "tlbTreeUpSub", QStringLiteral("上移组或部门"));
+    tlbTreeDownSub = addButton(tlbTree, "tlbTreeDownSub", QStringLiteral("下移组或部门"));
+    row->addWidget(tlbTree);
+
+    tvTree = namedView<QTreeWidget>(pnlTree, "tvTree");
+    tvTree->setHeaderHidden(true);
+    tvShape = namedView<QTreeWidget>(pnlTree, "tvShape");
+    tvShape->setHeaderHidden(true);
+    tvShape->hide();
+    row->addWidget(tvTree, 1);
+
+    pmTree = newMenu(this, "pmTree");
+    pmiTreeNewSub = addItem(pmTree, "pmiTreeNewSub", QStringLiteral("添加组或部门"));
+    pmiTreeRemoveSub = addItem(pmTree, "pmiTreeRemoveSub", QStringLiteral("删除组或部门"));
+    pmiTreeEdit = addItem(pmTree, "pmiTreeEdit", QStringLiteral("修改组或部门"));
+    pmiTreeExpand = addItem(pmTree, "pmiTreeExpand", QStringLiteral("全部展开(&E)"));
+    pmiTreeClose = addItem(pmTree, "pmiTreeClose", QStringLiteral("全部关闭(&C)"));
+    for (QWidget* w :
+         {static_cast<QWidget*>(tlbTreeNewSub), static_cast<QWidget*>(tlbTreeRemoveSub),
+          static_cast<QWidget*>(tlbTreeModifySub), static_cast<QWidget*>(tlbTreeUpSub),
+          static_cast<QWidget*>(tlbTreeDownSub)})
+        w->setEnabled(false);
+    for (QAction* a : {pmiTreeNewSub, pmiTreeRemoveSub, pmiTreeEdit}) a->setEnabled(false);
+    return pnlTree;
+}
+
+QWidget* TfrmMain::buildListPanel() {
+    pnlList = new QWidget(this);
+    pnlList->setObjectName(QStringLiteral("pnlList"));
+    auto* column = new QVBoxLayout(pnlList);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto* bar = new QHBoxLayout;
+    EdtToolBar = newToolBar(pnlList, "EdtToolBar", Qt::Horizontal);
+    tlbPlayRecordbtn = addButton(EdtToolBar, "tlbPlayRecordbtn", QStringLiteral("播放"));
+    tlbEditSave = addButton(EdtToolBar, "tlbEditSave", QStringLiteral("保存"));
+    tlbEditDeleteRecord = addButton(EdtToolBar, "tlbEditDeleteRecord", QStringLiteral("删除"));
+    tlbEditAddRecord = addButton(EdtToolBar, "tlbEditAddRecord", QStringLiteral("添加记录"));
+    tlbEditUpRecord = addButton(EdtToolBar, "tlbEditUpRecord", QStringLiteral("上移记录"));
+    tlbEditDownRecord = addButton(EdtToolBar, "tlbEditDownRecord", QStringLiteral("下移记录"));
+    tlbEditCleanRecord = addButton(EdtToolBar, "tlbEditCleanRecord", QStringLiteral("清空记录"));
+    tlbEditSaveAsBtn = addButton(EdtToolBar, "tlbEditSaveAsBtn", QStringLiteral("另存为"));
+    for (QToolButton* b :
+         {tlbPlayRecordbtn, tlbEditSave, tlbEditDeleteRecord, tlbEditAddRecord, tlbEditUpRecord,
+          tlbEditDownRecord, tlbEditCleanRecord, tlbEditSaveAsBtn})
+        b->setEnabled(false);
+    bar->addWidget(EdtToolBar);
+    lblCount = new QLabel(QStringLiteral("共0条  已选0条  第0条"), pnlList);
+    lblCount->setObjectName(QStringLiteral("lblCount"));
+    bar->addWidget(lblCount, 1);
+    sbCollapse = new QToolButton(pnlList);
+    sbCollapse->setObjectName(QStringLiteral("sbCollapse"));
+    sbCollapse->setCheckable(true);
+    sbCollapse->setText(QStringLiteral("隐藏编辑窗口"));
+    sbCollapse->setToolTip(QStringLiteral("隐藏编辑窗口"));
+    bar->addWidget(sbCollapse);
+    column->addLayout(bar);
+
+    sgList = namedView<QTableView>(pnlList, "sgList");
+    column->addWidget(sgList, 1);
+    pmList = newMenu(this, "pmList");
+    pmiListPlayRecord = addItem(pmList, "pmiListPlayRecord", QStringLiteral("播放"));
+    pmiListSave = addItem(pmList, "pmiListSave", QStringLiteral("保存全部记录(&S)"));
+    pmiListAddRecord = addItem(pmList, "pmiListAddRecord", QStringLiteral("添加记录(&A)"));
+    pmiListDeleteRecord =
+        addItem(pmList, "pmiListDeleteRecord", QStringLiteral("删除选定记录(&D)"));
+    pmiListCopyRecord = addItem(pmList, "pmiListCopyRecord", QStringLiteral("复制选定记录(&C)"));
+    pmiListPasteRecord = addItem(pmList, "pmiListPasteRecord", QStringLiteral("粘贴记录(&P)"));
+    pmiListSave->setEnabled(false);
+    pmiListPasteRecord->setEnabled(false);
+    return pnlList;
+}
+
+QWidget* TfrmMain::buildEditPanel() {
+    pnlEdit = new QWidget(this);
+    pnlEdit->setObjectName(QStringLiteral("pnlEdit"));
+    auto* column = new QVBoxLayout(pnlEdit);
+    column->setContentsMargins(0, 0, 0, 0);
+    sgEdit = namedView<QTableView>(pnlEdit, "sgEdit");
+    column->addWidget(sgEdit);
+    pmIcons = newMenu(this, "pmIcons");
+    for (int i = 1; i <= 16; ++i) {
+        const QString text = QString::number(i).rightJustified(4, QLatin1Char(' '));
+        pmIcons->addAction(text)->setObjectName(
+            QStringLiteral("Icon%1").arg(i - 1, 2, 10, QLatin1Char('0')));
+    }
+    sgBuffer = namedView<QTableView>(pnlEdit, "sgBuffer");
+    sgBuffer->hide();
+    sgTemp = namedView<QTableView>(pnlEdit, "sgTemp");
+    sgTemp->hide();
+    return pnlEdit;
+}
+
+void TfrmMain::buildStatusBar() {
+    stbMain = new QStatusBar(this);
+    stbMain->setObjectName(QStringLiteral("stbMain"));
+    stbMain->setSizeGripEnabled(false);
+    const int widths[] = {22, 120, 300, 420};
+    const Qt::Alignment aligns[] = {Qt::AlignLeft, Qt::AlignCenter, Qt::AlignLeft, Qt::AlignRight};
+    for (int i = 0; i < 4; ++i) {
+        auto* panel = new QLabel(stbMain);
+        panel->setObjectName(QStringLiteral("stbMainPanel%1").arg(i));
+        panel->setMinimumWidth(widths[i]);
+        panel->setAlignment(aligns[i] | Qt::AlignVCenter);
+        stbMain->addWidget(panel, i == 3 ? 1 : 0);
+        statusPanels_.append(panel);
+    }
+    // The progress bar lies over the last panel.
+    prbMain = new QProgressBar(statusPanels_[3]);
+    prbMain->setObjectName(QStringLiteral("prbMain"));
+    prbMain->setTextVisible(false);
+    prbMain->setValue(0);
+    auto* over = new QHBoxLayout(statusPanels_[3]);
+    over->setContentsMargins(0, 0, 0, 0);
+    over->addWidget(prbMain);
+    setStatusBar(stbMain);
+}
+
+// ---------------------------------------------------------------- events
+
+void TfrmMain::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (!shownOnce_) {
+        shownOnce_ = true;
+        FormShow();
+    }
+}
+
+void TfrmMain::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow()) FormActivate();
+}
+
+void TfrmMain::closeEvent(QCloseEvent* event) {
+    if (FormCloseQuery())
+        event->accept();
+    else
+        event->ignore();
+}
+
+void TfrmMain::FormShow() {
+    TreeDepthLimit = 6;
+    SortAscending = true;
+}
+
+void TfrmMain::FormActivate() {
+    if (!LoggedIn && frmLogin && !frmLogin->isVisible()) frmLogin->show();
+}
+
+bool TfrmMain::FormCloseQuery() {
+    return true;
+}
+
+void TfrmMain::FormDestroy() {
+    DepIndex.reset();
+    CardGroupIndex.reset();
+    ResGroupIndex.reset();
+}
+
+void TfrmMain::OpenUserWorkspace() {}
+void TfrmMain::OpenDatabase() {}
+void TfrmMain::CloseDatabase() {}
+
+void TfrmMain::SwitchUser() {}
+
+void TfrmMain::ExitApplication() {}
+
+void TfrmMain::ChangeUserBtnClick() {
+    if (RecordPlayer && RecordPlayer->isVisible()) return;
+    SwitchUser();
+}
+
+void TfrmMain::ExitBtnClick() {
+    if (RecordPlayer && RecordPlayer->isVisible()) return;
+    ExitApplication();
+}

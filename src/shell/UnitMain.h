@@ -1,0 +1,203 @@
+#pragma once
+// The main window: owner of the logged-in user's workspace (folders, the one
+// database object, id allocators, record clipboard) and of the flags shared
+// by the transfer window, the recording player and the list grid.
+// Commands of other subsystems are declared here and defined in their folders.
+#include <QMainWindow>
+#include <QString>
+#include <QStringList>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+class QAction;
+class QDateEdit;
+class QLabel;
+class QMenu;
+class QProgressBar;
+class QSplitter;
+class QStatusBar;
+class QTableView;
+class QTimeEdit;
+class QTimer;
+class QToolBar;
+class QToolButton;
+class QTreeWidget;
+class QWidget;
+
+class TDBApp;
+class TCardGroupIndex;
+class TDepIndex;
+class TResGroupIndex;
+
+// The recording behind the selected list row.
+struct CurrentRecording {
+    QString id;
+    QString name;
+    QString path;
+    QString duration;
+};
+
+class TfrmMain : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit TfrmMain(QWidget* owner = nullptr);
+    ~TfrmMain() override;
+
+    // Shows an exception that escaped an event handler, then ends the program.
+    void AppExceptionHandler(QObject* sender, const QString& message);
+
+    void OpenUserWorkspace();
+    void OpenDatabase();
+    void CloseDatabase();
+    void SwitchUser();
+    void ExitApplication();
+
+    // --- top tool bar ---
+    QToolBar* ToolBarTop = nullptr;
+    QToolButton* RecordBtn = nullptr;
+    QToolButton* CardBtn = nullptr;
+    QToolButton* HelpBtn = nullptr;
+    QMenu* pmHelp = nullptr;
+    QAction* HelpPm = nullptr;
+    QAction* excel1 = nullptr;
+    QAction* AboutPm = nullptr;
+    QToolButton* ChangeUserBtn = nullptr;
+    QToolButton* Exitbtn = nullptr;
+    QToolButton* UsbConnBtn = nullptr;
+
+    // --- view tool bars and the record search bar ---
+    QToolBar* ToolBarRec = nullptr;
+    QToolButton* RecReciveBtn = nullptr;
+    QToolButton* RecImportBtn = nullptr;
+    QToolButton* RecExportBtn = nullptr;
+    QMenu* pmRecExport = nullptr;
+    QAction* pmBackup = nullptr;
+    QAction* pmExcel = nullptr;
+    QToolBar* ToolBarCard = nullptr;
+    QToolButton* CardReciveBtn = nullptr;
+    QToolButton* SendBtn = nullptr;
+    QToolButton* ImportBtn = nullptr;
+    QMenu* pmImport = nullptr;
+    QAction* pmiImportback = nullptr;
+    QAction* pmiImportCSV = nullptr;
+    QToolButton* ExportBtn = nullptr;
+    QMenu* pmExport = nullptr;
+    QAction* mnik5100 = nullptr;
+    QAction* mnik5100v = nullptr;
+    QAction* pmiExportBackup = nullptr;
+    QAction* pmiExportCSV = nullptr;
+    QToolButton* SearchBtn = nullptr;
+    QToolButton* CleanBtn = nullptr;
+    QWidget* PanelThjlSerc = nullptr;
+    QToolButton* RecordSearchBtn = nullptr;
+    QDateEdit* RecStopDate = nullptr;
+    QTimeEdit* RecStopTime = nullptr;
+
+    // --- tree panel ---
+    QSplitter* splHorazontal = nullptr;
+    QWidget* pnlTree = nullptr;
+    QToolBar* tlbTree = nullptr;
+    QToolButton* tlbTreeNewSub = nullptr;
+    QToolButton* tlbTreeRemoveSub = nullptr;
+    QToolButton* tlbTreeModifySub = nullptr;
+    QToolButton* tlbTreeUpSub = nullptr;
+    QToolButton* tlbTreeDownSub = nullptr;
+    QTreeWidget* tvTree = nullptr;
+    QTreeWidget* tvShape = nullptr;  // hidden twin of tvTree
+    QMenu* pmTree = nullptr;
+    QAction* pmiTreeNewSub = nullptr;
+    QAction* pmiTreeRemoveSub = nullptr;
+    QAction* pmiTreeEdit = nullptr;
+    QAction* pmiTreeExpand = nullptr;
+    QAction* pmiTreeClose = nullptr;
+
+    // --- list panel ---
+    QSplitter* splVertical = nullptr;
+    QWidget* pnlList = nullptr;
+    QToolBar* EdtToolBar = nullptr;
+    QToolButton* tlbPlayRecordbtn = nullptr;
+    QToolButton* tlbEditSave = nullptr;
+    QToolButton* tlbEditDeleteRecord = nullptr;
+    QToolButton* tlbEditAddRecord = nullptr;
+    QToolButton* tlbEditUpRecord = nullptr;
+    QToolButton* tlbEditDownRecord = nullptr;
+    QToolButton* tlbEditCleanRecord = nullptr;
+    QToolButton* tlbEditSaveAsBtn = nullptr;
+    QLabel* lblCount = nullptr;
+    QToolButton* sbCollapse = nullptr;
+    QTableView* sgList = nullptr;
+    QMenu* pmList = nullptr;
+    QAction* pmiListPlayRecord = nullptr;
+    QAction* pmiListSave = nullptr;
+    QAction* pmiListAddRecord = nullptr;
+    QAction* pmiListDeleteRecord = nullptr;
+    QAction* pmiListCopyRecord = nullptr;
+    QAction* pmiListPasteRecord = nullptr;
+
+    // --- edit panel ---
+    QWidget* pnlEdit = nullptr;
+    QTableView* sgEdit = nullptr;
+    QMenu* pmIcons = nullptr;
+    QTableView* sgBuffer = nullptr;  // hidden work grid
+    QTableView* sgTemp = nullptr;    // hidden work grid
+
+    // --- bottom and timers ---
+    QStatusBar* stbMain = nullptr;
+    QLabel* StatusPanel(int index) const;
+    QProgressBar* prbMain = nullptr;
+    QTimer* tmStatus = nullptr;
+    QTimer* tmMain = nullptr;
+
+    // --- shared state ---
+    QString UserDir;        // data folder + user + "/"
+    QString RecordDir;      // user folder + "record/"
+    QString CacheDir;       // data folder + "Temp/", shared by all users
+    QString ProgramDir;     // folder of the program file, with "/"
+    QString UserDbFile;     // user folder + the user's database file name
+    QString CurrentDbFile;  // file the database object is opened on
+    std::unique_ptr<TDepIndex> DepIndex;
+    std::unique_ptr<TCardGroupIndex> CardGroupIndex;
+    std::unique_ptr<TResGroupIndex> ResGroupIndex;
+    QStringList RecordClipboard;
+    int RecordClipboardKind = 0;
+    QString ViewName;
+    bool LoggedIn = false;
+    uint8_t TreeDepthLimit = 0;
+    bool SortAscending = true;
+    bool HeaderClicked = false;
+    int LastSelectedRow = 0;
+    int KeptFirstColumn = 1;
+    bool ScrollRestorePending = false;
+    bool CardMode = false;
+    std::atomic<bool> UsbConnected{false};
+    CurrentRecording Recording;
+    QString CardSearchRoot;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void buildControls();
+    QWidget* buildTopBars();
+    QWidget* buildTreePanel();
+    QWidget* buildListPanel();
+    QWidget* buildEditPanel();
+    void buildStatusBar();
+
+    void FormShow();
+    void FormActivate();
+    bool FormCloseQuery();
+    void FormDestroy();
+    void ChangeUserBtnClick();
+    void ExitBtnClick();
+
+    QList<QLabel*> statusPanels_;
+    bool shownOnce_ = false;
+};
+
+extern TfrmMain* frmMain;
+// The one database object of the open workspace; null before a login.
+extern TDBApp* DBApp;

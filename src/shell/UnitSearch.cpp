@@ -1,0 +1,7 @@
+#include "shell/UnitSearch.h"
+
+TSearchPanel* SearchPanel = nullptr;
+
+TSearchPanel::TSearchPanel(QWidget* owner) : QDialog(owner) {
+    setObjectName(QStringLiteral("SearchPanel"));
+}

@@ -1,0 +1,7 @@
+#include "shell/recordPlay.h"
+
+TRecordPlayer* RecordPlayer = nullptr;
+
+TRecordPlayer::TRecordPlayer(QWidget* owner) : QDialog(owner) {
+    setObjectName(QStringLiteral("RecordPlayer"));
+}
