@@ -93,9 +93,15 @@ QStringList StringGrid::rowTexts(int row) const {
 }
 
 void StringGrid::setRowTexts(int row, const QStringList& fields) {
+    setRowTexts(row, QStringList(fields));
+}
+
+void StringGrid::setRowTexts(int row, QStringList&& fields) {
     if (!validRow(row)) return;
     const int n = std::min<int>(cols_, fields.size());
-    for (int c = 0; c < cols_; ++c) cells_[index(c, row)] = c < n ? fields[c] : QString();
+    QString* cells = &cells_[index(0, row)];
+    for (int c = 0; c < n; ++c) cells[c] = std::move(fields[c]);
+    for (int c = n; c < cols_; ++c) cells[c] = QString();
     notifyCells(row, row);
 }
 

@@ -61,6 +61,8 @@ public:
     QStringList rowTexts(int row) const;
     // Empties the row, then puts field k into column k; extra fields are dropped.
     void setRowTexts(int row, const QStringList& fields);
+    // The same, taking the texts over: the fast way to load many rows.
+    void setRowTexts(int row, QStringList&& fields);
     QStringList colTexts(int col) const;
     void clearRow(int row);
     // Empties every cell and leaves the size as it is.

@@ -1,0 +1,33 @@
+#include "database/GridRows.h"
+
+#include "database/CommaText.h"
+#include "platform/StringGrid.h"
+
+namespace {
+
+bool isTrimmed(QChar c) {
+    return c.unicode() <= 32;
+}
+
+}  // namespace
+
+QString TrimmedField(QStringView text) {
+    qsizetype first = 0, end = text.size();
+    while (first < end && isTrimmed(text[first])) ++first;
+    while (end > first && isTrimmed(text[end - 1])) --end;
+    return text.mid(first, end - first).toString();
+}
+
+int IndexOfLabel(const QString& header, const QString& caption) {
+    const QStringList fields = SplitCommaText(header);
+    for (int i = 0; i < fields.size(); ++i)
+        if (TrimmedField(fields[i]) == caption) return i;
+    return -1;
+}
+
+int IndexOfGridLabel(const platform::StringGrid* grid, const QString& caption) {
+    if (!grid) return -1;
+    for (int c = 0; c < grid->colCount(); ++c)
+        if (TrimmedField(grid->cell(c, 0)) == caption) return c;
+    return -1;
+}
