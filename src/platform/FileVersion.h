@@ -8,4 +8,7 @@ namespace platform {
 // gives the empty text.
 QString GetFileVersionText(const QString& path);
 
+// The text form of a four-part version: "1.0.5 (Build 234)".
+QString VersionText(int major, int minor, int release, int build);
+
 }  // namespace platform

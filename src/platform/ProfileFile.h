@@ -37,6 +37,9 @@ public:
     // when nothing was changed. False when the file cannot be written.
     bool save();
 
+    // Whether the file holds a section of that name.
+    bool hasSection(const QString& section) const { return findSection(section) >= 0; }
+
     const QString& path() const { return path_; }
 
 private:
