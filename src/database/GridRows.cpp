@@ -18,11 +18,14 @@ QString TrimmedField(QStringView text) {
     return text.mid(first, end - first).toString();
 }
 
-int IndexOfLabel(const QString& header, const QString& caption) {
-    const QStringList fields = SplitCommaText(header);
-    for (int i = 0; i < fields.size(); ++i)
-        if (TrimmedField(fields[i]) == caption) return i;
+int IndexOfLabel(const QStringList& headerFields, const QString& caption) {
+    for (int i = 0; i < headerFields.size(); ++i)
+        if (TrimmedField(headerFields[i]) == caption) return i;
     return -1;
+}
+
+int IndexOfLabel(const QString& header, const QString& caption) {
+    return IndexOfLabel(SplitCommaText(header), caption);
 }
 
 int IndexOfGridLabel(const platform::StringGrid* grid, const QString& caption) {
