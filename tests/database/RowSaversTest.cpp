@@ -160,28 +160,26 @@ TEST_F(RowSavers, InitialsComeFromTheTrimmedName) {
     EXPECT_TRUE(card->Ring.isEmpty());
 }
 
-TEST_F(RowSavers, MissingCaptionAnswersMinusOneAndLeavesFieldsAlone) {
-    QString header = kCardHeader;
-    header.replace(QStringLiteral("职务,"), QStringLiteral("头衔,"));
-    QStringList fields = cardRow();
-    fields[kGroup] = "3";
-    fields[kStat] = "2";
-    const QStringList before = fields;
-    RecordingDb db;
-    EXPECT_EQ(SaveCardRow(&db, header, fields, "7"), -1);
-    EXPECT_EQ(fields, before);
-    EXPECT_TRUE(db.calls.empty());
-}
-
-TEST_F(RowSavers, TooFewFieldsAnswerMinusOneAndLeaveFieldsAlone) {
-    QStringList fields = cardRow();
-    fields.removeLast();
-    fields[kGroup] = "3";
-    const QStringList before = fields;
-    RecordingDb db;
-    EXPECT_EQ(SaveCardRow(&db, kCardHeader, fields, "7"), -1);
-    EXPECT_EQ(fields, before);
-    EXPECT_TRUE(db.calls.empty());
+TEST_F(RowSavers, UnreadableRowAnswersMinusOneAndLeavesFieldsAlone) {
+    QString noTitle = kCardHeader;
+    noTitle.replace(QStringLiteral("职务,"), QStringLiteral("头衔,"));
+    const struct {
+        const char* why;
+        QString header;
+        int fieldCount;
+    } cases[] = {{"a caption missing", noTitle, kCardFields},
+                 {"too few fields", kCardHeader, kCardFields - 1}};
+    for (const auto& c : cases) {
+        QStringList fields = cardRow();
+        fields[kGroup] = "3";
+        fields[kStat] = "2";
+        fields = fields.mid(0, c.fieldCount);
+        const QStringList before = fields;
+        RecordingDb db;
+        EXPECT_EQ(SaveCardRow(&db, c.header, fields, "7"), -1) << c.why;
+        EXPECT_EQ(fields, before) << c.why;
+        EXPECT_TRUE(db.calls.empty()) << c.why;
+    }
 }
 
 TEST_F(RowSavers, WithoutSettingsNothingIsStored) {
