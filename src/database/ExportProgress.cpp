@@ -8,7 +8,9 @@ ExportProgress* registeredProgress = nullptr;
 
 }  // namespace
 
-ExportProgress* exportProgress() { return registeredProgress; }
+ExportProgress* exportProgress() {
+    return registeredProgress;
+}
 
 ExportProgress* setExportProgress(ExportProgress* receiver) {
     return std::exchange(registeredProgress, receiver);
