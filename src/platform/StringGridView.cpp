@@ -2,6 +2,7 @@
 
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QScrollBar>
 #include <algorithm>
 #include <climits>
 
@@ -164,6 +165,45 @@ void StringGridView::setRowSelect(bool rowSelect) {
 void StringGridView::setEditable(bool editable) {
     gridModel_->setEditable(editable);
     setEditTriggers(editable ? (DoubleClicked | EditKeyPressed | AnyKeyPressed) : NoEditTriggers);
+}
+
+int StringGridView::leftCol() const {
+    return columnAt(0);
+}
+
+// Scrolling goes by whole sections, counting only the shown ones.
+void StringGridView::setLeftCol(int col) {
+    if (col < 0 || col >= model()->columnCount() || isColumnHidden(col)) return;
+    QHeaderView* h = horizontalHeader();
+    int shownBefore = 0;
+    for (int v = 0; v < h->visualIndex(col); ++v)
+        if (!h->isSectionHidden(h->logicalIndex(v))) ++shownBefore;
+    horizontalScrollBar()->setValue(shownBefore);
+}
+
+int StringGridView::topRow() const {
+    const int r = rowAt(0);
+    return r < 0 ? -1 : gridModel_->gridRow(r);
+}
+
+void StringGridView::setTopRow(int row) {
+    const int vr = gridModel_->viewRow(row);
+    if (vr < 0 || vr >= model()->rowCount() || isRowHidden(vr)) return;
+    int shownBefore = 0;
+    for (int r = 0; r < vr; ++r)
+        if (!isRowHidden(r)) ++shownBefore;
+    verticalScrollBar()->setValue(shownBefore);
+}
+
+int StringGridView::visibleRowCount() const {
+    const int height = viewport()->height();
+    int count = 0;
+    for (int r = rowAt(0); r >= 0 && r < model()->rowCount(); ++r) {
+        if (isRowHidden(r)) continue;
+        if (rowViewportPosition(r) + rowHeight(r) > height) break;
+        ++count;
+    }
+    return count;
 }
 
 void StringGridView::gridReset() {

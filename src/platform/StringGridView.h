@@ -66,6 +66,14 @@ public:
     void setRowSelect(bool rowSelect);
     void setEditable(bool editable);
 
+    // Scrolling, in grid columns and rows: the first column and row shown,
+    // and how many rows fit in full below the header.
+    int leftCol() const;
+    void setLeftCol(int col);
+    int topRow() const;
+    void setTopRow(int row);
+    int visibleRowCount() const;
+
 signals:
     // The current cell changed (grid coordinates), after the grid took it over.
     void currentCellChanged(int col, int row);

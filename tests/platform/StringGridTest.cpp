@@ -359,3 +359,25 @@ TEST(StringGridView, HeaderClickReportsTheFixedCell) {
     ASSERT_EQ(clicked.count(), 1u);
     EXPECT_EQ(clicked.calls[0], std::make_tuple(2, 0));
 }
+
+TEST(StringGridView, ScrollsByGridColumnsAndRows) {
+    StringGrid g;
+    fill(g, 20, 60);
+    g.setDefaultRowHeight(20);
+    g.setColWidth(2, -1);
+    g.setRowHeight(3, 0);
+    StringGridView v(&g);
+    v.resize(300, 200);
+    v.show();
+    EXPECT_EQ(v.leftCol(), 0);
+    EXPECT_EQ(v.topRow(), 1);
+    v.setLeftCol(4);
+    EXPECT_EQ(v.leftCol(), 4) << "the hidden column 2 does not count";
+    v.setTopRow(10);
+    EXPECT_EQ(v.topRow(), 10) << "the hidden row 3 does not count";
+    const int fits = v.visibleRowCount();
+    EXPECT_GT(fits, 3);
+    EXPECT_LE(fits * 20, v.viewport()->height());
+    v.setTopRow(0);
+    EXPECT_EQ(v.topRow(), 10) << "the header row cannot scroll";
+}
