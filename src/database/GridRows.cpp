@@ -1,5 +1,9 @@
 #include "database/GridRows.h"
 
+#include <array>
+
+#include "core/ParamL.h"
+#include "database/CaptionHeaders.h"
 #include "database/CommaText.h"
 #include "platform/StringGrid.h"
 
@@ -33,4 +37,52 @@ int IndexOfGridLabel(const platform::StringGrid* grid, const QString& caption) {
     for (int c = 0; c < grid->colCount(); ++c)
         if (TrimmedField(grid->cell(c, 0)) == caption) return c;
     return -1;
+}
+
+namespace {
+
+// Reads the named fields of the record from the grid's current row; the
+// record is only written when every field has a column and a row is selected.
+template <class R, std::size_t N>
+bool readFromGrid(R& record, const platform::StringGrid* grid, R TParamL::*captionsOf,
+                  const std::array<QString R::*, N>& members) {
+    if (!grid || !ParamL) return false;
+    const R& captions = (*ParamL).*captionsOf;
+    const QStringList header = SplitCommaText(CaptionHeader(captions));
+    std::array<int, N> columns{};
+    for (std::size_t i = 0; i < N; ++i) {
+        columns[i] = IndexOfLabel(header, captions.*members[i]);
+        if (columns[i] < 0) return false;
+    }
+    const int row = grid->row();
+    if (row < 0) return false;
+    for (std::size_t i = 0; i < N; ++i) record.*members[i] = grid->cell(columns[i], row);
+    return true;
+}
+
+}  // namespace
+
+bool ReadGroupFromGrid(CARDGROUP& group, const platform::StringGrid* grid) {
+    using G = CARDGROUP;
+    const std::array members{&G::CardGroupName, &G::CardGroupId, &G::Level, &G::Stat};
+    if (!readFromGrid(group, grid, &TParamL::CardGroupLabel, members)) return false;
+    group.Order = "0";
+    return true;
+}
+
+bool ReadDepartmentFromGrid(DEPARTMENT& department, const platform::StringGrid* grid) {
+    using D = DEPARTMENT;
+    const std::array members{&D::DepName,      &D::Leader,      &D::PhoneAreaCode, &D::Phone,
+                             &D::Fax,          &D::Business,    &D::Address,       &D::Postcode,
+                             &D::Anotherphone, &D::ParentDepId, &D::DepId,         &D::Level,
+                             &D::Order,        &D::Stat};
+    return readFromGrid(department, grid, &TParamL::DepartmentLabel, members);
+}
+
+bool ReadResourceGroupFromGrid(RESGROUP& category, const platform::StringGrid* grid) {
+    using G = RESGROUP;
+    const std::array members{&G::ResourceName, &G::ResourceId, &G::Level, &G::Stat};
+    if (!readFromGrid(category, grid, &TParamL::ResGroupLabel, members)) return false;
+    category.Order = "0";
+    return true;
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "DefaultCaptions.h"
+#include "database/CaptionHeaders.h"
 #include "database/GridRows.h"
 #include "platform/StringGrid.h"
 
@@ -25,10 +27,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         LabelCase{"blank_after_comma", u"分组名称, 分组标识,分组层次", u"分组标识", 1},
         LabelCase{"caption_not_trimmed", u"分组名称, 分组标识,分组层次", u" 分组标识", -1},
-        LabelCase{"tabs_before_caption",
-                  u"姓名,职务,手机,手机2,区号,办公电话,电话分机,分机2,其他电话,宅电,传真, \t\t"
-                  u"电子邮件,主要业务",
-                  u"电子邮件", 11},
+        LabelCase{"tabs_before_caption", kStaffFileHeader, u"电子邮件", 11},
         LabelCase{"first_duplicate_wins", u"序号,状态,序号", u"序号", 0},
         LabelCase{"empty_caption_finds_empty_field", u"A,,B", u"", 1},
         LabelCase{"empty_caption_finds_blank_field", u"A,\" \t \",B", u"", 1},
@@ -75,4 +74,99 @@ TEST(IndexOfGridLabel, EmptyCaptionFindsFirstEmptyHeaderCell) {
     EXPECT_EQ(IndexOfGridLabel(&g, ""), 1);
     g.setColCount(0);
     EXPECT_EQ(IndexOfGridLabel(&g, ""), -1);
+}
+
+// ---- readers of the list grid's current row --------------------------------
+
+namespace {
+
+// A list grid: the display header, then the given rows.
+void listGrid(StringGrid& g, const QStringList& header, const QList<QStringList>& rows) {
+    headerGrid(g, header);
+    g.setRowCount(int(rows.size()) + 1);
+    for (int r = 0; r < rows.size(); ++r) g.setRowTexts(r + 1, rows[r]);
+}
+
+const QStringList kGroupDisplay{"分组名称", "分组标识", "分组层次", "序号", "状态"};
+
+}  // namespace
+
+class GridReaders : public DefaultCaptionsTest {
+protected:
+    GridReaders() {
+        listGrid(groups, kGroupDisplay,
+                 {{" 同事 ", "3", "1", "5", "2"}, {" 家人 ", "4", "1", "6", "0"}});
+    }
+    StringGrid groups;
+};
+
+TEST_F(GridReaders, GroupFromCurrentRowKeepsCellsAndOrdersZero) {
+    groups.setRow(2);
+    CARDGROUP group;
+    ASSERT_TRUE(ReadGroupFromGrid(group, &groups));
+    EXPECT_EQ(group.CardGroupName, " 家人 ") << "cells are taken as they stand";
+    EXPECT_EQ(group.CardGroupId, "4");
+    EXPECT_EQ(group.Level, "1");
+    EXPECT_EQ(group.Order, "0") << "the order column is never read";
+    EXPECT_EQ(group.Stat, "0");
+}
+
+TEST_F(GridReaders, EveryReaderRefusesWithoutCurrentRow) {
+    const CARDGROUP untouchedGroup{"g", "1", "0", "9", "C"};
+    const DEPARTMENT untouchedDep = [] {
+        DEPARTMENT d;
+        d.DepName = "d";
+        return d;
+    }();
+    const RESGROUP untouchedCategory{"r", "2", "0", "9", "C"};
+    CARDGROUP group = untouchedGroup;
+    DEPARTMENT dep = untouchedDep;
+    RESGROUP category = untouchedCategory;
+    EXPECT_FALSE(ReadGroupFromGrid(group, &groups));
+    EXPECT_FALSE(ReadDepartmentFromGrid(dep, &groups));
+    EXPECT_FALSE(ReadResourceGroupFromGrid(category, &groups));
+    EXPECT_FALSE(ReadGroupFromGrid(group, nullptr));
+    groups.setRow(1);
+    ParamL = nullptr;
+    EXPECT_FALSE(ReadGroupFromGrid(group, &groups)) << "no settings, no captions";
+    EXPECT_EQ(FieldTexts(group), FieldTexts(untouchedGroup));
+    EXPECT_EQ(FieldTexts(dep), FieldTexts(untouchedDep));
+    EXPECT_EQ(FieldTexts(category), FieldTexts(untouchedCategory));
+}
+
+TEST_F(GridReaders, CaptionThatSplitsHasNoColumn) {
+    // A caption with a blank in it falls apart in the header and is never found.
+    param.CardGroupLabel.CardGroupName = "分组 名称";
+    groups.setRow(1);
+    CARDGROUP group;
+    EXPECT_FALSE(ReadGroupFromGrid(group, &groups));
+    EXPECT_TRUE(group.CardGroupName.isEmpty());
+}
+
+TEST_F(GridReaders, DuplicateCaptionsReadTheFirstColumn) {
+    param.CardGroupLabel.Level = param.CardGroupLabel.CardGroupId;
+    groups.setRow(1);
+    CARDGROUP group;
+    ASSERT_TRUE(ReadGroupFromGrid(group, &groups));
+    EXPECT_EQ(group.Level, "3");
+}
+
+TEST_F(GridReaders, DepartmentReadsAllFourteenFields) {
+    StringGrid deps;
+    const QStringList row{"销售部", "王", "010", "1", "2", "卖", "北京",
+                          "100000", "3",  "0",   "5", "1", "7",  "2"};
+    listGrid(deps, ListCaptions(param.DepartmentLabel), {row});
+    deps.setRow(1);
+    DEPARTMENT dep;
+    ASSERT_TRUE(ReadDepartmentFromGrid(dep, &deps));
+    EXPECT_EQ(FieldTexts(dep), row);
+}
+
+TEST_F(GridReaders, CategoryReadsNameIdLevelStatus) {
+    StringGrid categories;
+    listGrid(categories, ListCaptions(param.ResGroupLabel), {{"天气", "8", "0", "4", "E"}});
+    categories.setRow(1);
+    RESGROUP category;
+    ASSERT_TRUE(ReadResourceGroupFromGrid(category, &categories));
+    EXPECT_EQ(FieldTexts(category), QStringList({"天气", "8", "0", "0", "E"}));
 }

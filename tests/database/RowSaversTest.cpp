@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "DefaultCaptions.h"
+#include "database/CaptionHeaders.h"
 #include "database/RowSavers.h"
 
 namespace {
@@ -250,10 +251,9 @@ TEST_F(RowSavers, StaffRowTakesItsDepartmentAreaCodeAndInitials) {
 
 TEST_F(RowSavers, StaffFileHeaderIsNotACaptionHeader) {
     // The staff files say "区号" and "序列号" where the captions are "电话区号" and "序号".
-    QString fileHeader = kStaffHeader;
-    fileHeader.replace(QStringLiteral("电话区号"), QStringLiteral("区号"));
     QStringList staff(19);
-    EXPECT_FALSE(PrepareStaffRow(fileHeader, staff, "9").has_value());
+    EXPECT_FALSE(PrepareStaffRow(QString::fromUtf16(kStaffFileHeader), staff, "9").has_value());
+    EXPECT_EQ(kStaffHeader, CaptionHeader(param.StaffCardLabel));
 }
 
 TEST_F(RowSavers, LocalEntryTakesItsCategoryOnly) {
