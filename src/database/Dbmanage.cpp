@@ -1,0 +1,217 @@
+#include "database/Dbmanage.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <vector>
+
+#include "platform/AnsiText.h"
+
+namespace {
+
+const char* bytesOf(const QByteArray& bytes) {
+    return bytes.isNull() ? "" : bytes.constData();
+}
+
+// Column names and value pointers as the library takes them; the pointers
+// stay valid while the fields live.
+struct FieldArrays {
+    explicit FieldArrays(const QList<DbField>& fields) {
+        for (const DbField& f : fields) {
+            columns.push_back(f.column);
+            values.push_back(f.value ? bytesOf(*f.value) : nullptr);
+        }
+    }
+    int count() const { return static_cast<int>(columns.size()); }
+    std::vector<const char*> columns;
+    std::vector<const char*> values;
+};
+
+}  // namespace
+
+DbResult::DbResult(char** table, int rows, int cols, platform::dbaccess::FreeResultFn release)
+    : table_(table), rows_(rows < 0 ? 0 : rows), cols_(cols < 0 ? 0 : cols), free_(release) {}
+
+DbResult::~DbResult() {
+    release();
+}
+
+DbResult::DbResult(DbResult&& other) noexcept
+    : table_(other.table_), rows_(other.rows_), cols_(other.cols_), free_(other.free_) {
+    other.table_ = nullptr;
+}
+
+DbResult& DbResult::operator=(DbResult&& other) noexcept {
+    if (this != &other) {
+        release();
+        table_ = other.table_;
+        rows_ = other.rows_;
+        cols_ = other.cols_;
+        free_ = other.free_;
+        other.table_ = nullptr;
+    }
+    return *this;
+}
+
+void DbResult::release() {
+    if (table_ && free_) free_(table_);
+    table_ = nullptr;
+}
+
+const char* DbResult::cell(int row, int col) const {
+    if (!table_ || row < 0 || row > rows_ || col < 0 || col >= cols_) return nullptr;
+    return table_[static_cast<size_t>(row) * cols_ + col];
+}
+
+bool DbResult::isNullValue(int row, int col) const {
+    const char* value = cell(row, col);
+    return !value || qstrcmp(value, "(NULL)") == 0;
+}
+
+QString DbResult::text(int row, int col) const {
+    return isNullValue(row, col) ? QString() : platform::fromAnsi(cell(row, col));
+}
+
+QByteArray DbResult::bytes(int row, int col) const {
+    return isNullValue(row, col) ? QByteArray() : QByteArray(cell(row, col));
+}
+
+DbField::DbField(const char* column, const QString& value)
+    : column(column), value(platform::toAnsi(value)) {}
+
+DbField DbField::raw(const char* column, std::optional<QByteArray> bytes) {
+    return DbField(Raw{}, column, std::move(bytes));
+}
+
+TDBManage::TDBManage(const QString& path) {
+    loader_ = &platform::dbAccessLoader();
+    hLib = loader_->load(platform::kDbAccessLibraryName);
+    if (hLib) lookUpEntryPoints();
+    abort_ = false;
+    hDB = 0;
+    if (SqlExec) {
+        hDB = OpenDatabaseFile(path);
+        // NORMAL rather than OFF: a power loss must not corrupt the file.
+        if (hDB) SqlExec(hDB, "PRAGMA synchronous=1;");
+    }
+}
+
+TDBManage::~TDBManage() {
+    if (hDB && DbClose) DbClose(hDB);
+    hDB = 0;
+    if (hLib) loader_->unload(hLib);
+    hLib = nullptr;
+}
+
+void TDBManage::lookUpEntryPoints() {
+    auto find = [this](auto& entry, const char* name) {
+        entry = reinterpret_cast<std::remove_reference_t<decltype(entry)>>(hLib->entryPoint(name));
+    };
+    find(DbOpen, "DbOpen");
+    find(DbClose, "DbClose");
+    find(FreeResult, "FreeResult");
+    find(GetRecordsCount, "GetRecordsCount");
+    find(GetRecordsById, "GetRecordsById");
+    find(GetRecordsByVal, "GetRecordsByVal");
+    find(GetRecordsBySQL, "GetRecordsBySQL");
+    find(InsertRecord, "InsertRecord");
+    find(InsertRecordEx, "InsertRecordEx");
+    find(UpdateRecord, "UpdateRecord");
+    find(UpdateRecordEx, "UpdateRecordEx");
+    find(DeleteRecordById, "DeleteRecordById");
+    find(SqlExec, "SqlExec");
+    find(BatchInsert, "BatchInsert");
+}
+
+int TDBManage::OpenDatabaseFile(const QString& path) {
+    if (!DbOpen || path.isEmpty()) return 0;
+    const QFileInfo file(QFileInfo(path).absoluteFilePath());
+    if (!file.isFile()) return 0;
+    QDir::setCurrent(file.absolutePath());
+    int handle = 0;
+    DbOpen(platform::toAnsi(file.fileName()).constData(), &handle);
+    return handle;
+}
+
+void TDBManage::CloseDatabaseFile(int handle) {
+    if (handle && DbClose) DbClose(handle);
+}
+
+int TDBManage::Exec(int db, const QString& sql) {
+    if (!SqlExec || db == 0) return -1;
+    return SqlExec(db, platform::toAnsi(sql).constData());
+}
+
+int TDBManage::Exec(const QString& sql) {
+    return Exec(hDB, sql);
+}
+
+DbResult TDBManage::Query(int db, const QString& sql) {
+    if (!GetRecordsBySQL || !FreeResult || db == 0) return DbResult();
+    int rows = 0, cols = 0;
+    char** table = GetRecordsBySQL(db, platform::toAnsi(sql).constData(), &rows, &cols);
+    return DbResult(table, rows, cols, FreeResult);
+}
+
+DbResult TDBManage::Query(const QString& sql) {
+    return Query(hDB, sql);
+}
+
+int TDBManage::InsertRow(const char* table, const QList<DbField>& fields) {
+    if (!InsertRecordEx || hDB == 0 || fields.isEmpty()) return -1;
+    const FieldArrays arrays(fields);
+    return InsertRecordEx(hDB, table, arrays.columns.data(), arrays.values.data(), arrays.count());
+}
+
+int TDBManage::UpdateRow(const char* table, const QList<DbField>& fields) {
+    if (!UpdateRecordEx || hDB == 0 || fields.size() < 2) return -1;
+    const FieldArrays arrays(fields);
+    return UpdateRecordEx(hDB, table, arrays.columns.data(), arrays.values.data(), arrays.count());
+}
+
+int TDBManage::DeleteById(const char* table, const char* idColumn, int id) {
+    if (!DeleteRecordById || hDB == 0) return -1;
+    return DeleteRecordById(hDB, table, idColumn, id);
+}
+
+int TDBManage::RecordsCount(const char* table) {
+    if (!GetRecordsCount || hDB == 0) return -1;
+    return GetRecordsCount(hDB, table);
+}
+
+int TDBManage::BeginTransaction(int db) {
+    return Exec(db, QStringLiteral("BEGIN TRANSACTION;"));
+}
+
+int TDBManage::CommitTransaction(int db) {
+    return Exec(db, QStringLiteral("COMMIT TRANSACTION;"));
+}
+
+int TDBManage::RollbackTransaction(int db) {
+    return Exec(db, QStringLiteral("ROLLBACK TRANSACTION;"));
+}
+
+int TDBManage::ImportRecords(const QString&) {
+    return 0;
+}
+
+QString TDBManage::SqlText(const QString& value) {
+    QString quoted = value;
+    quoted.replace(QLatin1Char('\''), QLatin1String("''"));
+    return QLatin1Char('\'') + quoted + QLatin1Char('\'');
+}
+
+bool TDBManage::ParseId(const QString& text, int& id) {
+    const QString trimmed = text.trimmed();
+    const int start = trimmed.startsWith(QLatin1Char('-')) ? 1 : 0;
+    if (trimmed.size() == start) return false;
+    for (int i = start; i < trimmed.size(); ++i)
+        if (trimmed[i] < QLatin1Char('0') || trimmed[i] > QLatin1Char('9')) return false;
+    bool ok = false;
+    const int value = trimmed.toInt(&ok, 10);
+    if (ok) id = value;
+    return ok;
+}
+
+TDBApp::TDBApp(const QString& path) : TDBManage(path) {}
+
+TDBApp::~TDBApp() = default;

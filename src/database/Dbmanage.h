@@ -1,0 +1,163 @@
+#pragma once
+// The database object family over the database access library. Every
+// operation reports failure by its result (-1, 0, false, an empty text) and
+// never throws; with the library, an entry point or the database missing it
+// calls nothing and answers its failure value.
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+#include "platform/DbAccess.h"
+
+// A result table received from the library, handed back to FreeResult when
+// it goes out of scope (also when it holds no rows).
+class DbResult {
+public:
+    DbResult() = default;
+    DbResult(char** table, int rows, int cols, platform::dbaccess::FreeResultFn release);
+    ~DbResult();
+    DbResult(DbResult&& other) noexcept;
+    DbResult& operator=(DbResult&& other) noexcept;
+    DbResult(const DbResult&) = delete;
+    DbResult& operator=(const DbResult&) = delete;
+
+    // Nothing was returned (the query failed or could not be run).
+    bool isNull() const { return table_ == nullptr; }
+    // Data rows (row 0, the column names, not counted) and columns.
+    int rows() const { return table_ ? rows_ : 0; }
+    int cols() const { return table_ ? cols_ : 0; }
+    bool hasRows() const { return rows() > 0 && cols() > 0; }
+    // Cell of data row 1..rows, column 0..cols-1; row 0 gives the column
+    // names. Null outside the table and for an SQL NULL.
+    const char* cell(int row, int col) const;
+    // An SQL NULL, given as a null cell or as the text "(NULL)".
+    bool isNullValue(int row, int col) const;
+    // The cell converted from ANSI; an SQL NULL gives the empty text.
+    QString text(int row, int col) const;
+    // The cell's bytes; an SQL NULL gives the empty array.
+    QByteArray bytes(int row, int col) const;
+
+private:
+    void release();
+    char** table_ = nullptr;
+    int rows_ = 0;
+    int cols_ = 0;
+    platform::dbaccess::FreeResultFn free_ = nullptr;
+};
+
+// One column and its value for an insert or update; no value is SQL NULL.
+struct DbField {
+    // A text, converted to ANSI.
+    DbField(const char* column, const QString& value);
+    // Bytes handed over as they are; no value is SQL NULL.
+    static DbField raw(const char* column, std::optional<QByteArray> bytes);
+
+    const char* column;
+    std::optional<QByteArray> value;
+
+private:
+    struct Raw {};
+    DbField(Raw, const char* c, std::optional<QByteArray> v) : column(c), value(std::move(v)) {}
+};
+
+class TDBManage {
+public:
+    // Loads the library and opens the file at path when it exists; never
+    // throws. Opening sets the current directory to the file's folder.
+    explicit TDBManage(const QString& path);
+    virtual ~TDBManage();
+    TDBManage(const TDBManage&) = delete;
+    TDBManage& operator=(const TDBManage&) = delete;
+
+    // "BEGIN TRANSACTION;" / "COMMIT TRANSACTION;" / "ROLLBACK TRANSACTION;"
+    // on the given handle: SqlExec's result, or -1 without a call.
+    int BeginTransaction(int db);
+    int CommitTransaction(int db);
+    int RollbackTransaction(int db);
+
+    // Merges call and voice records of another file; nothing in the base.
+    virtual int ImportRecords(const QString& path);
+
+    // The open database's handle; 0 when none is open.
+    int Handle() const { return hDB; }
+    bool IsOpen() const { return hDB != 0; }
+    bool LibraryLoaded() const { return hLib != nullptr; }
+    // When set, the copy and merge operations stop at once.
+    bool Aborted() const { return abort_; }
+    void SetAbort(bool on) { abort_ = on; }
+
+    // Statements and queries on the own database.
+    int Exec(const QString& sql);
+    DbResult Query(const QString& sql);
+    int InsertRow(const char* table, const QList<DbField>& fields);
+    // Answers the rows changed (0: no such row) or -1.
+    int UpdateRow(const char* table, const QList<DbField>& fields);
+    int DeleteById(const char* table, const char* idColumn, int id);
+    int RecordsCount(const char* table);
+
+    // A text as an SQL string literal, single quotes doubled.
+    static QString SqlText(const QString& value);
+    // A decimal integer id (blanks around allowed); false for anything else.
+    static bool ParseId(const QString& text, int& id);
+
+protected:
+    // Opens another file: the current directory moves to its folder and the
+    // bare name goes to DbOpen. Answers the handle, 0 when it did not open.
+    int OpenDatabaseFile(const QString& path);
+    void CloseDatabaseFile(int handle);
+    int Exec(int db, const QString& sql);
+    DbResult Query(int db, const QString& sql);
+
+    bool abort_ = false;
+    platform::DbAccessLibrary* hLib = nullptr;
+    int hDB = 0;
+
+    platform::dbaccess::DbOpenFn DbOpen = nullptr;
+    platform::dbaccess::DbCloseFn DbClose = nullptr;
+    platform::dbaccess::FreeResultFn FreeResult = nullptr;
+    platform::dbaccess::GetRecordsCountFn GetRecordsCount = nullptr;
+    platform::dbaccess::GetRecordsByIdFn GetRecordsById = nullptr;
+    platform::dbaccess::GetRecordsByValFn GetRecordsByVal = nullptr;
+    platform::dbaccess::GetRecordsBySQLFn GetRecordsBySQL = nullptr;
+    platform::dbaccess::InsertRecordFn InsertRecord = nullptr;
+    platform::dbaccess::InsertRecordExFn InsertRecordEx = nullptr;
+    platform::dbaccess::UpdateRecordFn UpdateRecord = nullptr;
+    platform::dbaccess::UpdateRecordExFn UpdateRecordEx = nullptr;
+    platform::dbaccess::DeleteRecordByIdFn DeleteRecordById = nullptr;
+    platform::dbaccess::SqlExecFn SqlExec = nullptr;
+    platform::dbaccess::BatchInsertFn BatchInsert = nullptr;
+
+private:
+    void lookUpEntryPoints();
+    // The loader that gave hLib, which must take it back.
+    platform::DbAccessLoader* loader_ = nullptr;
+};
+
+// The user database.
+class TDBApp : public TDBManage {
+public:
+    explicit TDBApp(const QString& path);
+    ~TDBApp() override;
+
+    // -- Copying and merging between database files (declared and defined
+    //    by their own module) --
+};
+
+// The users database "userdb": table User (User_Id, User_Name, User_Password).
+class TDBUser : public TDBManage {
+public:
+    explicit TDBUser(const QString& path);
+    ~TDBUser() override;
+
+    // Appends id, name and password of every user, ordered by name; answers
+    // the rows the query reported (0 when none or no database).
+    int GetUsers(QStringList& list);
+    // The new id, or -1. An empty password is not sent (stored as NULL).
+    int AddUser(const QString& name, const char* password);
+    // -1 on failure or when no user has that id; all three columns are sent.
+    int UpdateUser(const QString& id, const QString& name, const char* password);
+    // -1 on failure or a malformed id; 0 otherwise (also for a missing id).
+    int DeleteUser(const QString& id);
+};

@@ -1,0 +1,428 @@
+#include "platform/DbAccess.h"
+
+#include <sqlite3.h>
+
+#include <QFile>
+#include <QFileInfo>
+#include <climits>
+#include <cstring>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/AnsiText.h"
+
+namespace platform {
+namespace {
+
+// Open connections by handle; handles are never reused while the program runs.
+std::unordered_map<int, sqlite3*>& connections() {
+    static std::unordered_map<int, sqlite3*> open;
+    return open;
+}
+
+sqlite3* connection(int handle) {
+    const auto it = connections().find(handle);
+    return it == connections().end() ? nullptr : it->second;
+}
+
+int clampToInt(sqlite3_int64 value) {
+    return value > INT_MAX ? INT_MAX : static_cast<int>(value);
+}
+
+class Statement {
+public:
+    Statement(sqlite3* db, const std::string& sql) {
+        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt_, nullptr) != SQLITE_OK) stmt_ = nullptr;
+    }
+    ~Statement() { sqlite3_finalize(stmt_); }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+    explicit operator bool() const { return stmt_ != nullptr; }
+    sqlite3_stmt* get() const { return stmt_; }
+    // Binds a text, or NULL for a null pointer; parameters count from 1.
+    void bind(int index, const char* value) {
+        if (value)
+            sqlite3_bind_text(stmt_, index, value, -1, SQLITE_TRANSIENT);
+        else
+            sqlite3_bind_null(stmt_, index);
+    }
+    int step() { return sqlite3_step(stmt_); }
+    void reset() {
+        sqlite3_reset(stmt_);
+        sqlite3_clear_bindings(stmt_);
+    }
+
+private:
+    sqlite3_stmt* stmt_ = nullptr;
+};
+
+std::string quoteIdentifier(const std::string& name) {
+    std::string quoted = "\"";
+    for (char c : name) {
+        quoted += c;
+        if (c == '"') quoted += '"';
+    }
+    return quoted + "\"";
+}
+
+struct SchemaColumn {
+    std::string name;
+    bool rowId = false;  // the INTEGER PRIMARY KEY that gives new ids
+};
+
+// A table as the file's schema spells it; names from callers only reach SQL
+// after they were found here.
+struct SchemaTable {
+    std::string name;
+    std::vector<SchemaColumn> columns;
+
+    const SchemaColumn* column(const char* wanted) const {
+        if (!wanted) return nullptr;
+        for (const SchemaColumn& c : columns)
+            if (sqlite3_stricmp(c.name.c_str(), wanted) == 0) return &c;
+        return nullptr;
+    }
+};
+
+bool findTable(sqlite3* db, const char* table, SchemaTable& out) {
+    if (!db || !table) return false;
+    Statement find(db,
+                   "SELECT name FROM sqlite_master WHERE type='table' AND name=?1 COLLATE NOCASE");
+    if (!find) return false;
+    find.bind(1, table);
+    if (find.step() != SQLITE_ROW) return false;
+    out.name = reinterpret_cast<const char*>(sqlite3_column_text(find.get(), 0));
+    Statement info(db, "SELECT name, pk, upper(type) FROM pragma_table_info(?1)");
+    if (!info) return false;
+    info.bind(1, out.name.c_str());
+    int keys = 0;
+    while (info.step() == SQLITE_ROW) {
+        SchemaColumn c;
+        c.name = reinterpret_cast<const char*>(sqlite3_column_text(info.get(), 0));
+        const auto* type = reinterpret_cast<const char*>(sqlite3_column_text(info.get(), 2));
+        c.rowId =
+            sqlite3_column_int(info.get(), 1) == 1 && type && std::strcmp(type, "INTEGER") == 0;
+        keys += sqlite3_column_int(info.get(), 1) != 0;
+        out.columns.push_back(c);
+    }
+    if (keys != 1)
+        for (SchemaColumn& c : out.columns) c.rowId = false;
+    return !out.columns.empty();
+}
+
+// Quoted names of the given columns, or false when one is not in the table.
+bool checkColumns(const SchemaTable& table, const char* const* columns, int count,
+                  std::vector<const SchemaColumn*>& out) {
+    if (!columns || count <= 0) return false;
+    for (int i = 0; i < count; ++i) {
+        const SchemaColumn* c = table.column(columns[i]);
+        if (!c) return false;
+        out.push_back(c);
+    }
+    return true;
+}
+
+std::string columnList(const std::vector<const SchemaColumn*>& columns) {
+    std::string list;
+    for (const SchemaColumn* c : columns)
+        list += (list.empty() ? "" : ",") + quoteIdentifier(c->name);
+    return list;
+}
+
+std::string parameterList(size_t count) {
+    std::string list;
+    for (size_t i = 1; i <= count; ++i) list += (i > 1 ? ",?" : "?") + std::to_string(i);
+    return list;
+}
+
+bool isEmpty(const char* value) {
+    return !value || !*value;
+}
+
+int execute(sqlite3* db, const char* sql) {
+    return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK ? 0 : -1;
+}
+
+// A file that SQLite can read as a database: non-empty and with a readable
+// schema, so that a stray file is refused at open and not at the first query.
+bool readableDatabase(sqlite3* db) {
+    return execute(db, "SELECT count(*) FROM sqlite_master") == 0;
+}
+
+int DbOpen(const char* fileName, int* handle) {
+    if (!handle) return -1;
+    *handle = 0;
+    if (isEmpty(fileName)) return -1;
+    const QString name = fromAnsi(fileName);
+    const QFileInfo info(name);
+    if (!info.isFile() || info.size() == 0) return -1;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(name).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) !=
+            SQLITE_OK ||
+        !readableDatabase(db)) {
+        sqlite3_close_v2(db);
+        return -1;
+    }
+    sqlite3_busy_timeout(db, 1000);
+    static int nextHandle = 0;
+    nextHandle = nextHandle == INT_MAX ? 1 : nextHandle + 1;
+    connections()[nextHandle] = db;
+    *handle = nextHandle;
+    return 0;
+}
+
+void DbClose(int handle) {
+    const auto it = connections().find(handle);
+    if (it == connections().end()) return;
+    sqlite3_close_v2(it->second);
+    connections().erase(it);
+}
+
+void FreeResult(char** table) {
+    sqlite3_free_table(table);
+}
+
+char** query(sqlite3* db, const char* sql, int* rows, int* cols) {
+    int r = 0, c = 0;
+    char** table = nullptr;
+    if (!db || !sql || sqlite3_get_table(db, sql, &table, &r, &c, nullptr) != SQLITE_OK) {
+        sqlite3_free_table(table);
+        table = nullptr;
+        r = c = 0;
+    }
+    if (rows) *rows = r;
+    if (cols) *cols = c;
+    return table;
+}
+
+char** GetRecordsBySQL(int handle, const char* sql, int* rows, int* cols) {
+    return query(connection(handle), sql, rows, cols);
+}
+
+int GetRecordsCount(int handle, const char* table) {
+    sqlite3* db = connection(handle);
+    SchemaTable t;
+    if (!findTable(db, table, t)) return -1;
+    Statement count(db, "SELECT count(*) FROM " + quoteIdentifier(t.name));
+    if (!count || count.step() != SQLITE_ROW) return -1;
+    return clampToInt(sqlite3_column_int64(count.get(), 0));
+}
+
+// A query on one checked column; the value goes in as a quoted literal.
+char** selectWhere(int handle, const char* table, const char* column, const char* literal,
+                   int* rows, int* cols) {
+    if (rows) *rows = 0;
+    if (cols) *cols = 0;
+    sqlite3* db = connection(handle);
+    SchemaTable t;
+    if (!findTable(db, table, t)) return nullptr;
+    const SchemaColumn* c = t.column(column);
+    if (!c) return nullptr;
+    std::string sql = "SELECT * FROM " + quoteIdentifier(t.name);
+    if (literal) sql += " WHERE " + quoteIdentifier(c->name) + "=" + literal;
+    sql += " ORDER BY " + quoteIdentifier(c->name);
+    return query(db, sql.c_str(), rows, cols);
+}
+
+char** GetRecordsById(int handle, const char* table, const char* idColumn, int id, int* rows,
+                      int* cols) {
+    return selectWhere(handle, table, idColumn, std::to_string(id).c_str(), rows, cols);
+}
+
+char** GetRecordsByVal(int handle, const char* table, const char* column, const char* value,
+                       int* rows, int* cols) {
+    if (!value) return selectWhere(handle, table, column, nullptr, rows, cols);
+    char* literal = sqlite3_mprintf("%Q", value);
+    char** result = selectWhere(handle, table, column, literal, rows, cols);
+    sqlite3_free(literal);
+    return result;
+}
+
+// Inserts one row through a prepared statement whose parameters follow the
+// columns; an empty value in the first column asks for a new id.
+int insertRow(sqlite3* db, const std::string& sql, const char* const* values, int count) {
+    Statement insert(db, sql);
+    if (!insert) return -1;
+    insert.bind(1, isEmpty(values[0]) ? nullptr : values[0]);
+    for (int i = 1; i < count; ++i) insert.bind(i + 1, values[i]);
+    if (insert.step() != SQLITE_DONE) return -1;
+    const sqlite3_int64 id = sqlite3_last_insert_rowid(db);
+    return id < 0 || id > INT_MAX ? -1 : static_cast<int>(id);
+}
+
+int InsertRecord(int handle, const char* table, const char* const* values, int count) {
+    sqlite3* db = connection(handle);
+    SchemaTable t;
+    if (!values || count <= 0 || !findTable(db, table, t) ||
+        count > static_cast<int>(t.columns.size()))
+        return -1;
+    return insertRow(
+        db, "INSERT INTO " + quoteIdentifier(t.name) + " VALUES (" + parameterList(count) + ")",
+        values, count);
+}
+
+int InsertRecordEx(int handle, const char* table, const char* const* columns,
+                   const char* const* values, int count) {
+    sqlite3* db = connection(handle);
+    SchemaTable t;
+    std::vector<const SchemaColumn*> names;
+    if (!values || !findTable(db, table, t) || !checkColumns(t, columns, count, names)) return -1;
+    return insertRow(db,
+                     "INSERT INTO " + quoteIdentifier(t.name) + " (" + columnList(names) +
+                         ") VALUES (" + parameterList(names.size()) + ")",
+                     values, count);
+}
+
+int UpdateRecordEx(int handle, const char* table, const char* const* columns,
+                   const char* const* values, int count) {
+    sqlite3* db = connection(handle);
+    SchemaTable t;
+    std::vector<const SchemaColumn*> names;
+    if (!values || count < 2 || !findTable(db, table, t) || !checkColumns(t, columns, count, names))
+        return -1;
+    std::string sql = "UPDATE " + quoteIdentifier(t.name) + " SET ";
+    for (int i = 1; i < count; ++i)
+        sql += (i > 1 ? "," : "") + quoteIdentifier(names[i]->name) + "=?" + std::to_string(i + 1);
+    sql += " WHERE " + quoteIdentifier(names[0]->name) + "=?1";
+    Statement update(db, sql);
+    if (!update) return -1;
+    for (int i = 0; i < count; ++i) update.bind(i + 1, values[i]);
+    if (update.step() != SQLITE_DONE) return -1;
+    return sqlite3_changes(db);
+}
+
+int UpdateRecord(int handle, const char* table, const char* idColumn, int id, const char* column,
+                 const char* value) {
+    const char* const columns[] = {idColumn, column};
+    const std::string idText = std::to_string(id);
+    const char* const values[] = {idText.c_str(), value};
+    return UpdateRecordEx(handle, table, columns, values, 2);
+}
+
+int DeleteRecordById(int handle, const char* table, const char* idColumn, int id) {
+    sqlite3* db = connection(handle);
+    SchemaTable t;
+    if (!findTable(db, table, t)) return -1;
+    const SchemaColumn* c = t.column(idColumn);
+    if (!c) return -1;
+    Statement remove(db, "DELETE FROM " + quoteIdentifier(t.name) + " WHERE " +
+                             quoteIdentifier(c->name) + "=?1");
+    if (!remove) return -1;
+    sqlite3_bind_int(remove.get(), 1, id);
+    if (remove.step() != SQLITE_DONE) return -1;
+    return sqlite3_changes(db);
+}
+
+int SqlExec(int handle, const char* sql) {
+    sqlite3* db = connection(handle);
+    if (!db || !sql) return -1;
+    const sqlite3_int64 before = sqlite3_total_changes64(db);
+    if (execute(db, sql) != 0) return -1;
+    return clampToInt(sqlite3_total_changes64(db) - before);
+}
+
+// Steps one batch row; a row whose id is taken is stored under a new id so
+// that appended rows are never lost.
+bool insertBatchRow(sqlite3* db, Statement& insert, const char* const* row, int cols, int rowIdAt) {
+    for (int c = 0; c < cols; ++c) insert.bind(c + 1, row[c]);
+    int rc = insert.step();
+    if (rc != SQLITE_DONE && rowIdAt >= 0 &&
+        sqlite3_extended_errcode(db) == SQLITE_CONSTRAINT_PRIMARYKEY) {
+        sqlite3_reset(insert.get());
+        insert.bind(rowIdAt + 1, nullptr);
+        rc = insert.step();
+    }
+    insert.reset();
+    return rc == SQLITE_DONE;
+}
+
+int BatchInsert(int handle, const char* table, const char* const* columns,
+                const char* const* values, int rows, int cols, const volatile bool* cancel) {
+    sqlite3* db = connection(handle);
+    SchemaTable t;
+    std::vector<const SchemaColumn*> names;
+    if (rows < 0 || (rows > 0 && !values) || !findTable(db, table, t) ||
+        !checkColumns(t, columns, cols, names))
+        return -1;
+    int rowIdAt = -1;
+    for (int c = 0; c < cols; ++c)
+        if (names[c]->rowId) rowIdAt = c;
+    Statement insert(db, "INSERT INTO " + quoteIdentifier(t.name) + " (" + columnList(names) +
+                             ") VALUES (" + parameterList(names.size()) + ")");
+    // A savepoint nests inside a transaction the caller may hold.
+    if (!insert || execute(db, "SAVEPOINT dbaccess_batch") != 0) return -1;
+    int result = rows;
+    for (int r = 0; r < rows; ++r) {
+        if (cancel && *cancel) {
+            result = 0;
+            break;
+        }
+        if (!insertBatchRow(db, insert, values + static_cast<size_t>(r) * cols, cols, rowIdAt)) {
+            result = -1;
+            break;
+        }
+    }
+    if (result != rows) execute(db, "ROLLBACK TO dbaccess_batch");
+    execute(db, "RELEASE dbaccess_batch");
+    return result;
+}
+
+class SqliteLibrary : public DbAccessLibrary {
+public:
+    void* entryPoint(const char* name) const override {
+        struct Export {
+            const char* name;
+            void* address;
+        };
+        static const Export exports[] = {
+            {"DbOpen", reinterpret_cast<void*>(&DbOpen)},
+            {"DbClose", reinterpret_cast<void*>(&DbClose)},
+            {"FreeResult", reinterpret_cast<void*>(&FreeResult)},
+            {"GetRecordsCount", reinterpret_cast<void*>(&GetRecordsCount)},
+            {"GetRecordsById", reinterpret_cast<void*>(&GetRecordsById)},
+            {"GetRecordsByVal", reinterpret_cast<void*>(&GetRecordsByVal)},
+            {"GetRecordsBySQL", reinterpret_cast<void*>(&GetRecordsBySQL)},
+            {"InsertRecord", reinterpret_cast<void*>(&InsertRecord)},
+            {"InsertRecordEx", reinterpret_cast<void*>(&InsertRecordEx)},
+            {"UpdateRecord", reinterpret_cast<void*>(&UpdateRecord)},
+            {"UpdateRecordEx", reinterpret_cast<void*>(&UpdateRecordEx)},
+            {"DeleteRecordById", reinterpret_cast<void*>(&DeleteRecordById)},
+            {"SqlExec", reinterpret_cast<void*>(&SqlExec)},
+            {"BatchInsert", reinterpret_cast<void*>(&BatchInsert)},
+        };
+        if (!name) return nullptr;
+        for (const Export& e : exports)
+            if (std::strcmp(e.name, name) == 0) return e.address;
+        return nullptr;
+    }
+};
+
+class BuiltInLoader : public DbAccessLoader {
+public:
+    DbAccessLibrary* load(const char* name) override {
+        if (!name || std::strcmp(name, kDbAccessLibraryName) != 0) return nullptr;
+        return const_cast<DbAccessLibrary*>(&sqliteDbAccess());
+    }
+    void unload(DbAccessLibrary*) override {}
+};
+
+DbAccessLoader* installedLoader = nullptr;
+
+}  // namespace
+
+const DbAccessLibrary& sqliteDbAccess() {
+    static const SqliteLibrary library;
+    return library;
+}
+
+DbAccessLoader& dbAccessLoader() {
+    static BuiltInLoader builtIn;
+    return installedLoader ? *installedLoader : builtIn;
+}
+
+void setDbAccessLoader(DbAccessLoader* loader) {
+    installedLoader = loader;
+}
+
+}  // namespace platform

@@ -1,0 +1,86 @@
+#pragma once
+// The database access library: fourteen entry points over SQLite files,
+// reached only through a loader that finds the library and its entry points
+// by name, so that a missing library or entry point is an ordinary case.
+//
+// Conventions of every entry point: handles and counts are 32-bit signed,
+// texts are zero-terminated ANSI (GBK) bytes and are stored as they come,
+// failures answer -1 (or a null table). A result table is (rows + 1) x cols
+// texts, row-major, row 0 the column names, an SQL NULL a null cell; it
+// belongs to the caller until handed to FreeResult.
+
+namespace platform {
+
+inline constexpr const char* kDbAccessLibraryName = "dbaccess.dll";
+
+namespace dbaccess {
+
+// Opens an existing file (name relative to the current directory) read-write;
+// never creates one. *handle is non-zero when it opened.
+using DbOpenFn = int (*)(const char* fileName, int* handle);
+using DbCloseFn = void (*)(int handle);
+using FreeResultFn = void (*)(char** table);
+// Rows of a table, or -1.
+using GetRecordsCountFn = int (*)(int handle, const char* table);
+// The rows whose id column equals id.
+using GetRecordsByIdFn = char** (*)(int handle, const char* table, const char* idColumn, int id,
+                                    int* rows, int* cols);
+// The rows whose column equals value, or every row when value is null;
+// ordered by that column.
+using GetRecordsByValFn = char** (*)(int handle, const char* table, const char* column,
+                                     const char* value, int* rows, int* cols);
+using GetRecordsBySQLFn = char** (*)(int handle, const char* sql, int* rows, int* cols);
+// Inserts one row given by position (count values); an empty first value
+// asks for a new id. Answers the row id or -1.
+using InsertRecordFn = int (*)(int handle, const char* table, const char* const* values, int count);
+// Inserts one row; the first column is the id column, whose empty value asks
+// for a new id. A null value is SQL NULL. Answers the row id or -1.
+using InsertRecordExFn = int (*)(int handle, const char* table, const char* const* columns,
+                                 const char* const* values, int count);
+// Sets one column of the rows whose id column equals id; answers the rows
+// changed or -1.
+using UpdateRecordFn = int (*)(int handle, const char* table, const char* idColumn, int id,
+                               const char* column, const char* value);
+// The first column and value select the rows by id; the others are set.
+// Answers the number of rows changed (0: no such row) or -1.
+using UpdateRecordExFn = int (*)(int handle, const char* table, const char* const* columns,
+                                 const char* const* values, int count);
+// Answers the number of rows deleted or -1.
+using DeleteRecordByIdFn = int (*)(int handle, const char* table, const char* idColumn, int id);
+// One or several statements; answers the rows they changed or -1.
+using SqlExecFn = int (*)(int handle, const char* sql);
+// Inserts rows x cols values (row-major) in one transaction, reading the
+// cancel byte before every row. A row whose id is taken gets a new id.
+// Answers the rows inserted, 0 when cancelled (nothing kept), -1 on failure
+// (nothing kept).
+using BatchInsertFn = int (*)(int handle, const char* table, const char* const* columns,
+                              const char* const* values, int rows, int cols,
+                              const volatile bool* cancel);
+
+}  // namespace dbaccess
+
+// A loaded access library.
+class DbAccessLibrary {
+public:
+    virtual ~DbAccessLibrary() = default;
+    // The entry point of that name, or null.
+    virtual void* entryPoint(const char* name) const = 0;
+};
+
+// Finds libraries by bare name, as the system's library search does.
+class DbAccessLoader {
+public:
+    virtual ~DbAccessLoader() = default;
+    // Null when no library of that name can be loaded.
+    virtual DbAccessLibrary* load(const char* name) = 0;
+    virtual void unload(DbAccessLibrary* library) = 0;
+};
+
+DbAccessLoader& dbAccessLoader();
+// For tests: serve libraries from this loader; null restores the real one.
+void setDbAccessLoader(DbAccessLoader* loader);
+
+// The library built into the program over SQLite.
+const DbAccessLibrary& sqliteDbAccess();
+
+}  // namespace platform

@@ -1,0 +1,267 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <string>
+#include <vector>
+
+#include "platform/AnsiText.h"
+#include "platform/DbAccess.h"
+#include "support/TempProgramFolder.h"
+
+namespace db = platform::dbaccess;
+
+namespace {
+
+template <typename Fn>
+Fn entry(const char* name) {
+    return reinterpret_cast<Fn>(platform::sqliteDbAccess().entryPoint(name));
+}
+
+// One open copy of the template in a temporary folder.
+class AccessLibrary : public ::testing::Test {
+protected:
+    void SetUp() override {
+        QDir::setCurrent(folder.path());
+        ASSERT_EQ(open("DefaultDb"), 0);
+        ASSERT_NE(handle, 0);
+    }
+    void TearDown() override {
+        if (handle) entry<db::DbCloseFn>("DbClose")(handle);
+    }
+    int open(const char* name) {
+        handle = 0;
+        return entry<db::DbOpenFn>("DbOpen")(name, &handle);
+    }
+    int exec(const char* sql) { return entry<db::SqlExecFn>("SqlExec")(handle, sql); }
+    // The cells of a query's data rows, row-major.
+    std::vector<std::string> select(const char* sql, int* rowsOut = nullptr) {
+        int rows = 0, cols = 0;
+        char** table = entry<db::GetRecordsBySQLFn>("GetRecordsBySQL")(handle, sql, &rows, &cols);
+        std::vector<std::string> cells;
+        for (int i = cols; table && i < (rows + 1) * cols; ++i)
+            cells.push_back(table[i] ? table[i] : "<null>");
+        if (table) entry<db::FreeResultFn>("FreeResult")(table);
+        if (rowsOut) *rowsOut = rows;
+        return cells;
+    }
+    int insert(const char* table, std::vector<const char*> columns,
+               std::vector<const char*> values) {
+        return entry<db::InsertRecordExFn>("InsertRecordEx")(handle, table, columns.data(),
+                                                             values.data(), int(columns.size()));
+    }
+
+    TempProgramFolder folder;
+    int handle = 0;
+};
+
+TEST(AccessLibraryExports, AllFourteenEntryPointsAreFound) {
+    const char* names[] = {
+        "DbOpen",          "DbClose",          "FreeResult",   "GetRecordsCount", "GetRecordsById",
+        "GetRecordsByVal", "GetRecordsBySQL",  "InsertRecord", "InsertRecordEx",  "UpdateRecord",
+        "UpdateRecordEx",  "DeleteRecordById", "SqlExec",      "BatchInsert"};
+    for (const char* name : names) EXPECT_NE(platform::sqliteDbAccess().entryPoint(name), nullptr);
+    EXPECT_EQ(platform::sqliteDbAccess().entryPoint("DbCreate"), nullptr);
+    EXPECT_NE(platform::dbAccessLoader().load("dbaccess.dll"), nullptr);
+    EXPECT_EQ(platform::dbAccessLoader().load("other.dll"), nullptr);
+}
+
+TEST_F(AccessLibrary, OpeningAMissingFileCreatesNothing) {
+    EXPECT_EQ(open("Missing.db"), -1);
+    EXPECT_EQ(handle, 0);
+    EXPECT_FALSE(QFileInfo::exists(folder.file("Missing.db")));
+}
+
+TEST_F(AccessLibrary, FilesThatAreNoDatabaseAreRefusedAtOpen) {
+    const std::pair<const char*, QByteArray> files[] = {
+        {"text.db", QByteArray("just some text, long enough to look like a header block\n")},
+        {"empty.db", QByteArray()}};
+    for (const auto& [name, content] : files) {
+        QFile file(folder.file(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(content);
+        file.close();
+        EXPECT_EQ(open(name), -1) << name;
+        EXPECT_EQ(handle, 0) << name;
+    }
+}
+
+TEST_F(AccessLibrary, RelativeNameIsTakenAgainstTheCurrentDirectory) {
+    QDir(folder.path()).mkdir("sub");
+    QFile::copy(templateDatabasePath(), folder.file("sub/Inner.db"));
+    EXPECT_EQ(open("Inner.db"), -1);
+    QDir::setCurrent(folder.file("sub"));
+    EXPECT_EQ(open("Inner.db"), 0);
+    EXPECT_NE(handle, 0);
+}
+
+TEST_F(AccessLibrary, AnsiNamesOfFilesAreFound) {
+    const QString name = QString::fromUtf8("张三.db");
+    QFile::copy(templateDatabasePath(), folder.file(name));
+    EXPECT_EQ(open(platform::toAnsi(name).constData()), 0);
+    EXPECT_NE(handle, 0);
+}
+
+TEST_F(AccessLibrary, ValuesAreBoundNotSpliced) {
+    const QByteArray gbk = platform::toAnsi(QString::fromUtf8("王小明"));
+    const char* hostile = "x'); DELETE FROM GrpCard; --";
+    const int first = insert("GrpCard", {"Grp_Id", "Grp_Name"}, {"", "O'Brien"});
+    const int second = insert("GrpCard", {"Grp_Id", "Grp_Name"}, {"", gbk.constData()});
+    const int third = insert("grpcard", {"grp_id", "GRP_NAME"}, {"", hostile});
+    EXPECT_GT(first, 0);
+    EXPECT_EQ(second, first + 1);
+    EXPECT_EQ(third, first + 2);
+    EXPECT_EQ(select("SELECT Grp_Name FROM GrpCard ORDER BY Grp_Id"),
+              (std::vector<std::string>{"O'Brien", gbk.toStdString(), hostile}));
+}
+
+TEST_F(AccessLibrary, NullValueIsStoredAsSqlNull) {
+    const int id = insert("User", {"User_Id", "User_Name", "User_Password"}, {"", "a", nullptr});
+    ASSERT_GT(id, 0);
+    EXPECT_EQ(select("SELECT User_Password IS NULL FROM User"), std::vector<std::string>{"1"});
+}
+
+TEST_F(AccessLibrary, GivenIdIsKeptAndTakenIdFails) {
+    EXPECT_EQ(insert("GrpCard", {"Grp_Id", "Grp_Name"}, {"7", "a"}), 7);
+    EXPECT_EQ(insert("GrpCard", {"Grp_Id", "Grp_Name"}, {"7", "b"}), -1);
+    EXPECT_EQ(insert("GrpCard", {"Grp_Id", "Grp_Name"}, {"seven", "c"}), -1);
+}
+
+TEST_F(AccessLibrary, NamesOutsideTheSchemaAreRefused) {
+    EXPECT_EQ(insert("NoSuchTable", {"Grp_Id"}, {""}), -1);
+    EXPECT_EQ(insert("GrpCard", {"Grp_Id", "Grp_Name\"; DROP TABLE GrpCard; --"}, {"", "x"}), -1);
+    auto update = entry<db::UpdateRecordExFn>("UpdateRecordEx");
+    const char* columns[] = {"Grp_Id", "Nope"};
+    const char* values[] = {"1", "x"};
+    EXPECT_EQ(update(handle, "GrpCard", columns, values, 2), -1);
+    EXPECT_EQ(entry<db::DeleteRecordByIdFn>("DeleteRecordById")(handle, "GrpCard", "Nope", 1), -1);
+    EXPECT_EQ(entry<db::GetRecordsCountFn>("GetRecordsCount")(handle, "GrpCard; x"), -1);
+    EXPECT_EQ(entry<db::GetRecordsCountFn>("GetRecordsCount")(handle, "GrpCard"), 0);
+}
+
+TEST_F(AccessLibrary, UpdateReportsRowsChanged) {
+    insert("GrpCard", {"Grp_Id", "Grp_Name"}, {"3", "a"});
+    auto update = entry<db::UpdateRecordExFn>("UpdateRecordEx");
+    const char* columns[] = {"Grp_Id", "Grp_Name", "Grp_Order"};
+    const char* existing[] = {"3", "it's", "4"};
+    const char* missing[] = {"99", "b", "5"};
+    EXPECT_EQ(update(handle, "GrpCard", columns, existing, 3), 1);
+    EXPECT_EQ(update(handle, "GrpCard", columns, missing, 3), 0);
+    EXPECT_EQ(update(0, "GrpCard", columns, existing, 3), -1);
+    EXPECT_EQ(select("SELECT Grp_Name, Grp_Order, typeof(Grp_Order) FROM GrpCard"),
+              (std::vector<std::string>{"it's", "4", "integer"}));
+}
+
+TEST_F(AccessLibrary, DeleteReportsRowsDeleted) {
+    insert("VoiceRecord", {"VRec_Id", "CRec_Id"}, {"", "5"});
+    insert("VoiceRecord", {"VRec_Id", "CRec_Id"}, {"", "5"});
+    auto remove = entry<db::DeleteRecordByIdFn>("DeleteRecordById");
+    EXPECT_EQ(remove(handle, "VoiceRecord", "CRec_Id", 5), 2);
+    EXPECT_EQ(remove(handle, "VoiceRecord", "CRec_Id", 5), 0);
+}
+
+TEST_F(AccessLibrary, SqlExecCountsChangesAndReportsFailure) {
+    EXPECT_EQ(exec("INSERT INTO GrpCard VALUES (1,0,'a',0,12);\nINSERT INTO GrpCard VALUES "
+                   "(2,0,'b',1,12);"),
+              2);
+    EXPECT_EQ(exec("UPDATE GrpCard SET Grp_Order=5"), 2);
+    EXPECT_EQ(exec("DELETE FROM NoSuchTable"), -1);
+    EXPECT_EQ(exec("PRAGMA synchronous=1;"), 0);
+    EXPECT_EQ(entry<db::SqlExecFn>("SqlExec")(12345, "SELECT 1"), -1);
+}
+
+TEST_F(AccessLibrary, QueryLayoutIsHeaderThenRows) {
+    exec("INSERT INTO LeaveWord VALUES (1,'a.spx',NULL,'d',3,0)");
+    int rows = 0, cols = 0;
+    char** table = entry<db::GetRecordsBySQLFn>("GetRecordsBySQL")(
+        handle, "SELECT LW_RecFile, LW_Title FROM LeaveWord", &rows, &cols);
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(rows, 1);
+    EXPECT_EQ(cols, 2);
+    EXPECT_STREQ(table[0], "LW_RecFile");
+    EXPECT_STREQ(table[1], "LW_Title");
+    EXPECT_STREQ(table[2], "a.spx");
+    EXPECT_EQ(table[3], nullptr);
+    entry<db::FreeResultFn>("FreeResult")(table);
+    EXPECT_EQ(entry<db::GetRecordsBySQLFn>("GetRecordsBySQL")(handle, "SELEC x", &rows, &cols),
+              nullptr);
+    EXPECT_EQ(rows, 0);
+}
+
+TEST_F(AccessLibrary, RecordsByValueGivesEveryRowInOrderForNull) {
+    exec(
+        "INSERT INTO GrpResource VALUES (1,'b',0,2,0); INSERT INTO GrpResource VALUES "
+        "(2,'a',0,1,0); INSERT INTO GrpResource VALUES (3,'c',0,3,0);");
+    auto byVal = entry<db::GetRecordsByValFn>("GetRecordsByVal");
+    int rows = 0, cols = 0;
+    char** all = byVal(handle, "GrpResource", "RGrp_Order", nullptr, &rows, &cols);
+    ASSERT_NE(all, nullptr);
+    ASSERT_EQ(rows, 3);
+    EXPECT_STREQ(all[cols + 1], "a");
+    EXPECT_STREQ(all[3 * cols + 1], "c");
+    entry<db::FreeResultFn>("FreeResult")(all);
+    char** one = byVal(handle, "GrpResource", "RGrp_Name", "b'", &rows, &cols);
+    EXPECT_EQ(rows, 0);
+    entry<db::FreeResultFn>("FreeResult")(one);
+}
+
+struct BatchRows {
+    std::vector<const char*> columns{"LW_Id", "LW_RecFile", "LW_Seconds"};
+    std::vector<const char*> values{"1", "a.spx", "3", "2", "b.spx", "4", "3", "c.spx", "5"};
+    int insert(int handle, const volatile bool* cancel = nullptr, const char* table = "LeaveWord") {
+        return entry<db::BatchInsertFn>("BatchInsert")(handle, table, columns.data(), values.data(),
+                                                       3, 3, cancel);
+    }
+};
+
+TEST_F(AccessLibrary, BatchInsertAddsEveryRow) {
+    BatchRows batch;
+    EXPECT_EQ(batch.insert(handle), 3);
+    EXPECT_EQ(select("SELECT LW_Id, LW_RecFile FROM LeaveWord ORDER BY LW_Id"),
+              (std::vector<std::string>{"1", "a.spx", "2", "b.spx", "3", "c.spx"}));
+}
+
+TEST_F(AccessLibrary, BatchInsertGivesTakenIdsNewOnes) {
+    exec("INSERT INTO LeaveWord VALUES (2,'own.spx','t','d',1,10)");
+    BatchRows batch;
+    EXPECT_EQ(batch.insert(handle), 3);
+    EXPECT_EQ(select("SELECT LW_Id, LW_RecFile FROM LeaveWord ORDER BY LW_Id"),
+              (std::vector<std::string>{"1", "a.spx", "2", "own.spx", "3", "b.spx", "4", "c.spx"}));
+}
+
+TEST_F(AccessLibrary, BatchInsertStopsWhenCancelledAndKeepsNothing) {
+    volatile bool cancel = true;
+    BatchRows batch;
+    EXPECT_EQ(batch.insert(handle, &cancel), 0);
+    EXPECT_EQ(select("SELECT count(*) FROM LeaveWord"), std::vector<std::string>{"0"});
+}
+
+TEST_F(AccessLibrary, BatchInsertFailureKeepsNothing) {
+    BatchRows batch;
+    batch.columns = {"CRec_Id", "CRec_Name", "CRec_Dir"};
+    exec(
+        "CREATE TRIGGER refuse BEFORE INSERT ON CallRecord WHEN NEW.CRec_Name='c.spx' "
+        "BEGIN SELECT RAISE(ABORT, 'no'); END;");
+    EXPECT_EQ(batch.insert(handle, nullptr, "CallRecord"), -1);
+    EXPECT_EQ(select("SELECT count(*) FROM CallRecord"), std::vector<std::string>{"0"});
+    EXPECT_EQ(batch.insert(handle, nullptr, "NoTable"), -1);
+}
+
+TEST_F(AccessLibrary, BatchInsertNestsInACallersTransaction) {
+    exec("BEGIN TRANSACTION;");
+    BatchRows batch;
+    EXPECT_EQ(batch.insert(handle), 3);
+    EXPECT_EQ(exec("ROLLBACK TRANSACTION;"), 0);
+    EXPECT_EQ(select("SELECT count(*) FROM LeaveWord"), std::vector<std::string>{"0"});
+}
+
+TEST_F(AccessLibrary, ClosedHandleAnswersFailure) {
+    const int closed = handle;
+    entry<db::DbCloseFn>("DbClose")(closed);
+    handle = 0;
+    EXPECT_EQ(entry<db::SqlExecFn>("SqlExec")(closed, "SELECT 1"), -1);
+    EXPECT_EQ(entry<db::GetRecordsCountFn>("GetRecordsCount")(closed, "GrpCard"), -1);
+}
+
+}  // namespace
