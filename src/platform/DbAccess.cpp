@@ -136,6 +136,11 @@ std::string parameterList(size_t count) {
     return list;
 }
 
+std::string insertSql(const SchemaTable& table, const std::vector<const SchemaColumn*>& columns) {
+    return "INSERT INTO " + quoteIdentifier(table.name) + " (" + columnList(columns) +
+           ") VALUES (" + parameterList(columns.size()) + ")";
+}
+
 bool isEmpty(const char* value) {
     return !value || !*value;
 }
@@ -268,10 +273,7 @@ int InsertRecordEx(int handle, const char* table, const char* const* columns,
     SchemaTable t;
     std::vector<const SchemaColumn*> names;
     if (!values || !findTable(db, table, t) || !checkColumns(t, columns, count, names)) return -1;
-    return insertRow(db,
-                     "INSERT INTO " + quoteIdentifier(t.name) + " (" + columnList(names) +
-                         ") VALUES (" + parameterList(names.size()) + ")",
-                     values, count);
+    return insertRow(db, insertSql(t, names), values, count);
 }
 
 int UpdateRecordEx(int handle, const char* table, const char* const* columns,
@@ -348,8 +350,7 @@ int BatchInsert(int handle, const char* table, const char* const* columns,
     int rowIdAt = -1;
     for (int c = 0; c < cols; ++c)
         if (names[c]->rowId) rowIdAt = c;
-    Statement insert(db, "INSERT INTO " + quoteIdentifier(t.name) + " (" + columnList(names) +
-                             ") VALUES (" + parameterList(names.size()) + ")");
+    Statement insert(db, insertSql(t, names));
     // A savepoint nests inside a transaction the caller may hold.
     if (!insert || execute(db, "SAVEPOINT dbaccess_batch") != 0) return -1;
     int result = rows;
