@@ -2,7 +2,7 @@
 // grid, against merely reading the file and splitting its lines.
 #include <benchmark/benchmark.h>
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QDir>
 #include <QTemporaryDir>
 #include <chrono>
@@ -10,6 +10,7 @@
 #include "database/CommaText.h"
 #include "database/ListFile.h"
 #include "platform/StringGrid.h"
+#include "platform/StringGridView.h"
 
 namespace {
 
@@ -111,12 +112,36 @@ void BM_LoadCardFileIntoGrid(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadCardFileIntoGrid)->Unit(benchmark::kMillisecond);
 
+// The same with the list shown, as the main window's list is.
+void BM_LoadCardFileIntoShownGrid(benchmark::State& state) {
+    const QString path = cardFile().path;
+    std::vector<QStringList> rows;
+    platform::StringGrid grid(kCardColumns, 2);
+    platform::StringGridView view(&grid);
+    view.resize(800, 600);
+    view.show();
+    for (auto _ : state) {
+        readAndSplit(path, rows);
+        fillGrid(grid, rows);
+        grid.setRow(1);
+        QApplication::processEvents();
+        state.PauseTiming();
+        grid.setRowCount(2);
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * kRows);
+}
+BENCHMARK(BM_LoadCardFileIntoShownGrid)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    std::vector<QStringList> warmUp;  // the file is written and read once before timing
-    readAndSplit(cardFile().path, warmUp);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    {
+        std::vector<QStringList> warmUp;  // the file is written and read once before timing
+        readAndSplit(cardFile().path, warmUp);
+    }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

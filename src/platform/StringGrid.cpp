@@ -196,6 +196,7 @@ int StringGrid::rowHeight(int row) const {
 void StringGrid::setRowHeight(int row, int height) {
     if (!validRow(row) || rowHeights_[std::size_t(row)] == height) return;
     rowHeights_[std::size_t(row)] = height;
+    ++rowHeightsVersion_;
     notifyLayout();
 }
 
@@ -208,6 +209,7 @@ void StringGrid::setDefaultColWidth(int width) {
 void StringGrid::setDefaultRowHeight(int height) {
     defaultRowHeight_ = height;
     std::fill(rowHeights_.begin(), rowHeights_.end(), height);
+    ++rowHeightsVersion_;
     notifyLayout();
 }
 

@@ -92,6 +92,8 @@ public:
     // Both also reset every column's width or every row's height.
     void setDefaultColWidth(int width);
     void setDefaultRowHeight(int height);
+    // Goes up with every change of a row height, so a view can skip unchanged rows.
+    int rowHeightsVersion() const { return rowHeightsVersion_; }
 
     // The current row is the row of the selected cell; -1 when none is selected.
     int row() const { return currentRow_; }
@@ -137,6 +139,7 @@ private:
     std::vector<int> rowHeights_;
     int defaultColWidth_ = kDefaultColWidth;
     int defaultRowHeight_ = kDefaultRowHeight;
+    int rowHeightsVersion_ = 0;
     int fixedRows_ = 1;
     int fixedCols_ = 0;
     int currentRow_ = -1;

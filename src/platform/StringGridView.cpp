@@ -138,6 +138,11 @@ StringGridView::StringGridView(StringGrid* grid, QWidget* parent)
     setWordWrap(false);
     setRowSelect(true);
     if (grid) grid->addObserver(this);
+    // A reset model forgets hidden sections and sizes: the grid's are put back.
+    connect(gridModel_, &QAbstractItemModel::modelReset, this, [this] {
+        applyLayout(true);
+        showGridSelection();
+    });
     connect(horizontalHeader(), &QHeaderView::sectionClicked, this,
             [this](int section) { emit fixedCellClicked(section, 0); });
     // A click moves the current cell before the selection: a current cell outside
@@ -206,16 +211,11 @@ int StringGridView::visibleRowCount() const {
     return count;
 }
 
-void StringGridView::gridReset() {
-    applyLayout();
-    showGridSelection();
-}
-
 void StringGridView::gridDestroyed() {
     // The model forgets the grid by itself; nothing left to follow here.
 }
 
-void StringGridView::applyLayout() {
+void StringGridView::applyLayout(bool allRows) {
     const StringGrid* g = grid();
     if (!g) return;
     horizontalHeader()->setVisible(gridModel_->headerRows() > 0);
@@ -225,6 +225,8 @@ void StringGridView::applyLayout() {
         if (w >= 0) setColumnWidth(c, w);
     }
     verticalHeader()->setDefaultSectionSize(std::max(1, g->defaultRowHeight()));
+    if (!allRows && appliedRowHeights_ == g->rowHeightsVersion()) return;
+    appliedRowHeights_ = g->rowHeightsVersion();
     // Only rows that differ from the default are touched: a long list stays cheap.
     const int first = gridModel_->headerRows();
     for (int r = first; r < g->rowCount(); ++r) {

@@ -83,21 +83,23 @@ signals:
 private:
     void gridCellsChanged(int, int) override {}
     void gridAboutToInsertRows(int, int) override {}
-    void gridRowsInserted() override { applyLayout(); }
+    void gridRowsInserted() override {}
     void gridAboutToRemoveRows(int, int) override {}
-    void gridRowsRemoved() override { applyLayout(); }
+    void gridRowsRemoved() override {}
     void gridAboutToReset() override {}
-    void gridReset() override;
+    void gridReset() override {}
     void gridLayoutChanged() override { applyLayout(); }
     void gridSelectionChanged() override { showGridSelection(); }
     void gridDestroyed() override;
 
-    void applyLayout();
+    // Rows are gone through only when their heights changed or the view started afresh.
+    void applyLayout(bool allRows = false);
     void showGridSelection();
     void takeViewSelection();
 
     StringGridModel* gridModel_;
     bool syncing_ = false;
+    int appliedRowHeights_ = -1;
 };
 
 }  // namespace platform

@@ -305,10 +305,20 @@ TEST(StringGridView, HidesColumnsAndRowsAsTheGridSays) {
     EXPECT_FALSE(v.isColumnHidden(1));
     EXPECT_TRUE(v.isRowHidden(2)) << "grid row 3 is view row 2";
     EXPECT_EQ(v.rowHeight(0), 19);
+    g.setColCount(5);  // the model starts afresh: hidden sections come back from the grid
+    EXPECT_TRUE(v.isColumnHidden(2));
+    EXPECT_TRUE(v.isRowHidden(2));
+    EXPECT_EQ(v.columnWidth(0), 120);
     g.setColWidth(2, 50);
     g.setRowHeight(3, 19);
     EXPECT_FALSE(v.isColumnHidden(2));
     EXPECT_FALSE(v.isRowHidden(2));
+    g.insertRow(1);
+    EXPECT_FALSE(v.isRowHidden(2));
+    g.setRowHeight(5, -1);
+    EXPECT_TRUE(v.isRowHidden(4));
+    g.removeRows(1, 1);
+    EXPECT_TRUE(v.isRowHidden(3)) << "a hidden row keeps hidden as rows above it go";
 }
 
 // A grid of 3 columns and `rows` rows shown on screen.
