@@ -46,7 +46,7 @@ void StringGrid::setColCount(int count) {
     cells_.swap(cells);
     cols_ = count;
     colWidths_.resize(std::size_t(count), defaultColWidth_);
-    fixedCols_ = std::min(fixedCols_, cols_);
+    currentCol_ = std::clamp(currentCol_, 0, std::max(cols_ - 1, 0));
     notify([](StringGridObserver* o) { o->gridReset(); });
 }
 
@@ -163,7 +163,7 @@ void StringGrid::swapRows(int a, int b) {
 }
 
 void StringGrid::setFixedRows(int count) {
-    count = std::clamp(count, 0, rows_);
+    count = std::max(count, 0);
     if (count == fixedRows_) return;
     // The header of a view changes with this, so the view starts afresh.
     notify([](StringGridObserver* o) { o->gridAboutToReset(); });
@@ -173,7 +173,7 @@ void StringGrid::setFixedRows(int count) {
 }
 
 void StringGrid::setFixedCols(int count) {
-    count = std::clamp(count, 0, cols_);
+    count = std::max(count, 0);
     if (count == fixedCols_) return;
     fixedCols_ = count;
     notifyLayout();
@@ -247,21 +247,17 @@ void StringGrid::clearSelection() {
     notify([](StringGridObserver* o) { o->gridSelectionChanged(); });
 }
 
-// After rows went away the selection keeps to the rows that are left.
+// After rows went away or became fixed, the selection keeps to the rows left.
 void StringGrid::clampSelection() {
     if (selection_.isEmpty()) return;
     const int last = rows_ - 1;
-    if (selection_.top > last || last < fixedRows_) {
-        if (last >= fixedRows_) {
-            setSelection(last, last, last);
-        } else {
-            clearSelection();
-        }
+    if (last < fixedRows_) {
+        clearSelection();
         return;
     }
-    if (selection_.bottom > last || currentRow_ > last)
-        setSelection(selection_.top, std::min(selection_.bottom, last),
-                     std::min(currentRow_, last));
+    const int top = std::clamp(selection_.top, fixedRows_, last);
+    const int bottom = std::clamp(selection_.bottom, top, last);
+    setSelection(top, bottom, std::clamp(currentRow_, top, bottom));
 }
 
 void StringGrid::beginUpdate() {

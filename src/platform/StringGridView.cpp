@@ -74,7 +74,8 @@ void StringGridModel::gridCellsChanged(int firstRow, int lastRow) {
 
 // Rows that touch the header row change what the header shows: start afresh then.
 void StringGridModel::gridAboutToInsertRows(int first, int last) {
-    resetInsteadOfRows_ = first < shownHeaderRows_ || shownHeaderRows_ != (grid_->fixedRows() > 0);
+    const int headerRowsAfter = grid_->fixedRows() > 0 ? 1 : 0;
+    resetInsteadOfRows_ = first < shownHeaderRows_ || shownHeaderRows_ != headerRowsAfter;
     if (resetInsteadOfRows_) {
         beginResetModel();
     } else {

@@ -164,6 +164,20 @@ TEST(StringGrid, BlockSelectionKeepsTopBottomAndCurrent) {
     EXPECT_EQ(g.row(), 0) << "a grid without a header row selects row 0";
 }
 
+TEST(StringGrid, FixedRowsLeaveTheSelection) {
+    StringGrid g(2, 0);
+    g.setFixedRows(2);
+    g.setRowCount(6);
+    EXPECT_EQ(g.fixedRows(), 2) << "a header may be set before the rows";
+    g.setSelection(2, 4, 4);
+    g.setFixedRows(3);
+    EXPECT_EQ(g.selection().top, 3);
+    EXPECT_EQ(g.selection().bottom, 4);
+    EXPECT_EQ(g.row(), 4);
+    g.setFixedRows(6);
+    EXPECT_EQ(g.row(), -1);
+}
+
 TEST(StringGrid, SelectionFollowsShrinkingRows) {
     StringGrid g(2, 10);
     g.setSelection(6, 9, 9);
