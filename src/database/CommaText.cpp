@@ -19,18 +19,20 @@ qsizetype skipBlanks(QStringView line, qsizetype at) {
 // after the closing quote (or the end when the quote is never closed).
 qsizetype readQuoted(QStringView line, qsizetype at, QString& field) {
     ++at;
-    while (at < line.size()) {
-        const QChar c = line[at++];
-        if (c != kQuote) {
-            field.append(c);
-        } else if (at < line.size() && line[at] == kQuote) {
+    for (;;) {
+        const qsizetype quote = line.indexOf(kQuote, at);
+        if (quote < 0) {
+            field.append(line.mid(at));
+            return line.size();
+        }
+        field.append(line.mid(at, quote - at));
+        if (quote + 1 < line.size() && line[quote + 1] == kQuote) {
             field.append(kQuote);
-            ++at;
+            at = quote + 2;
         } else {
-            break;
+            return quote + 1;
         }
     }
-    return at;
 }
 
 qsizetype readBare(QStringView line, qsizetype at, QString& field) {
@@ -50,17 +52,20 @@ bool FieldNeedsQuotes(QStringView value) {
 
 void AppendQuotedField(QString& line, QStringView value) {
     line.append(kQuote);
+    qsizetype runStart = 0;
     for (qsizetype i = 0; i < value.size(); ++i) {
         const QChar c = value[i];
+        if (c != kQuote && c != u'\r' && c != u'\n') continue;
+        line.append(value.mid(runStart, i - runStart));
         if (c == kQuote) {
             line.append(kQuote).append(kQuote);
-        } else if (c == u'\r' || c == u'\n') {
+        } else {
             if (c == u'\r' && i + 1 < value.size() && value[i + 1] == u'\n') ++i;
             line.append(u' ');
-        } else {
-            line.append(c);
         }
+        runStart = i + 1;
     }
+    line.append(value.mid(runStart));
     line.append(kQuote);
 }
 

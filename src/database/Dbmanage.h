@@ -143,6 +143,29 @@ public:
 
     // -- Copying and merging between database files (declared and defined
     //    by their own module) --
+
+    // -- List exports (CardExports.cpp, RecordExports.cpp): rows as comma-text
+    //    lines appended to list; each answers the rows its query reported,
+    //    0 when no query ran or it returned nothing. --
+    int ExportGroups(QStringList& list);
+    int ExportCards(QStringList& list, const QString& sql);
+    int ExportDepartments(QStringList& list, const QString& sql);
+    int ExportStaff(QStringList& list, const QString& sql);
+    int ExportResourceGroups(QStringList& list);
+    // Any id text other than a decimal integer runs no query and answers 0.
+    int ExportLocalResources(QStringList& list, const QString& resourceId);
+    // The fixed category lists; always 1.
+    int ExportRecordGroups(QStringList& list);
+    int ExportThjlGroups(QStringList& list);
+    int ExportVoiceRecords(QStringList& list, const QString& sql);
+    int ExportLeaveWords(QStringList& list, const QString& sql);
+    int ExportCallRecords(QStringList& list, const QString& sql);
+    // The recording picker's lines; answers the rows of the voice-message query.
+    int ExportCallList(QStringList& list, const QString& voiceSql, const QString& leaveWordSql);
+
+private:
+    static void FormatDepartmentLine(QString& line, const DbResult& table, int row);
+    void ExportSubDepartments(QStringList& list, const DbResult& table, int row, int depth);
 };
 
 // The users database "userdb": table User (User_Id, User_Name, User_Password).

@@ -1,0 +1,62 @@
+#pragma once
+// Steps shared by the list exports: reading result cells exactly as stored,
+// writing a row by a layout of columns and forms, and turning the rows of
+// one result table into the lines of a list.
+#include <QString>
+#include <QStringList>
+#include <span>
+#include <utility>
+#include <vector>
+
+#include "database/Dbmanage.h"
+#include "database/ExportProgress.h"
+
+// A cell as the table holds it, converted from ANSI; a null cell gives the
+// empty text. Unlike DbResult::text, the text "(NULL)" stays as it is.
+QString CellText(const DbResult& table, int row, int col);
+// The cell's text compared with an ASCII text.
+bool CellIs(const DbResult& table, int row, int col, const char* text);
+
+// How a column's value is written into a line.
+enum class FieldForm { Quoted, Bare, StatusDigit };
+
+struct LayoutField {
+    const char* column;
+    FieldForm form;
+};
+
+// The position of a column found by name with letter case ignored, or -1.
+int FindColumn(const DbResult& table, const char* name);
+// The positions of the layout's columns in the table, found by name with
+// letter case ignored; empty when one of them is missing.
+std::vector<int> FindLayoutColumns(const DbResult& table, std::span<const LayoutField> layout);
+// One row in the layout: its fields joined by commas.
+void AppendLayoutLine(QString& line, const DbResult& table, int row,
+                      std::span<const LayoutField> layout, const std::vector<int>& positions);
+
+// The common steps of an export over one result: nothing when no table came
+// back; when it has rows and fits, the header and one line per row (with the
+// progress started, stepped per row); the table released; the progress reset
+// whenever a table came back. Answers the rows the query reported.
+template <class FormatRow>
+int AppendResultLines(DbResult table, QStringList& list, bool fits, const QString& header,
+                      bool withProgress, FormatRow formatRow) {
+    if (table.isNull()) return 0;
+    const int rows = table.rows();
+    ExportProgress* progress = withProgress ? exportProgress() : nullptr;
+    if (rows > 0 && fits) {
+        list.reserve(list.size() + rows + 1);
+        list.append(header);
+        if (progress) progress->ProgressStart(rows);
+        for (int r = 1; r <= rows; ++r) {
+            QString line;
+            line.reserve(160);
+            formatRow(line, table, r);
+            list.append(std::move(line));
+            if (progress) progress->ProgressStep();
+        }
+    }
+    table = DbResult();
+    if (progress) progress->ProgressReset();
+    return rows;
+}

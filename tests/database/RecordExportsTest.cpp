@@ -1,0 +1,169 @@
+#include <gtest/gtest.h>
+
+#include "database/ExportFixture.h"
+#include "database/RecordExports.h"
+
+namespace {
+
+// The main window's query of all call recordings.
+const QString kAllVoiceRecords =
+    " SELECT VoiceRecord.VRec_Id, CallRecord.CRec_dir,CallRecord.CRec_Name,CallRecord.CRec_Phone,"
+    "CallRecord.CRec_CallDate,VoiceRecord.VRec_RecDate,VoiceRecord.VRec_RecSeconds,"
+    "VoiceRecord.VRec_RecFile,VoiceRecord.VRec_Note FROM CallRecord, VoiceRecord WHERE "
+    "CallRecord.CRec_Id = VoiceRecord.CRec_Id ORDER BY VoiceRecord.VRec_id DESC ";
+const QString kAllLeaveWords =
+    "SELECT LW_Id, LW_Title, LW_Date, LW_Seconds, LW_RecFile, LW_State  FROM LeaveWord ORDER BY "
+    "LW_Id DESC ";
+const QString kAllCallRecords =
+    "SELECT CRec_Id, CRec_dir, CRec_Name, CRec_Phone, CRec_CallDate,CRec_CallSeconds,CRec_recFile "
+    "FROM CallRecord ORDER BY CRec_Id DESC ";
+const QString kPickerVoices =
+    "SELECT CRec_Name, CRec_Phone, CRec_Dir, VRec_RecDate, VRec_RecSeconds, VRec_Note, "
+    "VRec_RecFile, VRec_Id FROM CallRecord, VoiceRecord WHERE CallRecord.CRec_Id = "
+    "VoiceRecord.CRec_Id ORDER BY VRec_Id";
+const QString kPickerLeaveWords =
+    "SELECT LW_Date, LW_Seconds, LW_State, LW_RecFile, LW_Id FROM LeaveWord ORDER BY LW_Id";
+
+class RecordExports : public ExportFixture {
+protected:
+    // A call with one recording; dir and recFile are SQL literals.
+    void addCall(int id, const QString& dir, const QString& recFile, const QString& note,
+                 const QString& file = "r.spx") {
+        exec(QString("INSERT INTO CallRecord VALUES (%1, %2, %3, 'Tom', '123', '2026-01-02 10:00', "
+                     "61, 60, 0)")
+                 .arg(id)
+                 .arg(dir, recFile));
+        exec(QString("INSERT INTO VoiceRecord VALUES (%1, %1, %2, '2026-01-02 10:01', 60, 0, %3)")
+                 .arg(id)
+                 .arg(TDBManage::SqlText(file), note));
+    }
+};
+
+struct DirectionCase {
+    const char* name;
+    const char* cell;
+    const char16_t* word;
+    const char16_t* pickerWord;
+};
+
+class DirectionWords : public ::testing::TestWithParam<DirectionCase> {};
+
+TEST_P(DirectionWords, WordOfTheCell) {
+    EXPECT_EQ(QString::fromUtf16(CallDirectionWord(GetParam().cell)),
+              QString::fromUtf16(GetParam().word));
+    EXPECT_EQ(QString::fromUtf16(PickerDirectionWord(GetParam().cell)),
+              QString::fromUtf16(GetParam().pickerWord));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cells, DirectionWords,
+    ::testing::Values(DirectionCase{"answered", "0", u"已接", u"已接电话"},
+                      DirectionCase{"dialled", "1", u"已拨", u"已拨电话"},
+                      DirectionCase{"missed", "2", u"未接", u"未接电话"},
+                      DirectionCase{"unknown", "5", u"未接", u""},
+                      DirectionCase{"padded", " 1", u"未接", u""},
+                      DirectionCase{"empty", "", u"未接", u""},
+                      DirectionCase{"null", nullptr, u"未接", u""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+TEST_F(RecordExports, RecordingCategoriesArePadded) {
+    EXPECT_EQ(db->ExportRecordGroups(list), 1);
+    EXPECT_EQ(list, (QStringList{QStringLiteral("分组名称,分组标识,分组层次,序号,录音状态"),
+                                 QStringLiteral(" \"  已接电话录音  \", 0, 0, 0, 0 "),
+                                 QStringLiteral(" \"  已拨电话录音  \", 1, 0, 0, 0 "),
+                                 QStringLiteral(" \"  未接电话录音  \", 2, 0, 0, 0 ")}));
+    EXPECT_EQ(fieldsOf(list, 3),
+              (QStringList{QStringLiteral("  未接电话录音  "), "2", "0", "0", "0"}));
+}
+
+TEST_F(RecordExports, CallCategoriesAreBare) {
+    EXPECT_EQ(db->ExportThjlGroups(list), 1);
+    EXPECT_EQ(list, (QStringList{QStringLiteral("分组名称,分组标识,分组层次,序号,录音状态"),
+                                 QStringLiteral("\"未接电话\",0,0,0,0"),
+                                 QStringLiteral("\"已接电话\",1,0,0,0"),
+                                 QStringLiteral("\"已拨电话\",2,0,0,0")}));
+}
+
+TEST_F(RecordExports, VoiceRecordLines) {
+    addCall(1, "0", "'1'", "'(NULL)'");
+    addCall(2, "5", "'1'", "''", "my call.spx");
+    addCall(3, "NULL", "'1'", QStringLiteral("'客户, \"重要\"'"));
+    EXPECT_EQ(db->ExportVoiceRecords(list, kAllVoiceRecords), 3);
+    ASSERT_EQ(list.size(), 4);
+    EXPECT_EQ(list[0], QStringLiteral("序号,录音状态,姓名,电话号码,电话时间,录音时间,录音时长,录音文件名,备注"));
+    EXPECT_EQ(list[1], QStringLiteral("3,\"未接\",\"Tom\",\"123\",\"2026-01-02 10:00\","
+                                      "\"2026-01-02 10:01\",60,r.spx,\"客户, \"\"重要\"\"\""));
+    EXPECT_EQ(fieldsOf(list, 2).value(1), QStringLiteral("未接"));
+    EXPECT_EQ(fieldsOf(list, 2).value(7), "my call.spx");
+    EXPECT_TRUE(list[3].endsWith(",r.spx,\"\"")) << list[3].toStdString();
+    EXPECT_EQ(fieldsOf(list, 3).value(1), QStringLiteral("已接"));
+    EXPECT_EQ(fieldsOf(list, 3).size(), 9);
+    EXPECT_EQ(progress.calls, (QStringList{"start 3", "step", "step", "step", "reset"}));
+}
+
+TEST_F(RecordExports, LeaveWordLines) {
+    exec(QStringLiteral("INSERT INTO LeaveWord VALUES (4, 'a.spx', '问候', '2026-01-03', 9, 1)"));
+    exec("INSERT INTO LeaveWord VALUES (5, 'b.spx', 'x', '2026-01-04', 7, 10)");
+    EXPECT_EQ(db->ExportLeaveWords(list, kAllLeaveWords), 2);
+    EXPECT_EQ(list, (QStringList{QStringLiteral("序号,标题,录音时间,录音时长,录音文件名,本地录音状态"),
+                                 "\"5\",\"x\",\"2026-01-04\",7,\"b.spx\",\"\"",
+                                 QStringLiteral("\"4\",\"问候\",\"2026-01-03\",9,\"a.spx\",\"自动应答语\"")}));
+}
+
+TEST_F(RecordExports, CallRecordLinesShowTheRecordingFlag) {
+    addCall(1, "2", "'1'", "''");
+    addCall(2, "1", "'0'", "''");
+    addCall(3, "0", "'2'", "''");
+    addCall(4, "1", "NULL", "''");
+    EXPECT_EQ(db->ExportCallRecords(list, kAllCallRecords), 4);
+    ASSERT_EQ(list.size(), 5);
+    EXPECT_EQ(list[0], QStringLiteral("序号,通话状态,姓名,电话号码,电话时间,通话时长,录音文件"));
+    EXPECT_EQ(list[4], QStringLiteral("1,\"未接\",\"Tom\",\"123\",\"2026-01-02 10:00\",61,\"有\""));
+    EXPECT_EQ(fieldsOf(list, 3).value(6), QStringLiteral("无"));
+    EXPECT_EQ(fieldsOf(list, 2).size(), 6);
+    EXPECT_EQ(list[1], QStringLiteral("4,\"已拨\",\"Tom\",\"123\",\"2026-01-02 10:00\",61"));
+}
+
+TEST_F(RecordExports, OtherColumnCountGivesNoLinesButTheRowCount) {
+    addCall(1, "0", "'1'", "''");
+    EXPECT_EQ(db->ExportCallRecords(list, "SELECT CRec_Id, CRec_Dir FROM CallRecord"), 1);
+    EXPECT_EQ(db->ExportVoiceRecords(list, kAllCallRecords), 1);
+    EXPECT_EQ(db->ExportLeaveWords(list, kAllCallRecords), 1);
+    EXPECT_TRUE(list.isEmpty());
+    EXPECT_EQ(progress.calls, (QStringList{"reset", "reset", "reset"}));
+}
+
+TEST_F(RecordExports, NoRowsAndFailedQueries) {
+    EXPECT_EQ(db->ExportVoiceRecords(list, kAllVoiceRecords), 0);
+    EXPECT_EQ(progress.calls, QStringList{"reset"});
+    progress.calls.clear();
+    EXPECT_EQ(db->ExportCallRecords(list, "SELECT nothing FROM nowhere"), 0);
+    EXPECT_TRUE(progress.calls.isEmpty());
+    EXPECT_TRUE(list.isEmpty());
+}
+
+TEST_F(RecordExports, PickerLines) {
+    addCall(1, "5", "'1'", "'(NULL)'", "/rec/a b.spx");
+    exec(QStringLiteral("INSERT INTO LeaveWord VALUES (4, '/lw/1.spx', '问候', '2026-01-03', 9, 1)"));
+    EXPECT_EQ(db->ExportCallList(list, kPickerVoices, kPickerLeaveWords), 1);
+    ASSERT_EQ(list.size(), 2);
+    EXPECT_EQ(list[0],
+              "0,\"Tom\",\"123\",\"\",\"2026-01-02 10:01\",\"60\",\"\",\"/rec/a b.spx\",1");
+    EXPECT_EQ(list[1], QStringLiteral("0 , , ,本地录音,\"2026-01-03\",\"9\",\"1\",\"/lw/1.spx\",4"));
+    EXPECT_EQ(fieldsOf(list, 1), (QStringList{"0", "", "", QStringLiteral("本地录音"),
+                                              "2026-01-03", "9", "1", "/lw/1.spx", "4"}));
+    EXPECT_EQ(fieldsOf(list, 0).size(), 9);
+    EXPECT_TRUE(progress.calls.isEmpty());
+}
+
+TEST_F(RecordExports, PickerSkipsResultsOfOtherShapes) {
+    addCall(1, "0", "'1'", "''");
+    exec("INSERT INTO LeaveWord VALUES (4, 'a.spx', 't', 'd', 9, 1)");
+    EXPECT_EQ(db->ExportCallList(list, "", ""), 0);
+    EXPECT_EQ(db->ExportCallList(list, kAllCallRecords, "SELECT LW_Id, LW_Date FROM LeaveWord"), 1);
+    EXPECT_TRUE(list.isEmpty());
+    EXPECT_EQ(db->ExportCallList(list, "", kPickerLeaveWords), 1);
+    EXPECT_EQ(list.size(), 1);
+}
