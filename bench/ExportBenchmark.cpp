@@ -24,13 +24,15 @@ struct LargeGroup {
     LargeGroup() : db(std::make_unique<TDBApp>(folder.copyTemplate("bench.db"))) {
         cacheFile = folder.file("Grp1.tmp");
         // Cards with realistic Chinese and ASCII texts, one in ten with a comma.
-        db->Exec(QStringLiteral(
-            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
-            "INSERT INTO BusinessCard SELECT i, 1, '0', '张三' || i, '经理', '北京某某科技有限公司', "
-            "'1390000' || i, '', '6543' || i, '', '801', '', '', '010-6543210', 'zs' || i || "
-            "'@example.com', '100000', '010', '北京市朝阳区' || CASE WHEN i % 10 = 0 THEN "
-            "'一号, 二层' ELSE '一号' END, 'zs', '', '', '销售部', i, 0 FROM n")
-                     .arg(kCards));
+        db->Exec(
+            QStringLiteral(
+                "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                "INSERT INTO BusinessCard SELECT i, 1, '0', '张三' || i, '经理', "
+                "'北京某某科技有限公司', "
+                "'1390000' || i, '', '6543' || i, '', '801', '', '', '010-6543210', 'zs' || i || "
+                "'@example.com', '100000', '010', '北京市朝阳区' || CASE WHEN i % 10 = 0 THEN "
+                "'一号, 二层' ELSE '一号' END, 'zs', '', '', '销售部', i, 0 FROM n")
+                .arg(kCards));
     }
 };
 

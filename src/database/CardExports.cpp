@@ -1,7 +1,6 @@
 // The card-side list exports of the user database and their caption headers.
-#include "database/CaptionHeaders.h"
-
 #include "core/ParamL.h"
+#include "database/CaptionHeaders.h"
 #include "database/CommaText.h"
 #include "database/Dbmanage.h"
 #include "database/ExportLines.h"
@@ -12,30 +11,41 @@ namespace {
 using enum FieldForm;
 
 constexpr LayoutField kCardLayout[] = {
-    {"BC_IconId", Bare},         {"BC_Name", Quoted},         {"BC_Title", Quoted},
-    {"BC_Company", Quoted},      {"BC_Dep", Quoted},          {"BC_Mobile", Quoted},
-    {"BC_Mobile2", Quoted},      {"BC_PhoneAreaCode", Quoted}, {"BC_Phone", Quoted},
-    {"BC_Extension", Quoted},    {"BC_Extension2", Quoted},   {"BC_AnotherPhone", Quoted},
-    {"BC_HomePhone", Quoted},    {"BC_Fax", Quoted},          {"BC_Email", Quoted},
-    {"BC_Address", Quoted},      {"BC_PostCode", Quoted},     {"BC_Abbreviate", Quoted},
-    {"BC_Note", Quoted},         {"Grp_Id", Quoted},          {"BC_Id", Bare},
-    {"BC_Order", Bare},          {"BC_Status", StatusDigit}};
+    {"BC_IconId", Bare},      {"BC_Name", Quoted},          {"BC_Title", Quoted},
+    {"BC_Company", Quoted},   {"BC_Dep", Quoted},           {"BC_Mobile", Quoted},
+    {"BC_Mobile2", Quoted},   {"BC_PhoneAreaCode", Quoted}, {"BC_Phone", Quoted},
+    {"BC_Extension", Quoted}, {"BC_Extension2", Quoted},    {"BC_AnotherPhone", Quoted},
+    {"BC_HomePhone", Quoted}, {"BC_Fax", Quoted},           {"BC_Email", Quoted},
+    {"BC_Address", Quoted},   {"BC_PostCode", Quoted},      {"BC_Abbreviate", Quoted},
+    {"BC_Note", Quoted},      {"Grp_Id", Quoted},           {"BC_Id", Bare},
+    {"BC_Order", Bare},       {"BC_Status", StatusDigit}};
 
 constexpr LayoutField kDepartmentLayout[] = {
-    {"Dep_Name", Quoted},     {"Dep_Leader", Quoted},       {"Dep_PhoneAreaCode", Quoted},
-    {"Dep_Phone", Quoted},    {"Dep_Fax", Quoted},          {"Dep_Business", Quoted},
-    {"Dep_Address", Quoted},  {"Dep_PostCode", Quoted},     {"Dep_Anotherphone", Quoted},
-    {"PDep_Id", Bare},        {"Dep_Id", Bare},             {"Dep_Level", Bare},
-    {"Dep_Order", Bare},      {"Dep_Status", StatusDigit}};
+    {"Dep_Name", Quoted},    {"Dep_Leader", Quoted},     {"Dep_PhoneAreaCode", Quoted},
+    {"Dep_Phone", Quoted},   {"Dep_Fax", Quoted},        {"Dep_Business", Quoted},
+    {"Dep_Address", Quoted}, {"Dep_PostCode", Quoted},   {"Dep_Anotherphone", Quoted},
+    {"PDep_Id", Bare},       {"Dep_Id", Bare},           {"Dep_Level", Bare},
+    {"Dep_Order", Bare},     {"Dep_Status", StatusDigit}};
 
-constexpr LayoutField kStaffLayout[] = {
-    {"SC_Name", Quoted},     {"SC_Title", Quoted},     {"SC_Mobile", Quoted},
-    {"SC_Mobile2", Quoted},  {"SC_PhoneAreaCode", Quoted}, {"SC_Phone", Quoted},
-    {"SC_Extension", Quoted}, {"SC_Extension2", Quoted}, {"SC_Phone2", Quoted},
-    {"SC_HomePhone", Quoted}, {"SC_Fax", Quoted},      {"SC_Email", Quoted},
-    {"SC_Business", Quoted}, {"SC_Abbreviate", Quoted}, {"SC_Note", Quoted},
-    {"Dep_Id", Bare},        {"SC_Id", Bare},          {"SC_Order", Bare},
-    {"SC_Stat", StatusDigit}};
+constexpr LayoutField kStaffLayout[] = {{"SC_Name", Quoted},
+                                        {"SC_Title", Quoted},
+                                        {"SC_Mobile", Quoted},
+                                        {"SC_Mobile2", Quoted},
+                                        {"SC_PhoneAreaCode", Quoted},
+                                        {"SC_Phone", Quoted},
+                                        {"SC_Extension", Quoted},
+                                        {"SC_Extension2", Quoted},
+                                        {"SC_Phone2", Quoted},
+                                        {"SC_HomePhone", Quoted},
+                                        {"SC_Fax", Quoted},
+                                        {"SC_Email", Quoted},
+                                        {"SC_Business", Quoted},
+                                        {"SC_Abbreviate", Quoted},
+                                        {"SC_Note", Quoted},
+                                        {"Dep_Id", Bare},
+                                        {"SC_Id", Bare},
+                                        {"SC_Order", Bare},
+                                        {"SC_Stat", StatusDigit}};
 
 constexpr LayoutField kResourceGroupLayout[] = {{"RGrp_Name", Quoted},
                                                 {"RGrp_Id", Bare},
@@ -43,12 +53,19 @@ constexpr LayoutField kResourceGroupLayout[] = {{"RGrp_Name", Quoted},
                                                 {"RGrp_Order", Bare},
                                                 {"RGrp_Status", StatusDigit}};
 
-constexpr LayoutField kLocalResourceLayout[] = {
-    {"LR_Name", Quoted},   {"LR_Contact", Quoted},  {"LR_Mobile", Quoted},
-    {"LR_Phone", Quoted},  {"LR_AnotherPhone", Quoted}, {"LR_Fax", Quoted},
-    {"LR_URL", Quoted},    {"LR_Address", Quoted},  {"LR_PostCode", Quoted},
-    {"RGrp_Id", Bare},     {"LR_Id", Bare},         {"LR_Order", Bare},
-    {"LR_Status", StatusDigit}};
+constexpr LayoutField kLocalResourceLayout[] = {{"LR_Name", Quoted},
+                                                {"LR_Contact", Quoted},
+                                                {"LR_Mobile", Quoted},
+                                                {"LR_Phone", Quoted},
+                                                {"LR_AnotherPhone", Quoted},
+                                                {"LR_Fax", Quoted},
+                                                {"LR_URL", Quoted},
+                                                {"LR_Address", Quoted},
+                                                {"LR_PostCode", Quoted},
+                                                {"RGrp_Id", Bare},
+                                                {"LR_Id", Bare},
+                                                {"LR_Order", Bare},
+                                                {"LR_Status", StatusDigit}};
 
 constexpr LayoutField kGroupLayout[] = {{"Grp_Name", Quoted},
                                         {"Grp_Id", Bare},
@@ -103,7 +120,8 @@ void appendGroupLine(QString& line, const DbResult& table, int row,
 }  // namespace
 
 int TDBApp::ExportGroups(QStringList& list) {
-    DbResult table = Query(" SELECT Grp_Id, Grp_Level, Grp_Name, Grp_Order, Grp_Status FROM GRPCARD ");
+    DbResult table =
+        Query(" SELECT Grp_Id, Grp_Level, Grp_Name, Grp_Order, Grp_Status FROM GRPCARD ");
     if (table.isNull()) return 0;
     // The header comes whenever a table came back, rows or not.
     list.append(headerFromSettings(&TParamL::CardGroupLabel));
@@ -156,8 +174,9 @@ void TDBApp::ExportSubDepartments(QStringList& list, const DbResult& table, int 
     const int idColumn = FindColumn(table, "Dep_Id");
     if (idColumn < 0 || !ParseId(CellText(table, row, idColumn), id)) return;
     // Level 0 rows are top-level departments, never anyone's sub-department.
-    const DbResult children = Query("SELECT * FROM Department WHERE PDep_Id=" + QString::number(id) +
-                                    " AND Dep_Level!=0 ORDER BY Dep_Order");
+    const DbResult children =
+        Query("SELECT * FROM Department WHERE PDep_Id=" + QString::number(id) +
+              " AND Dep_Level!=0 ORDER BY Dep_Order");
     if (children.rows() < 1 || children.cols() != kDepartmentColumns) return;
     for (int c = 1; c <= children.rows(); ++c) {
         QString line;

@@ -16,7 +16,9 @@ constexpr int kCallRecordColumns = 7;
 constexpr int kPickerVoiceColumns = 8;
 constexpr int kPickerLeaveWordColumns = 5;
 
-bool cellEquals(const char* cell, const char* text) { return cell && std::strcmp(cell, text) == 0; }
+bool cellEquals(const char* cell, const char* text) {
+    return cell && std::strcmp(cell, text) == 0;
+}
 
 // A note of "(NULL)" is an SQL NULL that arrived as text.
 QString noteText(const DbResult& table, int row, int col) {
@@ -137,8 +139,8 @@ int TDBApp::ExportThjlGroups(QStringList& list) {
 int TDBApp::ExportVoiceRecords(QStringList& list, const QString& sql) {
     DbResult table = Query(sql);
     const bool fits = table.cols() == kVoiceRecordColumns;
-    return AppendResultLines(std::move(table), list, fits,
-                             QString::fromUtf16(kVoiceRecordHeader), true, appendVoiceRecordLine);
+    return AppendResultLines(std::move(table), list, fits, QString::fromUtf16(kVoiceRecordHeader),
+                             true, appendVoiceRecordLine);
 }
 
 int TDBApp::ExportLeaveWords(QStringList& list, const QString& sql) {

@@ -60,9 +60,10 @@ TEST_F(CardExports, GroupLinesArePaddedAndReadBackWithBlanks) {
 }
 
 TEST_F(CardExports, CardLineHasEveryColumnInItsPlace) {
-    exec("INSERT INTO BusinessCard VALUES (12, 7, '3', 'name', 'title', 'company', 'mobile', "
-         "'mobile2', 'phone', 'another', 'ext', 'ext2', 'home', 'fax', 'email', 'post', 'area', "
-         "'address', 'abbr', 'note', 'ring', 'dep', 5, 0)");
+    exec(
+        "INSERT INTO BusinessCard VALUES (12, 7, '3', 'name', 'title', 'company', 'mobile', "
+        "'mobile2', 'phone', 'another', 'ext', 'ext2', 'home', 'fax', 'email', 'post', 'area', "
+        "'address', 'abbr', 'note', 'ring', 'dep', 5, 0)");
     EXPECT_EQ(db->ExportCards(list, kCardsOfGroup7), 1);
     ASSERT_EQ(list.size(), 2);
     EXPECT_EQ(list[0], CaptionHeader(DefaultCaptions<BUSINESSCARD>()));
@@ -157,7 +158,8 @@ TEST_F(CardExports, ChainOfTwelveDepartmentsWritesTenLevels) {
     for (int id = 2; id <= 13; ++id) addDepartment(id, id - 1, id - 1, 1);
     EXPECT_EQ(db->ExportDepartments(list, kTopDepartments), 1);
     EXPECT_EQ(list[0], CaptionHeader(DefaultCaptions<DEPARTMENT>()));
-    EXPECT_EQ(departmentIds(), (QStringList{"1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11"}));
+    EXPECT_EQ(departmentIds(),
+              (QStringList{"1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11"}));
 }
 
 TEST_F(CardExports, DepartmentsDepthFirstInOrder) {
@@ -174,9 +176,10 @@ TEST_F(CardExports, DepartmentsDepthFirstInOrder) {
 }
 
 TEST_F(CardExports, StaffFilesCarryTheFixedHeader) {
-    exec("INSERT INTO Staff VALUES (21, 9, '5', 'name', 'title', 'mobile', 'mobile2', 'area', "
-         "'phone', 'ext', 'ext2', 'phone2', 'home', 'fax', 'email', 'business', 'ring', 'abbr', "
-         "'note', 3, 12)");
+    exec(
+        "INSERT INTO Staff VALUES (21, 9, '5', 'name', 'title', 'mobile', 'mobile2', 'area', "
+        "'phone', 'ext', 'ext2', 'phone2', 'home', 'fax', 'email', 'business', 'ring', 'abbr', "
+        "'note', 3, 12)");
     EXPECT_EQ(db->ExportStaff(list, "SELECT * FROM Staff WHERE Dep_Id=9 ORDER BY SC_Order"), 1);
     ASSERT_EQ(list.size(), 2);
     EXPECT_EQ(list[0], QString::fromUtf16(kStaffFileHeader));
@@ -196,8 +199,9 @@ TEST_F(CardExports, CategoriesInTheirOrder) {
 }
 
 TEST_F(CardExports, EntriesOfOneCategory) {
-    exec("INSERT INTO LocalResource VALUES (8, 2, 'title', 'contact', 'mobile', 'phone', "
-         "'another', 'fax', 'url', 'post', 'address', 2, 0)");
+    exec(
+        "INSERT INTO LocalResource VALUES (8, 2, 'title', 'contact', 'mobile', 'phone', "
+        "'another', 'fax', 'url', 'post', 'address', 2, 0)");
     exec("INSERT INTO LocalResource VALUES (9, 2, 'first', '', '', '', '', '', '', '', '', 1, 0)");
     exec("INSERT INTO LocalResource VALUES (10, 3, 'other', '', '', '', '', '', '', '', '', 1, 0)");
     EXPECT_EQ(db->ExportLocalResources(list, "2"), 2);

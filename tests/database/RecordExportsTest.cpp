@@ -55,16 +55,15 @@ TEST_P(DirectionWords, WordOfTheCell) {
               QString::fromUtf16(GetParam().pickerWord));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cells, DirectionWords,
-    ::testing::Values(DirectionCase{"answered", "0", u"已接", u"已接电话"},
-                      DirectionCase{"dialled", "1", u"已拨", u"已拨电话"},
-                      DirectionCase{"missed", "2", u"未接", u"未接电话"},
-                      DirectionCase{"unknown", "5", u"未接", u""},
-                      DirectionCase{"padded", " 1", u"未接", u""},
-                      DirectionCase{"empty", "", u"未接", u""},
-                      DirectionCase{"null", nullptr, u"未接", u""}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cells, DirectionWords,
+                         ::testing::Values(DirectionCase{"answered", "0", u"已接", u"已接电话"},
+                                           DirectionCase{"dialled", "1", u"已拨", u"已拨电话"},
+                                           DirectionCase{"missed", "2", u"未接", u"未接电话"},
+                                           DirectionCase{"unknown", "5", u"未接", u""},
+                                           DirectionCase{"padded", " 1", u"未接", u""},
+                                           DirectionCase{"empty", "", u"未接", u""},
+                                           DirectionCase{"null", nullptr, u"未接", u""}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 
@@ -92,7 +91,9 @@ TEST_F(RecordExports, VoiceRecordLines) {
     addCall(3, "NULL", "'1'", QStringLiteral("'客户, \"重要\"'"));
     EXPECT_EQ(db->ExportVoiceRecords(list, kAllVoiceRecords), 3);
     ASSERT_EQ(list.size(), 4);
-    EXPECT_EQ(list[0], QStringLiteral("序号,录音状态,姓名,电话号码,电话时间,录音时间,录音时长,录音文件名,备注"));
+    EXPECT_EQ(
+        list[0],
+        QStringLiteral("序号,录音状态,姓名,电话号码,电话时间,录音时间,录音时长,录音文件名,备注"));
     EXPECT_EQ(list[1], QStringLiteral("3,\"未接\",\"Tom\",\"123\",\"2026-01-02 10:00\","
                                       "\"2026-01-02 10:01\",60,r.spx,\"客户, \"\"重要\"\"\""));
     EXPECT_EQ(fieldsOf(list, 2).value(1), QStringLiteral("未接"));
@@ -107,9 +108,11 @@ TEST_F(RecordExports, LeaveWordLines) {
     exec(QStringLiteral("INSERT INTO LeaveWord VALUES (4, 'a.spx', '问候', '2026-01-03', 9, 1)"));
     exec("INSERT INTO LeaveWord VALUES (5, 'b.spx', 'x', '2026-01-04', 7, 10)");
     EXPECT_EQ(db->ExportLeaveWords(list, kAllLeaveWords), 2);
-    EXPECT_EQ(list, (QStringList{QStringLiteral("序号,标题,录音时间,录音时长,录音文件名,本地录音状态"),
-                                 "\"5\",\"x\",\"2026-01-04\",7,\"b.spx\",\"\"",
-                                 QStringLiteral("\"4\",\"问候\",\"2026-01-03\",9,\"a.spx\",\"自动应答语\"")}));
+    EXPECT_EQ(
+        list,
+        (QStringList{QStringLiteral("序号,标题,录音时间,录音时长,录音文件名,本地录音状态"),
+                     "\"5\",\"x\",\"2026-01-04\",7,\"b.spx\",\"\"",
+                     QStringLiteral("\"4\",\"问候\",\"2026-01-03\",9,\"a.spx\",\"自动应答语\"")}));
 }
 
 TEST_F(RecordExports, CallRecordLinesShowTheRecordingFlag) {
@@ -146,14 +149,16 @@ TEST_F(RecordExports, NoRowsAndFailedQueries) {
 
 TEST_F(RecordExports, PickerLines) {
     addCall(1, "5", "'1'", "'(NULL)'", "/rec/a b.spx");
-    exec(QStringLiteral("INSERT INTO LeaveWord VALUES (4, '/lw/1.spx', '问候', '2026-01-03', 9, 1)"));
+    exec(QStringLiteral(
+        "INSERT INTO LeaveWord VALUES (4, '/lw/1.spx', '问候', '2026-01-03', 9, 1)"));
     EXPECT_EQ(db->ExportCallList(list, kPickerVoices, kPickerLeaveWords), 1);
     ASSERT_EQ(list.size(), 2);
     EXPECT_EQ(list[0],
               "0,\"Tom\",\"123\",\"\",\"2026-01-02 10:01\",\"60\",\"\",\"/rec/a b.spx\",1");
-    EXPECT_EQ(list[1], QStringLiteral("0 , , ,本地录音,\"2026-01-03\",\"9\",\"1\",\"/lw/1.spx\",4"));
-    EXPECT_EQ(fieldsOf(list, 1), (QStringList{"0", "", "", QStringLiteral("本地录音"),
-                                              "2026-01-03", "9", "1", "/lw/1.spx", "4"}));
+    EXPECT_EQ(list[1],
+              QStringLiteral("0 , , ,本地录音,\"2026-01-03\",\"9\",\"1\",\"/lw/1.spx\",4"));
+    EXPECT_EQ(fieldsOf(list, 1), (QStringList{"0", "", "", QStringLiteral("本地录音"), "2026-01-03",
+                                              "9", "1", "/lw/1.spx", "4"}));
     EXPECT_EQ(fieldsOf(list, 0).size(), 9);
     EXPECT_TRUE(progress.calls.isEmpty());
 }
