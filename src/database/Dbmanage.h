@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <optional>
 
+#include "core/RecordTypes.h"
 #include "platform/DbAccess.h"
 
 // A result table received from the library, handed back to FreeResult when
@@ -135,11 +136,87 @@ private:
     platform::DbAccessLoader* loader_ = nullptr;
 };
 
-// The user database.
+// The user database. Ids arrive as decimal texts; one that is not a decimal
+// integer makes the operation answer its failure value without running SQL.
 class TDBApp : public TDBManage {
 public:
     explicit TDBApp(const QString& path);
     ~TDBApp() override;
+
+    // -- Single rows. Inserts answer the new id (the given one when the
+    //    record carries one) or -1; updates 0, or -1 on failure or when no
+    //    row has the record's id. Status columns are always stored as "0". --
+    int InsertGroup(const CARDGROUP& group);
+    int InsertCard(const BUSINESSCARD& card);
+    int InsertDepartment(const DEPARTMENT& department);
+    int InsertStaff(const STAFF& staff);
+    int InsertResourceGroup(const RESGROUP& group);
+    int InsertLocalResource(const RESMEMBER& entry);
+    int UpdateGroup(const CARDGROUP& group);
+    int UpdateCard(const BUSINESSCARD& card);
+    int UpdateDepartment(const DEPARTMENT& department);
+    // Keeps the stored icon and ring.
+    int UpdateStaff(const STAFF& staff);
+    int UpdateResourceGroup(const RESGROUP& group);
+    int UpdateLocalResource(const RESMEMBER& entry);
+
+    // -- Deleting rows with their dependants: 0, or -1 at the first failing
+    //    statement. --
+    int DeleteGroup(const QString& id);
+    int DeleteCard(const QString& id);
+    int DeleteDepartment(const QString& id);
+    int DeleteStaff(const QString& id);
+    int DeleteResourceGroup(const QString& id);
+    int DeleteLocalResource(const QString& id);
+    // The rows deleted, or -1.
+    int DeleteLeaveWord(const QString& id);
+    int DeleteCallRecord(const QString& id);
+    int DeleteVoiceRecordsOfCall(const QString& callId);
+    // Also clears the call's recording flag when its last recording goes.
+    int DeleteVoiceRecord(const QString& id);
+
+    // -- Single values of recordings: 1 when a row changed, else 0. --
+    int SetLeaveWordTitle(const QString& title, const QString& id);
+    int SetVoiceNote(const QString& note, const QString& id);
+    // 0, or -1 on failure (or, for one call, when no call has that id).
+    int ClearCallRecFile(const QString& callId);
+    int ResetAllRecFileFlags();
+
+    // -- Emptying tables: 0 (ClearCards: 1), or -1 at the first failure. --
+    // Only the user tables are accepted, in any case; the follow-ups compare
+    // the name exactly.
+    int ClearTable(const QString& table);
+    int ClearAll();
+    int ClearCards();
+    int ClearCallRecords();
+    int ClearVoiceRecords();
+    int ClearLeaveWords();
+
+    // -- Default rows, only into an empty table: 0, or -1. --
+    int EnsureDefaultGroups();
+    int EnsureDefaultDepartment();
+
+    // -- Ids by trimmed name: the first matching row's id, or -1. --
+    int GetGroupIdByName(const QString& name);
+    int GetDepartmentId(const QString& name, const QString& parentId, const QString& level);
+    int GetResourceGroupIdByName(const QString& name);
+
+    // -- Recordings --
+    bool HasRecordings();
+    // The note of the first recording with that file; " " when none.
+    QString GetVoiceNote(const QString& file);
+    // Each file of the call's recordings followed by ", ".
+    QString GetRecordingsOfCall(const QString& callId);
+    // For exactly "LeaveWord" or "VoiceRecord": each file followed by ",".
+    QString GetRecordingFiles(const QString& table);
+
+    // -- Reconciling a received database with the files fetched --
+    int SetVoiceFilePresent(const QString& file);
+    int SetLeaveWordFilePresent(const QString& file);
+    int DeleteMissingVoiceRecords();
+    int DeleteMissingLeaveWords();
+    int SettleRecFileFlags();
+    int ClearRecFileFlags();
 
     // -- Copying and merging between database files (declared and defined
     //    by their own module) --

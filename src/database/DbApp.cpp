@@ -1,0 +1,338 @@
+#include <QStringList>
+#include <algorithm>
+#include <vector>
+
+#include "database/Dbmanage.h"
+#include "database/StatusDigit.h"
+#include "platform/AnsiText.h"
+
+namespace {
+
+// A table's columns in stored order; the first is the id column.
+struct TableColumns {
+    const char* table;
+    std::vector<const char*> columns;
+    const char* statusColumn;
+};
+
+const TableColumns kGroups{
+    "GrpCard", {"Grp_Id", "Grp_Level", "Grp_Name", "Grp_Order", "Grp_Status"}, "Grp_Status"};
+
+const TableColumns kCards{
+    "BusinessCard",
+    {"BC_Id",        "Grp_Id",           "BC_IconId",    "BC_Name",       "BC_Title",
+     "BC_Company",   "BC_Mobile",        "BC_Mobile2",   "BC_Phone",      "BC_AnotherPhone",
+     "BC_Extension", "BC_Extension2",    "BC_HomePhone", "BC_Fax",        "BC_Email",
+     "BC_PostCode",  "BC_PhoneAreaCode", "BC_Address",   "BC_Abbreviate", "BC_Note",
+     "BC_Ring",      "BC_Dep",           "BC_Order",     "BC_Status"},
+    "BC_Status"};
+
+const TableColumns kDepartments{
+    "Department",
+    {"Dep_Id", "PDep_Id", "Dep_Level", "Dep_Name", "Dep_Leader", "Dep_PhoneAreaCode", "Dep_Phone",
+     "Dep_Anotherphone", "Dep_Fax", "Dep_Business", "Dep_PostCode", "Dep_Address", "Dep_Order",
+     "Dep_Status"},
+    "Dep_Status"};
+
+const TableColumns kStaff{
+    "Staff",
+    {"SC_Id",         "Dep_Id",     "SC_IconId",        "SC_Name",  "SC_Title",
+     "SC_Mobile",     "SC_Mobile2", "SC_PhoneAreaCode", "SC_Phone", "SC_Extension",
+     "SC_Extension2", "SC_Phone2",  "SC_HomePhone",     "SC_Fax",   "SC_Email",
+     "SC_Business",   "SC_Ring",    "SC_Abbreviate",    "SC_Note",  "SC_Order",
+     "SC_Stat"},
+    "SC_Stat"};
+
+// An update keeps the icon and ring a staff member has in the database.
+const TableColumns kStaffUpdate{
+    "Staff",
+    {"SC_Id", "Dep_Id", "SC_Name", "SC_Title", "SC_Mobile", "SC_Mobile2", "SC_PhoneAreaCode",
+     "SC_Phone", "SC_Extension", "SC_Extension2", "SC_Phone2", "SC_HomePhone", "SC_Fax", "SC_Email",
+     "SC_Business", "SC_Abbreviate", "SC_Note", "SC_Order", "SC_Stat"},
+    "SC_Stat"};
+
+const TableColumns kResourceGroups{
+    "GrpResource",
+    {"RGrp_Id", "RGrp_Name", "RGrp_Level", "RGrp_Order", "RGrp_Status"},
+    "RGrp_Status"};
+
+const TableColumns kLocalResources{
+    "LocalResource",
+    {"LR_Id", "RGrp_Id", "LR_Name", "LR_Contact", "LR_Mobile", "LR_Phone", "LR_AnotherPhone",
+     "LR_Fax", "LR_URL", "LR_PostCode", "LR_Address", "LR_Order", "LR_Status"},
+    "LR_Status"};
+
+// The tables of a user database that may be emptied by name.
+const char* const kUserTables[] = {"GrpCard",    "BusinessCard", "Department",
+                                   "Staff",      "GrpResource",  "LocalResource",
+                                   "CallRecord", "VoiceRecord",  "LeaveWord"};
+
+// The record's value for each column, the id first; empty when the record
+// has no field for a column or its id is neither empty (new row) nor a
+// decimal integer.
+template <class R>
+QList<DbField> recordFields(const R& record, const TableColumns& table, bool idRequired) {
+    QList<DbField> fields;
+    for (const char* column : table.columns) {
+        if (qstrcmp(column, table.statusColumn) == 0) {
+            fields << DbField(column, StoredStatusText());
+            continue;
+        }
+        const auto* found = std::find_if(
+            std::begin(RecordLayout<R>::fields), std::end(RecordLayout<R>::fields),
+            [column](const auto& f) { return f.column && qstrcmp(f.column, column) == 0; });
+        if (found == std::end(RecordLayout<R>::fields)) return {};
+        fields << DbField(column, record.*(found->field));
+    }
+    const QString id = platform::fromAnsi(fields.first().value.value_or(QByteArray()));
+    if (id.isEmpty() && !idRequired) return fields;
+    int number = 0;
+    if (!TDBManage::ParseId(id, number)) return {};
+    fields.first() = DbField(fields.first().column, QString::number(number));
+    return fields;
+}
+
+QString idSql(int id) {
+    return QString::number(id);
+}
+
+}  // namespace
+
+template <class R>
+static int insertRecord(TDBApp& db, const R& record, const TableColumns& table) {
+    const QList<DbField> fields = recordFields(record, table, false);
+    return fields.isEmpty() ? -1 : db.InsertRow(table.table, fields);
+}
+
+template <class R>
+static int updateRecord(TDBApp& db, const R& record, const TableColumns& table) {
+    const QList<DbField> fields = recordFields(record, table, true);
+    if (fields.isEmpty()) return -1;
+    return db.UpdateRow(table.table, fields) > 0 ? 0 : -1;
+}
+
+int TDBApp::InsertGroup(const CARDGROUP& group) {
+    return insertRecord(*this, group, kGroups);
+}
+int TDBApp::InsertCard(const BUSINESSCARD& card) {
+    return insertRecord(*this, card, kCards);
+}
+int TDBApp::InsertDepartment(const DEPARTMENT& department) {
+    return insertRecord(*this, department, kDepartments);
+}
+int TDBApp::InsertStaff(const STAFF& staff) {
+    return insertRecord(*this, staff, kStaff);
+}
+int TDBApp::InsertResourceGroup(const RESGROUP& group) {
+    return insertRecord(*this, group, kResourceGroups);
+}
+int TDBApp::InsertLocalResource(const RESMEMBER& entry) {
+    return insertRecord(*this, entry, kLocalResources);
+}
+
+int TDBApp::UpdateGroup(const CARDGROUP& group) {
+    return updateRecord(*this, group, kGroups);
+}
+int TDBApp::UpdateCard(const BUSINESSCARD& card) {
+    return updateRecord(*this, card, kCards);
+}
+int TDBApp::UpdateDepartment(const DEPARTMENT& department) {
+    return updateRecord(*this, department, kDepartments);
+}
+int TDBApp::UpdateStaff(const STAFF& staff) {
+    return updateRecord(*this, staff, kStaffUpdate);
+}
+int TDBApp::UpdateResourceGroup(const RESGROUP& group) {
+    return updateRecord(*this, group, kResourceGroups);
+}
+int TDBApp::UpdateLocalResource(const RESMEMBER& entry) {
+    return updateRecord(*this, entry, kLocalResources);
+}
+
+// Runs each statement followed by the id, stopping at the first failure.
+static int deleteWithDependants(TDBApp& db, const QString& id, const QStringList& statements) {
+    int number = 0;
+    if (!TDBManage::ParseId(id, number)) return -1;
+    for (const QString& statement : statements)
+        if (db.Exec(statement + idSql(number)) < 0) return -1;
+    return 0;
+}
+
+int TDBApp::DeleteGroup(const QString& id) {
+    return deleteWithDependants(
+        *this, id, {"DELETE FROM BusinessCard WHERE Grp_Id=", "DELETE FROM GrpCard WHERE Grp_Id="});
+}
+
+int TDBApp::DeleteCard(const QString& id) {
+    return deleteWithDependants(*this, id, {"DELETE FROM BusinessCard WHERE BC_Id="});
+}
+
+int TDBApp::DeleteDepartment(const QString& id) {
+    return deleteWithDependants(
+        *this, id, {"DELETE FROM Staff WHERE Dep_Id=", "DELETE FROM Department WHERE Dep_Id="});
+}
+
+int TDBApp::DeleteStaff(const QString& id) {
+    return deleteWithDependants(*this, id, {"DELETE FROM Staff WHERE SC_Id="});
+}
+
+int TDBApp::DeleteResourceGroup(const QString& id) {
+    return deleteWithDependants(
+        *this, id,
+        {"DELETE FROM LocalResource WHERE RGrp_Id=", "DELETE FROM GrpResource WHERE RGrp_Id="});
+}
+
+int TDBApp::DeleteLocalResource(const QString& id) {
+    return deleteWithDependants(*this, id, {"DELETE FROM LocalResource WHERE LR_Id="});
+}
+
+static int deleteByTextId(TDBApp& db, const char* table, const char* column, const QString& id) {
+    int number = 0;
+    return TDBManage::ParseId(id, number) ? db.DeleteById(table, column, number) : -1;
+}
+
+int TDBApp::DeleteLeaveWord(const QString& id) {
+    return deleteByTextId(*this, "LeaveWord", "LW_Id", id);
+}
+
+int TDBApp::DeleteCallRecord(const QString& id) {
+    return deleteByTextId(*this, "CallRecord", "CRec_Id", id);
+}
+
+int TDBApp::DeleteVoiceRecordsOfCall(const QString& callId) {
+    return deleteByTextId(*this, "VoiceRecord", "CRec_Id", callId);
+}
+
+int TDBApp::DeleteVoiceRecord(const QString& id) {
+    int number = 0;
+    if (!ParseId(id, number)) return -1;
+    const DbResult call = Query("SELECT CRec_Id FROM VoiceRecord WHERE VRec_Id=" + idSql(number));
+    const QString callId = call.hasRows() ? call.text(1, 0) : QString();
+    const int result = DeleteById("VoiceRecord", "VRec_Id", number);
+    // The flag is cleared only once the last recording is really gone.
+    int callNumber = 0;
+    if (result > 0 && ParseId(callId, callNumber)) {
+        const DbResult left =
+            Query("SELECT VRec_Id FROM VoiceRecord WHERE CRec_Id=" + idSql(callNumber));
+        if (!left.isNull() && left.rows() == 0) ClearCallRecFile(idSql(callNumber));
+    }
+    return result;
+}
+
+// Sets one column of the row with that id; 1 when a row changed.
+static int setValue(TDBApp& db, const QString& update, const QString& value, const QString& where,
+                    const QString& id) {
+    int number = 0;
+    if (!TDBManage::ParseId(id, number)) return 0;
+    return db.Exec(update + TDBManage::SqlText(value) + where + idSql(number)) > 0 ? 1 : 0;
+}
+
+int TDBApp::SetLeaveWordTitle(const QString& title, const QString& id) {
+    return setValue(*this, "UPDATE LeaveWord SET LW_Title=", title, " WHERE LW_Id=", id);
+}
+
+int TDBApp::SetVoiceNote(const QString& note, const QString& id) {
+    return setValue(*this, "UPDATE VoiceRecord SET VRec_Note=", note, " WHERE VRec_Id=", id);
+}
+
+int TDBApp::ClearCallRecFile(const QString& callId) {
+    int number = 0;
+    if (!ParseId(callId, number)) return -1;
+    return Exec("Update CallRecord Set CRec_RecFile = 0 where CRec_Id = " + idSql(number)) > 0 ? 0
+                                                                                               : -1;
+}
+
+// Statements in order: 0 when all ran, -1 at the first failure.
+static int execAll(TDBApp& db, const QStringList& statements) {
+    for (const QString& statement : statements)
+        if (db.Exec(statement) < 0) return -1;
+    return 0;
+}
+
+int TDBApp::ResetAllRecFileFlags() {
+    return execAll(*this, {"Update CallRecord Set CREC_RECFILE=0"});
+}
+
+int TDBApp::ClearTable(const QString& table) {
+    const auto* known =
+        std::find_if(std::begin(kUserTables), std::end(kUserTables), [&table](const char* name) {
+            return table.compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
+        });
+    if (known == std::end(kUserTables)) return -1;
+    QStringList statements{QStringLiteral("DELETE FROM ") + table};
+    if (table == QLatin1String("VoiceRecord"))
+        statements << "UPDATE CallRecord Set crec_recfile='0'";
+    else if (table == QLatin1String("CallRecord"))
+        statements << "DELETE FROM VoiceRecord";
+    return execAll(*this, statements);
+}
+
+static const QStringList kCardTableDeletes{"DELETE FROM GrpCard",     "DELETE FROM BusinessCard",
+                                           "DELETE FROM Department",  "DELETE FROM Staff",
+                                           "DELETE FROM GrpResource", "DELETE FROM LocalResource"};
+
+int TDBApp::ClearAll() {
+    return execAll(
+        *this, kCardTableDeletes + QStringList{"DELETE FROM CallRecord", "DELETE FROM VoiceRecord",
+                                               "DELETE FROM LeaveWord"});
+}
+
+int TDBApp::ClearCards() {
+    return execAll(*this, kCardTableDeletes) == 0 ? 1 : -1;
+}
+int TDBApp::ClearCallRecords() {
+    return execAll(*this, {"DELETE FROM CallRecord"});
+}
+int TDBApp::ClearVoiceRecords() {
+    return execAll(*this, {"DELETE FROM VoiceRecord"});
+}
+int TDBApp::ClearLeaveWords() {
+    return execAll(*this, {"DELETE FROM LeaveWord"});
+}
+
+// Inserts the default rows when the table is empty; a table whose rows
+// cannot be counted is left alone.
+static int ensureDefaults(TDBApp& db, const char* table, const QString& statements) {
+    const int rows = db.RecordsCount(table);
+    if (rows < 0) return -1;
+    if (rows > 0) return 0;
+    return db.Exec(statements) < 0 ? -1 : 0;
+}
+
+int TDBApp::EnsureDefaultGroups() {
+    return ensureDefaults(*this, "GrpCard",
+                          QString::fromUtf8("INSERT INTO GrpCard VALUES (1,0,'普通',0,12);\n"
+                                            "INSERT INTO GrpCard VALUES (2,0,'同学',1,12);\n"
+                                            "INSERT INTO GrpCard VALUES (3,0,'亲属',2,12);"));
+}
+
+int TDBApp::EnsureDefaultDepartment() {
+    return ensureDefaults(*this, "Department",
+                          QString::fromUtf8("INSERT INTO Department VALUES "
+                                            "(0,0,0,'其他部门','','','','','','','','',0,12);"));
+}
+
+// The first row's id of a query, or -1.
+static int firstId(TDBApp& db, const QString& sql) {
+    const DbResult result = db.Query(sql);
+    int id = -1;
+    if (!result.hasRows() || !TDBManage::ParseId(result.text(1, 0), id)) return -1;
+    return id;
+}
+
+int TDBApp::GetGroupIdByName(const QString& name) {
+    return firstId(*this, "SELECT Grp_Id FROM GrpCard WHERE Grp_Name=" + SqlText(name.trimmed()));
+}
+
+int TDBApp::GetDepartmentId(const QString& name, const QString& parentId, const QString& level) {
+    int parent = 0, depth = 0;
+    if (!ParseId(parentId, parent) || !ParseId(level, depth)) return -1;
+    return firstId(*this,
+                   "SELECT Dep_Id FROM Department WHERE Dep_Name=" + SqlText(name.trimmed()) +
+                       " AND PDep_Id=" + idSql(parent) + " AND Dep_Level=" + idSql(depth));
+}
+
+int TDBApp::GetResourceGroupIdByName(const QString& name) {
+    return firstId(*this,
+                   "SELECT RGrp_Id FROM GrpResource WHERE RGrp_Name=" + SqlText(name.trimmed()));
+}
