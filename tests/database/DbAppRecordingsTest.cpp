@@ -5,13 +5,7 @@
 
 namespace {
 
-class DbAppRecordings : public DbFixture {
-protected:
-    void SetUp() override { path = copy(); }
-    QStringList rows(const QString& sql) const { return sqliteRows(path, sql); }
-    void seed(const QString& sql) const { sqliteExec(path, sql); }
-    QString path;
-};
+using DbAppRecordings = DbFixture;
 
 TEST_F(DbAppRecordings, RecordingsOfACallEachEndWithCommaAndBlank) {
     seed(
@@ -85,7 +79,7 @@ TEST_F(DbAppRecordings, WithoutADatabaseQueriesAnswerEmpty) {
 class Reconciliation : public DbAppRecordings {
 protected:
     void SetUp() override {
-        DbAppRecordings::SetUp();
+        DbFixture::SetUp();
         seed(
             "INSERT INTO CallRecord (CRec_Id, CRec_RecFile) VALUES (1,'1'),(2,'1'),(3,'1'),"
             "(4,'1'),(5,'0');"

@@ -7,60 +7,43 @@
 
 namespace {
 
-class DbAppRows : public DbFixture {
-protected:
-    void SetUp() override { path = copy(); }
-    QStringList rows(const QString& sql) const { return sqliteRows(path, sql); }
-    void seed(const QString& sql) const { sqliteExec(path, sql); }
-    QString path;
-};
+using DbAppRows = DbFixture;
 
 // What the typed round trip needs to know of each record type.
 template <class R>
-struct RowKind;
+struct RowKind {
+    const char* table;
+    int (TDBApp::*insert)(const R&);
+    int (TDBApp::*update)(const R&);
+    QStringList kept;  // columns an update leaves as stored
+};
 
+template <class R>
+RowKind<R> kindOf();
 template <>
-struct RowKind<CARDGROUP> {
-    static constexpr const char* table = "GrpCard";
-    static constexpr auto insert = &TDBApp::InsertGroup;
-    static constexpr auto update = &TDBApp::UpdateGroup;
-    static inline const QStringList kept{};
-};
+RowKind<CARDGROUP> kindOf() {
+    return {"GrpCard", &TDBApp::InsertGroup, &TDBApp::UpdateGroup, {}};
+}
 template <>
-struct RowKind<BUSINESSCARD> {
-    static constexpr const char* table = "BusinessCard";
-    static constexpr auto insert = &TDBApp::InsertCard;
-    static constexpr auto update = &TDBApp::UpdateCard;
-    static inline const QStringList kept{};
-};
+RowKind<BUSINESSCARD> kindOf() {
+    return {"BusinessCard", &TDBApp::InsertCard, &TDBApp::UpdateCard, {}};
+}
 template <>
-struct RowKind<DEPARTMENT> {
-    static constexpr const char* table = "Department";
-    static constexpr auto insert = &TDBApp::InsertDepartment;
-    static constexpr auto update = &TDBApp::UpdateDepartment;
-    static inline const QStringList kept{};
-};
+RowKind<DEPARTMENT> kindOf() {
+    return {"Department", &TDBApp::InsertDepartment, &TDBApp::UpdateDepartment, {}};
+}
 template <>
-struct RowKind<STAFF> {
-    static constexpr const char* table = "Staff";
-    static constexpr auto insert = &TDBApp::InsertStaff;
-    static constexpr auto update = &TDBApp::UpdateStaff;
-    static inline const QStringList kept{"SC_IconId", "SC_Ring"};
-};
+RowKind<STAFF> kindOf() {
+    return {"Staff", &TDBApp::InsertStaff, &TDBApp::UpdateStaff, {"SC_IconId", "SC_Ring"}};
+}
 template <>
-struct RowKind<RESGROUP> {
-    static constexpr const char* table = "GrpResource";
-    static constexpr auto insert = &TDBApp::InsertResourceGroup;
-    static constexpr auto update = &TDBApp::UpdateResourceGroup;
-    static inline const QStringList kept{};
-};
+RowKind<RESGROUP> kindOf() {
+    return {"GrpResource", &TDBApp::InsertResourceGroup, &TDBApp::UpdateResourceGroup, {}};
+}
 template <>
-struct RowKind<RESMEMBER> {
-    static constexpr const char* table = "LocalResource";
-    static constexpr auto insert = &TDBApp::InsertLocalResource;
-    static constexpr auto update = &TDBApp::UpdateLocalResource;
-    static inline const QStringList kept{};
-};
+RowKind<RESMEMBER> kindOf() {
+    return {"LocalResource", &TDBApp::InsertLocalResource, &TDBApp::UpdateLocalResource, {}};
+}
 
 template <class R>
 class RecordRoundTrip : public DbAppRows {
@@ -78,7 +61,7 @@ protected:
     static int idField() {
         const QString idColumn = sqliteRows(templateDatabasePath(),
                                             QStringLiteral("SELECT name FROM pragma_table_info('") +
-                                                RowKind<R>::table + "') WHERE pk=1")
+                                                kindOf<R>().table + "') WHERE pk=1")
                                      .value(0);
         for (int i = 0; i < int(std::size(RecordLayout<R>::fields)); ++i)
             if (idColumn == QLatin1String(RecordLayout<R>::fields[i].column)) return i;
@@ -88,8 +71,8 @@ protected:
     // The stored row as the table's columns in order, each "column=value".
     QStringList storedRow(int id) const {
         const QStringList columns =
-            rows(QStringLiteral("SELECT name FROM pragma_table_info('") + RowKind<R>::table + "')");
-        const QStringList values = rows(QStringLiteral("SELECT * FROM ") + RowKind<R>::table +
+            rows(QStringLiteral("SELECT name FROM pragma_table_info('") + kindOf<R>().table + "')");
+        const QStringList values = rows(QStringLiteral("SELECT * FROM ") + kindOf<R>().table +
                                         " WHERE rowid=" + QString::number(id))
                                        .value(0)
                                        .split('|');
@@ -100,8 +83,8 @@ protected:
     QStringList expectedRow(int id, const QString& prefix, const QString& keptPrefix) const {
         QStringList cells;
         for (const QString& column : rows(QStringLiteral("SELECT name FROM pragma_table_info('") +
-                                          RowKind<R>::table + "')")) {
-            QString value = (RowKind<R>::kept.contains(column) ? keptPrefix : prefix) + column;
+                                          kindOf<R>().table + "')")) {
+            QString value = (kindOf<R>().kept.contains(column) ? keptPrefix : prefix) + column;
             if (column == QLatin1String(RecordLayout<R>::fields[idField()].column))
                 value = QString::number(id);
             if (column == QLatin1String(statusField().column)) value = "0";
@@ -117,30 +100,30 @@ TYPED_TEST_SUITE(RecordRoundTrip, RecordTypes);
 
 TYPED_TEST(RecordRoundTrip, InsertStoresEveryFieldInItsColumnWithStatusZero) {
     TDBApp db(this->path);
-    const int id = (db.*RowKind<TypeParam>::insert)(this->filled("v_", ""));
+    const int id = (db.*kindOf<TypeParam>().insert)(this->filled("v_", ""));
     ASSERT_GT(id, 0);
     EXPECT_EQ(this->storedRow(id), this->expectedRow(id, "v_", "v_"));
 }
 
 TYPED_TEST(RecordRoundTrip, UpdateRewritesTheRowOfTheId) {
     TDBApp db(this->path);
-    const int id = (db.*RowKind<TypeParam>::insert)(this->filled("v_", ""));
-    EXPECT_EQ((db.*RowKind<TypeParam>::update)(this->filled("w_", QString::number(id))), 0);
+    const int id = (db.*kindOf<TypeParam>().insert)(this->filled("v_", ""));
+    EXPECT_EQ((db.*kindOf<TypeParam>().update)(this->filled("w_", QString::number(id))), 0);
     EXPECT_EQ(this->storedRow(id), this->expectedRow(id, "w_", "v_"));
 }
 
 TYPED_TEST(RecordRoundTrip, UpdateOfAMissingRowFails) {
     TDBApp db(this->path);
-    EXPECT_EQ((db.*RowKind<TypeParam>::update)(this->filled("w_", "77")), -1);
-    EXPECT_TRUE(this->rows(QStringLiteral("SELECT * FROM ") + RowKind<TypeParam>::table).isEmpty());
+    EXPECT_EQ((db.*kindOf<TypeParam>().update)(this->filled("w_", "77")), -1);
+    EXPECT_TRUE(this->rows(QStringLiteral("SELECT * FROM ") + kindOf<TypeParam>().table).isEmpty());
 }
 
 TYPED_TEST(RecordRoundTrip, MalformedIdsRunNothing) {
     TDBApp db(this->path);
     const int before = this->access.totalCalls();
-    EXPECT_EQ((db.*RowKind<TypeParam>::insert)(this->filled("v_", "1 OR 1=1")), -1);
-    EXPECT_EQ((db.*RowKind<TypeParam>::update)(this->filled("v_", "")), -1);
-    EXPECT_EQ((db.*RowKind<TypeParam>::update)(this->filled("v_", " ")), -1);
+    EXPECT_EQ((db.*kindOf<TypeParam>().insert)(this->filled("v_", "1 OR 1=1")), -1);
+    EXPECT_EQ((db.*kindOf<TypeParam>().update)(this->filled("v_", "")), -1);
+    EXPECT_EQ((db.*kindOf<TypeParam>().update)(this->filled("v_", " ")), -1);
     EXPECT_EQ(this->access.totalCalls(), before);
 }
 
@@ -311,7 +294,7 @@ TEST_F(DbAppRows, RecordingFlagsAreClearedPerCallAndForAll) {
 class ClearTable : public DbAppRows {
 protected:
     void SetUp() override {
-        DbAppRows::SetUp();
+        DbFixture::SetUp();
         seed(
             "INSERT INTO CallRecord (CRec_Id, CRec_RecFile) VALUES (1,'1'),(2,'1');"
             "INSERT INTO VoiceRecord (VRec_Id, CRec_Id) VALUES (10,1),(11,2);"

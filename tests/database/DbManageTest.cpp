@@ -106,7 +106,6 @@ TEST_F(DbManage, FailedQueryGivesNullResult) {
 }
 
 TEST_F(DbManage, QuotesAndGbkTextsSurvive) {
-    const QString path = copy();
     TDBApp db(path);
     const QString quoted = QString::fromUtf8("O'Brien 王小明");
     EXPECT_GT(db.InsertRow("GrpCard", groupRow("", quoted)), 0);
@@ -123,7 +122,6 @@ TEST_F(DbManage, QuotesAndGbkTextsSurvive) {
 }
 
 TEST_F(DbManage, NullCellsReadAsEmpty) {
-    const QString path = copy();
     sqliteExec(path, "INSERT INTO LeaveWord VALUES (1, '(NULL)', NULL, 'd', 2, 0)");
     TDBApp db(path);
     const DbResult row = db.Query("SELECT LW_RecFile, LW_Title, LW_Date FROM LeaveWord");
@@ -138,7 +136,6 @@ TEST_F(DbManage, NullCellsReadAsEmpty) {
 }
 
 TEST_F(DbManage, CommitKeepsAndRollbackDiscards) {
-    const QString path = copy();
     TDBApp db(path);
     EXPECT_EQ(db.BeginTransaction(db.Handle()), 0);
     db.InsertRow("GrpCard", groupRow("1", "gone"));

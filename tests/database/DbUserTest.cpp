@@ -8,7 +8,6 @@ namespace {
 class DbUser : public DbFixture {
 protected:
     void SetUp() override { path = copy("userdb"); }
-    QString path;
 };
 
 TEST_F(DbUser, EmptyTableGivesZeroAndLeavesTheListAlone) {
