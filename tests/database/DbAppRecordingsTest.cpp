@@ -79,7 +79,6 @@ TEST_F(DbAppRecordings, WithoutADatabaseQueriesAnswerEmpty) {
 class Reconciliation : public DbAppRecordings {
 protected:
     void SetUp() override {
-        DbFixture::SetUp();
         seed(
             "INSERT INTO CallRecord (CRec_Id, CRec_RecFile) VALUES (1,'1'),(2,'1'),(3,'1'),"
             "(4,'1'),(5,'0');"

@@ -294,7 +294,6 @@ TEST_F(DbAppRows, RecordingFlagsAreClearedPerCallAndForAll) {
 class ClearTable : public DbAppRows {
 protected:
     void SetUp() override {
-        DbFixture::SetUp();
         seed(
             "INSERT INTO CallRecord (CRec_Id, CRec_RecFile) VALUES (1,'1'),(2,'1');"
             "INSERT INTO VoiceRecord (VRec_Id, CRec_Id) VALUES (10,1),(11,2);"

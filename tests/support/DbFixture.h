@@ -18,7 +18,6 @@ QStringList sqliteRows(const QString& path, const QString& sql);
 // Gives each test a fresh copy of the template at `path`.
 class DbFixture : public ::testing::Test {
 protected:
-    void SetUp() override { path = copy(); }
     // Every result table handed out must have been released.
     void TearDown() override { EXPECT_EQ(access.tablesOutstanding(), 0); }
     QString copy(const QString& name = QStringLiteral("user.db")) {
@@ -29,5 +28,5 @@ protected:
 
     TempProgramFolder folder;
     FakeDbAccess access;
-    QString path;
+    QString path = copy();
 };
