@@ -101,6 +101,7 @@ QString JoinCommaText(const QStringList& cells) {
 
 QStringList SplitCommaText(QStringView line) {
     QStringList fields;
+    fields.reserve(line.count(kComma) + 1);
     qsizetype at = skipBlanks(line, 0);
     while (at < line.size()) {
         QString field;

@@ -14,9 +14,9 @@ constexpr char16_t kReplacement = 0xFFFD;
 // converter. Walking bytes ourselves keeps invalid input visible (U+FFFD)
 // and unencodable characters as "?", whatever the converter would do.
 struct GbkTables {
-    std::array<char16_t, 256> single{};            // single bytes; 0 means lead byte
-    std::array<char16_t, 65536> pair{};            // lead << 8 | trail; 0 means invalid
-    std::array<uint16_t, 65536> fromUnicode{};     // BMP char to bytes; 0 means none
+    std::array<char16_t, 256> single{};         // single bytes; 0 means lead byte
+    std::array<char16_t, 65536> pair{};         // lead << 8 | trail; 0 means invalid
+    std::array<uint16_t, 65536> fromUnicode{};  // BMP char to bytes; 0 means none
 
     GbkTables() {
         for (int b = 0; b < 0x80; ++b) single[b] = char16_t(b);
@@ -40,7 +40,8 @@ struct GbkTables {
             if (pair[code] && !fromUnicode[pair[code]]) fromUnicode[pair[code]] = uint16_t(code);
         // Lowest codes win for characters with two encodings.
         for (int code = 0x8140; code <= 0xFEFE; ++code)
-            if (pair[code] && fromUnicode[pair[code]] > code) fromUnicode[pair[code]] = uint16_t(code);
+            if (pair[code] && fromUnicode[pair[code]] > code)
+                fromUnicode[pair[code]] = uint16_t(code);
     }
 
     static QString decodeOnce(const QByteArray& bytes) {
@@ -57,54 +58,64 @@ const GbkTables& tables() {
 
 }  // namespace
 
+// Both directions write into a buffer sized for the worst case and cut it to
+// length once: the lists of whole cache files pass through here.
 QByteArray toAnsi(const QString& text) {
     const GbkTables& t = tables();
-    QByteArray out;
-    out.reserve(text.size() * 2);
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t c = text[i].unicode();
+    QByteArray out(text.size() * 2, Qt::Uninitialized);
+    char* o = out.data();
+    const char16_t* p = reinterpret_cast<const char16_t*>(text.constData());
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = p[i];
         if (c < 0x80) {
-            out.append(char(c));
+            *o++ = char(c);
             continue;
         }
-        if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+        if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(p[i + 1])) {
             ++i;  // one character outside the plane GBK covers
-            out.append('?');
+            *o++ = '?';
             continue;
         }
         const uint16_t code = t.fromUnicode[c];
-        if (code == 0)
-            out.append('?');
-        else if (code < 0x100)
-            out.append(char(code));
-        else
-            out.append(char(code >> 8)).append(char(code & 0xFF));
+        if (code == 0) {
+            *o++ = '?';
+        } else if (code < 0x100) {
+            *o++ = char(code);
+        } else {
+            *o++ = char(code >> 8);
+            *o++ = char(code & 0xFF);
+        }
     }
+    out.truncate(o - out.constData());
     return out;
 }
 
 QString fromAnsi(const QByteArray& bytes) {
     const GbkTables& t = tables();
-    QString out;
-    out.reserve(bytes.size());
+    QString out(bytes.size(), Qt::Uninitialized);
+    char16_t* o = reinterpret_cast<char16_t*>(out.data());
     const auto* p = reinterpret_cast<const unsigned char*>(bytes.constData());
     const qsizetype n = bytes.size();
     for (qsizetype i = 0; i < n; ++i) {
         const unsigned char b = p[i];
         if (b < 0x80) {
-            out.append(QChar(b));
+            *o++ = b;
         } else if (t.single[b]) {
-            out.append(QChar(t.single[b]));
+            *o++ = t.single[b];
         } else if (i + 1 < n && t.pair[(b << 8) | p[i + 1]]) {
-            out.append(QChar(t.pair[(b << 8) | p[i + 1]]));
+            *o++ = t.pair[(b << 8) | p[i + 1]];
             ++i;
         } else {
-            out.append(QChar(kReplacement));
+            *o++ = kReplacement;
         }
     }
+    out.truncate(o - reinterpret_cast<const char16_t*>(out.constData()));
     return out;
 }
 
-QString fromAnsi(const char* bytes) { return fromAnsi(QByteArray(bytes ? bytes : "")); }
+QString fromAnsi(const char* bytes) {
+    return fromAnsi(QByteArray(bytes ? bytes : ""));
+}
 
 }  // namespace platform
