@@ -1,8 +1,12 @@
 #include "shell/UnitMain.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDateEdit>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -11,7 +15,6 @@
 #include <QScreen>
 #include <QSplitter>
 #include <QStatusBar>
-#include <QTableView>
 #include <QTimeEdit>
 #include <QTimer>
 #include <QToolBar>
@@ -19,7 +22,17 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "core/AppDebug.h"
+#include "core/AppException.h"
 #include "core/GroupIndex.h"
+#include "core/ParamL.h"
+#include "database/Dbmanage.h"
+#include "database/Pinyin.h"
+#include "platform/AnsiText.h"
+#include "platform/MessageService.h"
+#include "platform/ProgramFolder.h"
+#include "platform/StringGrid.h"
+#include "platform/StringGridView.h"
 #include "shell/EventGuard.h"
 #include "shell/StartUp.h"
 #include "shell/UnitLogin.h"
@@ -27,6 +40,7 @@
 
 TfrmMain* frmMain = nullptr;
 TDBApp* DBApp = nullptr;
+TAppDebug* AppDebug = nullptr;
 
 namespace {
 
@@ -69,6 +83,20 @@ W* namedView(QWidget* owner, const char* name) {
     return view;
 }
 
+QString withSlash(const QString& folder) {
+    return folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
+}
+
+// Copies the template to target unless target exists: a user's database is
+// never overwritten. The copy is made writable for its owner, since the
+// template may be installed read-only.
+void copyTemplateIfMissing(const QString& templatePath, const QString& target) {
+    if (QFileInfo::exists(target)) return;
+    if (QFile::copy(templatePath, target))
+        QFile::setPermissions(target,
+                              QFile::permissions(target) | QFile::WriteOwner | QFile::ReadOwner);
+}
+
 void attachMenu(QToolButton* button, QMenu* menu, QToolButton::ToolButtonPopupMode mode) {
     button->setMenu(menu);
     button->setPopupMode(mode);
@@ -85,13 +113,27 @@ TfrmMain::TfrmMain(QWidget* owner) : QMainWindow(owner) {
     buildControls();
     resize(1308, 723);
 
+    HelpFile = platform::ProgramFolder::withExtension(QStringLiteral("hlp"));
     shell::setExceptionHandler(
         [this](QObject* sender, const QString& message) { AppExceptionHandler(sender, message); });
+    createSettingsAndLog();
 }
 
 TfrmMain::~TfrmMain() {
     FormDestroy();
     shell::setExceptionHandler({});
+}
+
+void TfrmMain::createSettingsAndLog() {
+    try {
+        ParamL = new TParamL();
+        AppDebug = new TAppDebug();
+        AppDebug->SetDebug(DebugSwitch);
+    } catch (AppException& e) {
+        // A fatal level asks the application to end; a log that cannot be
+        // opened only warns.
+        e.Show();
+    }
 }
 
 void TfrmMain::AppExceptionHandler(QObject*, const QString& message) {
@@ -156,6 +198,8 @@ QWidget* TfrmMain::buildTopBars() {
     ChangeUserBtn = addButton(ToolBarTop, "ChangeUserBtn", QStringLiteral("切换用户"));
     Exitbtn = addButton(ToolBarTop, "Exitbtn", QStringLiteral("退出"));
     UsbConnBtn = addButton(ToolBarTop, "UsbConnBtn", QString());
+    connect(ChangeUserBtn, &QToolButton::clicked, this, &TfrmMain::ChangeUserBtnClick);
+    connect(Exitbtn, &QToolButton::clicked, this, &TfrmMain::ExitBtnClick);
     row->addWidget(ToolBarTop);
 
     ToolBarRec = newToolBar(bars, "ToolBarRec", Qt::Horizontal);
@@ -272,7 +316,10 @@ QWidget* TfrmMain::buildListPanel() {
     bar->addWidget(sbCollapse);
     column->addLayout(bar);
 
-    sgList = namedView<QTableView>(pnlList, "sgList");
+    listGrid_ = std::make_unique<platform::StringGrid>();
+    sgList = new platform::StringGridView(listGrid_.get(), pnlList);
+    sgList->setObjectName(QStringLiteral("sgList"));
+    sgList->setAccessibleName(QStringLiteral("sgList"));
     column->addWidget(sgList, 1);
     pmList = newMenu(this, "pmList");
     pmiListPlayRecord = addItem(pmList, "pmiListPlayRecord", QStringLiteral("播放"));
@@ -292,7 +339,10 @@ QWidget* TfrmMain::buildEditPanel() {
     pnlEdit->setObjectName(QStringLiteral("pnlEdit"));
     auto* column = new QVBoxLayout(pnlEdit);
     column->setContentsMargins(0, 0, 0, 0);
-    sgEdit = namedView<QTableView>(pnlEdit, "sgEdit");
+    editGrid_ = std::make_unique<platform::StringGrid>(2, 2);
+    sgEdit = new platform::StringGridView(editGrid_.get(), pnlEdit);
+    sgEdit->setObjectName(QStringLiteral("sgEdit"));
+    sgEdit->setAccessibleName(QStringLiteral("sgEdit"));
     column->addWidget(sgEdit);
     pmIcons = newMenu(this, "pmIcons");
     for (int i = 1; i <= 16; ++i) {
@@ -300,10 +350,11 @@ QWidget* TfrmMain::buildEditPanel() {
         pmIcons->addAction(text)->setObjectName(
             QStringLiteral("Icon%1").arg(i - 1, 2, 10, QLatin1Char('0')));
     }
-    sgBuffer = namedView<QTableView>(pnlEdit, "sgBuffer");
-    sgBuffer->hide();
-    sgTemp = namedView<QTableView>(pnlEdit, "sgTemp");
-    sgTemp->hide();
+    // The work grids are tables without a view.
+    bufferGrid_ = std::make_unique<platform::StringGrid>();
+    sgBuffer = bufferGrid_.get();
+    tempGrid_ = std::make_unique<platform::StringGrid>();
+    sgTemp = tempGrid_.get();
     return pnlEdit;
 }
 
@@ -348,10 +399,13 @@ void TfrmMain::changeEvent(QEvent* event) {
 }
 
 void TfrmMain::closeEvent(QCloseEvent* event) {
-    if (FormCloseQuery())
+    // The main window's closing ends the run.
+    if (FormCloseQuery()) {
         event->accept();
-    else
+        platform::messages().terminateApplication();
+    } else {
         event->ignore();
+    }
 }
 
 void TfrmMain::FormShow() {
@@ -361,25 +415,103 @@ void TfrmMain::FormShow() {
 
 void TfrmMain::FormActivate() {
     if (!LoggedIn && frmLogin && !frmLogin->isVisible()) frmLogin->show();
+    if (!ParamL) return;
+    QApplication::setApplicationName(ParamL->AppName);
+    const QString user = ParamL->GetUserName();
+    if (!user.isEmpty())
+        setWindowTitle(ParamL->AppName + QStringLiteral("  [当前用户: ") + user + QLatin1Char(']'));
 }
 
 bool TfrmMain::FormCloseQuery() {
-    return true;
+    return ConfirmSaveChanges();
 }
 
 void TfrmMain::FormDestroy() {
+    DeleteCacheFiles();
     DepIndex.reset();
     CardGroupIndex.reset();
     ResGroupIndex.reset();
+    delete AppDebug;
+    AppDebug = nullptr;
+    saveSettings();
+    delete ParamL;
+    ParamL = nullptr;
+    CloseDatabase();
 }
 
-void TfrmMain::OpenUserWorkspace() {}
-void TfrmMain::OpenDatabase() {}
-void TfrmMain::CloseDatabase() {}
+// The settings are written here, where a failure can still be shown; the
+// settings object's destructor then only repeats what cannot fail loudly.
+void TfrmMain::saveSettings() {
+    if (!ParamL) return;
+    try {
+        ParamL->Save();
+        ParamL->SaveUserConfig();
+    } catch (AppException& e) {
+        e.Show();
+    }
+}
 
-void TfrmMain::SwitchUser() {}
+// ---------------------------------------------------------------- workspace
 
-void TfrmMain::ExitApplication() {}
+void TfrmMain::OpenUserWorkspace() {
+    if (!ParamL) return;
+    const QString user = ParamL->GetUserName();
+    // The name becomes a folder: it must name one folder inside the data folder.
+    if (!IsSingleFolderName(user)) return;
+    const QString dataDir = withSlash(ParamL->DataDir);
+    QDir folders;
+    UserDir = dataDir + user + QLatin1Char('/');
+    folders.mkpath(UserDir);
+    RecordDir = UserDir + QLatin1String(platform::kRecordFolderName) + QLatin1Char('/');
+    folders.mkpath(RecordDir);
+    CacheDir = dataDir + QLatin1String(platform::kCacheFolderName) + QLatin1Char('/');
+    ParamL->WorkDir = UserDir;
+    ParamL->TempDir = CacheDir;
+    folders.mkpath(CacheDir);
+
+    ProgramDir = withSlash(platform::ProgramFolder::path());
+    const QString defaultDb = ProgramDir + QLatin1String(platform::kTemplateDbName);
+    UserDbFile = UserDir + MakeUserDbFileName(platform::toAnsi(user));
+    if (QFileInfo::exists(defaultDb)) {
+        copyTemplateIfMissing(defaultDb, UserDbFile);
+        copyTemplateIfMissing(defaultDb, UserDir + QStringLiteral("Tmp.db"));
+    }
+    CurrentDbFile = UserDbFile;
+    OpenDatabase();
+
+    const QDateTime now = QDateTime::currentDateTime();
+    RecStopDate->setDate(now.date());
+    RecStopTime->setTime(now.time());
+    ParamL->ResetTelephoneName();
+
+    DepIndex = std::make_unique<TDepIndex>();
+    CardGroupIndex = std::make_unique<TCardGroupIndex>();
+    ResGroupIndex = std::make_unique<TResGroupIndex>();
+    RecordClipboard.clear();
+    RecordClipboardKind = 0;
+}
+
+void TfrmMain::OpenDatabase() {
+    CloseDatabase();
+    DBApp = new TDBApp(CurrentDbFile);
+}
+
+void TfrmMain::CloseDatabase() {
+    delete DBApp;
+    DBApp = nullptr;
+}
+
+// ---------------------------------------------------------------- ending
+
+void TfrmMain::SwitchUser() {
+    if (!ConfirmSaveChanges()) return;
+    sgList->grid()->setRow(1);
+    if (frmLogin) frmLogin->show();
+}
+
+void TfrmMain::ExitApplication() {
+    if (ConfirmSaveChanges()) platform::messages().terminateApplication();
+}
 
 void TfrmMain::ChangeUserBtnClick() {
     if (RecordPlayer && RecordPlayer->isVisible()) return;
@@ -389,4 +521,57 @@ void TfrmMain::ChangeUserBtnClick() {
 void TfrmMain::ExitBtnClick() {
     if (RecordPlayer && RecordPlayer->isVisible()) return;
     ExitApplication();
+}
+
+// ---------------------------------------------------------------- save gate
+
+bool TfrmMain::ConfirmSaveChanges() {
+    if (!tvShape->currentItem()) return true;
+    if (!tlbEditSave->isEnabled()) return true;
+    platform::messages().beep();
+    const int answer = platform::MessageBox(saveQuestion(), QStringLiteral(" 警告 ！ ！ ！ "),
+                                            platform::MB_YESNO | platform::MB_ICONINFORMATION);
+    if (answer == platform::IDYES) {
+        const bool saved = SaveCurrentList();
+        DeleteCacheFiles();
+        tlbEditSave->setEnabled(!saved);
+        pmiListSave->setEnabled(!saved);
+        return saved;
+    }
+    tlbEditSave->setEnabled(false);
+    pmiListSave->setEnabled(false);
+    ShowSelectedNode();
+    return false;
+}
+
+// The question by the root and depth of the selected node.
+QString TfrmMain::saveQuestion() const {
+    const QTreeWidgetItem* node = tvShape->currentItem();
+    const QTreeWidgetItem* root = node;
+    int level = 0;
+    while (root->parent()) {
+        root = root->parent();
+        ++level;
+    }
+    const QString rootText = root->text(0);
+    if (rootText == QStringLiteral("名片管理"))
+        return level == 0 ? QStringLiteral("分组列表已被修改，要保存吗？")
+                          : QStringLiteral("名片已经修改，要保存吗？");
+    if (rootText == QStringLiteral("内部通讯"))
+        return level == 0 ? QStringLiteral("部门列表已被修改，要保存吗？")
+                          : QStringLiteral("内部名片已经修改，要保存吗？");
+    if (rootText == QStringLiteral("通话录音管理"))
+        return QStringLiteral("通话录音备注内容已修改,要保存吗?");
+    if (rootText == QStringLiteral("本地录音管理"))
+        return QStringLiteral("本地录音标题已修改,要保存吗?");
+    return QString();
+}
+
+void TfrmMain::DeleteCacheFiles() {
+    if (CacheDir.isEmpty()) return;
+    QDir cache(CacheDir);
+    const QStringList files =
+        cache.entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    // Files that cannot be deleted (in use) are left without a message.
+    for (const QString& name : files) cache.remove(name);
 }

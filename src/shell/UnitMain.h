@@ -17,7 +17,6 @@ class QMenu;
 class QProgressBar;
 class QSplitter;
 class QStatusBar;
-class QTableView;
 class QTimeEdit;
 class QTimer;
 class QToolBar;
@@ -25,6 +24,12 @@ class QToolButton;
 class QTreeWidget;
 class QWidget;
 
+namespace platform {
+class StringGrid;
+class StringGridView;
+}  // namespace platform
+
+class TAppDebug;
 class TDBApp;
 class TCardGroupIndex;
 class TDepIndex;
@@ -41,17 +46,41 @@ struct CurrentRecording {
 class TfrmMain : public QMainWindow {
     Q_OBJECT
 public:
+    // Builds the controls, installs the exception handler, creates the
+    // settings object and the debug log.
     explicit TfrmMain(QWidget* owner = nullptr);
     ~TfrmMain() override;
 
     // Shows an exception that escaped an event handler, then ends the program.
     void AppExceptionHandler(QObject* sender, const QString& message);
 
+    // Folders, database, allocators and clipboard of the user named in the
+    // settings; called by the login window after a successful login.
     void OpenUserWorkspace();
+    // Replaces the database object by a new one on the current database file.
     void OpenDatabase();
     void CloseDatabase();
+    // The commands that end the current user's work.
     void SwitchUser();
     void ExitApplication();
+
+    // The ask-to-save gate: true when the caller may go on (nothing pending,
+    // or saved).
+    bool ConfirmSaveChanges();
+    // Saves the edited list; true on success. Defined by the list savers.
+    bool SaveCurrentList();
+    // Reloads the selected node's list from the database, dropping edits.
+    void ShowSelectedNode();
+    // Empties the cache folder (nothing before the first login).
+    void DeleteCacheFiles();
+
+    // Window events.
+    void FormShow();
+    void FormActivate();
+    bool FormCloseQuery();
+    void FormDestroy();
+    void ChangeUserBtnClick();
+    void ExitBtnClick();
 
     // --- top tool bar ---
     QToolBar* ToolBarTop = nullptr;
@@ -126,7 +155,7 @@ public:
     QToolButton* tlbEditSaveAsBtn = nullptr;
     QLabel* lblCount = nullptr;
     QToolButton* sbCollapse = nullptr;
-    QTableView* sgList = nullptr;
+    platform::StringGridView* sgList = nullptr;
     QMenu* pmList = nullptr;
     QAction* pmiListPlayRecord = nullptr;
     QAction* pmiListSave = nullptr;
@@ -137,10 +166,10 @@ public:
 
     // --- edit panel ---
     QWidget* pnlEdit = nullptr;
-    QTableView* sgEdit = nullptr;
+    platform::StringGridView* sgEdit = nullptr;
     QMenu* pmIcons = nullptr;
-    QTableView* sgBuffer = nullptr;  // hidden work grid
-    QTableView* sgTemp = nullptr;    // hidden work grid
+    platform::StringGrid* sgBuffer = nullptr;  // hidden work grid
+    platform::StringGrid* sgTemp = nullptr;    // hidden work grid
 
     // --- bottom and timers ---
     QStatusBar* stbMain = nullptr;
@@ -150,6 +179,7 @@ public:
     QTimer* tmMain = nullptr;
 
     // --- shared state ---
+    QString HelpFile;       // the program file's name with ".hlp"; no command opens it
     QString UserDir;        // data folder + user + "/"
     QString RecordDir;      // user folder + "record/"
     QString CacheDir;       // data folder + "Temp/", shared by all users
@@ -187,13 +217,14 @@ private:
     QWidget* buildEditPanel();
     void buildStatusBar();
 
-    void FormShow();
-    void FormActivate();
-    bool FormCloseQuery();
-    void FormDestroy();
-    void ChangeUserBtnClick();
-    void ExitBtnClick();
+    void createSettingsAndLog();
+    void saveSettings();
+    QString saveQuestion() const;
 
+    std::unique_ptr<platform::StringGrid> listGrid_;
+    std::unique_ptr<platform::StringGrid> editGrid_;
+    std::unique_ptr<platform::StringGrid> bufferGrid_;
+    std::unique_ptr<platform::StringGrid> tempGrid_;
     QList<QLabel*> statusPanels_;
     bool shownOnce_ = false;
 };
@@ -201,3 +232,5 @@ private:
 extern TfrmMain* frmMain;
 // The one database object of the open workspace; null before a login.
 extern TDBApp* DBApp;
+// The debug log; the main window creates and frees it.
+extern TAppDebug* AppDebug;

@@ -1,0 +1,10 @@
+// Stand-ins for the list saving and loading of the main window, which the
+// save gate calls. Until the list loaders exist no list can hold edits, so the
+// gate never reaches them; the list savers and loaders replace this file.
+#include "shell/UnitMain.h"
+
+bool TfrmMain::SaveCurrentList() {
+    return false;
+}
+
+void TfrmMain::ShowSelectedNode() {}
