@@ -183,8 +183,11 @@ void TfrmMain::buildControls() {
 QWidget* TfrmMain::buildTopBars() {
     auto* bars = new QWidget(this);
     bars->setObjectName(QStringLiteral("pnlTop"));
-    auto* row = new QHBoxLayout(bars);
-    row->setContentsMargins(0, 0, 0, 0);
+    auto* rows = new QVBoxLayout(bars);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(0);
+    auto* row = new QHBoxLayout;
+    rows->addLayout(row);
 
     ToolBarTop = newToolBar(bars, "ToolBarTop", Qt::Horizontal);
     RecordBtn = addButton(ToolBarTop, "RecordBtn", QStringLiteral("录音管理"));
@@ -201,6 +204,10 @@ QWidget* TfrmMain::buildTopBars() {
     connect(ChangeUserBtn, &QToolButton::clicked, this, &TfrmMain::ChangeUserBtnClick);
     connect(Exitbtn, &QToolButton::clicked, this, &TfrmMain::ExitBtnClick);
     row->addWidget(ToolBarTop);
+    row->addStretch(1);
+    // The view tool bars and the record search bar share the second row.
+    row = new QHBoxLayout;
+    rows->addLayout(row);
 
     ToolBarRec = newToolBar(bars, "ToolBarRec", Qt::Horizontal);
     RecReciveBtn = addButton(ToolBarRec, "RecReciveBtn", QStringLiteral("接收电话端的数据"));

@@ -337,6 +337,10 @@ struct QuestionCase {
     const char* text;
 };
 
+void PrintTo(const QuestionCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class SaveQuestion : public MainWindowTest, public ::testing::WithParamInterface<QuestionCase> {};
 
 TEST_P(SaveQuestion, ByRootAndLevel) {
