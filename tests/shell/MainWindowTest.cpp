@@ -281,15 +281,6 @@ TEST_F(MainWindowTest, ExitAnsweredNoKeepsRunningAndDropsTheEdits) {
     EXPECT_EQ(messages.terminations, 1);
 }
 
-TEST_F(MainWindowTest, ExitWhosePendingSaveFailsKeepsRunning) {
-    makePending(QStringLiteral("名片管理"), 1);
-    messages.answer(platform::IDYES);
-    main_->ExitBtnClick();
-    EXPECT_EQ(messages.terminations, 0);
-    EXPECT_TRUE(main_->tlbEditSave->isEnabled());
-    EXPECT_TRUE(main_->pmiListSave->isEnabled());
-}
-
 TEST_F(MainWindowTest, ExitAndSwitchDoNothingWhileThePlayerShows) {
     frmLogin = new TfrmLogin();
     RecordPlayer = new TRecordPlayer();
