@@ -574,6 +574,12 @@ QString TfrmMain::saveQuestion() const {
     return QString();
 }
 
+void TfrmMain::ShowRecordView() {
+    ToolBarCard->hide();
+    PanelThjlSerc->show();
+    ToolBarRec->show();
+}
+
 void TfrmMain::DeleteCacheFiles() {
     if (CacheDir.isEmpty()) return;
     QDir cache(CacheDir);

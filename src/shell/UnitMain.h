@@ -73,6 +73,9 @@ public:
     void ShowSelectedNode();
     // Empties the cache folder (nothing before the first login).
     void DeleteCacheFiles();
+    // Shows the record view's tool bar and search bar; the record tree is
+    // built there once the trees exist.
+    void ShowRecordView();
 
     // Window events.
     void FormShow();

@@ -362,6 +362,14 @@ TEST_F(MainWindowTest, NoSelectedNodeAsksNothing) {
     EXPECT_TRUE(messages.boxes.isEmpty());
 }
 
+TEST_F(MainWindowTest, RecordViewShowsItsToolBarAndSearchBar) {
+    main_->show();
+    main_->ShowRecordView();
+    EXPECT_TRUE(main_->ToolBarRec->isVisible());
+    EXPECT_TRUE(main_->PanelThjlSerc->isVisible());
+    EXPECT_FALSE(main_->ToolBarCard->isVisible());
+}
+
 TEST_F(MainWindowTest, CacheFilesAreLeftAloneBeforeTheFirstLogin) {
     const QString cache = dataDir() + "Temp/";
     QDir().mkpath(cache);
