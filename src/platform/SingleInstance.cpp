@@ -13,7 +13,8 @@ SingleInstanceGuard::SingleInstanceGuard(const QString& name, const QString& fol
     QDir().mkpath(dir);
     path_ = QDir(dir).filePath(name + ".lock");
     lock_ = std::make_unique<QLockFile>(path_);
-    // A lock whose owner process is gone counts as stale at once.
+    // Stale only when its owner process is gone, never by age: a copy that
+    // has run for hours must still refuse the next one.
     lock_->setStaleLockTime(0);
     held_ = lock_->tryLock(0);
 }

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSysInfo>
 #include <QTemporaryDir>
 
 #include "platform/SingleInstance.h"
@@ -72,6 +74,22 @@ TEST(SingleInstanceGuard, FreedWhenTheHolderEnds) {
     { SingleInstanceGuard first(kName, dir.path()); }
     SingleInstanceGuard next(kName, dir.path());
     EXPECT_FALSE(next.alreadyRunning());
+}
+
+TEST(SingleInstanceGuard, LockLeftByAProcessThatDiedIsTakenOver) {
+    QTemporaryDir dir;
+    QProcess gone;
+    gone.start("sleep", {"0.1"});
+    ASSERT_TRUE(gone.waitForStarted(10000));
+    const qint64 pid = gone.processId();
+    ASSERT_TRUE(gone.waitForFinished(10000));
+    QFile lock(dir.filePath(QString(kName) + ".lock"));
+    ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
+    lock.write(QByteArray::number(pid) + "\ntelcompanion\n" + QSysInfo::machineHostName().toUtf8() +
+               "\n");
+    lock.close();
+    SingleInstanceGuard guard(kName, dir.path());
+    EXPECT_FALSE(guard.alreadyRunning());
 }
 
 TEST(SingleInstanceGuard, OtherNamesDoNotCollide) {
