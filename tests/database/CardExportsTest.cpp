@@ -16,7 +16,7 @@ class CardExports : public ExportFixture {
 protected:
     void addCard(int id, const QString& name, const QString& title, int order,
                  const QString& status) {
-        exec(QString("INSERT INTO BusinessCard (BC_Id, Grp_Id, BC_IconId, BC_Name, BC_Title, "
+        seed(QString("INSERT INTO BusinessCard (BC_Id, Grp_Id, BC_IconId, BC_Name, BC_Title, "
                      "BC_Order, BC_Status) VALUES (%1, 7, '0', %2, %3, %4, %5)")
                  .arg(id)
                  .arg(TDBManage::SqlText(name), TDBManage::SqlText(title))
@@ -24,7 +24,7 @@ protected:
                  .arg(status));
     }
     void addDepartment(int id, int parent, int level, int order) {
-        exec(QString("INSERT INTO Department (Dep_Id, PDep_Id, Dep_Level, Dep_Name, Dep_Order, "
+        seed(QString("INSERT INTO Department (Dep_Id, PDep_Id, Dep_Level, Dep_Name, Dep_Order, "
                      "Dep_Status) VALUES (%1, %2, %3, 'd%1', %4, 0)")
                  .arg(id)
                  .arg(parent)
@@ -48,9 +48,9 @@ TEST_F(CardExports, EmptyGroupTableGivesHeaderOnly) {
 }
 
 TEST_F(CardExports, GroupLinesArePaddedAndReadBackWithBlanks) {
-    exec(QStringLiteral("INSERT INTO GrpCard VALUES (3, 0, '朋友', 1, 0)"));
-    exec("INSERT INTO GrpCard VALUES (4, 1, 'a\"b', 2, NULL)");
-    exec("INSERT INTO GrpCard VALUES (5, 1, 'x', 3, 12)");
+    seed(QStringLiteral("INSERT INTO GrpCard VALUES (3, 0, '朋友', 1, 0)"));
+    seed("INSERT INTO GrpCard VALUES (4, 1, 'a\"b', 2, NULL)");
+    seed("INSERT INTO GrpCard VALUES (5, 1, 'x', 3, 12)");
     EXPECT_EQ(db->ExportGroups(list), 3);
     ASSERT_EQ(list.size(), 4);
     EXPECT_EQ(list[1], QStringLiteral(" \" 朋友 \", 3, 0, 1, 0"));
@@ -60,7 +60,7 @@ TEST_F(CardExports, GroupLinesArePaddedAndReadBackWithBlanks) {
 }
 
 TEST_F(CardExports, CardLineHasEveryColumnInItsPlace) {
-    exec(
+    seed(
         "INSERT INTO BusinessCard VALUES (12, 7, '3', 'name', 'title', 'company', 'mobile', "
         "'mobile2', 'phone', 'another', 'ext', 'ext2', 'home', 'fax', 'email', 'post', 'area', "
         "'address', 'abbr', 'note', 'ring', 'dep', 5, 0)");
@@ -176,7 +176,7 @@ TEST_F(CardExports, DepartmentsDepthFirstInOrder) {
 }
 
 TEST_F(CardExports, StaffFilesCarryTheFixedHeader) {
-    exec(
+    seed(
         "INSERT INTO Staff VALUES (21, 9, '5', 'name', 'title', 'mobile', 'mobile2', 'area', "
         "'phone', 'ext', 'ext2', 'phone2', 'home', 'fax', 'email', 'business', 'ring', 'abbr', "
         "'note', 3, 12)");
@@ -190,8 +190,8 @@ TEST_F(CardExports, StaffFilesCarryTheFixedHeader) {
 }
 
 TEST_F(CardExports, CategoriesInTheirOrder) {
-    exec(QStringLiteral("INSERT INTO GrpResource VALUES (1, '天气', 0, 2, 0)"));
-    exec(QStringLiteral("INSERT INTO GrpResource VALUES (2, '交通', 0, 1, NULL)"));
+    seed(QStringLiteral("INSERT INTO GrpResource VALUES (1, '天气', 0, 2, 0)"));
+    seed(QStringLiteral("INSERT INTO GrpResource VALUES (2, '交通', 0, 1, NULL)"));
     EXPECT_EQ(db->ExportResourceGroups(list), 2);
     EXPECT_EQ(list, (QStringList{CaptionHeader(DefaultCaptions<RESGROUP>()),
                                  QStringLiteral("\"交通\",2,0,1,1"),
@@ -199,11 +199,11 @@ TEST_F(CardExports, CategoriesInTheirOrder) {
 }
 
 TEST_F(CardExports, EntriesOfOneCategory) {
-    exec(
+    seed(
         "INSERT INTO LocalResource VALUES (8, 2, 'title', 'contact', 'mobile', 'phone', "
         "'another', 'fax', 'url', 'post', 'address', 2, 0)");
-    exec("INSERT INTO LocalResource VALUES (9, 2, 'first', '', '', '', '', '', '', '', '', 1, 0)");
-    exec("INSERT INTO LocalResource VALUES (10, 3, 'other', '', '', '', '', '', '', '', '', 1, 0)");
+    seed("INSERT INTO LocalResource VALUES (9, 2, 'first', '', '', '', '', '', '', '', '', 1, 0)");
+    seed("INSERT INTO LocalResource VALUES (10, 3, 'other', '', '', '', '', '', '', '', '', 1, 0)");
     EXPECT_EQ(db->ExportLocalResources(list, "2"), 2);
     ASSERT_EQ(list.size(), 3);
     EXPECT_EQ(list[0], CaptionHeader(DefaultCaptions<RESMEMBER>()));
@@ -214,11 +214,37 @@ TEST_F(CardExports, EntriesOfOneCategory) {
 }
 
 TEST_F(CardExports, CategoryIdOtherThanAnIntegerRunsNoQuery) {
-    exec("INSERT INTO LocalResource VALUES (8, 2, 't', '', '', '', '', '', '', '', '', 1, 0)");
+    seed("INSERT INTO LocalResource VALUES (8, 2, 't', '', '', '', '', '', '', '', '', 1, 0)");
     for (const QString id : {"", "abc", "2 OR 1=1", "2; DELETE FROM LocalResource", "2.0", "0x2"}) {
         EXPECT_EQ(db->ExportLocalResources(list, id), 0) << id.toStdString();
     }
     EXPECT_TRUE(list.isEmpty());
     EXPECT_TRUE(progress.calls.isEmpty());
+    EXPECT_EQ(access.calls("GetRecordsBySQL"), 0);
     EXPECT_EQ(db->ExportLocalResources(list, "2"), 1);
+}
+
+TEST_F(CardExports, DepartmentIdOtherThanAnIntegerGetsNoSubDepartments) {
+    addDepartment(1, 0, 0, 1);
+    addDepartment(2, 1, 1, 1);
+    const QString textIds =
+        "SELECT Dep_Id || ' OR 1=1' AS Dep_Id, PDep_Id, Dep_Level, Dep_Name, Dep_Leader, "
+        "Dep_PhoneAreaCode, Dep_Phone, Dep_Anotherphone, Dep_Fax, Dep_Business, Dep_PostCode, "
+        "Dep_Address, Dep_Order, Dep_Status FROM Department WHERE Dep_Level = 0";
+    EXPECT_EQ(db->ExportDepartments(list, textIds), 1);
+    // The bare id holds blanks, so it is written quoted and reads back whole.
+    EXPECT_EQ(departmentIds(), QStringList{"1 OR 1=1"});
+    EXPECT_EQ(access.calls("GetRecordsBySQL"), 1);
+}
+
+TEST_F(CardExports, MissingEntryPointsCallNothing) {
+    addCard(1, "n", "t", 1, "0");
+    access.removeEntryPoint("GetRecordsBySQL");
+    access.removeEntryPoint("GetRecordsByVal");
+    TDBApp limited(path);
+    EXPECT_EQ(limited.ExportGroups(list), 0);
+    EXPECT_EQ(limited.ExportCards(list, kCardsOfGroup7), 0);
+    EXPECT_EQ(limited.ExportResourceGroups(list), 0);
+    EXPECT_TRUE(list.isEmpty());
+    EXPECT_TRUE(progress.calls.isEmpty());
 }

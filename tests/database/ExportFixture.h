@@ -23,13 +23,11 @@ public:
 // Every result table an export receives must be released (DbFixture checks).
 class ExportFixture : public DbFixture {
 protected:
-    ExportFixture() : db(std::make_unique<TDBApp>(copy())) {}
+    ExportFixture() : db(std::make_unique<TDBApp>(path)) {}
     void TearDown() override {
         db.reset();
         DbFixture::TearDown();
     }
-
-    void exec(const QString& sql) { ASSERT_GE(db->Exec(sql), 0) << sql.toStdString(); }
 
     // The fields of line n of the list, read back by the comma-text rule.
     static QStringList fieldsOf(const QStringList& list, int n) {

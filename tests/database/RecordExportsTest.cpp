@@ -29,11 +29,11 @@ protected:
     // A call with one recording; dir and recFile are SQL literals.
     void addCall(int id, const QString& dir, const QString& recFile, const QString& note,
                  const QString& file = "r.spx") {
-        exec(QString("INSERT INTO CallRecord VALUES (%1, %2, %3, 'Tom', '123', '2026-01-02 10:00', "
+        seed(QString("INSERT INTO CallRecord VALUES (%1, %2, %3, 'Tom', '123', '2026-01-02 10:00', "
                      "61, 60, 0)")
                  .arg(id)
                  .arg(dir, recFile));
-        exec(QString("INSERT INTO VoiceRecord VALUES (%1, %1, %2, '2026-01-02 10:01', 60, 0, %3)")
+        seed(QString("INSERT INTO VoiceRecord VALUES (%1, %1, %2, '2026-01-02 10:01', 60, 0, %3)")
                  .arg(id)
                  .arg(TDBManage::SqlText(file), note));
     }
@@ -105,8 +105,8 @@ TEST_F(RecordExports, VoiceRecordLines) {
 }
 
 TEST_F(RecordExports, LeaveWordLines) {
-    exec(QStringLiteral("INSERT INTO LeaveWord VALUES (4, 'a.spx', '问候', '2026-01-03', 9, 1)"));
-    exec("INSERT INTO LeaveWord VALUES (5, 'b.spx', 'x', '2026-01-04', 7, 10)");
+    seed(QStringLiteral("INSERT INTO LeaveWord VALUES (4, 'a.spx', '问候', '2026-01-03', 9, 1)"));
+    seed("INSERT INTO LeaveWord VALUES (5, 'b.spx', 'x', '2026-01-04', 7, 10)");
     EXPECT_EQ(db->ExportLeaveWords(list, kAllLeaveWords), 2);
     EXPECT_EQ(
         list,
@@ -149,7 +149,7 @@ TEST_F(RecordExports, NoRowsAndFailedQueries) {
 
 TEST_F(RecordExports, PickerLines) {
     addCall(1, "5", "'1'", "'(NULL)'", "/rec/a b.spx");
-    exec(QStringLiteral(
+    seed(QStringLiteral(
         "INSERT INTO LeaveWord VALUES (4, '/lw/1.spx', '问候', '2026-01-03', 9, 1)"));
     EXPECT_EQ(db->ExportCallList(list, kPickerVoices, kPickerLeaveWords), 1);
     ASSERT_EQ(list.size(), 2);
@@ -165,7 +165,7 @@ TEST_F(RecordExports, PickerLines) {
 
 TEST_F(RecordExports, PickerSkipsResultsOfOtherShapes) {
     addCall(1, "0", "'1'", "''");
-    exec("INSERT INTO LeaveWord VALUES (4, 'a.spx', 't', 'd', 9, 1)");
+    seed("INSERT INTO LeaveWord VALUES (4, 'a.spx', 't', 'd', 9, 1)");
     EXPECT_EQ(db->ExportCallList(list, "", ""), 0);
     EXPECT_EQ(db->ExportCallList(list, kAllCallRecords, "SELECT LW_Id, LW_Date FROM LeaveWord"), 1);
     EXPECT_TRUE(list.isEmpty());
