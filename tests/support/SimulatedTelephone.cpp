@@ -229,13 +229,17 @@ void SimulatedTelephone::handleBytes(const char* bytes, int count) {
 void SimulatedTelephone::handleFrame(const QByteArray& content) {
     const int index = int(received_.size());
     received_.append({content, Clock::now()});
-    if (faults_.silent || index == faults_.dropReplyToFrame) return;
+    if (faults_.silent) return;
+    // The answer is made as usual but lost on the line.
+    dropWrite_ = index == faults_.dropReplyToFrame;
     const uint8_t code = uint8_t(content[0]);
     if (uploading_ && (code == TEL_FIRST || code == TEL_MORE) && content.size() >= 5) {
         takeUploadFrame(content);
+        dropWrite_ = false;
         return;
     }
     answerCommand(code, content);
+    dropWrite_ = false;
 }
 
 void SimulatedTelephone::answerCommand(uint8_t code, const QByteArray& content) {
@@ -404,6 +408,10 @@ void SimulatedTelephone::sendReply(uint8_t code) {
 }
 
 void SimulatedTelephone::writeAll(const QByteArray& bytes) {
+    if (dropWrite_) {
+        dropWrite_ = false;
+        return;
+    }
     const auto start = Clock::now();
     const qsizetype piece = pacing_ > 0 ? 16 : bytes.size();
     qsizetype done = 0;

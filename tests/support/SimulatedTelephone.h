@@ -125,6 +125,7 @@ private:
     std::optional<Outgoing> last_;
     int blocksSent_ = 0;
     bool corruptedOnce_ = false;
+    bool dropWrite_ = false;
     bool uploading_ = false;
     bool uploadEnded_ = false;
     bool nakedOnce_ = false;

@@ -1,0 +1,186 @@
+#include "transfer/RecieveRecord.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include "core/AppException.h"
+#include "platform/AnsiText.h"
+#include "platform/ProgramFolder.h"
+#include "transfer/Package.h"
+
+namespace {
+const char* const kRecordList = "record.lst";
+const char* const kExportList = "export.list";
+const char* const kPartialSuffix = ".part";
+const char* const kRemoteFolders[] = {"/mnt/mmc/record/", "/data/local/record/"};
+
+AppException openFailed(const QString& path) {
+    return AppException(2, QString::fromUtf8("打开文件出错：") + path + "!");
+}
+}  // namespace
+
+RecieveRecord::RecieveRecord(const QString& recordingsFolder, const QString& cacheFolder,
+                             const QString& portName, int fetchTotal,
+                             const std::atomic<bool>& usbConnected, QObject* parent)
+    : TransferWorker("RecieveRecord", portName, parent),
+      fetchTotal_(fetchTotal),
+      usbConnected_(usbConnected) {
+    InitPaths(recordingsFolder, cacheFolder);
+}
+
+RecieveRecord::~RecieveRecord() {
+    output_.close();
+}
+
+void RecieveRecord::InitPaths(const QString& recordingsFolder, const QString& cacheFolder) {
+    recordingsFolder_ = recordingsFolder;
+    cacheFolder_ = cacheFolder;
+    QDir().mkpath(recordingsFolder_);
+}
+
+QString RecieveRecord::RecordListPath() const {
+    return QDir(cacheFolder_).filePath(kRecordList);
+}
+QString RecieveRecord::ExportListPath() const {
+    return QDir(cacheFolder_).filePath(kExportList);
+}
+
+// The remote path comes from the telephone's database, so it is checked
+// before it names a file here.
+QString RecieveRecord::LocalPathFor(const QString& recordingsFolder, const QString& remotePath) {
+    QString relative;
+    for (const char* folder : kRemoteFolders) {
+        if (remotePath.startsWith(QLatin1String(folder))) {
+            relative = remotePath.mid(int(qstrlen(folder)));
+            break;
+        }
+    }
+    if (relative.isEmpty() || relative.contains('\\')) return {};
+    for (const QString& part : relative.split('/')) {
+        if (part.isEmpty() || part == "." || part == "..") return {};
+    }
+    const QString base = QDir::cleanPath(QDir(recordingsFolder).absolutePath());
+    const QString local = QDir::cleanPath(base + "/" + relative);
+    if (!local.startsWith(base + "/")) return {};
+    return local;
+}
+
+bool RecieveRecord::PrepareLocalFile(const QString& localPath) {
+    const QFileInfo info(localPath);
+    if (info.exists()) return true;
+    QDir().mkpath(info.absolutePath());
+    return false;
+}
+
+void RecieveRecord::Execute() {
+    LoadRemotePaths();
+    std::unique_ptr<Package> link;
+    bool failed = false;
+    try {
+        link = OpenLink();
+        if (!link->ok()) throw AppException(2, QString::fromUtf8("通讯无法建立！"));
+        link->SendStart();
+        ReceiveLoop(*link);
+        if (StopRequested()) SendStopBetweenPauses(*link);
+        if (!StopRequested() && link->LinkLost()) {
+            failed = true;
+            ReportLinkLost();
+        }
+    } catch (const AppException& e) {
+        failed = true;
+        emit errorRaised(e.level, e.message);
+    }
+    link.reset();
+    DropPartialFile();
+    WriteExportList();
+    if (StopRequested()) QFile::remove(RecordListPath());
+    emit transferFinished(StopRequested() ? Outcome::Cancelled
+                          : failed        ? Outcome::Failed
+                                          : Outcome::Completed);
+}
+
+void RecieveRecord::LoadRemotePaths() {
+    QFile list(RecordListPath());
+    if (!list.open(QIODevice::ReadOnly)) return;
+    const QString text = platform::fromAnsi(list.readAll());
+    remotePaths_ = text.split('\n');
+    for (QString& line : remotePaths_)
+        if (line.endsWith('\r')) line.chop(1);
+    if (!remotePaths_.isEmpty() && remotePaths_.last().isEmpty()) remotePaths_.removeLast();
+}
+
+void RecieveRecord::ReceiveLoop(Package& link) {
+    while (!StopRequested() && usbConnected_.load() && !link.LinkLost()) {
+        if (link.ReceiveFrame() < 1) continue;
+        if (link.IsReady()) {
+            if (!AskForNext(link)) return;
+        } else if (link.IsFileAccepted()) {
+            if (currentLocal_.isEmpty()) continue;
+            StartFile();
+            link.SendAck();
+        } else if (link.IsDataBlock()) {
+            TakeDataBlock(link, output_, DropInput::Drain);
+        } else if (link.IsEndOfFile()) {
+            FinishFile();
+            link.SendStart();
+        } else if (link.IsStop()) {
+            return;
+        } else if (link.IsSkip()) {
+            DropPartialFile();
+            currentLocal_.clear();
+            link.SendStart();
+        }
+    }
+}
+
+bool RecieveRecord::AskForNext(Package& link) {
+    DropPartialFile();
+    currentLocal_.clear();
+    if (nextIndex_ >= remotePaths_.size()) return false;
+    const QString remote = remotePaths_[nextIndex_];
+    emit countText(QString::asprintf("%i/%i", nextIndex_ + 1, fetchTotal_));
+    ++nextIndex_;
+    const QString local = LocalPathFor(recordingsFolder_, remote);
+    if (local.isEmpty()) {
+        // Refused: neither asked for nor listed; the telephone goes on.
+        link.SendStart();
+    } else if (PrepareLocalFile(local)) {
+        fetchedPaths_.append(remote);
+        link.SendStart();
+    } else if (link.SendFileRequest(remote) >= 0) {
+        currentRemote_ = remote;
+        currentLocal_ = local;
+    }
+    return true;
+}
+
+void RecieveRecord::StartFile() {
+    DropPartialFile();
+    output_.setFileName(currentLocal_ + kPartialSuffix);
+    if (!output_.open(QIODevice::WriteOnly | QIODevice::Truncate)) throw openFailed(currentLocal_);
+}
+
+// Only a file whose end arrived takes its name and is listed.
+void RecieveRecord::FinishFile() {
+    if (!output_.isOpen()) return;
+    output_.close();
+    if (!output_.rename(currentLocal_)) {
+        output_.remove();
+        throw openFailed(currentLocal_);
+    }
+    fetchedPaths_.append(currentRemote_);
+    currentLocal_.clear();
+}
+
+void RecieveRecord::DropPartialFile() {
+    if (!output_.isOpen()) return;
+    output_.close();
+    output_.remove();
+}
+
+void RecieveRecord::WriteExportList() const {
+    QByteArray text;
+    for (const QString& path : fetchedPaths_) text += platform::toAnsi(path) + "\r\n";
+    QFile list(ExportListPath());
+    if (list.open(QIODevice::WriteOnly | QIODevice::Truncate)) list.write(text);
+}

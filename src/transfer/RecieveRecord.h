@@ -1,0 +1,56 @@
+#pragma once
+// Fetches the chosen recordings from the telephone into the user's
+// recordings folder, one file after another, and lists in "export.list" the
+// remote paths whose files are now there.
+#include <QFile>
+#include <QString>
+#include <QStringList>
+#include <atomic>
+
+#include "transfer/TransferWorker.h"
+
+class RecieveRecord : public TransferWorker {
+    Q_OBJECT
+public:
+    // fetchTotal is the number of recordings chosen, shown in the count text;
+    // usbConnected is the main window's flag and must outlive the worker.
+    RecieveRecord(const QString& recordingsFolder, const QString& cacheFolder,
+                  const QString& portName, int fetchTotal, const std::atomic<bool>& usbConnected,
+                  QObject* parent = nullptr);
+    ~RecieveRecord() override;
+
+    // The local file of a remote recording, or an empty text when the remote
+    // path does not start with a telephone recording folder or would lead
+    // outside the recordings folder.
+    static QString LocalPathFor(const QString& recordingsFolder, const QString& remotePath);
+    // True when the local file exists; otherwise makes its folder.
+    static bool PrepareLocalFile(const QString& localPath);
+
+    QString RecordListPath() const;
+    QString ExportListPath() const;
+
+protected:
+    void Execute() override;
+
+private:
+    void InitPaths(const QString& recordingsFolder, const QString& cacheFolder);
+    void LoadRemotePaths();
+    void ReceiveLoop(Package& link);
+    // Answers false when every path has been dealt with.
+    bool AskForNext(Package& link);
+    void StartFile();
+    void FinishFile();
+    void DropPartialFile();
+    void WriteExportList() const;
+
+    QString recordingsFolder_;
+    QString cacheFolder_;
+    int fetchTotal_;
+    const std::atomic<bool>& usbConnected_;
+    QStringList remotePaths_;
+    QStringList fetchedPaths_;  // whole or already there, in order
+    int nextIndex_ = 0;
+    QString currentRemote_;
+    QString currentLocal_;
+    QFile output_;
+};

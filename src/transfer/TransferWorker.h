@@ -1,0 +1,53 @@
+#pragma once
+// What the transfer workers share: they run on their own thread, own their
+// link and files, read a stop request and report only through signals, which
+// reach the window thread queued. A worker frees itself when its run ends.
+#include <QString>
+#include <QThread>
+#include <atomic>
+#include <memory>
+
+class Package;
+class QFile;
+
+class TransferWorker : public QThread {
+    Q_OBJECT
+public:
+    enum class Outcome { Completed, Failed, PortFailed, Cancelled, NothingSent };
+    Q_ENUM(Outcome)
+
+    // Asks the run to stop; returns at once. The worker sends the stop command
+    // itself and cleans up.
+    void Cancel() { stopRequested_ = true; }
+    bool StopRequested() const { return stopRequested_.load(); }
+
+signals:
+    void progressMaximum(int maximum);
+    void progressStep();
+    void countStep();
+    void countText(const QString& text);
+    void errorRaised(int level, const QString& message);
+    void transferFinished(TransferWorker::Outcome outcome);
+
+protected:
+    TransferWorker(const QString& threadName, const QString& portName, QObject* parent);
+    void run() override { Execute(); }
+    virtual void Execute() = 0;
+
+    // The link every worker opens: queues 5000 and 5000, 115200 baud, 8N1.
+    std::unique_ptr<Package> OpenLink() const;
+    // After a stop request: a pause, the stop command, a pause.
+    void SendStopBetweenPauses(Package& link) const;
+    // Checks a data block that arrived: a good one steps the progress, is
+    // appended to output when that is open, and acknowledged; a bad one is
+    // asked for again after the queued input was dropped (purged or drained).
+    enum class DropInput { Purge, Drain };
+    void TakeDataBlock(Package& link, QFile& output, DropInput drop);
+    // Tells the window that the line went away under the run.
+    void ReportLinkLost();
+
+    const QString portName_;
+
+private:
+    std::atomic<bool> stopRequested_{false};
+};

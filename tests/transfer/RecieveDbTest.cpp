@@ -1,0 +1,163 @@
+// Receiving the telephone's database end to end against the simulated telephone.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+
+#include "support/TelephoneFixture.h"
+#include "transfer/RecieveDB.h"
+
+namespace {
+
+using Outcome = TransferWorker::Outcome;
+
+QByteArray randomBytes(int size, quint32 seed = 1) {
+    QByteArray data(size, 0);
+    QRandomGenerator rng(seed);
+    for (auto& c : data) c = char(rng.bounded(256));
+    return data;
+}
+
+QByteArray commands(const SimulatedTelephone& phone) {
+    QByteArray hex;
+    for (const QByteArray& c : phone.commandsReceived()) hex += c.toHex().toUpper() + " ";
+    return hex.trimmed();
+}
+
+class RecieveDbTest : public TelephoneFixture {
+protected:
+    RecieveDbTest() { phone.setDatabase(database); }
+
+    TransferWorker* makeWorker(const QString& port) override {
+        return new RecieveDb(dir.path(), port, usb);
+    }
+    QString received() const { return dir.filePath("Rec.bin"); }
+    QByteArray receivedBytes() const {
+        QFile f(received());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+    }
+    // Nothing that a later step could open as a whole database is left.
+    void expectNothingWholeLooking() const {
+        EXPECT_FALSE(QFile::exists(received()));
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList());
+    }
+
+    std::atomic<bool> usb{true};
+    const QByteArray database = randomBytes(10000);
+};
+
+TEST_F(RecieveDbTest, TheDatabaseArrivesWholeAndByteIdentical) {
+    auto probe = run();
+    EXPECT_EQ(probe->outcome, Outcome::Completed);
+    EXPECT_EQ(receivedBytes(), database);
+    EXPECT_EQ(commands(phone), "20 18 17 17 17 17");
+    EXPECT_EQ(probe->steps(), 3);
+    EXPECT_TRUE(probe->errors().isEmpty());
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"Rec.bin"});
+}
+
+TEST_F(RecieveDbTest, ABadBlockIsAskedForAgainAndWrittenOnce) {
+    setFaults([](auto& f) { f.badChecksumOnBlock = 1; });
+    auto probe = run();
+    EXPECT_EQ(probe->outcome, Outcome::Completed);
+    EXPECT_EQ(receivedBytes(), database);
+    EXPECT_EQ(commands(phone), "20 18 17 17 1F 17 17");
+    EXPECT_EQ(probe->steps(), 3);
+}
+
+TEST_F(RecieveDbTest, ASecondDatabaseStartBeginsTheFileAnew) {
+    setFaults([](auto& f) { f.restartDatabaseAfterBlock = 1; });
+    auto probe = run();
+    EXPECT_EQ(probe->outcome, Outcome::Completed);
+    EXPECT_EQ(receivedBytes(), database);
+}
+
+TEST_F(RecieveDbTest, ABlockBeforeTheStartIsAcknowledgedAndDropped) {
+    setFaults([](auto& f) { f.blockBeforeDatabaseStart = true; });
+    auto probe = run();
+    EXPECT_EQ(probe->outcome, Outcome::Completed);
+    EXPECT_EQ(receivedBytes(), database);
+    EXPECT_EQ(commands(phone), "20 18 17 17 17 17 17");
+}
+
+TEST_F(RecieveDbTest, ADroppedReplyIsRecoveredByTheResendAfterSilence) {
+    setFaults([](auto& f) { f.dropReplyToFrame = 3; });
+    auto probe = run();
+    EXPECT_EQ(probe->outcome, Outcome::Completed);
+    EXPECT_EQ(receivedBytes(), database);
+    EXPECT_EQ(commands(phone), "20 18 17 17 1F 17 17");
+}
+
+class RecieveDbInterrupted : public RecieveDbTest {
+protected:
+    RecieveDbInterrupted() {
+        // Long enough to be stopped in the middle.
+        phone.setDatabase(randomBytes(200000, 3));
+        phone.setPacing(400000);
+        QFile stale(received());
+        stale.open(QIODevice::WriteOnly);
+        stale.write("an older database");
+    }
+    std::unique_ptr<WorkerProbe> startAndWaitForBlocks() {
+        auto probe = start();
+        EXPECT_TRUE(probe->pumpUntil([&] { return phone.blocksSent() >= 3; }, 5000));
+        return probe;
+    }
+};
+
+TEST_F(RecieveDbInterrupted, AUsbDropEndsTheLoopAndLeavesNoWholeLookingFile) {
+    auto probe = startAndWaitForBlocks();
+    usb = false;
+    ASSERT_TRUE(probe->waitDone(3000));
+    EXPECT_EQ(probe->outcome, Outcome::Failed);
+    EXPECT_TRUE(probe->errors().isEmpty());
+    EXPECT_EQ(phone.stopsReceived(), 0);
+    expectNothingWholeLooking();
+}
+
+TEST_F(RecieveDbInterrupted, ACancelSendsTheStopBetweenTwoPauses) {
+    auto probe = startAndWaitForBlocks();
+    const auto cancelledAt = probe->cancel();
+    ASSERT_TRUE(probe->waitDone(3000));
+    EXPECT_EQ(probe->outcome, Outcome::Cancelled);
+    ASSERT_EQ(phone.stopsReceived(), 1);
+    const auto frames = phone.framesReceived();
+    const auto stopAt = frames.last().at;
+    EXPECT_EQ(frames.last().content, QByteArray(1, '\x06'));
+    using std::chrono::milliseconds;
+    EXPECT_GE(stopAt - cancelledAt, milliseconds(100));
+    EXPECT_GE(probe->finishedAt - stopAt, milliseconds(90));
+    expectNothingWholeLooking();
+}
+
+TEST_F(RecieveDbInterrupted, AHangUpIsReportedAsAReadFailure) {
+    setFaults([](auto& f) { f.hangUpInBlock = 2; });
+    auto probe = start();
+    ASSERT_TRUE(probe->waitDone(3000));
+    EXPECT_EQ(probe->outcome, Outcome::Failed);
+    EXPECT_EQ(probe->errors(), QStringList{QString::fromUtf8("error 2 从智能电话读取数据出错!")});
+    expectNothingWholeLooking();
+}
+
+TEST_F(RecieveDbInterrupted, AStopFromTheTelephoneIsNoCompletedReceive) {
+    setFaults([](auto& f) { f.stopBeforeBlock = 2; });
+    auto probe = start();
+    ASSERT_TRUE(probe->waitDone(3000));
+    EXPECT_EQ(probe->outcome, Outcome::Failed);
+    EXPECT_TRUE(probe->errors().isEmpty());
+    expectNothingWholeLooking();
+}
+
+TEST_F(RecieveDbTest, APortThatDoesNotOpenIsReportedAndNothingChanges) {
+    auto probe = start(dir.filePath("ttyNONE"));
+    ASSERT_TRUE(probe->waitDone());
+    EXPECT_EQ(probe->notices,
+              (QStringList{QString::fromUtf8(
+                               "error 2 \n通讯无法建立！\n请重新连接或重启电话的数据传输功能！"),
+                           "finished PortFailed"}));
+    EXPECT_TRUE(phone.commandsReceived().isEmpty());
+}
+
+}  // namespace

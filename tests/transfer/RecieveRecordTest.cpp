@@ -1,0 +1,235 @@
+// Fetching recordings end to end against the simulated telephone.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "platform/AnsiText.h"
+#include "support/TelephoneFixture.h"
+#include "transfer/RecieveRecord.h"
+
+namespace {
+
+using Outcome = TransferWorker::Outcome;
+
+const QString kDay1 = "/mnt/mmc/record/day1/a.spx";
+const QString kDay2 = "/data/local/record/day2/b.spx";
+const QString kDay3 = "/mnt/mmc/record/day3/c.spx";
+
+QByteArray recording(int size, char seed) {
+    QByteArray data(size, 0);
+    for (int i = 0; i < size; ++i) data[i] = char(seed + i * 31);
+    return data;
+}
+
+class RecieveRecordTest : public TelephoneFixture {
+protected:
+    RecieveRecordTest() {
+        QDir().mkpath(cache());
+        phone.addRecording(kDay1, recording(9000, 1));
+        phone.addRecording(kDay2, recording(3000, 2));
+        phone.addRecording(kDay3, recording(5000, 3));
+    }
+    QString records() const { return dir.filePath("user/alice/record"); }
+    QString cache() const { return dir.filePath("user/Temp"); }
+    void writeRecordList(const QStringList& paths) {
+        QFile f(cache() + "/record.lst");
+        f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        for (const QString& p : paths) f.write(platform::toAnsi(p) + "\r\n");
+    }
+    TransferWorker* makeWorker(const QString& port) override {
+        return new RecieveRecord(records(), cache(), port, total, usb);
+    }
+    std::unique_ptr<WorkerProbe> run(const QStringList& paths) {
+        writeRecordList(paths);
+        total = int(paths.size());
+        return TelephoneFixture::run();
+    }
+    QByteArray local(const QString& relative) const {
+        QFile f(records() + "/" + relative);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+    }
+    QByteArray exportList() const {
+        QFile f(cache() + "/export.list");
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+    }
+    QList<QByteArray> requests() const {
+        QList<QByteArray> paths;
+        for (const QByteArray& c : phone.commandsReceived())
+            if (c.startsWith('\x14')) paths.append(c.mid(1));
+        return paths;
+    }
+    // Every file under the recordings folder, relative to it.
+    QStringList filesUnder(const QString& folder) const {
+        QStringList files;
+        QDir root(folder);
+        for (const QFileInfo& info :
+             root.entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot)) {
+            if (info.isDir()) {
+                for (const QString& f : filesUnder(info.filePath()))
+                    files << info.fileName() + "/" + f;
+            } else {
+                files << info.fileName();
+            }
+        }
+        files.sort();
+        return files;
+    }
+    int total = 0;
+    std::atomic<bool> usb{true};
+};
+
+TEST_F(RecieveRecordTest, RecordingsArriveInTheirSubFolders) {
+    auto probe = run({kDay1, kDay2});
+    EXPECT_EQ(probe->outcome, Outcome::Completed);
+    EXPECT_EQ(local("day1/a.spx"), recording(9000, 1));
+    EXPECT_EQ(local("day2/b.spx"), recording(3000, 2));
+    EXPECT_EQ(exportList(), (kDay1 + "\r\n" + kDay2 + "\r\n").toLatin1());
+    EXPECT_EQ(probe->notices.filter("count "), (QStringList{"count 1/2", "count 2/2"}));
+    EXPECT_EQ(requests(), (QList<QByteArray>{kDay1.toLatin1(), kDay2.toLatin1()}));
+    EXPECT_EQ(probe->steps(), 3 + 1);
+    EXPECT_EQ(filesUnder(records()), (QStringList{"day1/a.spx", "day2/b.spx"}));
+    EXPECT_TRUE(QFile::exists(cache() + "/record.lst"));
+}
+
+TEST_F(RecieveRecordTest, AnExistingFileIsNotAskedForButListed) {
+    QDir().mkpath(records() + "/day1");
+    QFile existing(records() + "/day1/a.spx");
+    existing.open(QIODevice::WriteOnly);
+    existing.write("kept");
+    existing.close();
+    auto probe = run({kDay1, kDay2});
+    EXPECT_EQ(probe->outcome, Outcome::Completed);
+    EXPECT_EQ(local("day1/a.spx"), "kept");
+    EXPECT_EQ(requests(), QList<QByteArray>{kDay2.toLatin1()});
+    EXPECT_EQ(phone.commandsReceived().mid(0, 2), (QList<QByteArray>{"\x20", "\x20"}));
+    EXPECT_EQ(exportList(), (kDay1 + "\r\n" + kDay2 + "\r\n").toLatin1());
+    EXPECT_EQ(probe->notices.filter("count "), (QStringList{"count 1/2", "count 2/2"}));
+}
+
+TEST_F(RecieveRecordTest, ASkippedFileIsNeitherWrittenNorListed) {
+    setFaults([](auto& f) { f.skipPaths = {kDay1}; });
+    auto probe = run({kDay1, kDay2});
+    EXPECT_EQ(probe->outcome, Outcome::Completed);
+    EXPECT_EQ(filesUnder(records()), QStringList{"day2/b.spx"});
+    EXPECT_EQ(exportList(), (kDay2 + "\r\n").toLatin1());
+}
+
+TEST_F(RecieveRecordTest, UnsafeOrUnsendablePathsAreNeverRequested) {
+    const QString outside = "/mnt/mmc/record/../../../escape.spx";
+    const QString foreign = "/etc/passwd";
+    const QString flagged = "/mnt/mmc/record/a~b.spx";
+    const QString tooLong = "/mnt/mmc/record/" + QString(90, 'x') + ".spx";
+    phone.addRecording(outside, "evil");
+    phone.addRecording(foreign, "evil");
+    auto probe = run({outside, foreign, flagged, tooLong, kDay2});
+    EXPECT_EQ(probe->outcome, Outcome::Completed);
+    EXPECT_EQ(requests(), QList<QByteArray>{kDay2.toLatin1()});
+    EXPECT_EQ(exportList(), (kDay2 + "\r\n").toLatin1());
+    EXPECT_EQ(filesUnder(dir.path() + "/user"),
+              (QStringList{"Temp/export.list", "Temp/record.lst", "alice/record/day2/b.spx"}));
+    EXPECT_EQ(probe->notices.filter("count ").size(), 5);
+}
+
+TEST_F(RecieveRecordTest, AMissingRecordListEndsAtTheFirstReady) {
+    auto probe = start();
+    ASSERT_TRUE(probe->waitDone());
+    EXPECT_EQ(probe->outcome, Outcome::Completed);
+    EXPECT_EQ(exportList(), "");
+    EXPECT_EQ(phone.commandsReceived(), QList<QByteArray>{"\x20"});
+}
+
+TEST_F(RecieveRecordTest, APortThatDoesNotOpenStillWritesAnEmptyList) {
+    writeRecordList({kDay1});
+    total = 1;
+    auto probe = start(dir.filePath("ttyNONE"));
+    ASSERT_TRUE(probe->waitDone());
+    EXPECT_EQ(probe->notices,
+              (QStringList{QString::fromUtf8("error 2 通讯无法建立！"), "finished Failed"}));
+    EXPECT_EQ(exportList(), "");
+}
+
+class RecieveRecordInterrupted : public RecieveRecordTest {
+protected:
+    RecieveRecordInterrupted() {
+        phone.addRecording(kDay2, recording(200000, 2));
+        phone.setPacing(400000);
+    }
+    // Waits until the second file is on its way.
+    std::unique_ptr<WorkerProbe> startAndWaitForSecondFile() {
+        writeRecordList({kDay1, kDay2, kDay3});
+        total = 3;
+        auto probe = start();
+        EXPECT_TRUE(probe->pumpUntil([&] { return phone.blocksSent() >= 5; }, 5000));
+        return probe;
+    }
+    void expectOnlyTheFirstFileKept() {
+        EXPECT_EQ(filesUnder(records()), QStringList{"day1/a.spx"});
+        EXPECT_EQ(local("day1/a.spx"), recording(9000, 1));
+    }
+};
+
+TEST_F(RecieveRecordInterrupted, ACancelDeletesThePartialFile) {
+    auto probe = startAndWaitForSecondFile();
+    probe->cancel();
+    ASSERT_TRUE(probe->waitDone(3000));
+    EXPECT_EQ(probe->outcome, Outcome::Cancelled);
+    EXPECT_EQ(phone.stopsReceived(), 1);
+    expectOnlyTheFirstFileKept();
+    EXPECT_EQ(exportList(), (kDay1 + "\r\n").toLatin1());
+    EXPECT_FALSE(QFile::exists(cache() + "/record.lst"));
+}
+
+TEST_F(RecieveRecordInterrupted, AHangUpDeletesThePartialFileAndIsReported) {
+    setFaults([](auto& f) { f.hangUpInBlock = 6; });
+    auto probe = startAndWaitForSecondFile();
+    ASSERT_TRUE(probe->waitDone(3000));
+    EXPECT_EQ(probe->outcome, Outcome::Failed);
+    EXPECT_EQ(probe->errors(), QStringList{QString::fromUtf8("error 2 从智能电话读取数据出错!")});
+    expectOnlyTheFirstFileKept();
+    EXPECT_EQ(exportList(), (kDay1 + "\r\n").toLatin1());
+}
+
+TEST_F(RecieveRecordInterrupted, AUsbDropDeletesThePartialFile) {
+    auto probe = startAndWaitForSecondFile();
+    usb = false;
+    ASSERT_TRUE(probe->waitDone(3000));
+    EXPECT_EQ(probe->outcome, Outcome::Completed);
+    expectOnlyTheFirstFileKept();
+    EXPECT_EQ(exportList(), (kDay1 + "\r\n").toLatin1());
+}
+
+struct LocalPathCase {
+    const char* name;
+    const char* remote;
+    const char* local;  // relative to the recordings folder; empty: refused
+};
+
+class LocalPathTest : public ::testing::TestWithParam<LocalPathCase> {};
+
+TEST_P(LocalPathTest, OnlyTelephoneFoldersAndNoWayOut) {
+    const QString folder = "/home/u/user/alice/record";
+    const QString expected = *GetParam().local ? folder + "/" + GetParam().local : QString();
+    EXPECT_EQ(RecieveRecord::LocalPathFor(folder, QString::fromUtf8(GetParam().remote)), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, LocalPathTest,
+    ::testing::Values(LocalPathCase{"MemoryCard", "/mnt/mmc/record/day1/a.spx", "day1/a.spx"},
+                      LocalPathCase{"Internal", "/data/local/record/b.spx", "b.spx"},
+                      LocalPathCase{"Chinese", "/mnt/mmc/record/张三/录音.spx", "张三/录音.spx"},
+                      LocalPathCase{"NoPrefix", "/tmp/a.spx", ""},
+                      LocalPathCase{"PrefixNotAtStart", "/x/mnt/mmc/record/a.spx", ""},
+                      LocalPathCase{"ParentStep", "/mnt/mmc/record/../a.spx", ""},
+                      LocalPathCase{"DeepParentStep", "/mnt/mmc/record/d/../../../a", ""},
+                      LocalPathCase{"DotStep", "/mnt/mmc/record/./a.spx", ""},
+                      LocalPathCase{"EmptyPart", "/mnt/mmc/record/d//a.spx", ""},
+                      LocalPathCase{"AbsoluteRest", "/mnt/mmc/record//etc/passwd", ""},
+                      LocalPathCase{"Backslash", "/mnt/mmc/record/d\\..\\a.spx", ""},
+                      LocalPathCase{"FolderItself", "/mnt/mmc/record/", ""},
+                      LocalPathCase{"TrailingSlash", "/mnt/mmc/record/d/", ""},
+                      LocalPathCase{"DotsInName", "/mnt/mmc/record/a..b.spx", "a..b.spx"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
