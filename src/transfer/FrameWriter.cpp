@@ -1,5 +1,7 @@
 #include "transfer/FrameWriter.h"
 
+#include <QFile>
+
 #include "transfer/Package.h"
 
 namespace frame {
@@ -80,6 +82,14 @@ int WriteFrames(QIODevice& source, uint8_t kind, QIODevice& target) {
         // follows it, as the telephone has always received.
     } while (!carry.isEmpty() || !sourceAtEnd || lastTaken == kBlockData);
     return frames;
+}
+
+int WriteFramedFile(const QString& sourcePath, uint8_t kind, const QString& targetPath) {
+    QFile target(targetPath);
+    if (!target.open(QIODevice::WriteOnly | QIODevice::Truncate)) return -1;
+    QFile source(sourcePath);
+    if (!source.open(QIODevice::ReadOnly)) return -1;
+    return WriteFrames(source, kind, target);
 }
 
 }  // namespace frame

@@ -4,6 +4,7 @@
 // its checksum, escaped and between flags, back to back.
 #include <QByteArray>
 #include <QIODevice>
+#include <QString>
 #include <cstdint>
 
 namespace frame {
@@ -18,5 +19,11 @@ void AppendEscaped(QByteArray& out, const uint8_t* bytes, int count);
 // when writing fails. A block whose escaped form would not fit in one frame
 // is shortened and the rest goes on in the next frame.
 int WriteFrames(QIODevice& source, uint8_t kind, QIODevice& target);
+
+// Writes the framed package file of the file at sourcePath to targetPath (an
+// existing file is emptied first). Answers the number of frames, or -1 when
+// either file cannot be opened or the writing fails; the target is created
+// before the source is opened, so a missing source leaves an empty target.
+int WriteFramedFile(const QString& sourcePath, uint8_t kind, const QString& targetPath);
 
 }  // namespace frame

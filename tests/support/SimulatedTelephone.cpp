@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -380,7 +381,11 @@ void SimulatedTelephone::sendNextQueued() {
     if (index == faults_.hangUpInBlock) {
         writeAll(next.wire.left(next.wire.size() / 2));
         // Let the half frame be read first: a hang-up drops what is still queued.
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        const auto deadline = Clock::now() + std::chrono::seconds(1);
+        int queued = 1;
+        while (::ioctl(slave_, FIONREAD, &queued) == 0 && queued > 0 && Clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
         closeLine();
         hungUp_ = true;
         return;

@@ -3,6 +3,7 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QtEndian>
 
@@ -152,6 +153,33 @@ TEST_F(FilePackageTest, AMissingFileRaisesTheOpenError) {
         EXPECT_EQ(e.level, 2);
         EXPECT_EQ(e.message, QString::fromUtf8("打开二进制文件出错!"));
     }
+}
+
+TEST(FramedFile, TheTargetHoldsTheFramesOfTheSource) {
+    QTemporaryDir dir;
+    QFile source(dir.filePath("pkg.bin"));
+    source.open(QIODevice::WriteOnly);
+    source.write(QByteArray(8001, 'c'));
+    source.close();
+    EXPECT_EQ(frame::WriteFramedFile(source.fileName(), 0x11, dir.filePath("Rec.bin")), 3);
+    QFile target(dir.filePath("Rec.bin"));
+    target.open(QIODevice::ReadOnly);
+    EXPECT_EQ(target.readAll(), frameBytes(QByteArray(8001, 'c')));
+}
+
+TEST(FramedFile, AMissingSourceLeavesAnEmptyTarget) {
+    QTemporaryDir dir;
+    QFile old(dir.filePath("Rec.bin"));
+    old.open(QIODevice::WriteOnly);
+    old.write("older package");
+    old.close();
+    EXPECT_EQ(frame::WriteFramedFile(dir.filePath("none.bin"), 0x11, old.fileName()), -1);
+    EXPECT_EQ(QFileInfo(old.fileName()).size(), 0);
+}
+
+TEST(FramedFile, AnUnwritableTargetIsAFailure) {
+    QTemporaryDir dir;
+    EXPECT_EQ(frame::WriteFramedFile(dir.filePath("x"), 0x11, dir.filePath("no/such/Rec.bin")), -1);
 }
 
 }  // namespace
