@@ -1,8 +1,353 @@
 #include "shell/UnitLogin.h"
 
+#include <QCloseEvent>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "core/AppException.h"
+#include "core/ParamL.h"
+#include "database/Dbmanage.h"
+#include "platform/AnsiText.h"
+#include "platform/Blanks.h"
+#include "platform/MessageService.h"
+#include "platform/ProgramFolder.h"
+#include "shell/MaskedEdit.h"
+#include "shell/UnitMain.h"
+#include "shell/UnitUserAdd.h"
+#include "shell/UserPassword.h"
+
 TfrmLogin* frmLogin = nullptr;
+
+namespace {
+
+QPushButton* newButton(QWidget* owner, const char* name, const QString& text) {
+    auto* button = new QPushButton(text, owner);
+    button->setObjectName(QString::fromLatin1(name));
+    return button;
+}
+
+QString usersDatabasePath() {
+    const QString path = platform::ProgramFolder::filePath(platform::kUsersDbName);
+    const QString templateDb = platform::ProgramFolder::filePath(platform::kTemplateDbName);
+    if (!QFileInfo::exists(path) && QFileInfo::exists(templateDb) && QFile::copy(templateDb, path))
+        QFile::setPermissions(path, QFile::permissions(path) | QFile::WriteOwner);
+    return path;
+}
+
+}  // namespace
 
 TfrmLogin::TfrmLogin(QWidget* owner) : QDialog(owner) {
     setObjectName(QStringLiteral("frmLogin"));
     setWindowTitle(QStringLiteral("翎助登录"));
+    buildControls();
+
+    UsersDir = ParamL ? ParamL->DataDir
+                      : platform::ProgramFolder::path() + "/" + platform::kDataFolderName + "/";
+    QDir::setCurrent(platform::ProgramFolder::path());
+    UserDb = std::make_unique<TDBUser>(usersDatabasePath());
+    LoadUsers();
+}
+
+TfrmLogin::~TfrmLogin() = default;
+
+void TfrmLogin::buildControls() {
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    QPalette sky = palette();
+    sky.setColor(QPalette::Window, QColor(166, 202, 240));
+    setPalette(sky);
+    setAutoFillBackground(true);
+
+    lblWelcom = new QLabel(QStringLiteral("欢迎使用启衡录音翎助"), this);
+    lblWelcom->setObjectName(QStringLiteral("lblWelcom"));
+    QFont calligraphic(QStringLiteral("楷体"));
+    calligraphic.setPixelSize(19);
+    lblWelcom->setFont(calligraphic);
+    lblWelcom->setStyleSheet(QStringLiteral("color: blue;"));
+    lblWelcom->setAlignment(Qt::AlignCenter);
+
+    lbUsers = new QListWidget(this);
+    lbUsers->setObjectName(QStringLiteral("lbUsers"));
+    lbUsers->setAccessibleName(QStringLiteral("lbUsers"));
+    lbUsers->setSortingEnabled(true);
+    QPalette yellow = lbUsers->palette();
+    yellow.setColor(QPalette::Base, QColor(255, 255, 225));
+    lbUsers->setPalette(yellow);
+    mePassword = shell::NewMaskedEdit(this, "mePassword", 0);
+
+    btnEnter = newButton(this, "btnEnter", QStringLiteral("登录(&L)"));
+    btnEnter->setDefault(true);
+    btnEnter->setEnabled(false);
+    btnCancel = newButton(this, "btnCancel", QStringLiteral("取消(&C)"));
+    btnCreateUser = newButton(this, "btnCreateUser", QStringLiteral("新建用户(&N)"));
+    btnModify = newButton(this, "btnModify", QStringLiteral("修改密码(&M)"));
+    btnModify->setEnabled(false);
+    btnDelete = newButton(this, "btnDelete", QStringLiteral("删除用户(&D)"));
+    btnDelete->setEnabled(false);
+
+    auto* fields = new QVBoxLayout;
+    fields->addWidget(new QLabel(QStringLiteral("选择用户："), this));
+    fields->addWidget(lbUsers);
+    fields->addWidget(new QLabel(QStringLiteral("用户密码："), this));
+    fields->addWidget(mePassword);
+    auto* buttons = new QVBoxLayout;
+    for (QPushButton* b : {btnEnter, btnCancel, btnCreateUser, btnModify, btnDelete})
+        buttons->addWidget(b);
+    buttons->addStretch();
+    auto* body = new QHBoxLayout;
+    body->addLayout(fields, 1);
+    body->addLayout(buttons);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(lblWelcom);
+    layout->addLayout(body);
+    resize(370, 273);
+
+    connect(btnEnter, &QPushButton::clicked, this, [this] { btnEnterClick(); });
+    connect(btnCancel, &QPushButton::clicked, this, [this] { btnCancelClick(); });
+    connect(btnCreateUser, &QPushButton::clicked, this, [this] { btnCreateUserClick(); });
+    connect(btnModify, &QPushButton::clicked, this, [this] { btnModifyClick(); });
+    connect(btnDelete, &QPushButton::clicked, this, [this] { btnDeleteClick(); });
+    connect(lbUsers, &QListWidget::itemDoubleClicked, this, [this] { lbUsersDblClick(); });
+}
+
+// ------------------------------------------------------------------ users
+
+void TfrmLogin::LoadUsers() {
+    Users.clear();
+    lbUsers->clear();
+    UserDb->GetUsers(Users);
+    for (qsizetype i = 1; i < Users.size(); i += 3)
+        if (!Users[i].isEmpty()) lbUsers->addItem(Users[i]);
+    const QString last = ParamL ? ParamL->GetUserName() : QString();
+    const QList<QListWidgetItem*> found = lbUsers->findItems(last, Qt::MatchExactly);
+    if (!last.isEmpty() && !found.isEmpty())
+        lbUsers->setCurrentItem(found.first());
+    else if (lbUsers->count() > 0)
+        lbUsers->setCurrentRow(0);
+}
+
+qsizetype TfrmLogin::userEntry(const QString& name) const {
+    for (qsizetype i = 1; i < Users.size(); i += 3)
+        if (Users[i] == name) return i;
+    return -1;
+}
+
+QString TfrmLogin::selectedName() const {
+    const QListWidgetItem* item = lbUsers->currentItem();
+    return item ? item->text() : QString();
+}
+
+bool TfrmLogin::CheckPassword() {
+    const qsizetype at = userEntry(selectedName());
+    const QString stored = at < 0 ? QString() : Users[at + 1];
+    return shell::PasswordMatches(mePassword->text(), stored,
+                                  platform::toAnsi(platform::ProgramFolder::programFile()));
+}
+
+void TfrmLogin::AddUser(const QString& name, const QString& password) {
+    // The name names a folder: check it here too, whoever called.
+    const QString trimmed = platform::trimBlanks(name);
+    if (!IsAcceptableUserName(trimmed)) return warn(QStringLiteral("创建用户失败!"));
+    for (qsizetype i = 1; i < Users.size(); i += 3)
+        if (platform::trimBlanks(Users[i]) == trimmed) return warn(QStringLiteral("用户名已存在!"));
+    QDir().mkpath(UsersDir + trimmed);
+    const QString stored = shell::HashPassword(password);
+    const int id = UserDb->AddUser(trimmed, stored.toLatin1().constData());
+    if (id == -1) return warn(QStringLiteral("创建用户失败!"));
+    lbUsers->addItem(trimmed);
+    Users << QString::number(id) << trimmed << stored;
+    if (lbUsers->count() > 0) {
+        enableUserButtons(true);
+        if (!lbUsers->currentItem()) lbUsers->setCurrentRow(0);
+    }
+}
+
+void TfrmLogin::ChangePassword(const QString& name, const QString& password) {
+    const qsizetype at = userEntry(name);
+    if (at < 0) return;
+    const QString stored = shell::HashPassword(password);
+    if (UserDb->UpdateUser(Users[at - 1], Users[at], stored.toLatin1().constData()) != -1)
+        Users[at + 1] = stored;
+}
+
+void TfrmLogin::DeleteDirectoryTree(const QString& path) {
+    const QFileInfo folder(path);
+    // A link is removed itself; what it points at is not the user's.
+    if (folder.isSymLink()) {
+        QFile::remove(path);
+        return;
+    }
+    if (folder.isDir()) QDir(path).removeRecursively();
+}
+
+// --------------------------------------------------------------- commands
+
+bool TfrmLogin::loggedIn() const {
+    return frmMain && frmMain->LoggedIn;
+}
+
+void TfrmLogin::warn(const QString& text, const QString& caption) {
+    platform::MessageBox(text, caption, platform::MB_OK | platform::MB_ICONWARNING);
+}
+
+void TfrmLogin::refusePassword(const QString& text) {
+    platform::messages().beep();
+    warn(text);
+    mePassword->clear();
+    mePassword->setFocus();
+}
+
+void TfrmLogin::enableUserButtons(bool on) {
+    btnEnter->setEnabled(on);
+    btnDelete->setEnabled(on);
+    btnModify->setEnabled(on);
+}
+
+void TfrmLogin::btnEnterClick() {
+    if (!lbUsers->currentItem()) return;
+    if (!CheckPassword()) return refusePassword(QStringLiteral("密码错误，请重新输入密码！"));
+    lbUsers->setFocus();
+    const QString name = platform::trimBlanks(selectedName());
+    // An entry that cannot be a folder name would lead the workspace elsewhere.
+    if (!IsSingleFolderName(name)) return platform::messages().beep();
+    try {
+        if (ParamL) ParamL->SetUserName(name);
+    } catch (AppException& e) {
+        e.Show();
+        return;
+    }
+    if (frmMain) frmMain->LoggedIn = true;
+    hide();
+    if (!frmMain) return;
+    frmMain->OpenUserWorkspace();
+    frmMain->DeleteCacheFiles();
+    frmMain->show();
+    frmMain->ShowRecordView();
+}
+
+void TfrmLogin::lbUsersDblClick() {
+    const QListWidgetItem* item = lbUsers->currentItem();
+    if (item && !platform::trimBlanks(item->text()).isEmpty()) btnEnterClick();
+}
+
+void TfrmLogin::btnCancelClick() {
+    if (!loggedIn())
+        platform::messages().terminateApplication();
+    else
+        hide();
+}
+
+void TfrmLogin::btnCreateUserClick() {
+    if (!frmUserAdd) return;
+    frmUserAdd->AddMode = true;
+    frmUserAdd->show();
+    frmUserAdd->activateWindow();
+}
+
+void TfrmLogin::btnModifyClick() {
+    if (!lbUsers->currentItem()) return;
+    if (!CheckPassword()) return refusePassword(QStringLiteral("密码输入错误！"));
+    if (!frmUserAdd) return;
+    frmUserAdd->AddMode = false;
+    frmUserAdd->show();
+    frmUserAdd->activateWindow();
+}
+
+void TfrmLogin::btnDeleteClick() {
+    QListWidgetItem* item = lbUsers->currentItem();
+    if (!item) return;
+    const QString name = item->text();
+    const QString current = ParamL ? ParamL->GetUserName() : QString();
+    if (!current.isEmpty() && platform::trimBlanks(name) == current)
+        return warn(QStringLiteral("不能删除当前正在登录的用户！\n请切换到其他用户再试！"),
+                    QStringLiteral("警告！"));
+    if (!CheckPassword()) return refusePassword(QStringLiteral("密码错误，请重新输入密码！"));
+    platform::messages().beep();
+    const QString question = QStringLiteral("删除用户：“") + name +
+                             QStringLiteral(
+                                 "”！\n此操作会删除用户的全部名片记录及对电话的备份，"
+                                 "且不可恢复！\n确定要删除此用户吗？");
+    if (platform::MessageBox(question, QStringLiteral("警告！"), platform::MB_YESNO) !=
+        platform::IDYES) {
+        mePassword->clear();
+        return;
+    }
+    // Only a folder directly inside the data folder, named after the user, goes.
+    if (IsSingleFolderName(name)) {
+        const QString folder = UsersDir + name;
+        DeleteDirectoryTree(folder);
+        if (QFileInfo(folder).exists() || QFileInfo(folder).isSymLink())
+            return warn(QStringLiteral("不能删除用户，请重启翎助再试！"));
+    }
+    const int row = lbUsers->row(item);
+    delete lbUsers->takeItem(row);
+    lbUsers->setCurrentRow(qMin(row, lbUsers->count() - 1));
+    mePassword->clear();
+
+    const qsizetype at = userEntry(name);
+    if (at >= 0) {
+        if (UserDb->DeleteUser(Users[at - 1]) == -1) return warn(QStringLiteral("删除失败！"));
+        Users.remove(at - 1, 3);
+    }
+    if (lbUsers->count() == 0) enableUserButtons(false);
+}
+
+// ----------------------------------------------------------------- events
+
+void TfrmLogin::FormShow() {
+    if (frmMain) frmMain->setEnabled(false);
+    btnEnter->setText(loggedIn() ? QStringLiteral("切换到(&S)") : QStringLiteral("登录(&L)"));
+}
+
+void TfrmLogin::FormActivate() {
+    if (frmMain) frmMain->setEnabled(false);
+    mePassword->clear();
+    if (lbUsers->count() > 0) enableUserButtons(lbUsers->currentItem() != nullptr);
+}
+
+void TfrmLogin::FormHide() {
+    if (frmMain) frmMain->setEnabled(true);
+}
+
+void TfrmLogin::FormClose() {
+    if (!loggedIn())
+        platform::messages().terminateApplication();
+    else if (frmMain)
+        frmMain->setEnabled(true);
+}
+
+void TfrmLogin::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (frmMain) move(frmMain->geometry().center() - rect().center());
+    FormShow();
+}
+
+void TfrmLogin::hideEvent(QHideEvent* event) {
+    QDialog::hideEvent(event);
+    FormHide();
+}
+
+void TfrmLogin::changeEvent(QEvent* event) {
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow()) FormActivate();
+}
+
+void TfrmLogin::closeEvent(QCloseEvent* event) {
+    FormClose();
+    // Before the first login the window stays until the program ends.
+    if (loggedIn())
+        event->accept();
+    else
+        event->ignore();
+}
+
+void TfrmLogin::reject() {
+    btnCancelClick();
 }

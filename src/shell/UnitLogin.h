@@ -1,11 +1,75 @@
 #pragma once
-// The login window: lists the users, logs one in, switches users.
+// The login window: lists the users, logs one in at start-up, switches users
+// later, and adds users, deletes them and changes their passwords. Until the
+// first login of a run it can only be left by ending the program.
 #include <QDialog>
+#include <QStringList>
+#include <memory>
+
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class TDBUser;
 
 class TfrmLogin : public QDialog {
     Q_OBJECT
 public:
     explicit TfrmLogin(QWidget* owner = nullptr);
+    ~TfrmLogin() override;
+
+    void LoadUsers();
+    // Compares the typed password with the stored one of the selected user.
+    bool CheckPassword();
+    // Called by the user dialog.
+    void AddUser(const QString& name, const QString& password);
+    void ChangePassword(const QString& name, const QString& password);
+    // Deletes a folder with everything in it; the caller checks it is gone.
+    static void DeleteDirectoryTree(const QString& path);
+
+    void btnEnterClick();
+    void lbUsersDblClick();
+    void btnCancelClick();
+    void btnCreateUserClick();
+    void btnModifyClick();
+    void btnDeleteClick();
+    void FormShow();
+    void FormActivate();
+    void FormHide();
+    void FormClose();
+
+    QLabel* lblWelcom = nullptr;
+    QListWidget* lbUsers = nullptr;
+    QLineEdit* mePassword = nullptr;
+    QPushButton* btnEnter = nullptr;
+    QPushButton* btnCancel = nullptr;
+    QPushButton* btnCreateUser = nullptr;
+    QPushButton* btnModify = nullptr;
+    QPushButton* btnDelete = nullptr;
+
+    // The data folder when the window was made; a user's folder is this
+    // followed by the user's name.
+    QString UsersDir;
+    // Three entries per user in the users table's order: id, name, stored password.
+    QStringList Users;
+    std::unique_ptr<TDBUser> UserDb;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void reject() override;
+
+private:
+    void buildControls();
+    // Index of the user's name entry in Users, or -1.
+    qsizetype userEntry(const QString& name) const;
+    QString selectedName() const;
+    void refusePassword(const QString& text);
+    void warn(const QString& text, const QString& caption = QStringLiteral("警告"));
+    void enableUserButtons(bool on);
+    bool loggedIn() const;
 };
 
 extern TfrmLogin* frmLogin;

@@ -1,0 +1,482 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QStyle>
+#include <memory>
+
+#include "core/ParamL.h"
+#include "database/Dbmanage.h"
+#include "platform/AnsiText.h"
+#include "platform/MessageService.h"
+#include "platform/ProgramFolder.h"
+#include "shell/UnitLogin.h"
+#include "shell/UnitMain.h"
+#include "shell/UnitUserAdd.h"
+#include "support/ScriptedMessages.h"
+#include "support/TempProgramFolder.h"
+
+namespace {
+
+const QString kWrongPassword = QStringLiteral("密码错误，请重新输入密码！");
+
+void press(QWidget* target, Qt::Key key, Qt::KeyboardModifiers modifiers, const QString& text) {
+    QKeyEvent down(QEvent::KeyPress, key, modifiers, text);
+    QApplication::sendEvent(target, &down);
+    QKeyEvent up(QEvent::KeyRelease, key, modifiers, text);
+    QApplication::sendEvent(target, &up);
+}
+
+// Types each character as one key press, the way a keyboard delivers it.
+void typeInto(QLineEdit* field, const QString& text) {
+    for (QChar c : text) press(field, Qt::Key_unknown, Qt::NoModifier, QString(c));
+}
+
+void clickItem(QListWidget* list, const QString& text, QEvent::Type type) {
+    const QList<QListWidgetItem*> items = list->findItems(text, Qt::MatchExactly);
+    ASSERT_EQ(items.size(), 1) << text.toStdString();
+    const QPoint at = list->visualItemRect(items.first()).center();
+    QMouseEvent down(QEvent::MouseButtonPress, at, list->viewport()->mapToGlobal(at),
+                     Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(list->viewport(), &down);
+    QMouseEvent up(QEvent::MouseButtonRelease, at, list->viewport()->mapToGlobal(at),
+                   Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(list->viewport(), &up);
+    if (type == QEvent::MouseButtonDblClick) {
+        QMouseEvent twice(QEvent::MouseButtonDblClick, at, list->viewport()->mapToGlobal(at),
+                          Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(list->viewport(), &twice);
+        QApplication::sendEvent(list->viewport(), &up);
+    }
+}
+
+void showActive(QWidget* window) {
+    window->show();
+    window->activateWindow();
+    QApplication::setActiveWindow(window);
+    QApplication::processEvents();
+}
+
+QStringList storedUsers() {
+    TDBUser db(platform::ProgramFolder::filePath(platform::kUsersDbName));
+    QStringList users;
+    db.GetUsers(users);
+    return users;
+}
+
+QStringList listed(const QListWidget* list) {
+    QStringList names;
+    for (int i = 0; i < list->count(); ++i) names.append(list->item(i)->text());
+    return names;
+}
+
+class LoginTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        frmMain = new TfrmMain;
+        if (!ParamL) {
+            ownParam = std::make_unique<TParamL>();
+            ParamL = ownParam.get();
+        }
+        frmUserAdd = new TfrmUserAdd;
+    }
+    void TearDown() override {
+        delete frmLogin;
+        frmLogin = nullptr;
+        delete frmUserAdd;
+        frmUserAdd = nullptr;
+        delete frmMain;
+        frmMain = nullptr;
+        if (ownParam) {
+            ParamL = nullptr;
+            ownParam.reset();
+        }
+    }
+
+    TfrmLogin* login() {
+        if (!frmLogin) frmLogin = new TfrmLogin;
+        return frmLogin;
+    }
+    QString userFolder(const QString& name) const { return ParamL->DataDir + name; }
+
+    // A row written straight into the users table, as an older version left it.
+    void addStoredUser(const QString& name, const QByteArray& stored) {
+        folder.copyTemplate(platform::kUsersDbName);
+        TDBUser db(platform::ProgramFolder::filePath(platform::kUsersDbName));
+        ASSERT_NE(db.AddUser(name, stored.constData()), -1);
+    }
+
+    // Through the window: "新建用户", type name and password twice, OK.
+    void createUser(const QString& name, const QString& password) {
+        login()->btnCreateUser->click();
+        showActive(frmUserAdd);
+        ASSERT_TRUE(frmUserAdd->isVisible());
+        typeInto(frmUserAdd->edtUserName, name);
+        typeInto(frmUserAdd->mePassword, password);
+        typeInto(frmUserAdd->mePasswordConfirm, password);
+        frmUserAdd->btnOK->click();
+    }
+
+    void enter(const QString& name, const QString& password) {
+        clickItem(login()->lbUsers, name, QEvent::MouseButtonPress);
+        typeInto(login()->mePassword, password);
+        login()->btnEnter->click();
+    }
+
+    TempProgramFolder folder;
+    ScopedScriptedMessages messages;
+    std::unique_ptr<TParamL> ownParam;
+};
+
+TEST_F(LoginTest, EmptyUsersTableLeavesOnlyNewUserAndCancel) {
+    showActive(login());
+    ASSERT_TRUE(QFileInfo::exists(folder.file("userdb")));
+    EXPECT_EQ(login()->lbUsers->count(), 0);
+    EXPECT_TRUE(login()->Users.isEmpty());
+    EXPECT_FALSE(login()->btnEnter->isEnabled());
+    EXPECT_FALSE(login()->btnModify->isEnabled());
+    EXPECT_FALSE(login()->btnDelete->isEnabled());
+    EXPECT_TRUE(login()->btnCreateUser->isEnabled());
+    EXPECT_FALSE(frmMain->isEnabled());
+    EXPECT_EQ(login()->btnEnter->text(), QStringLiteral("登录(&L)"));
+}
+
+TEST_F(LoginTest, CancelBeforeTheFirstLoginEndsTheProgram) {
+    showActive(login());
+    login()->btnCancel->click();
+    EXPECT_EQ(messages.terminations, 1);
+    login()->close();
+    EXPECT_EQ(messages.terminations, 2);
+    EXPECT_TRUE(login()->isVisible());
+}
+
+TEST_F(LoginTest, AddThenLogInWithWrongEmptyAndRightPassword) {
+    showActive(login());
+    createUser("alice", "pw1");
+    EXPECT_FALSE(frmUserAdd->isVisible());
+    EXPECT_TRUE(login()->isEnabled());
+    EXPECT_EQ(listed(login()->lbUsers), QStringList{"alice"});
+    EXPECT_TRUE(QFileInfo(userFolder("alice")).isDir());
+    const QStringList users = storedUsers();
+    ASSERT_EQ(users.size(), 3);
+    EXPECT_EQ(users[1], "alice");
+    EXPECT_TRUE(users[2].startsWith("$argon2id$"));
+    EXPECT_EQ(login()->Users, users);
+    EXPECT_TRUE(login()->btnEnter->isEnabled());
+
+    for (const QString& wrong : {QStringLiteral("pw2"), QString()}) {
+        enter("alice", wrong);
+        ASSERT_FALSE(messages.boxes.isEmpty());
+        EXPECT_EQ(messages.boxes.last().text, kWrongPassword);
+        EXPECT_EQ(messages.boxes.last().caption, QStringLiteral("警告"));
+        EXPECT_TRUE(login()->mePassword->text().isEmpty());
+        EXPECT_TRUE(login()->isVisible());
+        EXPECT_FALSE(frmMain->LoggedIn);
+    }
+    EXPECT_EQ(messages.beeps, 2);
+
+    enter("alice", "pw1");
+    EXPECT_EQ(messages.boxes.size(), 2);
+    EXPECT_FALSE(login()->isVisible());
+    EXPECT_TRUE(frmMain->LoggedIn);
+    EXPECT_TRUE(frmMain->isEnabled());
+    EXPECT_EQ(ParamL->GetUserName(), "alice");
+
+    // Switching: the window offers "切换到" and Cancel keeps the user.
+    showActive(login());
+    EXPECT_EQ(login()->btnEnter->text(), QStringLiteral("切换到(&S)"));
+    login()->btnCancel->click();
+    EXPECT_FALSE(login()->isVisible());
+    EXPECT_EQ(messages.terminations, 0);
+    EXPECT_EQ(ParamL->GetUserName(), "alice");
+}
+
+TEST_F(LoginTest, UserWithoutPasswordLogsInByDoubleClick) {
+    showActive(login());
+    createUser("bob", "");
+    EXPECT_TRUE(login()->Users[2].isEmpty());
+    clickItem(login()->lbUsers, "bob", QEvent::MouseButtonDblClick);
+    EXPECT_TRUE(frmMain->LoggedIn);
+    EXPECT_EQ(ParamL->GetUserName(), "bob");
+    EXPECT_TRUE(messages.boxes.isEmpty());
+}
+
+TEST_F(LoginTest, PreviousUserIsPreselectedElseTheFirst) {
+    login()->AddUser("carol", "");
+    login()->AddUser("alice", "");
+    ParamL->UserName = "carol";
+    login()->LoadUsers();
+    EXPECT_EQ(login()->lbUsers->currentItem()->text(), "carol");
+    ParamL->UserName = "gone";
+    login()->LoadUsers();
+    EXPECT_EQ(login()->lbUsers->currentItem()->text(), "alice");
+}
+
+TEST_F(LoginTest, OldScrambledEntryVerifiesWhileTheProgramPathIsUnchanged) {
+    // Written by an older version: each GBK byte XOR the complement of the
+    // program path's byte at the same place.
+    const QByteArray typed = platform::toAnsi(QStringLiteral("旧密"));
+    const QByteArray key = platform::toAnsi(platform::ProgramFolder::programFile());
+    QByteArray scramble;
+    for (int i = 0; i < typed.size(); ++i) scramble.append(char(typed[i] ^ ~key[i]));
+    ASSERT_FALSE(scramble.contains('\0'));
+    addStoredUser("dave", scramble);
+    showActive(login());
+    ASSERT_EQ(login()->Users.size(), 3);
+    EXPECT_EQ(login()->Users[2].toLatin1(), scramble);
+
+    enter("dave", QStringLiteral("旧"));
+    EXPECT_EQ(messages.texts(), QStringList{kWrongPassword});
+
+    // Run from another path, the same entry no longer verifies.
+    platform::ProgramFolder::setForTesting("/opt/moved");
+    enter("dave", QStringLiteral("旧密"));
+    EXPECT_EQ(messages.boxes.size(), 2);
+    platform::ProgramFolder::setForTesting(folder.path());
+
+    enter("dave", QStringLiteral("旧密"));
+    EXPECT_EQ(messages.boxes.size(), 2);
+    EXPECT_TRUE(frmMain->LoggedIn);
+    EXPECT_EQ(ParamL->GetUserName(), "dave");
+}
+
+TEST_F(LoginTest, ChangePasswordWritesANewHash) {
+    showActive(login());
+    createUser("erin", "old");
+    const QString before = login()->Users[2];
+
+    clickItem(login()->lbUsers, "erin", QEvent::MouseButtonPress);
+    typeInto(login()->mePassword, "bad");
+    login()->btnModify->click();
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("密码输入错误！")});
+    EXPECT_FALSE(frmUserAdd->isVisible());
+
+    typeInto(login()->mePassword, "old");
+    login()->btnModify->click();
+    showActive(frmUserAdd);
+    ASSERT_TRUE(frmUserAdd->isVisible());
+    EXPECT_EQ(frmUserAdd->windowTitle(), QStringLiteral("修改用户密码"));
+    EXPECT_EQ(frmUserAdd->edtUserName->text(), "erin");
+    EXPECT_FALSE(frmUserAdd->edtUserName->isEnabled());
+    typeInto(frmUserAdd->mePassword, "new");
+    typeInto(frmUserAdd->mePasswordConfirm, "new");
+    frmUserAdd->btnOK->click();
+    EXPECT_FALSE(frmUserAdd->isVisible());
+
+    const QStringList users = storedUsers();
+    ASSERT_EQ(users.size(), 3);
+    EXPECT_TRUE(users[2].startsWith("$argon2id$"));
+    EXPECT_NE(users[2], before);
+    EXPECT_EQ(login()->Users[2], users[2]);
+
+    enter("erin", "old");
+    EXPECT_EQ(messages.texts().last(), kWrongPassword);
+    enter("erin", "new");
+    EXPECT_TRUE(frmMain->LoggedIn);
+}
+
+TEST_F(LoginTest, DeleteRefusesTheCurrentUserAndRemovesAnother) {
+    showActive(login());
+    createUser("frank", "");
+    createUser("gina", "pw");
+    ASSERT_TRUE(QDir().mkpath(userFolder("gina") + "/record"));
+    enter("frank", "");
+    ASSERT_TRUE(frmMain->LoggedIn);
+    showActive(login());
+
+    clickItem(login()->lbUsers, "frank", QEvent::MouseButtonPress);
+    login()->btnDelete->click();
+    ASSERT_EQ(messages.boxes.size(), 1);
+    EXPECT_EQ(messages.boxes[0].text,
+              QStringLiteral("不能删除当前正在登录的用户！\n请切换到其他用户再试！"));
+    EXPECT_EQ(messages.boxes[0].caption, QStringLiteral("警告！"));
+    EXPECT_EQ(listed(login()->lbUsers), (QStringList{"frank", "gina"}));
+
+    clickItem(login()->lbUsers, "gina", QEvent::MouseButtonPress);
+    typeInto(login()->mePassword, "pw");
+    login()->btnDelete->click();  // answered No
+    EXPECT_EQ(messages.boxes.last().buttons(), platform::MB_YESNO);
+    EXPECT_TRUE(QFileInfo(userFolder("gina")).isDir());
+
+    typeInto(login()->mePassword, "pw");
+    messages.answer(platform::IDYES);
+    login()->btnDelete->click();
+    EXPECT_EQ(messages.boxes.last().text,
+              QStringLiteral("删除用户：“gina”！\n此操作会删除用户的全部名片记录及对电话的备份，"
+                             "且不可恢复！\n确定要删除此用户吗？"));
+    EXPECT_EQ(messages.boxes.last().caption, QStringLiteral("警告！"));
+    EXPECT_FALSE(QFileInfo::exists(userFolder("gina")));
+    EXPECT_TRUE(QFileInfo(userFolder("frank")).isDir());
+    EXPECT_EQ(listed(login()->lbUsers), QStringList{"frank"});
+    EXPECT_EQ(login()->lbUsers->currentItem()->text(), "frank");
+    const QStringList users = storedUsers();
+    ASSERT_EQ(users.size(), 3);
+    EXPECT_EQ(users[1], "frank");
+    EXPECT_EQ(login()->Users, users);
+}
+
+TEST_F(LoginTest, DeleteRemovesOnlyTheUsersOwnFolder) {
+    // A link in place of the user's folder: the link goes, its target stays.
+    const QString outside = folder.file("outside");
+    ASSERT_TRUE(QDir().mkpath(outside + "/keep"));
+    login()->AddUser("hank", "");
+    ASSERT_TRUE(QDir(userFolder("hank")).removeRecursively());
+    ASSERT_TRUE(QFile::link(outside, userFolder("hank")));
+    showActive(login());
+    clickItem(login()->lbUsers, "hank", QEvent::MouseButtonPress);
+    messages.answer(platform::IDYES);
+    login()->btnDelete->click();
+    EXPECT_FALSE(QFileInfo(userFolder("hank")).isSymLink());
+    EXPECT_TRUE(QFileInfo(outside + "/keep").isDir());
+    EXPECT_EQ(login()->lbUsers->count(), 0);
+    EXPECT_FALSE(login()->btnDelete->isEnabled());
+}
+
+struct NameCase {
+    const char* label;
+    QString typed;
+    QString stored;  // empty: refused
+};
+
+class UserNameChecks : public LoginTest, public ::testing::WithParamInterface<NameCase> {};
+
+// The name reaches the window without the key filter (pasted, or set by a
+// tool): the dialog refuses it, and so does the login window itself.
+TEST_P(UserNameChecks, WholeNameCheckedByDialogAndLogin) {
+    const NameCase& c = GetParam();
+    login()->AddUser("dup", "");
+    messages.boxes.clear();
+    login()->btnCreateUser->click();
+    showActive(frmUserAdd);
+    frmUserAdd->edtUserName->setText(c.typed);
+    frmUserAdd->btnOK->click();
+    if (c.stored.isEmpty()) {
+        EXPECT_TRUE(frmUserAdd->isVisible());
+        EXPECT_EQ(frmUserAdd->stbUserAdd->currentMessage(), QStringLiteral("请输入用户名!"));
+        login()->AddUser(c.typed, "");
+        EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("创建用户失败!")});
+        EXPECT_EQ(storedUsers().size(), 3);
+        EXPECT_EQ(QDir(ParamL->DataDir).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
+                  QStringList{"dup"});
+    } else {
+        EXPECT_FALSE(frmUserAdd->isVisible());
+        EXPECT_TRUE(messages.boxes.isEmpty());
+        EXPECT_EQ(storedUsers().value(4), c.stored);
+        EXPECT_TRUE(QFileInfo(userFolder(c.stored)).isDir());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, UserNameChecks,
+                         ::testing::Values(NameCase{"Dot", ".", ""}, NameCase{"DotDot", "..", ""},
+                                           NameCase{"Blank", "   ", ""},
+                                           NameCase{"Slash", "a/b", ""},
+                                           NameCase{"Backslash", "a\\b", ""},
+                                           NameCase{"Colon", "a:b", ""},
+                                           NameCase{"FullWidthComma", QStringLiteral("甲，乙"), ""},
+                                           NameCase{"ControlCharacter", "a\tb", ""},
+                                           NameCase{"NotInGbk", QStringLiteral("a\U0001F600"), ""},
+                                           NameCase{"BlanksAroundAreTrimmed", "  ivy ", "ivy"},
+                                           NameCase{"ChineseAndAsciiComma", QStringLiteral("王,五"),
+                                                    QStringLiteral("王,五")}),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+TEST_F(LoginTest, DuplicateAfterTrimmingIsRefused) {
+    showActive(login());
+    createUser("jack", "");
+    createUser(" jack  ", "");
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("用户名已存在!")});
+    EXPECT_FALSE(frmUserAdd->isVisible());
+    EXPECT_EQ(storedUsers().size(), 3);
+}
+
+TEST_F(LoginTest, LoggedInUserIsTrimmedForSettingsAndWorkspace) {
+    // An entry stored with blanks by an older version.
+    addStoredUser(" kim ", "");
+    showActive(login());
+    enter(" kim ", "");
+    EXPECT_EQ(ParamL->GetUserName(), "kim");
+}
+
+// ------------------------------------------------------------ user dialog
+
+class UserDialogTest : public LoginTest {
+protected:
+    void SetUp() override {
+        LoginTest::SetUp();
+        login()->btnCreateUser->click();
+        showActive(frmUserAdd);
+    }
+};
+
+TEST_F(UserDialogTest, AddModeLooksAndDisablesTheLoginWindow) {
+    EXPECT_EQ(frmUserAdd->windowTitle(), QStringLiteral("添加用户"));
+    EXPECT_TRUE(frmUserAdd->edtUserName->isEnabled());
+    EXPECT_FALSE(login()->isEnabled());
+    EXPECT_EQ(frmUserAdd->mePassword->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(frmUserAdd->mePassword->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter),
+              '#');
+    frmUserAdd->btnCancel->click();
+    EXPECT_FALSE(frmUserAdd->isVisible());
+    EXPECT_TRUE(login()->isEnabled());
+}
+
+TEST_F(UserDialogTest, KeyFilterDropsRefusedCharacters) {
+    typeInto(frmUserAdd->edtUserName, QStringLiteral("a:b，c,d；e;f/g\\h|i"));
+    EXPECT_EQ(frmUserAdd->edtUserName->text(), QStringLiteral("abc,de;fghi"));
+}
+
+TEST_F(UserDialogTest, PasteShortcutPastesNothingAndNoContextMenu) {
+    QApplication::clipboard()->setText("pasted");
+    ASSERT_EQ(QApplication::clipboard()->text(), "pasted");
+    typeInto(frmUserAdd->edtUserName, "x");
+    press(frmUserAdd->edtUserName, Qt::Key_V, Qt::ControlModifier, QString(QChar(22)));
+    press(frmUserAdd->edtUserName, Qt::Key_Insert, Qt::ShiftModifier, {});
+    EXPECT_EQ(frmUserAdd->edtUserName->text(), "x");
+    EXPECT_EQ(frmUserAdd->edtUserName->contextMenuPolicy(), Qt::PreventContextMenu);
+}
+
+TEST_F(UserDialogTest, NameAndPasswordLimits) {
+    typeInto(frmUserAdd->edtUserName, QString(25, 'n'));
+    EXPECT_EQ(frmUserAdd->edtUserName->text().size(), 20);
+    typeInto(frmUserAdd->mePassword, "12345678901");
+    EXPECT_EQ(frmUserAdd->mePassword->text(), "1234567890");
+    typeInto(frmUserAdd->mePasswordConfirm, "12345678901");
+    frmUserAdd->btnOK->click();
+    EXPECT_TRUE(frmUserAdd->isVisible());
+    EXPECT_EQ(frmUserAdd->stbUserAdd->currentMessage(),
+              QStringLiteral("密码不符，请重新输入密码!"));
+    EXPECT_EQ(messages.beeps, 1);
+    EXPECT_EQ(frmUserAdd->mePassword->selectedText(), "1234567890");
+    // Changing the name clears the status text.
+    press(frmUserAdd->edtUserName, Qt::Key_Backspace, Qt::NoModifier, {});
+    EXPECT_TRUE(frmUserAdd->stbUserAdd->currentMessage().isEmpty());
+}
+
+TEST_F(UserDialogTest, BlankNameRefusedInTheStatusBar) {
+    typeInto(frmUserAdd->edtUserName, "   ");
+    frmUserAdd->btnOK->click();
+    EXPECT_TRUE(frmUserAdd->isVisible());
+    EXPECT_EQ(frmUserAdd->stbUserAdd->currentMessage(), QStringLiteral("请输入用户名!"));
+    EXPECT_TRUE(messages.boxes.isEmpty());
+    EXPECT_TRUE(storedUsers().isEmpty());
+}
+
+TEST_F(UserDialogTest, FieldsEmptiedAtEveryActivation) {
+    typeInto(frmUserAdd->edtUserName, "left");
+    typeInto(frmUserAdd->mePassword, "over");
+    frmUserAdd->hide();
+    login()->btnCreateUser->click();
+    showActive(frmUserAdd);
+    EXPECT_TRUE(frmUserAdd->edtUserName->text().isEmpty());
+    EXPECT_TRUE(frmUserAdd->mePassword->text().isEmpty());
+}
+
+}  // namespace
