@@ -7,6 +7,8 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
+#include <initializer_list>
 #include <optional>
 
 #include "core/RecordTypes.h"
@@ -80,6 +82,21 @@ public:
 
     // Merges call and voice records of another file; nothing in the base.
     virtual int ImportRecords(const QString& path);
+
+    // -- Copying tables between database files (DbMerge.cpp) --
+    // The source or target did not open, the source could not be read, or
+    // the batch insert failed.
+    static constexpr int kCopyFailed = -2;
+    // Appends every row of the table in source to the same table in target:
+    // the batch insert's result (rows inserted), -1 when the source table is
+    // empty, 0 when aborted, kCopyFailed on failure.
+    int CopyTable(const QString& source, const QString& target, const QString& table);
+    int CopyRows(int sourceDb, int targetDb, const QString& sql, const QString& table);
+    // Gives every row whose abbreviation is empty the pinyin initials of its
+    // name; answers the rows found (0 when the query failed).
+    int FillAbbreviations(const QString& table, const QString& nameColumn,
+                          const QString& abbreviationColumn);
+    // -- end of copying tables --
 
     // The open database's handle; 0 when none is open.
     int Handle() const { return hDB; }
@@ -218,8 +235,22 @@ public:
     int SettleRecFileFlags();
     int ClearRecFileFlags();
 
-    // -- Copying and merging between database files (declared and defined
-    //    by their own module) --
+    // -- Copying and merging between database files (DbMerge.cpp) --
+    // A merge that failed: nothing of it was kept, and the source must be
+    // kept too.
+    static constexpr int kMergeFailed = -2;
+    // Empty the record tables, or the card and directory tables, of another
+    // file; true when every deletion ran.
+    bool ClearRecordsInFile(const QString& path);
+    bool ClearCardsInFile(const QString& path);
+    // Adds the voice messages of another file that the own database lacks:
+    // the id of the last row inserted, -1 when none was new, 0 when aborted,
+    // kMergeFailed when anything failed (nothing is kept then).
+    int MergeLeaveWords(const QString& path);
+    // Merges the calls and their recordings of another file: -1 when done,
+    // 0 when aborted, kMergeFailed when anything failed (nothing is kept).
+    int ImportRecords(const QString& path) override;
+    // -- end of copying and merging --
 
     // -- List exports (CardExports.cpp, RecordExports.cpp): rows as comma-text
     //    lines appended to list; each answers the rows its query reported,
@@ -243,6 +274,15 @@ public:
 private:
     static void FormatDepartmentLine(QString& line, const DbResult& table, int row);
     void ExportSubDepartments(QStringList& list, const DbResult& table, int row, int depth);
+    // -- Copying and merging between database files: helpers (DbMerge.cpp) --
+    // Opens the file, runs the statements in order, stops at the first that
+    // fails; true when all ran.
+    bool RunStatementsInFile(const QString& path, std::initializer_list<const char*> statements);
+    // Opens the file and runs merge(its handle) in one transaction on the own
+    // database, rolled back when merge answers nothing or the commit fails.
+    int MergeInTransaction(const QString& path,
+                           const std::function<std::optional<int>(int)>& merge);
+    // -- end of copying and merging helpers --
 };
 
 // The users database "userdb": table User (User_Id, User_Name, User_Password).

@@ -31,7 +31,7 @@ TEST_F(DbManage, MissingLibraryLeavesAUsableObjectThatCallsNothing) {
         EXPECT_EQ(db.RecordsCount("GrpCard"), -1);
         EXPECT_EQ(db.BeginTransaction(db.Handle()), -1);
         EXPECT_EQ(db.CommitTransaction(db.Handle()), -1);
-        EXPECT_EQ(db.ImportRecords(copy("other.db")), 0);
+        EXPECT_EQ(db.ImportRecords(copy("other.db")), TDBApp::kMergeFailed);
     }
     EXPECT_EQ(access.totalCalls(), 0);
     EXPECT_EQ(access.loads, 0);

@@ -1,0 +1,349 @@
+// Copying tables between database files and merging received records into
+// the user database.
+#include <QCoreApplication>
+#include <QHash>
+#include <QScopeGuard>
+#include <QSet>
+#include <cstring>
+
+#include "database/Dbmanage.h"
+#include "database/Pinyin.h"
+#include "platform/AnsiText.h"
+
+namespace {
+
+// A cell as the library takes it back: an SQL NULL (null cell or "(NULL)")
+// stays NULL.
+std::optional<QByteArray> rawCell(const DbResult& result, int row, int col) {
+    if (result.isNullValue(row, col)) return std::nullopt;
+    return QByteArray(result.cell(row, col));
+}
+
+QString sqlLiteral(const QByteArray& bytes) {
+    return TDBManage::SqlText(platform::fromAnsi(bytes));
+}
+
+// Identity of a row across files: each part is compared either as a number
+// (so "07" matches 7) or as text; an SQL NULL matches only NULL, so merging
+// the same file twice finds every row it inserted the first time.
+class RowKey {
+public:
+    RowKey& number(const std::optional<QByteArray>& value) {
+        if (value) {
+            bool ok = false;
+            const qlonglong n = value->trimmed().toLongLong(&ok);
+            if (ok) {
+                key_ += 'I' + QByteArray::number(n) + ';';
+                return *this;
+            }
+        }
+        return text(value);
+    }
+    RowKey& text(const std::optional<QByteArray>& value) {
+        if (!value)
+            key_ += "N;";
+        else
+            key_ += 'T' + QByteArray::number(value->size()) + ':' + *value + ';';
+        return *this;
+    }
+    const QByteArray& bytes() const { return key_; }
+
+private:
+    QByteArray key_;
+};
+
+// Columns of the calls as read from either file.
+enum CallColumn {
+    kCallId,
+    kCallDir,
+    kCallRecFile,
+    kCallName,
+    kCallPhone,
+    kCallDate,
+    kCallSeconds,
+    kCallRecSeconds,
+    kCallStatus
+};
+const char* const kCallsSql =
+    " SELECT CRec_Id, CRec_Dir, CRec_RecFile, CRec_Name, CRec_Phone, CRec_CallDate, "
+    "CRec_CallSeconds, CRec_RecSeconds, CRec_Status FROM CallRecord ORDER BY CRec_Id";
+
+// Name and phone of a received call: NULL reads as empty.
+QByteArray textOrEmpty(const DbResult& result, int row, int col) {
+    return result.bytes(row, col);
+}
+
+QByteArray callKey(const DbResult& calls, int row, bool nullTextAsEmpty) {
+    auto personal = [&](int col) {
+        return nullTextAsEmpty ? std::optional<QByteArray>(textOrEmpty(calls, row, col))
+                               : rawCell(calls, row, col);
+    };
+    return RowKey()
+        .number(rawCell(calls, row, kCallDir))
+        .number(rawCell(calls, row, kCallSeconds))
+        .number(rawCell(calls, row, kCallStatus))
+        .text(personal(kCallName))
+        .text(personal(kCallPhone))
+        .text(rawCell(calls, row, kCallDate))
+        .bytes();
+}
+
+enum VoiceColumn {
+    kVoiceId,
+    kVoiceCallId,
+    kVoiceFile,
+    kVoiceDate,
+    kVoiceSeconds,
+    kVoiceStatus,
+    kVoiceNote
+};
+
+enum LeaveWordColumn { kWordId, kWordFile, kWordTitle, kWordDate, kWordSeconds, kWordState };
+const char* const kLeaveWordsSql =
+    " SELECT LW_Id,LW_RecFile,LW_Title,LW_Date,LW_Seconds,LW_State FROM LeaveWord ORDER BY LW_Id "
+    "DESC ";
+
+QByteArray leaveWordKey(const DbResult& words, int row) {
+    return RowKey()
+        .text(rawCell(words, row, kWordFile))
+        .text(rawCell(words, row, kWordTitle))
+        .text(rawCell(words, row, kWordDate))
+        .number(rawCell(words, row, kWordSeconds))
+        .number(rawCell(words, row, kWordState))
+        .bytes();
+}
+
+// A call already in the user database.
+struct KnownCall {
+    int id;
+    bool hasRecording;
+};
+
+// The note of the first recording of each file name in the user database.
+using KnownRecordings = QHash<QByteArray, QByteArray>;
+
+// Adds one received recording under the user's call `callId`, or takes over
+// its note when the file is known already. False when a statement failed.
+bool mergeVoiceRecord(TDBApp& db, const DbResult& voices, int row, int callId,
+                      KnownRecordings& known) {
+    const std::optional<QByteArray> file = rawCell(voices, row, kVoiceFile);
+    const QByteArray key = RowKey().text(file).bytes();
+    const auto found = known.find(key);
+    const QByteArray note = voices.bytes(row, kVoiceNote);
+    if (found == known.end()) {
+        if (db.InsertRow(
+                "VoiceRecord",
+                {DbField("VRec_Id", QString()), DbField("CRec_Id", QString::number(callId)),
+                 DbField::raw("VRec_RecFile", file),
+                 DbField::raw("VRec_RecDate", rawCell(voices, row, kVoiceDate)),
+                 DbField::raw("VRec_RecSeconds", rawCell(voices, row, kVoiceSeconds)),
+                 DbField::raw("VRec_Status", rawCell(voices, row, kVoiceStatus)),
+                 DbField::raw("VRec_Note", rawCell(voices, row, kVoiceNote))}) < 0)
+            return false;
+        known.insert(key, note);
+        return true;
+    }
+    // A received recording without a note never wipes out the user's note.
+    if (note.isEmpty() || note == *found) return true;
+    const QString fileTest = file ? " = " + sqlLiteral(*file) : QStringLiteral(" IS NULL");
+    if (db.Exec("UPDATE VoiceRecord SET VRec_Note = " + sqlLiteral(note) + " WHERE VRec_RecFile" +
+                fileTest) < 0)
+        return false;
+    *found = note;
+    return true;
+}
+
+// The received recordings of each received call, by call id.
+QHash<QByteArray, QList<int>> voiceRowsByCall(const DbResult& voices) {
+    QHash<QByteArray, QList<int>> rows;
+    for (int row = 1; row <= voices.rows(); ++row)
+        rows[RowKey().number(rawCell(voices, row, kVoiceCallId)).bytes()].append(row);
+    return rows;
+}
+
+// Adds the received calls the user database lacks and their recordings.
+// False when a statement failed.
+bool mergeCalls(TDBApp& db, const DbResult& calls, const DbResult& voices) {
+    const DbResult own = db.Query(kCallsSql);
+    if (own.isNull()) return false;
+    QHash<QByteArray, KnownCall> known;
+    for (int row = 1; row <= own.rows(); ++row) {
+        const QByteArray key = callKey(own, row, false);
+        if (!known.contains(key))
+            known.insert(key,
+                         {own.text(row, kCallId).toInt(), own.bytes(row, kCallRecFile) == "1"});
+    }
+    const DbResult ownVoices =
+        db.Query("SELECT VRec_RecFile, VRec_Note FROM VoiceRecord ORDER BY VRec_Id");
+    if (ownVoices.isNull()) return false;
+    KnownRecordings recordings;
+    for (int row = 1; row <= ownVoices.rows(); ++row) {
+        const QByteArray key = RowKey().text(rawCell(ownVoices, row, 0)).bytes();
+        if (!recordings.contains(key)) recordings.insert(key, ownVoices.bytes(row, 1));
+    }
+    const QHash<QByteArray, QList<int>> voiceRows = voiceRowsByCall(voices);
+    for (int row = 1; row <= calls.rows(); ++row) {
+        const bool hasRecording = calls.bytes(row, kCallRecFile) == "1";
+        const QByteArray key = callKey(calls, row, true);
+        auto match = known.find(key);
+        if (match == known.end()) {
+            const int id = db.InsertRow(
+                "CallRecord", {DbField("CRec_Id", QString()),
+                               DbField::raw("CRec_Dir", rawCell(calls, row, kCallDir)),
+                               DbField::raw("CRec_RecFile", rawCell(calls, row, kCallRecFile)),
+                               DbField::raw("CRec_Name", textOrEmpty(calls, row, kCallName)),
+                               DbField::raw("CRec_Phone", textOrEmpty(calls, row, kCallPhone)),
+                               DbField::raw("CRec_CallDate", rawCell(calls, row, kCallDate)),
+                               DbField::raw("CRec_CallSeconds", rawCell(calls, row, kCallSeconds)),
+                               DbField("CRec_RecSeconds", QStringLiteral(" 0 ")),
+                               DbField::raw("CRec_Status", rawCell(calls, row, kCallStatus))});
+            if (id < 0) return false;
+            match = known.insert(key, {id, hasRecording});
+        } else if (hasRecording && !match->hasRecording) {
+            if (db.Exec(" UPDATE CallRecord SET CRec_RecFile = '1'  WHERE CRec_Id = " +
+                        QString::number(match->id)) < 0)
+                return false;
+            match->hasRecording = true;
+        }
+        if (!hasRecording) continue;
+        const QByteArray sourceId = RowKey().number(rawCell(calls, row, kCallId)).bytes();
+        for (int voiceRow : voiceRows.value(sourceId))
+            if (!mergeVoiceRecord(db, voices, voiceRow, match->id, recordings)) return false;
+    }
+    return true;
+}
+
+// Inserts the received voice messages the user database lacks; answers the
+// last new id or -1, or nothing when a statement failed.
+std::optional<int> mergeLeaveWords(TDBApp& db, const DbResult& words) {
+    const DbResult own = db.Query(
+        "SELECT LW_Id, LW_RecFile, LW_Title, LW_Date, LW_Seconds, LW_State FROM LeaveWord");
+    if (own.isNull()) return std::nullopt;
+    QSet<QByteArray> known;
+    for (int row = 1; row <= own.rows(); ++row) known.insert(leaveWordKey(own, row));
+    int last = -1;
+    for (int row = 1; row <= words.rows(); ++row) {
+        const QByteArray key = leaveWordKey(words, row);
+        if (known.contains(key)) continue;
+        const int id = db.InsertRow("LeaveWord",
+                                    {DbField("LW_Id", QString()),
+                                     DbField::raw("LW_RecFile", rawCell(words, row, kWordFile)),
+                                     DbField::raw("LW_Title", rawCell(words, row, kWordTitle)),
+                                     DbField::raw("LW_Date", rawCell(words, row, kWordDate)),
+                                     DbField::raw("LW_Seconds", rawCell(words, row, kWordSeconds)),
+                                     DbField::raw("LW_State", rawCell(words, row, kWordState))});
+        if (id < 0) return std::nullopt;
+        known.insert(key);
+        last = id;
+    }
+    return last;
+}
+
+}  // namespace
+
+int TDBManage::CopyTable(const QString& source, const QString& target, const QString& table) {
+    if (abort_) return 0;
+    const int from = OpenDatabaseFile(source);
+    const int to = OpenDatabaseFile(target);
+    const auto close = qScopeGuard([&] {
+        CloseDatabaseFile(from);
+        CloseDatabaseFile(to);
+    });
+    if (from == 0 || to == 0) return kCopyFailed;
+    return CopyRows(from, to, "SELECT * FROM " + table + ";", table);
+}
+
+int TDBManage::CopyRows(int sourceDb, int targetDb, const QString& sql, const QString& table) {
+    if (abort_) return 0;
+    if (!GetRecordsBySQL || !FreeResult || !BatchInsert || sourceDb == 0 || targetDb == 0)
+        return kCopyFailed;
+    int rows = 0, cols = 0;
+    char** cells = GetRecordsBySQL(sourceDb, platform::toAnsi(sql).constData(), &rows, &cols);
+    const DbResult result(cells, rows, cols, FreeResult);
+    if (result.isNull()) return kCopyFailed;
+    if (!result.hasRows()) return -1;
+    QCoreApplication::processEvents();
+    // Row 0 holds the column names; the values follow it.
+    const int inserted = BatchInsert(targetDb, platform::toAnsi(table).constData(), cells,
+                                     cells + cols, rows, cols, &abort_);
+    return inserted < 0 ? kCopyFailed : inserted;
+}
+
+int TDBManage::FillAbbreviations(const QString& table, const QString& nameColumn,
+                                 const QString& abbreviationColumn) {
+    if (!GetRecordsBySQL) return 0;
+    const DbResult found =
+        Query("SELECT " + nameColumn + ", " + abbreviationColumn + " FROM " + table + " WHERE " +
+              abbreviationColumn + " IS NULL OR " + abbreviationColumn + " = ''");
+    for (int row = 1; row <= found.rows(); ++row) {
+        QCoreApplication::processEvents();
+        if (found.isNullValue(row, 0)) continue;
+        const QByteArray name = found.bytes(row, 0);
+        char initials[kPinyinInitialsMaxBytes + 1] = {};
+        const QByteArray cut = name.left(kPinyinInitialsMaxBytes);
+        std::memcpy(initials, cut.constData(), size_t(cut.size()));
+        PinyinInitials(initials);
+        Exec("UPDATE " + table + " SET " + abbreviationColumn + " = " + sqlLiteral(initials) +
+             " WHERE " + nameColumn + " = " + sqlLiteral(name));
+    }
+    return found.rows();
+}
+
+bool TDBApp::RunStatementsInFile(const QString& path,
+                                 std::initializer_list<const char*> statements) {
+    const int other = OpenDatabaseFile(path);
+    if (other == 0) return false;
+    const auto close = qScopeGuard([&] { CloseDatabaseFile(other); });
+    for (const char* statement : statements)
+        if (Exec(other, QString::fromLatin1(statement)) < 0) return false;
+    return true;
+}
+
+bool TDBApp::ClearRecordsInFile(const QString& path) {
+    return RunStatementsInFile(
+        path, {"DELETE  FROM VOICERECORD", "DELETE  FROM CALLRECORD", "Delete from leaveword"});
+}
+
+bool TDBApp::ClearCardsInFile(const QString& path) {
+    return RunStatementsInFile(path, {"DELETE FROM GRPCARD", "DELETE FROM BUSINESSCARD",
+                                      "DELETE FROM DEPARTMENT", "DELETE FROM STAFF"});
+}
+
+int TDBApp::MergeInTransaction(const QString& path,
+                               const std::function<std::optional<int>(int)>& merge) {
+    if (abort_) return 0;
+    if (!GetRecordsBySQL || !InsertRecordEx || hDB == 0) return kMergeFailed;
+    const int other = OpenDatabaseFile(path);
+    if (other == 0) return kMergeFailed;
+    const auto close = qScopeGuard([&] { CloseDatabaseFile(other); });
+    if (BeginTransaction(hDB) < 0) return kMergeFailed;
+    const std::optional<int> result = merge(other);
+    if (!result || CommitTransaction(hDB) < 0) {
+        RollbackTransaction(hDB);
+        return kMergeFailed;
+    }
+    return *result;
+}
+
+int TDBApp::MergeLeaveWords(const QString& path) {
+    return MergeInTransaction(path, [this](int other) -> std::optional<int> {
+        const DbResult words = Query(other, kLeaveWordsSql);
+        if (words.isNull()) return std::nullopt;
+        return mergeLeaveWords(*this, words);
+    });
+}
+
+int TDBApp::ImportRecords(const QString& path) {
+    return MergeInTransaction(path, [this](int other) -> std::optional<int> {
+        const DbResult calls = Query(other, kCallsSql);
+        if (calls.isNull()) return std::nullopt;
+        if (!calls.hasRows()) return -1;
+        // All received recordings in one query rather than one query per call.
+        const DbResult voices = Query(other,
+                                      "SELECT VRec_Id, CRec_Id, VRec_RecFile, VRec_RecDate, "
+                                      "VRec_RecSeconds, VRec_Status, VRec_Note FROM VoiceRecord "
+                                      "ORDER BY CRec_Id, VRec_Id");
+        if (voices.isNull() || !mergeCalls(*this, calls, voices)) return std::nullopt;
+        return -1;
+    });
+}

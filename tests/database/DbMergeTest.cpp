@@ -1,0 +1,343 @@
+#include <gtest/gtest.h>
+
+#include <QMap>
+#include <QTimer>
+
+#include "database/Dbmanage.h"
+#include "support/DbFixture.h"
+
+namespace {
+
+const char* const kCallsDump =
+    "SELECT CRec_Id, CRec_Dir, CRec_RecFile, CRec_Name, CRec_Phone, CRec_CallDate, "
+    "CRec_CallSeconds, CRec_RecSeconds, CRec_Status FROM CallRecord ORDER BY CRec_Id";
+const char* const kVoicesDump =
+    "SELECT VRec_Id, CRec_Id, VRec_RecFile, VRec_RecDate, VRec_RecSeconds, VRec_Status, VRec_Note "
+    "FROM VoiceRecord ORDER BY VRec_Id";
+const char* const kWordsDump =
+    "SELECT LW_Id, LW_RecFile, LW_Title, LW_Date, LW_Seconds, LW_State FROM LeaveWord "
+    "ORDER BY LW_Id";
+
+// A user database and a received one, both copies of the template.
+class DbMerge : public DbFixture {
+protected:
+    QString user_ = copy("user.db");
+    QString received_ = copy("Rec.bin");
+
+    QStringList dump(const QString& path) const {
+        return sqliteRows(path, kCallsDump) + sqliteRows(path, kVoicesDump) +
+               sqliteRows(path, kWordsDump);
+    }
+    // Seeding statements are gathered per file and run in one go by seed(),
+    // one transaction per file.
+    void seed() {
+        for (auto it = pending_.cbegin(); it != pending_.cend(); ++it)
+            sqliteExec(it.key(), "BEGIN;" + it.value() + "COMMIT;");
+        pending_.clear();
+    }
+    void addSql(const QString& path, const QString& sql) { pending_[path] += sql; }
+    void addCall(const QString& path, int id, const QString& recFile,
+                 const QString& phone = "13800000001", int recSeconds = 30) {
+        addSql(path, QStringLiteral("INSERT INTO CallRecord VALUES (%1, 0, '%2', '张三', '%3', "
+                                    "'2026-12-01 10:00:00', 45, %4, 0);")
+                         .arg(id)
+                         .arg(recFile, phone)
+                         .arg(recSeconds));
+    }
+    void addVoice(const QString& path, int id, int callId, const QString& file,
+                  const QString& note) {
+        addSql(path, QStringLiteral("INSERT INTO VoiceRecord VALUES (%1, %2, '%3', "
+                                    "'2026-12-01 10:00:00', 40, 0, %4);")
+                         .arg(id)
+                         .arg(callId)
+                         .arg(file, note));
+    }
+    void addWord(const QString& path, int id, const QString& file) {
+        addSql(path, QStringLiteral("INSERT INTO LeaveWord VALUES (%1, '%2', '留言', "
+                                    "'2026-12-02 09:00:00', 12, 0);")
+                         .arg(id)
+                         .arg(file));
+    }
+
+private:
+    QMap<QString, QString> pending_;
+};
+
+TEST_F(DbMerge, CopyingEmptyTableCopiesNothing) {
+    addWord(user_, 1, "a.spx");
+    seed();
+    const QStringList before = dump(user_);
+    TDBManage db(user_);
+    EXPECT_EQ(db.CopyTable(received_, user_, "LeaveWord"), -1);
+    EXPECT_EQ(access.calls("BatchInsert"), 0);
+    EXPECT_EQ(dump(user_), before);
+}
+
+TEST_F(DbMerge, CopyingAppendsRowsWithTheirIds) {
+    sqliteExec(received_,
+               "DELETE FROM GrpCard; INSERT INTO GrpCard VALUES (7,0,'客户',0,0);"
+               "INSERT INTO GrpCard VALUES (9,0,'同事',1,0);");
+    addSql(user_, "DELETE FROM GrpCard;");
+    seed();
+    TDBManage db(user_);
+    EXPECT_EQ(db.CopyTable(received_, user_, "GrpCard"), 2);
+    EXPECT_EQ(sqliteRows(user_, "SELECT * FROM GrpCard ORDER BY Grp_Id"),
+              (QStringList{"7|0|客户|0|0", "9|0|同事|1|0"}));
+}
+
+TEST_F(DbMerge, CopyReportsUnreadableSourceAsFailure) {
+    seed();
+    TDBManage db(user_);
+    EXPECT_EQ(db.CopyTable(folder.file("missing.db"), user_, "GrpCard"), TDBManage::kCopyFailed);
+    sqliteExec(received_, "DROP TABLE Staff;");
+    EXPECT_EQ(db.CopyTable(received_, user_, "Staff"), TDBManage::kCopyFailed);
+    EXPECT_EQ(db.CopyTable(received_, folder.file("missing.db"), "GrpCard"),
+              TDBManage::kCopyFailed);
+}
+
+TEST_F(DbMerge, AbortFlagStopsBeforeOpeningAnything) {
+    seed();
+    TDBApp db(user_);
+    const int opened = access.calls("DbOpen");
+    db.SetAbort(true);
+    EXPECT_EQ(db.CopyTable(received_, user_, "GrpCard"), 0);
+    EXPECT_EQ(db.ImportRecords(received_), 0);
+    EXPECT_EQ(db.MergeLeaveWords(received_), 0);
+    EXPECT_EQ(access.calls("DbOpen"), opened);
+}
+
+TEST_F(DbMerge, CancelByteSetWhileWaitingStopsTheBatch) {
+    for (int i = 1; i <= 20; ++i) addWord(received_, i, QStringLiteral("%1.spx").arg(i));
+    seed();
+    TDBManage db(user_);
+    // The window handles a cancel click while the copy lets messages run.
+    QTimer::singleShot(0, [&db] { db.SetAbort(true); });
+    EXPECT_EQ(db.CopyTable(received_, user_, "LeaveWord"), 0);
+    EXPECT_EQ(access.calls("BatchInsert"), 1);
+    EXPECT_TRUE(sqliteRows(user_, kWordsDump).isEmpty());
+}
+
+TEST_F(DbMerge, ClearRecordsKeepsCardsAndClearCardsKeepsResources) {
+    addCall(user_, 1, "1");
+    addVoice(user_, 1, 1, "r1.spx", "NULL");
+    addWord(user_, 1, "w.spx");
+    sqliteExec(user_,
+               "INSERT INTO GrpCard VALUES (50,0,'x',5,0);"
+               "INSERT INTO GrpResource VALUES (3,'分类',0,0,0);"
+               "INSERT INTO LocalResource (LR_Id, RGrp_Id, LR_Name) VALUES (4,3,'n');");
+    seed();
+    TDBApp db(received_);
+    ASSERT_TRUE(db.ClearRecordsInFile(user_));
+    EXPECT_TRUE(dump(user_).isEmpty());
+    EXPECT_FALSE(sqliteRows(user_, "SELECT * FROM GrpCard WHERE Grp_Id = 50").isEmpty());
+    ASSERT_TRUE(db.ClearCardsInFile(user_));
+    EXPECT_TRUE(sqliteRows(user_, "SELECT * FROM GrpCard").isEmpty());
+    EXPECT_EQ(sqliteRows(user_, "SELECT RGrp_Id FROM GrpResource"), QStringList{"3"});
+    EXPECT_EQ(sqliteRows(user_, "SELECT LR_Id FROM LocalResource"), QStringList{"4"});
+    EXPECT_FALSE(db.ClearRecordsInFile(folder.file("missing.db")));
+}
+
+TEST_F(DbMerge, KnownCallGainsRecordingsUnderLocalId) {
+    addCall(user_, 5, "0");
+    addCall(received_, 2, "1");
+    addVoice(received_, 1, 2, "r1.spx", "'会议'");
+    addVoice(received_, 2, 2, "r2.spx", "NULL");
+    seed();
+    TDBApp db(user_);
+    EXPECT_EQ(db.ImportRecords(received_), -1);
+    EXPECT_EQ(sqliteRows(user_, "SELECT CRec_Id, CRec_RecFile FROM CallRecord"),
+              QStringList{"5|1"});
+    EXPECT_EQ(sqliteRows(user_,
+                         "SELECT CRec_Id, VRec_RecFile, VRec_Note FROM VoiceRecord "
+                         "ORDER BY VRec_RecFile"),
+              (QStringList{"5|r1.spx|会议", "5|r2.spx|<null>"}));
+}
+
+TEST_F(DbMerge, CallWithoutRecordingFlagBringsNoRecordings) {
+    addCall(received_, 2, "0");
+    addVoice(received_, 1, 2, "r1.spx", "NULL");
+    seed();
+    TDBApp db(user_);
+    EXPECT_EQ(db.ImportRecords(received_), -1);
+    EXPECT_EQ(sqliteRows(user_, "SELECT CRec_RecFile FROM CallRecord"), QStringList{"0"});
+    EXPECT_TRUE(sqliteRows(user_, kVoicesDump).isEmpty());
+}
+
+TEST_F(DbMerge, NewCallsGetZeroRecordingSecondsAndEmptyForNullNames) {
+    addCall(received_, 1, "0", "111", 99);
+    sqliteExec(received_,
+               "INSERT INTO CallRecord VALUES (2, 1, '0', NULL, NULL, "
+               "'2026-12-03 08:00:00', 5, 17, 0);");
+    seed();
+    TDBApp db(user_);
+    EXPECT_EQ(db.ImportRecords(received_), -1);
+    EXPECT_EQ(sqliteRows(user_,
+                         "SELECT CRec_Dir, CRec_Name, CRec_Phone, CRec_CallSeconds, "
+                         "CRec_RecSeconds + 0 FROM CallRecord ORDER BY CRec_Dir"),
+              (QStringList{"0|张三|111|45|0", "1|||5|0"}));
+}
+
+struct NoteCase {
+    const char* name;
+    const char* localNote;     // SQL literal
+    const char* receivedNote;  // SQL literal
+    const char* expected;      // as dumped
+};
+
+class MergedNote : public DbMerge, public ::testing::WithParamInterface<NoteCase> {};
+
+TEST_P(MergedNote, OfKnownRecording) {
+    const NoteCase c = GetParam();
+    addCall(user_, 1, "1");
+    addVoice(user_, 1, 1, "r1.spx", c.localNote);
+    addVoice(user_, 2, 1, "r1.spx", c.localNote);
+    addCall(received_, 1, "1");
+    addVoice(received_, 1, 1, "r1.spx", c.receivedNote);
+    seed();
+    TDBApp db(user_);
+    EXPECT_EQ(db.ImportRecords(received_), -1);
+    EXPECT_EQ(sqliteRows(user_, "SELECT VRec_Note FROM VoiceRecord ORDER BY VRec_Id"),
+              (QStringList{c.expected, c.expected}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Notes, MergedNote,
+    ::testing::Values(NoteCase{"ChangedNoteReplaces", "'旧'", "'新'", "新"},
+                      NoteCase{"SameNoteKept", "'同'", "'同'", "同"},
+                      NoteCase{"EmptyNoteNeverOverwrites", "'我的备注'", "''", "我的备注"},
+                      NoteCase{"NullNoteNeverOverwrites", "'我的备注'", "NULL", "我的备注"},
+                      NoteCase{"NoteFillsEmptyLocalNote", "NULL", "'新'", "新"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(DbMerge, MergingTwiceAddsNothingTheSecondTime) {
+    addCall(received_, 1, "1");
+    addCall(received_, 2, "0", "222");
+    sqliteExec(received_,
+               "INSERT INTO CallRecord VALUES (3, 2, '1', NULL, NULL, NULL, 0, 0, "
+               "NULL);");
+    addVoice(received_, 1, 1, "r1.spx", "'n'");
+    addVoice(received_, 2, 3, "r3.spx", "NULL");
+    addWord(received_, 4, "w4.spx");
+    addWord(received_, 6, "w6.spx");
+    seed();
+    TDBApp db(user_);
+    EXPECT_EQ(db.ImportRecords(received_), -1);
+    EXPECT_GT(db.MergeLeaveWords(received_), 0);
+    const QStringList once = dump(user_);
+    EXPECT_EQ(once.size(), 3 + 2 + 2);
+    EXPECT_EQ(db.ImportRecords(received_), -1);
+    EXPECT_EQ(db.MergeLeaveWords(received_), -1);
+    EXPECT_EQ(dump(user_), once);
+}
+
+TEST_F(DbMerge, VoiceMessagesGetNewIdsInReverseSourceOrder) {
+    addWord(user_, 1, "old.spx");
+    addWord(received_, 10, "w10.spx");
+    addWord(received_, 11, "w11.spx");
+    addWord(received_, 1, "old.spx");
+    seed();
+    TDBApp db(user_);
+    const int last = db.MergeLeaveWords(received_);
+    EXPECT_EQ(sqliteRows(user_, "SELECT LW_Id, LW_RecFile FROM LeaveWord ORDER BY LW_Id"),
+              (QStringList{"1|old.spx", "2|w11.spx", "3|w10.spx"}));
+    EXPECT_EQ(last, 3);
+}
+
+// A statement that fails half-way through a merge, made by a trigger in the
+// user database.
+struct FailureCase {
+    const char* name;
+    const char* trigger;
+    bool leaveWords;
+};
+
+class FailingMerge : public DbMerge, public ::testing::WithParamInterface<FailureCase> {};
+
+TEST_P(FailingMerge, LeavesUserDatabaseExactlyAsBefore) {
+    addCall(user_, 1, "0");
+    addVoice(user_, 1, 1, "r0.spx", "'mine'");
+    addWord(user_, 1, "old.spx");
+    for (int i = 1; i <= 4; ++i) {
+        addCall(received_, i, "1", QStringLiteral("%1").arg(100 + i));
+        addVoice(received_, i, i, QStringLiteral("r%1.spx").arg(i), "'n'");
+        addWord(received_, i, QStringLiteral("w%1.spx").arg(i));
+    }
+    addCall(received_, 9, "1");  // the user's own call: its flag would change
+    addVoice(received_, 9, 9, "r0.spx", "'theirs'");
+    addSql(user_, GetParam().trigger);
+    seed();
+    const QStringList before = dump(user_);
+    TDBApp db(user_);
+    const int result =
+        GetParam().leaveWords ? db.MergeLeaveWords(received_) : db.ImportRecords(received_);
+    EXPECT_EQ(result, TDBApp::kMergeFailed);
+    EXPECT_EQ(dump(user_), before);
+    // The database stays usable: a later merge without the fault goes through.
+    sqliteExec(user_, "DROP TRIGGER fault;");
+    EXPECT_NE(GetParam().leaveWords ? db.MergeLeaveWords(received_) : db.ImportRecords(received_),
+              TDBApp::kMergeFailed);
+    EXPECT_NE(dump(user_), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, FailingMerge,
+    ::testing::Values(
+        FailureCase{"CallInsert",
+                    "CREATE TRIGGER fault BEFORE INSERT ON CallRecord WHEN NEW.CRec_Phone = '103' "
+                    "BEGIN SELECT RAISE(ABORT, 'fault'); END;",
+                    false},
+        FailureCase{"RecordingInsert",
+                    "CREATE TRIGGER fault BEFORE INSERT ON VoiceRecord WHEN NEW.VRec_RecFile = "
+                    "'r4.spx' BEGIN SELECT RAISE(ABORT, 'fault'); END;",
+                    false},
+        FailureCase{"NoteUpdate",
+                    "CREATE TRIGGER fault BEFORE UPDATE ON VoiceRecord BEGIN SELECT "
+                    "RAISE(ABORT, 'fault'); END;",
+                    false},
+        FailureCase{"VoiceMessageInsert",
+                    "CREATE TRIGGER fault BEFORE INSERT ON LeaveWord WHEN NEW.LW_RecFile = "
+                    "'w2.spx' BEGIN SELECT RAISE(ABORT, 'fault'); END;",
+                    true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(DbMerge, UnreadableSourceIsReportedAndChangesNothing) {
+    addCall(user_, 1, "0");
+    seed();
+    const QStringList before = dump(user_);
+    TDBApp db(user_);
+    EXPECT_EQ(db.ImportRecords(folder.file("missing.db")), TDBApp::kMergeFailed);
+    EXPECT_EQ(db.MergeLeaveWords(folder.file("missing.db")), TDBApp::kMergeFailed);
+    sqliteExec(received_, "DROP TABLE LeaveWord; DROP TABLE CallRecord;");
+    EXPECT_EQ(db.ImportRecords(received_), TDBApp::kMergeFailed);
+    EXPECT_EQ(db.MergeLeaveWords(received_), TDBApp::kMergeFailed);
+    EXPECT_EQ(dump(user_), before);
+}
+
+TEST_F(DbMerge, EmptySourceIsNoFailure) {
+    seed();
+    TDBApp db(user_);
+    EXPECT_EQ(db.ImportRecords(received_), -1);
+    EXPECT_EQ(db.MergeLeaveWords(received_), -1);
+}
+
+TEST_F(DbMerge, FillAbbreviationsGivesNamesakesTheSameInitials) {
+    sqliteExec(user_,
+               "INSERT INTO BusinessCard (BC_Id, Grp_Id, BC_Name, BC_Abbreviate) VALUES "
+               "(1, 1, '张三', 'XY'), (2, 1, '张三', NULL), (3, 1, '李明2018', ''), "
+               "(4, 1, '王五', 'WW'), (5, 1, NULL, NULL);");
+    seed();
+    TDBManage db(user_);
+    EXPECT_EQ(db.FillAbbreviations("BusinessCard", "BC_Name", "BC_Abbreviate"), 3);
+    EXPECT_EQ(sqliteRows(user_, "SELECT BC_Abbreviate FROM BusinessCard ORDER BY BC_Id"),
+              (QStringList{"ZS", "ZS", "LM2", "WW", "<null>"}));
+}
+
+TEST_F(DbMerge, FillAbbreviationsOfStaff) {
+    addSql(user_, "INSERT INTO Staff (SC_Id, Dep_Id, SC_Name) VALUES (1, 0, '单田芳');");
+    seed();
+    TDBManage db(user_);
+    EXPECT_EQ(db.FillAbbreviations("Staff", "SC_Name", "SC_Abbreviate"), 1);
+    EXPECT_EQ(sqliteRows(user_, "SELECT SC_Abbreviate FROM Staff"), QStringList{"STF"});
+}
+
+}  // namespace
