@@ -2,6 +2,7 @@
 
 #include <QDir>
 
+#include "database/Dbmanage.h"
 #include "platform/ProfileFile.h"
 
 void FindUsbSerialPort(QStringList& list, const platform::UsbSerialPortScanner& scanner) {
@@ -38,4 +39,18 @@ QString SlashesToBackslashes(QString& path) {
     // lacks.
     path.replace(QLatin1Char('/'), QLatin1Char('\\'));
     return path;
+}
+
+TDBApp* DBApp = nullptr;
+
+int GroupIdByName(const QString& name) {
+    return name.isEmpty() || !DBApp ? -1 : DBApp->GetGroupIdByName(name);
+}
+
+int DepartmentIdByName(const QString& name, const QString& parentId, const QString& level) {
+    return name.isEmpty() || !DBApp ? -1 : DBApp->GetDepartmentId(name, parentId, level);
+}
+
+int ResourceGroupIdByName(const QString& name) {
+    return name.isEmpty() || !DBApp ? -1 : DBApp->GetResourceGroupIdByName(name);
 }

@@ -23,3 +23,14 @@ bool CreateExcelDsn();
 
 // Replaces every "/" by "\"; the argument receives the result too.
 QString SlashesToBackslashes(QString& path);
+
+class TDBApp;
+// The current database object: the open workspace's user database, or the
+// received one for a while during a transfer; null before a login.
+extern TDBApp* DBApp;
+
+// Ids by name on the current database object; -1 for an empty name (a name
+// of blanks is not empty) without a query, or when no database is open.
+int GroupIdByName(const QString& name);
+int DepartmentIdByName(const QString& name, const QString& parentId, const QString& level);
+int ResourceGroupIdByName(const QString& name);

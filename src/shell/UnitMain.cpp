@@ -39,7 +39,6 @@
 #include "shell/recordPlay.h"
 
 TfrmMain* frmMain = nullptr;
-TDBApp* DBApp = nullptr;
 TAppDebug* AppDebug = nullptr;
 
 namespace {
