@@ -1,0 +1,74 @@
+#include "transfer/CardPackage.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+#include <QScopeGuard>
+
+#include "core/AppException.h"
+#include "database/Dbmanage.h"
+#include "platform/ProgramFolder.h"
+#include "transfer/FrameWriter.h"
+
+namespace cardpack {
+
+namespace {
+
+bool removeIfThere(const QString& path) {
+    return !QFile::exists(path) || QFile::remove(path);
+}
+
+// A fresh, writable copy of the template (an installed template may be
+// read-only, and the copy takes its permissions).
+bool copyTemplate(const QString& templatePath, const QString& target) {
+    if (!removeIfThere(target) || !QFile::copy(templatePath, target)) return false;
+    return QFile::setPermissions(target, QFile::permissions(target) | QFile::WriteOwner);
+}
+
+bool copyCardTables(const QString& userDbPath, const QString& packageDb,
+                    const std::function<void(const QString&)>& tableCopied) {
+    TDBManage manage(packageDb);
+    if (!manage.IsOpen()) return false;
+    for (const QString& table : CardTables()) {
+        // -1 is an empty table; 0 would be an abort, which nothing here sets.
+        const int copied = manage.CopyTable(userDbPath, packageDb, table);
+        if (copied == TDBManage::kCopyFailed || copied == 0) return false;
+        if (tableCopied) tableCopied(table);
+    }
+    return true;
+}
+
+// The package file appears only once it is whole.
+bool frameInto(const QString& packageDb, const QString& packagePath) {
+    QFile source(packageDb);
+    if (!source.open(QIODevice::ReadOnly)) return false;
+    QSaveFile target(packagePath);
+    if (!target.open(QIODevice::WriteOnly)) return false;
+    if (frame::WriteFrames(source, frame::kCardPackageKind, target) < 1) return false;
+    return target.commit();
+}
+
+}  // namespace
+
+QStringList CardTables() {
+    return {QStringLiteral("GrpCard"), QStringLiteral("BusinessCard"), QStringLiteral("Department"),
+            QStringLiteral("Staff")};
+}
+
+void PackCards(const QString& templatePath, const QString& userDbPath, const QString& userFolder,
+               const std::function<void(const QString& table)>& tableCopied) {
+    const QDir folder(userFolder);
+    const QString packageDb = folder.filePath(kPackageDbName);
+    const QString packagePath = folder.filePath(platform::kReceivedDbName);
+    const auto dropPackageDb = qScopeGuard([&] { QFile::remove(packageDb); });
+    // A package left from before must not be sent in place of this one.
+    const bool packed = removeIfThere(packagePath) && copyTemplate(templatePath, packageDb) &&
+                        copyCardTables(userDbPath, packageDb, tableCopied) &&
+                        frameInto(packageDb, packagePath);
+    if (!packed) {
+        QFile::remove(packagePath);
+        throw AppException(2, QStringLiteral("打包数据出错！"));
+    }
+}
+
+}  // namespace cardpack
