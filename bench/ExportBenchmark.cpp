@@ -2,6 +2,8 @@
 // against a plain query of the same rows through the access library.
 #include <benchmark/benchmark.h>
 
+#include "QtBenchmarkMain.h"
+
 #include <QCoreApplication>
 #include <memory>
 
@@ -90,10 +92,4 @@ BENCHMARK(BM_ReadCacheFileIntoRows)->Unit(benchmark::kMillisecond)->MinTime(2.0)
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+QT_BENCHMARK_MAIN()
