@@ -43,14 +43,7 @@ void RecieveDb::Execute() {
     try {
         link->SendStart();
         const bool whole = ReceiveLoop(*link);
-        if (StopRequested()) {
-            SendStopBetweenPauses(*link);
-            outcome = Outcome::Cancelled;
-        } else if (whole) {
-            outcome = Outcome::Completed;
-        } else if (link->LinkLost()) {
-            ReportLinkLost();
-        }
+        outcome = SettleOutcome(*link, whole);
     } catch (const AppException& e) {
         emit errorRaised(e.level, e.message);
     }

@@ -29,6 +29,16 @@ void TransferWorker::ReportLinkLost() {
     emit errorRaised(2, QString::fromUtf8("从智能电话读取数据出错!"));
 }
 
+TransferWorker::Outcome TransferWorker::SettleOutcome(Package& link, bool reachedEnd) {
+    if (StopRequested()) {
+        SendStopBetweenPauses(link);
+        return Outcome::Cancelled;
+    }
+    if (reachedEnd) return Outcome::Completed;
+    if (link.LinkLost()) ReportLinkLost();
+    return Outcome::Failed;
+}
+
 void TransferWorker::TakeDataBlock(Package& link, QFile& output, DropInput drop) {
     link.Unescape();
     if (!link.VerifyChecksum()) {

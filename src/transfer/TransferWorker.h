@@ -45,6 +45,10 @@ protected:
     void TakeDataBlock(Package& link, QFile& output, DropInput drop);
     // Tells the window that the line went away under the run.
     void ReportLinkLost();
+    // How a run of the exchange ended: a stop request sends the stop and is
+    // a cancel; otherwise it completed only when it got to its end, and a
+    // lost line is reported as the failure it is.
+    Outcome SettleOutcome(Package& link, bool reachedEnd);
 
     const QString portName_;
 

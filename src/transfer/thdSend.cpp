@@ -44,14 +44,7 @@ void thdSend::Execute() {
         }
         link->SendUploadStart();
         const bool ended = SendLoop(*link, *reader);
-        if (StopRequested()) {
-            SendStopBetweenPauses(*link);
-            outcome = Outcome::Cancelled;
-        } else if (ended) {
-            outcome = Outcome::Completed;
-        } else if (link->LinkLost()) {
-            ReportLinkLost();
-        }
+        outcome = SettleOutcome(*link, ended);
         link.reset();
         reader.reset();
         QFile::remove(PackagePath());
