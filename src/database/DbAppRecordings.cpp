@@ -14,6 +14,12 @@ int execStatement(TDBApp& db, const QString& sql) {
     return db.Exec(sql) < 0 ? -1 : 0;
 }
 
+// The note of a one-column result; " " when there is none.
+QString noteOf(const DbResult& note) {
+    if (!note.hasRows() || note.isNullValue(1, 0)) return QStringLiteral(" ");
+    return note.text(1, 0);
+}
+
 }  // namespace
 
 bool TDBApp::HasRecordings() {
@@ -22,10 +28,13 @@ bool TDBApp::HasRecordings() {
 }
 
 QString TDBApp::GetVoiceNote(const QString& file) {
-    const DbResult note =
-        Query("SELECT VRec_Note FROM VoiceRecord WHERE VRec_RecFile=" + SqlText(file));
-    if (!note.hasRows() || note.isNullValue(1, 0)) return QStringLiteral(" ");
-    return note.text(1, 0);
+    return noteOf(Query("SELECT VRec_Note FROM VoiceRecord WHERE VRec_RecFile=" + SqlText(file)));
+}
+
+QString TDBApp::GetVoiceNoteById(const QString& recordingId) {
+    int id = 0;
+    if (!ParseId(recordingId.trimmed(), id)) return QStringLiteral(" ");
+    return noteOf(Query("SELECT VRec_Note FROM VoiceRecord WHERE VRec_Id=" + QString::number(id)));
 }
 
 QString TDBApp::GetRecordingsOfCall(const QString& callId) {

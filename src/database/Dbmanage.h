@@ -222,6 +222,8 @@ public:
     bool HasRecordings();
     // The note of the first recording with that file; " " when none.
     QString GetVoiceNote(const QString& file);
+    // The note of the recording with that id (VRec_Id); " " when none.
+    QString GetVoiceNoteById(const QString& recordingId);
     // Each file of the call's recordings followed by ", ".
     QString GetRecordingsOfCall(const QString& callId);
     // For exactly "LeaveWord" or "VoiceRecord": each file followed by ",".

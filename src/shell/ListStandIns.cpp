@@ -8,3 +8,7 @@ bool TfrmMain::SaveCurrentList() {
 }
 
 void TfrmMain::ShowSelectedNode() {}
+
+// Deleting recordings belongs to the list editing; until it comes the
+// player's delete button deletes nothing and goes on with the list as it is.
+void TfrmMain::DeleteRecordingsAndReload() {}

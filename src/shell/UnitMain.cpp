@@ -110,6 +110,7 @@ TfrmMain::TfrmMain(QWidget* owner) : QMainWindow(owner) {
     font.setPixelSize(15);
     setFont(font);
     buildControls();
+    connectRecordingCommands();
     resize(1308, 723);
 
     HelpFile = platform::ProgramFolder::withExtension(QStringLiteral("hlp"));

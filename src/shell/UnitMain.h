@@ -41,6 +41,10 @@ struct CurrentRecording {
     QString name;
     QString path;
     QString duration;
+    // The row's files below the recording folder, played one after another
+    // (a call record may have several), and the note shown with each.
+    QStringList segments;
+    QStringList notes;
 };
 
 class TfrmMain : public QMainWindow {
@@ -76,6 +80,25 @@ public:
     // Shows the record view's tool bar and search bar; the record tree is
     // built there once the trees exist.
     void ShowRecordView();
+
+    // --- current recording (defined beside the player) ---
+    // Takes the selected list row as the current recording: 0, or -1 when the
+    // row has no recording.
+    int SelectCurrentRecording();
+    // Move the list selection to the previous or next row with a recording.
+    void SelectPreviousRecording();
+    void SelectNextRecording();
+    // True when no call record below the selection has a recording.
+    bool NoLaterCallRecording();
+    // True when playing the whole list has reached its end.
+    bool IsLastRecording();
+    // The note of the recording with this id; " " when there is none.
+    QString GetRecordNote(const QString& recordingId);
+    void tlbPlayRecordbtnClick();
+    void pmiListPlayRecordClick();
+    // Deletes the selected recordings with their files and reloads the list.
+    // Defined by the list editing.
+    void DeleteRecordingsAndReload();
 
     // Window events.
     void FormShow();
@@ -219,6 +242,7 @@ private:
     QWidget* buildListPanel();
     QWidget* buildEditPanel();
     void buildStatusBar();
+    void connectRecordingCommands();
 
     void createSettingsAndLog();
     void saveSettings();

@@ -1,0 +1,47 @@
+#include "core/RecordingPaths.h"
+
+#include <QDir>
+
+namespace {
+
+bool isSafePart(const QString& part) {
+    if (part.isEmpty() || part == QLatin1String(".") || part == QLatin1String("..")) return false;
+    for (const QChar c : part)
+        if (c == QLatin1Char('\\') || c.unicode() < 0x20 || c.unicode() == 0x7F) return false;
+    return true;
+}
+
+}  // namespace
+
+QString RelativeRecordingPath(const QString& path) {
+    QString relative = path;
+    bool dropped = false;
+    for (const char* folder : kTelephoneRecordFolders) {
+        if (path.startsWith(QLatin1String(folder))) {
+            relative = path.mid(int(qstrlen(folder)));
+            dropped = true;
+            break;
+        }
+    }
+    if (!dropped && relative.startsWith(QLatin1Char('/'))) relative.remove(0, 1);
+    if (relative.isEmpty()) return {};
+    for (const QString& part : relative.split(QLatin1Char('/')))
+        if (!isSafePart(part)) return {};
+    return relative;
+}
+
+QString LocalRecordingPath(const QString& folder, const QString& path) {
+    const QString relative = RelativeRecordingPath(path);
+    if (relative.isEmpty()) return {};
+    const QString base = QDir::cleanPath(QDir(folder).absolutePath());
+    const QString local = QDir::cleanPath(base + QLatin1Char('/') + relative);
+    if (!local.startsWith(base + QLatin1Char('/'))) return {};
+    return local;
+}
+
+QStringList SplitRecordingList(const QString& list) {
+    QStringList names;
+    for (const QString& name : list.split(QStringLiteral(", "), Qt::SkipEmptyParts))
+        if (!name.trimmed().isEmpty()) names.append(name);
+    return names;
+}
