@@ -1,0 +1,212 @@
+#include "editing/MemberListSave.h"
+
+#include <vector>
+
+#include "core/ParamL.h"
+#include "core/RecordTypes.h"
+#include "database/CaptionHeaders.h"
+#include "database/CommaText.h"
+#include "database/Dbmanage.h"
+#include "database/GridRows.h"
+#include "database/ListFile.h"
+#include "database/Pinyin.h"
+#include "database/StatusDigit.h"
+#include "platform/StringGrid.h"
+
+namespace {
+
+// What sets one member kind apart. A null field means the kind has no such
+// column: no avatar rule, no abbreviation, or (order) no renumbering.
+template <class R>
+struct MemberKindTable {
+    const R& (*captions)(const TParamL&);
+    QString R::*owner;
+    QString R::*id;
+    QString R::*order;
+    QString R::*stat;
+    QString R::*name;
+    QString R::*pinyin;
+    QString R::*icon;
+    bool onlyChanged;
+    int (TDBApp::*insert)(const R&);
+    int (TDBApp::*update)(const R&);
+    // Fields without a column, set on every record.
+    void (*fillFixed)(R&);
+};
+
+const MemberKindTable<BUSINESSCARD> kCards{
+    [](const TParamL& p) -> const BUSINESSCARD& { return p.BusinessCardLabel; },
+    &BUSINESSCARD::CardGroupId,
+    &BUSINESSCARD::Id,
+    &BUSINESSCARD::Order,
+    &BUSINESSCARD::Stat,
+    &BUSINESSCARD::Name,
+    &BUSINESSCARD::PinYin,
+    &BUSINESSCARD::IconId,
+    false,
+    &TDBApp::InsertCard,
+    &TDBApp::UpdateCard,
+    [](BUSINESSCARD& card) { card.Ring.clear(); }};
+
+const MemberKindTable<STAFF> kStaff{
+    [](const TParamL& p) -> const STAFF& { return p.StaffCardLabel; },
+    &STAFF::DepId,
+    &STAFF::Id,
+    &STAFF::Order,
+    &STAFF::Stat,
+    &STAFF::Name,
+    &STAFF::PinYin,
+    nullptr,
+    false,
+    &TDBApp::InsertStaff,
+    &TDBApp::UpdateStaff,
+    [](STAFF& staff) {
+        staff.IconId = QStringLiteral("0");
+        staff.Ring.clear();
+    }};
+
+const MemberKindTable<RESMEMBER> kLocalResources{
+    [](const TParamL& p) -> const RESMEMBER& { return p.ResRecordLabel; },
+    &RESMEMBER::ResourceId,
+    &RESMEMBER::Id,
+    nullptr,
+    &RESMEMBER::Stat,
+    nullptr,
+    nullptr,
+    nullptr,
+    true,
+    &TDBApp::InsertLocalResource,
+    &TDBApp::UpdateLocalResource,
+    [](RESMEMBER&) {}};
+
+// The grid column of every captioned field, found once per save.
+template <class R>
+class ColumnMap {
+public:
+    bool locate(const R& captions) {
+        const QString header = CaptionHeader(captions);
+        for (const auto& f : RecordLayout<R>::fields) {
+            if (!f.key) continue;
+            const int col = IndexOfLabel(header, captions.*f.field);
+            if (col < 0) return false;
+            columns_.push_back({f.field, col});
+        }
+        return true;
+    }
+    int operator[](QString R::*field) const {
+        for (const auto& c : columns_)
+            if (c.field == field) return c.col;
+        return -1;
+    }
+    R record(const platform::StringGrid& grid, int row) const {
+        R r;
+        for (const auto& c : columns_) r.*c.field = TrimmedField(grid.cell(c.col, row));
+        return r;
+    }
+
+private:
+    struct Column {
+        QString R::*field;
+        int col;
+    };
+    std::vector<Column> columns_;
+};
+
+QChar firstChar(const QString& text) {
+    return text.isEmpty() ? QChar() : text.front();
+}
+
+// An avatar number from 1 to 16 stays; anything else becomes "0".
+void normaliseAvatar(platform::StringGrid& grid, int col, int row) {
+    bool isNumber = false;
+    const int number = TrimmedField(grid.cell(col, row)).toInt(&isNumber, 10);
+    if (!isNumber || number < 1 || number > 16) grid.setCell(col, row, QStringLiteral("0"));
+}
+
+// A row stored in the open transaction, to be put back if the commit fails.
+struct StoredRow {
+    int row;
+    QString oldStatus;
+    bool inserted;
+};
+
+template <class R>
+MemberListSaveResult saveRows(TDBApp& db, const TParamL& params, platform::StringGrid& grid,
+                              const MemberKindTable<R>& kind, const QString& ownerId,
+                              const QString& cacheFile, const std::function<void()>& step) {
+    MemberListSaveResult result;
+    ColumnMap<R> columns;
+    if (!columns.locate(kind.captions(params))) return result;
+    result.located = true;
+    const int ownerCol = columns[kind.owner];
+    const int idCol = columns[kind.id];
+    const int statCol = columns[kind.stat];
+
+    // Each row is one insert or update, so a failing row leaves the others
+    // of the transaction as they were; one commit keeps a long save quick.
+    const bool inTransaction = db.BeginTransaction(db.Handle()) >= 0;
+    std::vector<StoredRow> stored;
+    for (int r = 1; r < grid.rowCount(); ++r) {
+        if (TrimmedField(grid.cell(ownerCol, r)) != ownerId) grid.setCell(ownerCol, r, ownerId);
+        const QString oldStatus = grid.cell(statCol, r);
+        const QChar digit = firstChar(oldStatus);
+        if (kind.onlyChanged && !StatusIsChanged(digit)) continue;
+        if (kind.order) grid.setCell(columns[kind.order], r, QString::number(r));
+        if (kind.icon) normaliseAvatar(grid, columns[kind.icon], r);
+        if (kind.name) {
+            const QString name = TrimmedField(grid.cell(columns[kind.name], r));
+            grid.setCell(columns[kind.pinyin], r, PinyinInitialsOfName(name));
+        }
+        const QString sent = StatusChangedToSent(digit);
+        R record = columns.record(grid, r);
+        record.*kind.stat = sent;
+        kind.fillFixed(record);
+        const bool insert = (record.*kind.id).isEmpty();
+        const int answer = insert ? (db.*kind.insert)(record) : (db.*kind.update)(record);
+        if (answer == -1) {
+            ++result.failedRows;
+            continue;
+        }
+        if (insert) grid.setCell(idCol, r, QString::number(answer));
+        grid.setCell(statCol, r, sent);
+        stored.push_back({r, oldStatus, insert});
+    }
+    if (inTransaction && db.CommitTransaction(db.Handle()) < 0) {
+        db.RollbackTransaction(db.Handle());
+        for (const StoredRow& s : stored) {
+            grid.setCell(statCol, s.row, s.oldStatus);
+            if (s.inserted) grid.setCell(idCol, s.row, QString());
+        }
+        result.failedRows += static_cast<int>(stored.size());
+    }
+
+    QStringList lines;
+    lines.reserve(grid.rowCount());
+    for (int r = 0; r < grid.rowCount(); ++r) {
+        lines.append(JoinCommaText(grid.rowTexts(r)));
+        if (r > 0 && step) step();
+    }
+    try {
+        SaveListFile(cacheFile, lines);
+        result.fileWritten = true;
+    } catch (const ListFileError& e) {
+        result.fileError = e.message;
+    }
+    return result;
+}
+
+}  // namespace
+
+MemberListSaveResult SaveMemberList(TDBApp& db, const TParamL& params, platform::StringGrid& grid,
+                                    MemberListKind kind, const QString& ownerId,
+                                    const QString& cacheFile, const std::function<void()>& step) {
+    switch (kind) {
+        case MemberListKind::Cards:
+            return saveRows(db, params, grid, kCards, ownerId, cacheFile, step);
+        case MemberListKind::Staff:
+            return saveRows(db, params, grid, kStaff, ownerId, cacheFile, step);
+        case MemberListKind::LocalResources:
+            return saveRows(db, params, grid, kLocalResources, ownerId, cacheFile, step);
+    }
+    return {};
+}
