@@ -1,0 +1,174 @@
+#include "exchange/DataManage.h"
+
+#include <vector>
+
+#include "core/ParamL.h"
+#include "database/CaptionHeaders.h"
+#include "database/CommaText.h"
+#include "database/Dbmanage.h"
+#include "database/GridRows.h"
+#include "database/RowSavers.h"
+#include "database/SharedServices.h"
+#include "platform/StringGrid.h"
+
+namespace {
+
+constexpr int kCards = 2;
+constexpr int kStaff = 4;
+constexpr int kLocalResources = 6;
+constexpr int kRootId = 65535;
+
+const QString kNone = QStringLiteral("无");
+// Rows imported at a root without a group of their own go here.
+const QString kUnnamedGroup = QStringLiteral("未命名");
+
+}  // namespace
+
+TDataManage::TDataManage(TParamL* param, TDBApp* db) : Param(param), db_(db ? db : DBApp) {}
+
+TDataManage::~TDataManage() = default;
+
+void TDataManage::SetKind(int kind) {
+    Kind = kind;
+    known_.clear();
+    if (!Param) return;
+    QString name, level;
+    switch (kind) {
+        case kCards:
+            GroupHeader = CaptionHeader(Param->CardGroupLabel);
+            RowHeader = CaptionHeader(Param->BusinessCardLabel);
+            name = Param->CardGroupLabel.CardGroupName;
+            level = Param->CardGroupLabel.Level;
+            NewGroupLine = QStringLiteral("分组0,,0,0,C");
+            break;
+        case kStaff:
+            GroupHeader = CaptionHeader(Param->DepartmentLabel);
+            RowHeader = CaptionHeader(Param->StaffCardLabel);
+            name = Param->DepartmentLabel.DepName;
+            level = Param->DepartmentLabel.Level;
+            NewGroupLine = QStringLiteral("部门0,,,,,,,,,0,,0,0,C");
+            break;
+        case kLocalResources:
+            GroupHeader = CaptionHeader(Param->ResGroupLabel);
+            RowHeader = CaptionHeader(Param->ResRecordLabel);
+            name = Param->ResGroupLabel.ResourceName;
+            level = Param->ResGroupLabel.Level;
+            NewGroupLine = QStringLiteral("类别0,,0,0,C");
+            break;
+        default:
+            return;
+    }
+    NameColumn = IndexOfLabel(GroupHeader, name);
+    LevelColumn = IndexOfLabel(GroupHeader, level);
+}
+
+int TDataManage::lookUp(const QString& name, int parentId, int level) {
+    switch (Kind) {
+        case kCards:
+            return db_->GetGroupIdByName(name);
+        case kStaff:
+            return db_->GetDepartmentId(name, QString::number(parentId), QString::number(level));
+        case kLocalResources:
+            return db_->GetResourceGroupIdByName(name);
+    }
+    return -1;
+}
+
+int TDataManage::FindOrAddGroup(const QString& name, int parentId, int level) {
+    if (!db_ || NameColumn < 0 || LevelColumn < 0) return -1;
+    // Card groups and categories are found by name wherever they stand.
+    const QString key =
+        Kind == kStaff ? QStringLiteral("%1\x1f%2\x1f%3").arg(name).arg(parentId).arg(level) : name;
+    if (const auto it = known_.constFind(key); it != known_.constEnd()) return *it;
+    int id = lookUp(name, parentId, level);
+    if (id == -1) {
+        QStringList fields = SplitCommaText(NewGroupLine);
+        fields[NameColumn] = name;
+        fields[LevelColumn] = QString::number(level);
+        if (Kind == kCards) id = SaveGroupRow(db_, GroupHeader, fields);
+        if (Kind == kStaff)
+            id = SaveDepartmentRow(db_, GroupHeader, fields, QString::number(parentId));
+        if (Kind == kLocalResources) id = SaveResourceGroupRow(db_, GroupHeader, fields);
+    }
+    if (id != -1) known_.insert(key, id);
+    return id;
+}
+
+int TDataManage::SaveRow(QStringList& fields, int groupId) {
+    const QString group = QString::number(groupId);
+    switch (Kind) {
+        case kCards:
+            return SaveCardRow(db_, RowHeader, fields, group);
+        case kStaff:
+            return SaveStaffRow(db_, RowHeader, fields, group);
+        case kLocalResources:
+            return SaveLocalResourceRow(db_, RowHeader, fields, group);
+    }
+    return -1;
+}
+
+namespace {
+
+// Where each row stands while the grouping columns are walked: the id of its
+// group so far and the level its next new group gets.
+struct RowPath {
+    int group;
+    int nextLevel;
+};
+
+// Fills one grouping column with ids; false when a group can be neither
+// found nor created.
+bool groupColumn(TDataManage& manage, platform::StringGrid& table, int col, bool first, bool atRoot,
+                 std::vector<RowPath>& paths) {
+    for (int r = 1; r < table.rowCount(); ++r) {
+        RowPath& path = paths[static_cast<size_t>(r)];
+        QString name = TrimmedField(table.cell(col, r));
+        const bool keepsGroup = name.isEmpty() || name == kNone;
+        if (keepsGroup && first && atRoot) {
+            name = kUnnamedGroup;
+        } else if (keepsGroup) {
+            table.setCell(col, r, QString::number(path.group));
+            continue;
+        }
+        const int id = manage.FindOrAddGroup(name, path.group, path.nextLevel);
+        if (id == -1) return false;
+        path = {id, path.nextLevel + 1};
+        table.setCell(col, r, QString::number(id));
+    }
+    return true;
+}
+
+bool storeRows(TDataManage& manage, platform::StringGrid& table, const ImportTarget& target,
+               const std::function<void()>& step) {
+    int targetId = 0;
+    if (!TDBManage::ParseId(target.groupId, targetId)) return false;
+    std::vector<RowPath> paths(static_cast<size_t>(table.rowCount()), {targetId, target.level});
+    for (int c = target.firstGroupCol; c < table.colCount(); ++c) {
+        const bool first = c == target.firstGroupCol;
+        if (!groupColumn(manage, table, c, first, targetId == kRootId, paths)) return false;
+        if (step) step();
+    }
+    for (int r = 1; r < table.rowCount(); ++r) {
+        QStringList fields = table.rowTexts(r);
+        if (manage.SaveRow(fields, paths[static_cast<size_t>(r)].group) == -1) return false;
+        if (step) step();
+    }
+    return true;
+}
+
+}  // namespace
+
+bool StoreImportRows(TDataManage& manage, platform::StringGrid& table, const ImportTarget& target,
+                     const std::function<void()>& step) {
+    TDBApp* db = manage.Database();
+    if (!db || db->BeginTransaction(db->Handle()) < 0) return false;
+    bool stored = false;
+    try {
+        stored = storeRows(manage, table, target, step);
+    } catch (...) {
+        stored = false;
+    }
+    if (stored && db->CommitTransaction(db->Handle()) >= 0) return true;
+    db->RollbackTransaction(db->Handle());
+    return false;
+}
