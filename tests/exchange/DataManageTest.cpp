@@ -198,6 +198,7 @@ TEST_F(DataManageStore, ATargetIdThatIsNotANumberStoresNothing) {
 }
 
 TEST(DataManageKinds, HeadersColumnsAndNewGroupLines) {
+    TempProgramFolder folder;
     TParamL param;
     TDataManage manage(&param, nullptr);
     manage.SetKind(4);
