@@ -252,6 +252,11 @@ public:
     // Merges the calls and their recordings of another file: -1 when done,
     // 0 when aborted, kMergeFailed when anything failed (nothing is kept).
     int ImportRecords(const QString& path) override;
+    // Empties the named tables and copies every row of the same tables of
+    // another file into them, all in one transaction: -1 when done, 0 when
+    // aborted, kMergeFailed when anything failed (the own tables stay as
+    // they were). The names must be tables of the template.
+    int ReplaceTablesFrom(const QString& path, const QStringList& tables);
     // -- end of copying and merging --
 
     // -- List exports (CardExports.cpp, RecordExports.cpp): rows as comma-text

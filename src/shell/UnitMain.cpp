@@ -111,6 +111,7 @@ TfrmMain::TfrmMain(QWidget* owner) : QMainWindow(owner) {
     setFont(font);
     buildControls();
     connectRecordingCommands();
+    ConnectTransferCommands();
     resize(1308, 723);
 
     HelpFile = platform::ProgramFolder::withExtension(QStringLiteral("hlp"));

@@ -108,6 +108,17 @@ public:
     void ChangeUserBtnClick();
     void ExitBtnClick();
 
+    // Transfer commands (defined with the transfer window).
+    void ConnectTransferCommands();
+    void RecReciveBtnClick();
+    void CardReciveBtnClick();
+    void SendBtnClick();
+    void CleanBtnClick();
+    void tlbEditCleanRecordClick();
+    // On the received database (the current one): keeps only the recordings
+    // that "export.list" names as fetched.
+    void ReconcileReceivedRecordings();
+
     // --- top tool bar ---
     QToolBar* ToolBarTop = nullptr;
     QToolButton* RecordBtn = nullptr;

@@ -1,7 +1,514 @@
 #include "transfer/UnitCom.h"
 
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHideEvent>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QStyle>
+#include <QTimer>
+
+#include "core/AppException.h"
+#include "core/ParamL.h"
+#include "database/Dbmanage.h"
+#include "platform/AnsiText.h"
+#include "platform/MessageService.h"
+#include "platform/ProgramFolder.h"
+#include "shell/UnitMain.h"
+#include "transfer/CardPackage.h"
+#include "transfer/FrameWriter.h"
+#include "transfer/RecieveDB.h"
+#include "transfer/RecieveRecord.h"
+#include "transfer/TransferText.h"
+#include "transfer/thdSend.h"
+
 TfrmCom* frmCom = nullptr;
+
+namespace {
+
+QLabel* addLabel(QWidget* owner, const char* name, const QString& text, int x, int y) {
+    auto* label = new QLabel(text, owner);
+    label->setObjectName(QString::fromLatin1(name));
+    label->move(x, y);
+    label->adjustSize();
+    return label;
+}
+
+QString portName() {
+    return ParamL ? ParamL->PortName : QString();
+}
+
+void showPlainMessage(const QString& text) {
+    platform::MessageBox(text, QApplication::applicationName(), platform::MB_OK);
+}
+
+// A failed copy or merge leaves the received database where it is, and the
+// user is told where, so that nothing received is lost.
+void showKeptMessage(const QString& text, const QString& kept) {
+    platform::MessageBox(text + QStringLiteral("\n接收的数据保留在：") + kept,
+                         QStringLiteral("解包"), platform::MB_OK);
+}
+
+}  // namespace
 
 TfrmCom::TfrmCom(QWidget* owner) : QDialog(owner) {
     setObjectName(QStringLiteral("frmCom"));
+    // Its own window on the desktop, on top, without a close box.
+    setParent(nullptr);
+    setWindowFlags(Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint |
+                   Qt::WindowTitleHint);
+    setWindowTitle(QStringLiteral("接收数据"));
+    setCursor(Qt::WaitCursor);
+    QFont font(QStringLiteral("宋体"));
+    font.setPixelSize(12);
+    setFont(font);
+    setFixedSize(262, 153);
+    move(558, 166);
+    buildControls();
+}
+
+TfrmCom::~TfrmCom() {
+    FormDestroy();
+}
+
+void TfrmCom::buildControls() {
+    imgCom = new QLabel(this);
+    imgCom->setObjectName(QStringLiteral("imgCom"));
+    imgCom->setGeometry(24, 17, 33, 33);
+    imgCom->setPixmap(style()->standardIcon(QStyle::SP_DriveNetIcon).pixmap(33, 33));
+    lblCom = addLabel(this, "lblCom", QString(), 63, 30);
+    lblCom->resize(190, 16);
+    prbCom = new QProgressBar(this);
+    prbCom->setObjectName(QStringLiteral("prbCom"));
+    prbCom->setGeometry(24, 56, 217, 20);
+    prbCom->setTextVisible(false);
+    lblTimeTrans = addLabel(this, "lblTimeTrans", QStringLiteral("传输时间(秒)："), 24, 82);
+    lblTime = addLabel(this, "lblTime", QStringLiteral("0"), 112, 82);
+    lblTime->resize(30, 16);
+    lblRecordCount = addLabel(this, "lblRecordCount", QStringLiteral("记录数："), 144, 82);
+    lblRecCount = addLabel(this, "lblRecCount", QStringLiteral("0"), 196, 80);
+    lblRecCount->resize(61, 16);
+    showCounts(false);
+    btnCancel = new QPushButton(QStringLiteral("取消(&C)"), this);
+    btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    btnCancel->setGeometry(96, 100, 75, 25);
+    connect(btnCancel, &QPushButton::clicked, this, &TfrmCom::btnCancelClick);
+
+    tmCom = new QTimer(this);
+    tmCom->setObjectName(QStringLiteral("tmCom"));
+    tmCom->setInterval(1000);
+    connect(tmCom, &QTimer::timeout, this, &TfrmCom::tmComTimer);
+    tmrTransform = new QTimer(this);
+    tmrTransform->setObjectName(QStringLiteral("tmrTransform"));
+    tmrTransform->setInterval(1000);
+    connect(tmrTransform, &QTimer::timeout, this, &TfrmCom::tmrTransformTimer);
+    tmrTransform->start();
+}
+
+void TfrmCom::showCounts(bool shown) {
+    lblRecordCount->setVisible(shown);
+    lblRecCount->setVisible(shown);
+}
+
+QString TfrmCom::receivedPath() const {
+    return frmMain->UserDir + QLatin1String(platform::kReceivedDbName);
+}
+
+// ---------------------------------------------------------------- entry points
+
+void TfrmCom::StartReceive(bool database) {
+    if (portName().isEmpty()) {
+        showPlainMessage(transfertext::kNoPort);
+        return;
+    }
+    // A received database left from an earlier run must never be taken for
+    // this run's.
+    if (database) QFile::remove(receivedPath());
+    show();
+    lblCom->setText(QStringLiteral("正在从智能电话接收数据 ...."));
+    setWindowTitle(QStringLiteral("接收数据"));
+    try {
+        if (database) {
+            Mode = kReceiveDatabase;
+            beginRun(new RecieveDb(frmMain->UserDir, portName(), frmMain->UsbConnected));
+        } else {
+            showCounts(true);
+            Mode = kFetchRecordings;
+            auto* fetch = new RecieveRecord(frmMain->RecordDir, frmMain->CacheDir, portName(),
+                                            FetchTotal, frmMain->UsbConnected);
+            fetchRequested_ = transfertext::ReadLines(fetch->RecordListPath()).size();
+            beginRun(fetch);
+        }
+    } catch (...) {
+        Mode = kIdle;
+        Busy = false;
+        hide();
+        throw;
+    }
+}
+
+void TfrmCom::SendCards() {
+    Mode = kSendCards;
+    Success = false;
+    setWindowTitle(QStringLiteral("发送数据"));
+    showCounts(true);
+    lblRecCount->setText(QStringLiteral("0"));
+    lblCom->setText(QStringLiteral("正在向智能电话传送全部名片 ...."));
+    if (portName().isEmpty()) {
+        showPlainMessage(transfertext::kNoPort);
+        return;
+    }
+    try {
+        show();
+        PackCards();
+        if (!isVisible()) return;
+        lblCom->setText(QStringLiteral("发送数据，请稍候..."));
+        beginRun(new thdSend(frmMain->UserDir, portName()));
+    } catch (AppException& e) {
+        Mode = kIdle;
+        Busy = false;
+        hide();
+        e.Show();
+    }
+}
+
+void TfrmCom::UnpackWithoutRecordings() {
+    fetchRequested_ = -1;
+    show();
+    Mode = kFetchRecordings;
+    hide();
+}
+
+void TfrmCom::beginRun(TransferWorker* worker) {
+    worker_ = worker;
+    lastOutcome_.reset();
+    Failed = false;
+    errorShownThisRun_ = false;
+    connect(worker, &TransferWorker::progressMaximum, this, &TfrmCom::onProgressMaximum,
+            Qt::QueuedConnection);
+    connect(worker, &TransferWorker::progressStep, this, &TfrmCom::StepProgress,
+            Qt::QueuedConnection);
+    connect(worker, &TransferWorker::countStep, this, &TfrmCom::onCountStep, Qt::QueuedConnection);
+    connect(worker, &TransferWorker::countText, this, &TfrmCom::onCountText, Qt::QueuedConnection);
+    connect(worker, &TransferWorker::errorRaised, this, &TfrmCom::onError, Qt::QueuedConnection);
+    connect(worker, &TransferWorker::transferFinished, this, &TfrmCom::onFinished,
+            Qt::QueuedConnection);
+    worker->start();
+}
+
+// ---------------------------------------------------------------- notices
+
+void TfrmCom::onProgressMaximum(int maximum) {
+    prbCom->setMaximum(maximum);
+}
+
+void TfrmCom::StepProgress() {
+    if (prbCom->value() < prbCom->maximum())
+        prbCom->setValue(prbCom->value() + 1);
+    else
+        prbCom->setValue(0);
+}
+
+void TfrmCom::onCountStep() {
+    if (lblRecCount->isHidden()) return;
+    lblRecCount->setText(QString::asprintf("%i", lblRecCount->text().toInt() + 1));
+}
+
+void TfrmCom::onCountText(const QString& text) {
+    if (!lblRecCount->isHidden()) lblRecCount->setText(text);
+}
+
+void TfrmCom::onError(int level, const QString& message) {
+    errorShownThisRun_ = true;
+    AppException(level, message).Show();
+}
+
+void TfrmCom::onFinished(TransferWorker::Outcome outcome) {
+    lastOutcome_ = outcome;
+    Busy = false;
+    worker_.clear();
+    switch (outcome) {
+        case TransferWorker::Outcome::Completed:
+            Failed = false;
+            if (Mode == kSendCards || Mode == kRestore) Success = true;
+            break;
+        case TransferWorker::Outcome::PortFailed:
+            Failed = true;
+            Mode = kIdle;
+            break;
+        case TransferWorker::Outcome::Failed:
+            Failed = true;
+            explainSilentFailure();
+            break;
+        case TransferWorker::Outcome::Cancelled:
+            Failed = true;
+            break;
+        case TransferWorker::Outcome::NothingSent:
+            break;
+    }
+}
+
+// The workers report a run that the telephone stopped, or that the USB
+// connection's loss ended, without a message of their own.
+void TfrmCom::explainSilentFailure() {
+    if (errorShownThisRun_) return;
+    const bool usbLost = frmMain && !frmMain->UsbConnected.load();
+    AppException(2, usbLost ? transfertext::kUsbLost : transfertext::kTelephoneStopped).Show();
+}
+
+// ---------------------------------------------------------------- window
+
+void TfrmCom::btnCancelClick() {
+    if (worker_) {
+        btnCancel->setEnabled(false);
+        worker_->Cancel();
+    }
+    // A cancelled fetch still imports what arrived.
+    if (Mode != kFetchRecordings) Mode = kIdle;
+    if (!worker_) {
+        Busy = false;
+        hide();
+    }
+}
+
+void TfrmCom::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (!event->spontaneous()) FormShow();
+}
+
+void TfrmCom::hideEvent(QHideEvent* event) {
+    QDialog::hideEvent(event);
+    if (!event->spontaneous() && !closing_) FormHide();
+}
+
+void TfrmCom::changeEvent(QEvent* event) {
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow()) FormActivate();
+}
+
+void TfrmCom::FormShow() {
+    prbCom->setValue(0);
+    lblTime->setText(QStringLiteral("0"));
+    Busy = true;
+    lblRecCount->setText(QStringLiteral("0"));
+    btnCancel->setEnabled(true);
+    tmCom->start();
+}
+
+// The failed flag belongs to the run, not to the window's activation: an
+// activation after a failed run must not turn it into success.
+void TfrmCom::FormActivate() {
+    if (isVisible()) tmCom->start();
+}
+
+void TfrmCom::FormDestroy() {
+    closing_ = true;
+    tmCom->stop();
+    tmrTransform->stop();
+    // The worker reads the main window's flag: it must end before the
+    // windows go.
+    if (worker_) {
+        worker_->Cancel();
+        worker_->wait();
+    }
+}
+
+void TfrmCom::tmComTimer() {
+    lblTime->setText(QString::asprintf("%i", lblTime->text().toInt() + 1));
+}
+
+void TfrmCom::tmrTransformTimer() {
+    if (!Busy && isVisible()) hide();
+}
+
+// ---------------------------------------------------------------- hide step
+
+void TfrmCom::FormHide() {
+    tmCom->stop();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    switch (Mode) {
+        case kSendCards:
+            if (Success)
+                platform::MessageBox(QStringLiteral("名片发送成功！"), QStringLiteral("确认"),
+                                     platform::MB_OK);
+            break;
+        case kReceiveDatabase:
+            afterDatabaseReceived();
+            break;
+        case kFetchRecordings:
+            afterRecordingFetch();
+            break;
+        default:
+            break;
+    }
+    showCounts(false);
+}
+
+void TfrmCom::afterDatabaseReceived() {
+    frmMain->DeleteCacheFiles();
+    if (frmMain->CardMode) {
+        // A failed or cancelled receive keeps the user's cards as they are.
+        if (!Failed) UnpackReceived();
+        rebuildTree();
+        return;
+    }
+    if (Failed || !QFileInfo::exists(receivedPath())) return;
+    frmMain->CloseDatabase();
+    frmMain->CurrentDbFile = receivedPath();
+    frmMain->OpenDatabase();
+    if (!DBApp->HasRecordings()) {
+        unpackAndRebuild();
+        platform::MessageBox(QStringLiteral("通话录已导入"), QStringLiteral("确认"),
+                             platform::MB_OKCANCEL | platform::MB_ICONWARNING);
+        return;
+    }
+    platform::MessageBox(QStringLiteral("通话录已导入，是否继续导入录音文件"),
+                         QStringLiteral("确认"), platform::MB_OKCANCEL | platform::MB_ICONWARNING);
+    // Until the recording picker exists, either answer imports the records
+    // without recordings.
+    unpackAndRebuild();
+}
+
+void TfrmCom::afterRecordingFetch() {
+    reportMissingRecordings();
+    unpackAndRebuild();
+}
+
+void TfrmCom::unpackAndRebuild() {
+    UnpackReceived();
+    rebuildTree();
+}
+
+// Recordings that were ticked but did not arrive (skipped by the telephone,
+// refused here, or cut off) are counted, so the user can fetch them again.
+void TfrmCom::reportMissingRecordings() {
+    const int requested = fetchRequested_;
+    fetchRequested_ = -1;
+    if (requested <= 0) return;
+    const int arrived =
+        transfertext::ReadLines(frmMain->CacheDir + QLatin1String(transfertext::kExportList))
+            .size();
+    if (arrived >= requested) return;
+    platform::MessageBox(transfertext::MissingRecordingsText(requested - arrived),
+                         QStringLiteral("提示"), platform::MB_OK | platform::MB_ICONINFORMATION);
+}
+
+void TfrmCom::rebuildTree() {
+    if (!frmMain->CardMode) frmMain->ShowRecordView();
+}
+
+// ---------------------------------------------------------------- unpacking
+
+void TfrmCom::UnpackReceived() {
+    setWindowTitle(QStringLiteral("数据解包"));
+    lblCom->setText(QStringLiteral("正在解包智能电话数据 ...."));
+    lblTime->setText(QStringLiteral("0"));
+    btnCancel->setEnabled(false);
+    try {
+        // The reconcile runs on the received database only, never on the
+        // user's own.
+        if (!frmMain->CardMode && QFileInfo::exists(receivedPath())) {
+            if (frmMain->CurrentDbFile != receivedPath()) {
+                frmMain->CurrentDbFile = receivedPath();
+                frmMain->OpenDatabase();
+            }
+            frmMain->ReconcileReceivedRecordings();
+        }
+        CopyReceivedTables();
+    } catch (...) {
+        platform::MessageBox(QStringLiteral("数据解包出现错误！"), QStringLiteral("错误"),
+                             platform::MB_OK | platform::MB_ICONERROR);
+    }
+    if (!DBApp || frmMain->CurrentDbFile != frmMain->UserDbFile) reopenUserDatabase();
+    Busy = false;
+}
+
+void TfrmCom::reopenUserDatabase() {
+    frmMain->CurrentDbFile = frmMain->UserDbFile;
+    frmMain->OpenDatabase();
+    if (ParamL) ParamL->WorkDir = frmMain->UserDir;
+}
+
+void TfrmCom::CopyReceivedTables() {
+    const QString received = receivedPath();
+    if (!QFileInfo::exists(received)) return;
+    prbCom->setMaximum(8);
+    prbCom->setValue(0);
+    frmMain->CloseDatabase();
+    reopenUserDatabase();
+    if (!DBApp || !DBApp->IsOpen()) {
+        showKeptMessage(QStringLiteral("解包出错"), received);
+        return;
+    }
+    const bool copied = copyTables(received);
+    // The received file goes only once its data is safely in.
+    if (copied && !QFile::remove(received))
+        platform::MessageBox(QStringLiteral("不能删除临时文件！"), QStringLiteral("提示"),
+                             platform::MB_OK);
+}
+
+// One merge between two progress steps; a failure is told and keeps the
+// received file.
+bool TfrmCom::mergeStep(const std::function<int()>& merge, const QString& failure,
+                        const QString& received) {
+    StepProgress();
+    const int result = merge();
+    StepProgress();
+    if (result != TDBApp::kMergeFailed && result != 0) return true;
+    showKeptMessage(failure, received);
+    return false;
+}
+
+// The user's cards are replaced in one transaction, so that a received
+// database that cannot be read leaves them as they were. Voice messages and
+// calls are merged, so that receiving the same records again adds nothing.
+bool TfrmCom::copyTables(const QString& received) {
+    const QString copyFailed = QStringLiteral("拷贝数据出错");
+    if (frmMain->CardMode)
+        return mergeStep([&] { return DBApp->ReplaceTablesFrom(received, cardpack::CardTables()); },
+                         copyFailed, received);
+    const bool words =
+        mergeStep([&] { return DBApp->MergeLeaveWords(received); }, copyFailed, received);
+    const bool calls = mergeStep([&] { return DBApp->ImportRecords(received); },
+                                 QStringLiteral("拷贝通话记录出错"), received);
+    return words && calls;
+}
+
+// ---------------------------------------------------------------- packing
+
+void TfrmCom::PackCards() {
+    lblTime->setText(QStringLiteral("0"));
+    prbCom->setMaximum(4);
+    prbCom->setValue(0);
+    btnCancel->setEnabled(false);
+    const QString templatePath = frmMain->ProgramDir + QLatin1String(platform::kTemplateDbName);
+    const QString lastTable = cardpack::CardTables().constLast();
+    frmMain->CloseDatabase();
+    try {
+        cardpack::PackCards(templatePath, frmMain->CurrentDbFile, frmMain->UserDir,
+                            [this, &lastTable](const QString& table) {
+                                StepProgress();
+                                if (table == lastTable) lblCom->setText(transfertext::kFraming);
+                            });
+    } catch (AppException&) {
+        frmMain->OpenDatabase();
+        platform::MessageBox(QStringLiteral("打包数据出错！"), QStringLiteral("错误"),
+                             platform::MB_OK | platform::MB_ICONERROR);
+        Busy = false;
+        hide();
+        return;
+    }
+    frmMain->OpenDatabase();
+    btnCancel->setEnabled(true);
+}
+
+void TfrmCom::FrameFile(const QString& source, uint8_t kind, const QString& folder) {
+    lblCom->setText(transfertext::kFraming);
+    const QString target = QDir(folder).filePath(QLatin1String(platform::kReceivedDbName));
+    if (frame::WriteFramedFile(source, kind, target) < 0)
+        throw AppException(2, QStringLiteral("打包数据出错！"));
 }

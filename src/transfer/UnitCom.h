@@ -1,11 +1,121 @@
 #pragma once
-// The serial transfer window.
+// The serial transfer window: runs one transfer worker at a time, shows its
+// progress and the elapsed seconds, lets the user cancel, and when it hides
+// after a run does the follow-up work on the window thread: unpacking the
+// received database into the user database, offering the recording fetch,
+// and having the main window rebuild its tree.
 #include <QDialog>
+#include <QPointer>
+#include <QString>
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+#include "transfer/TransferWorker.h"
+
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QTimer;
 
 class TfrmCom : public QDialog {
     Q_OBJECT
 public:
+    // What the hide step does after a run.
+    enum TransferMode : int32_t {
+        kSendCards = 0,
+        kReceiveDatabase = 1,
+        kRestore = 2,
+        kFetchRecordings = 3,
+        kIdle = 4
+    };
+
     explicit TfrmCom(QWidget* owner = nullptr);
+    ~TfrmCom() override;
+
+    // Receives the telephone's database (true) or fetches the recordings
+    // listed in "record.lst" (false). Returns once the worker runs.
+    void StartReceive(bool database);
+    // Packs all cards and sends them.
+    void SendCards();
+    // The recording picker's way on without recordings: the hide step
+    // unpacks the received database as it is.
+    void UnpackWithoutRecordings();
+
+    void btnCancelClick();
+    void FormShow();
+    void FormActivate();
+    void FormHide();
+    void FormDestroy();
+    void tmComTimer();
+    void tmrTransformTimer();
+
+    // Packs the card tables into the package file "Rec.bin" of the user
+    // folder; on failure tells the user and hides the window.
+    void PackCards();
+    // Writes the package file "Rec.bin" in folder from source; raises
+    // AppException when either file cannot be opened or written.
+    void FrameFile(const QString& source, uint8_t kind, const QString& folder);
+    void UnpackReceived();
+    void CopyReceivedTables();
+
+    // Steps the progress bar, back to 0 at its maximum.
+    void StepProgress();
+
+    QLabel* imgCom = nullptr;
+    QLabel* lblCom = nullptr;
+    QProgressBar* prbCom = nullptr;
+    QLabel* lblTimeTrans = nullptr;
+    QLabel* lblTime = nullptr;
+    QLabel* lblRecordCount = nullptr;
+    QLabel* lblRecCount = nullptr;
+    QPushButton* btnCancel = nullptr;
+    QTimer* tmCom = nullptr;
+    QTimer* tmrTransform = nullptr;
+
+    int32_t Mode = kIdle;
+    bool Busy = false;
+    bool Failed = false;
+    bool Success = false;
+    // Recordings chosen in the picker; the total of the fetch's count text.
+    int32_t FetchTotal = 0;
+
+    // How the last run ended; none while it runs.
+    std::optional<TransferWorker::Outcome> LastOutcome() const { return lastOutcome_; }
+    bool WorkerRunning() const { return !worker_.isNull(); }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void buildControls();
+    void showCounts(bool shown);
+    void beginRun(TransferWorker* worker);
+    void onProgressMaximum(int maximum);
+    void onCountStep();
+    void onCountText(const QString& text);
+    void onError(int level, const QString& message);
+    void onFinished(TransferWorker::Outcome outcome);
+    void explainSilentFailure();
+    void afterDatabaseReceived();
+    void afterRecordingFetch();
+    void unpackAndRebuild();
+    void reportMissingRecordings();
+    bool copyTables(const QString& received);
+    bool mergeStep(const std::function<int()>& merge, const QString& failure,
+                   const QString& received);
+    void reopenUserDatabase();
+    void rebuildTree();
+    QString receivedPath() const;
+
+    QPointer<TransferWorker> worker_;
+    std::optional<TransferWorker::Outcome> lastOutcome_;
+    bool errorShownThisRun_ = false;
+    // Recordings asked for by the fetch that ran last; -1 when none ran.
+    int fetchRequested_ = -1;
+    bool closing_ = false;
 };
 
 extern TfrmCom* frmCom;

@@ -1,0 +1,179 @@
+// The main window's commands that start a transfer with the telephone or
+// empty stored data, and the reconcile step of a received database.
+#include <QApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QProgressBar>
+#include <QScopeGuard>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeWidget>
+
+#include "core/AppException.h"
+#include "core/ParamL.h"
+#include "database/Dbmanage.h"
+#include "platform/MessageService.h"
+#include "shell/UnitMain.h"
+#include "shell/recordPlay.h"
+#include "transfer/RecieveRecord.h"
+#include "transfer/TransferText.h"
+#include "transfer/UnitCom.h"
+
+namespace {
+
+// Each receive command keeps itself from running twice at once.
+bool recordReceiveRunning = false;
+bool cardReceiveRunning = false;
+
+const QString kWarningCaption = QStringLiteral(" 警告 ！ ！ ！ ");
+
+bool playerShowing() {
+    return RecordPlayer && RecordPlayer->isVisible();
+}
+
+bool askOkCancel(const QString& question, const QString& caption, unsigned icon) {
+    return platform::MessageBox(question, caption, platform::MB_OKCANCEL | icon) == platform::IDOK;
+}
+
+// Starts the database receive; an exception on the way is shown.
+void startDatabaseReceive() {
+    try {
+        frmCom->StartReceive(true);
+    } catch (AppException& e) {
+        e.Show();
+    }
+}
+
+// What the record view's clear command does for one root of the tree.
+struct RecordClear {
+    const char16_t* root;
+    const char16_t* question;
+    const char* filesOf;  // table whose rows name the recording files
+    const char* table;    // table emptied
+    bool resetCallFlags;
+};
+
+const RecordClear kRecordClears[] = {
+    {u"本地录音管理", u" 确定要删除所有的本地录音文件吗？", "LeaveWord", "LeaveWord", false},
+    {u"通话录音管理", u" 确定要删除所有的通话录音文件吗？", "VoiceRecord", "VoiceRecord", true},
+    {u"通话记录", u" 确定要删除所有的通话记录吗？", "VoiceRecord", "CallRecord", false},
+};
+
+// The local files of the recordings a table names, mapped as the fetch
+// maps them: a name that would lead outside the recording folder is none.
+QStringList localRecordingFiles(const QString& table, const QString& recordFolder) {
+    QStringList files;
+    for (const QString& name : DBApp->GetRecordingFiles(table).split(QLatin1Char(','))) {
+        const QString local = RecieveRecord::LocalPathFor(recordFolder, name.trimmed());
+        if (!local.isEmpty()) files.append(local);
+    }
+    return files;
+}
+
+// Runs one clear; the files go only after their rows are gone.
+void runRecordClear(const RecordClear& clear, const QString& recordFolder) {
+    if (!DBApp) return;
+    const QStringList files = localRecordingFiles(QString::fromLatin1(clear.filesOf), recordFolder);
+    if (clear.resetCallFlags) DBApp->ResetAllRecFileFlags();
+    if (DBApp->ClearTable(QString::fromLatin1(clear.table)) < 0) return;
+    // A missing file or one that cannot be deleted is passed over.
+    for (const QString& file : files) QFile::remove(file);
+}
+
+}  // namespace
+
+void TfrmMain::ConnectTransferCommands() {
+    connect(RecReciveBtn, &QToolButton::clicked, this, &TfrmMain::RecReciveBtnClick);
+    connect(CardReciveBtn, &QToolButton::clicked, this, &TfrmMain::CardReciveBtnClick);
+    connect(SendBtn, &QToolButton::clicked, this, &TfrmMain::SendBtnClick);
+    connect(CleanBtn, &QToolButton::clicked, this, &TfrmMain::CleanBtnClick);
+    connect(tlbEditCleanRecord, &QToolButton::clicked, this, &TfrmMain::tlbEditCleanRecordClick);
+}
+
+void TfrmMain::RecReciveBtnClick() {
+    if (playerShowing() || recordReceiveRunning || !frmCom) return;
+    recordReceiveRunning = true;
+    const auto done = qScopeGuard([] { recordReceiveRunning = false; });
+    CardMode = false;
+    startDatabaseReceive();
+}
+
+// The card tables are replaced only once a whole database has arrived (by
+// the transfer window's unpack step), so a failed or cancelled receive
+// keeps the user's cards.
+void TfrmMain::CardReciveBtnClick() {
+    if (!frmCom) return;
+    if (!ParamL || ParamL->PortName.isEmpty()) {
+        platform::MessageBox(transfertext::kNoPort, QApplication::applicationName(),
+                             platform::MB_OK);
+        return;
+    }
+    if (!ConfirmSaveChanges()) return;
+    if (!askOkCancel(QStringLiteral(" 将删除“名片管理”,“内部通讯”中的所有名片记录\n"
+                                    "若想删除请点击“确定”,若想退出请点击“取消”"),
+                     kWarningCaption, platform::MB_ICONINFORMATION))
+        return;
+    if (cardReceiveRunning) return;
+    cardReceiveRunning = true;
+    const auto done = qScopeGuard([] { cardReceiveRunning = false; });
+    CardMode = true;
+    startDatabaseReceive();
+}
+
+void TfrmMain::SendBtnClick() {
+    if (!frmCom || !ConfirmSaveChanges()) return;
+    tmMain->start();
+    frmCom->SendCards();
+}
+
+void TfrmMain::CleanBtnClick() {
+    const bool listed = QFileInfo::exists(CacheDir + QStringLiteral("Groups.lst")) ||
+                        QFileInfo::exists(CacheDir + QStringLiteral("Deps.lst"));
+    if (CacheDir.isEmpty() || !listed) {
+        platform::MessageBox(QStringLiteral("名片不存在！ "), QStringLiteral("提醒"),
+                             platform::MB_OK | platform::MB_ICONINFORMATION);
+        return;
+    }
+    if (!askOkCancel(QStringLiteral("确定清空当前名片吗"), QStringLiteral("警告！！！"),
+                     platform::MB_ICONWARNING))
+        return;
+    if (DBApp) DBApp->ClearCards();
+    DeleteCacheFiles();
+}
+
+void TfrmMain::tlbEditCleanRecordClick() {
+    if (playerShowing()) return;
+    const QTreeWidgetItem* node = tvShape->currentItem();
+    if (!node || node->parent()) return;
+    const QString root = node->text(0);
+    for (const RecordClear& clear : kRecordClears) {
+        if (root != QString::fromUtf16(clear.root)) continue;
+        if (!askOkCancel(QString::fromUtf16(clear.question), kWarningCaption,
+                         platform::MB_ICONINFORMATION))
+            return;
+        runRecordClear(clear, RecordDir);
+        break;
+    }
+    DeleteCacheFiles();
+    ShowRecordView();
+}
+
+void TfrmMain::ReconcileReceivedRecordings() {
+    if (!DBApp) return;
+    const QString exportList = CacheDir + QLatin1String(transfertext::kExportList);
+    if (!QFileInfo::exists(exportList)) {
+        DBApp->ClearTable(QStringLiteral("LeaveWord"));
+        DBApp->ClearTable(QStringLiteral("VoiceRecord"));
+        DBApp->ClearRecFileFlags();
+        return;
+    }
+    for (const QString& line : transfertext::ReadLines(exportList)) {
+        DBApp->SetVoiceFilePresent(line);
+        DBApp->SetLeaveWordFilePresent(line);
+        if (frmCom) frmCom->StepProgress();
+    }
+    DBApp->DeleteMissingVoiceRecords();
+    DBApp->DeleteMissingLeaveWords();
+    DBApp->SettleRecFileFlags();
+    QFile::remove(exportList);
+}
