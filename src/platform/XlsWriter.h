@@ -1,0 +1,64 @@
+#pragma once
+// Our own writer of Excel 97-2003 workbooks (BIFF8 inside a compound file):
+// one worksheet "Sheet1" of text cells, every text kept in UTF-16 in the
+// shared string table, so no character is lost to the ANSI code page.
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <cstdint>
+#include <functional>
+
+namespace platform {
+
+// What one BIFF8 sheet holds.
+inline constexpr int kXlsMaxRows = 65536;
+inline constexpr int kXlsMaxCols = 256;
+inline constexpr int kXlsMaxCellChars = 32767;
+// The longest cell this writer writes. libfreexl, our reader, follows a
+// shared string over at most one CONTINUE record, so a cell must fit two
+// records: 8,217 UTF-16 characters when the string opens the table. A longer
+// cell would come back cut short, so it is refused instead.
+inline constexpr int kXlsMaxWrittenCellChars = 8217;
+
+// Cell formats: 0 to 14 are style formats, 15 the one text cells use;
+// formats that a caller adds start at 16.
+inline constexpr int kXlsTextXf = 15;
+inline constexpr int kXlsFirstExtraXf = 16;
+
+// Record types a caller adding records needs.
+inline constexpr uint16_t kBiffFormat = 0x041E;
+inline constexpr uint16_t kBiffXf = 0x00E0;
+
+// One record: type, length, data.
+QByteArray BiffRecord(uint16_t type, const QByteArray& data);
+// An XF record of a cell using number format `formatIndex`.
+QByteArray BiffCellXf(uint16_t formatIndex);
+
+// Records added to the standard workbook, for content that is not text
+// (numbers, dates): formats before the cell formats, cell formats after the
+// standard ones, cell records after the text cells, and the sheet extent
+// (rows, columns) those cells need.
+struct XlsExtraRecords {
+    QByteArray formats;
+    QByteArray xfs;
+    QByteArray cells;
+    int rows = 0;
+    int cols = 0;
+};
+
+// The text of the cell at (row, col); a null text writes no cell there.
+using XlsCellText = std::function<QString(int row, int col)>;
+
+// Builds the workbook stream of a sheet of `rows` x `cols` cells, calling
+// rowDone after each row. False, with nothing built, when the sheet passes
+// what BIFF8 holds or a cell is longer than kXlsMaxWrittenCellChars.
+bool BuildXlsWorkbook(int rows, int cols, const XlsCellText& cell, QList<QByteArray>& stream,
+                      const std::function<void()>& rowDone = {},
+                      const XlsExtraRecords* extras = nullptr);
+
+// Writes the stream as a workbook file: under a temporary name beside the
+// target, renamed over it only when complete. False when anything fails;
+// then no temporary file stays and an earlier file is untouched.
+bool SaveXlsWorkbook(const QString& path, const QList<QByteArray>& stream);
+
+}  // namespace platform

@@ -1,0 +1,270 @@
+// The workbook writer against libfreexl, and the reader's limits on hostile files.
+#include <freexl.h>
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QtEndian>
+#include <memory>
+#include <vector>
+
+#include "platform/CompoundFile.h"
+#include "platform/XlsReader.h"
+#include "platform/XlsWriter.h"
+#include "support/FileBytes.h"
+
+using platform::XlsReader;
+
+namespace {
+
+using Rows = std::vector<QStringList>;
+
+// Writes the rows as a workbook; every row must have as many cells as the first.
+bool writeRows(const QString& path, const Rows& rows,
+               const platform::XlsExtraRecords* extras = nullptr) {
+    QList<QByteArray> stream;
+    const int cols = rows.empty() ? 0 : int(rows[0].size());
+    const auto cell = [&rows](int r, int c) { return rows[size_t(r)][c]; };
+    return platform::BuildXlsWorkbook(int(rows.size()), cols, cell, stream, {}, extras) &&
+           platform::SaveXlsWorkbook(path, stream);
+}
+
+// Reads the first sheet straight through libfreexl, every cell as UTF-8 text.
+struct FreexlSheet {
+    int openResult = FREEXL_OK;
+    unsigned int fatCount = 0;
+    unsigned int rows = 0;
+    unsigned short cols = 0;
+    Rows cells;
+};
+
+FreexlSheet readWithFreexl(const QString& path) {
+    FreexlSheet sheet;
+    const void* handle = nullptr;
+    sheet.openResult = freexl_open(QFile::encodeName(path).constData(), &handle);
+    if (sheet.openResult == FREEXL_OK) {
+        freexl_get_info(handle, FREEXL_CFBF_FAT_COUNT, &sheet.fatCount);
+        freexl_select_active_worksheet(handle, 0);
+        freexl_worksheet_dimensions(handle, &sheet.rows, &sheet.cols);
+        for (unsigned int r = 0; r < sheet.rows; ++r) {
+            QStringList row;
+            for (unsigned short c = 0; c < sheet.cols; ++c) {
+                FreeXL_CellValue v;
+                const bool text = freexl_get_cell_value(handle, r, c, &v) == FREEXL_OK &&
+                                  (v.type == FREEXL_CELL_SST_TEXT || v.type == FREEXL_CELL_TEXT);
+                row.append(text ? QString::fromUtf8(v.value.text_value) : QStringLiteral("<?>"));
+            }
+            sheet.cells.push_back(row);
+        }
+    }
+    if (handle) freexl_close(handle);
+    return sheet;
+}
+
+Rows readWithReader(const QString& path) {
+    XlsReader reader;
+    Rows rows;
+    if (reader.open(path) != XlsReader::Status::Ok ||
+        reader.selectSheet(0) != XlsReader::Status::Ok)
+        return rows;
+    for (int r = 0; r < reader.rowCount(); ++r) {
+        QStringList row;
+        for (int c = 0; c < reader.colCount(); ++c) {
+            QString text;
+            reader.cellText(r, c, text);
+            row.append(text);
+        }
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+class XlsWorkbook : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    QString file(const QString& name = QStringLiteral("book.xls")) const {
+        return dir.filePath(name);
+    }
+};
+
+}  // namespace
+
+// ------------------------------------------------------------ round trips
+
+struct TextCase {
+    const char* name;
+    QString text;
+};
+
+class XlsTextRoundTrip : public XlsWorkbook, public ::testing::WithParamInterface<TextCase> {};
+
+TEST_P(XlsTextRoundTrip, ReadsBackCellForCell) {
+    const QString text = GetParam().text;
+    const Rows rows = {{QStringLiteral("姓名"), QStringLiteral("备注")},
+                       {text, QStringLiteral("x")},
+                       {QStringLiteral("y"), text}};
+    ASSERT_TRUE(writeRows(file(), rows));
+    const FreexlSheet sheet = readWithFreexl(file());
+    ASSERT_EQ(sheet.openResult, FREEXL_OK);
+    EXPECT_EQ(sheet.cells, rows);
+    EXPECT_EQ(readWithReader(file()), rows);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, XlsTextRoundTrip,
+    ::testing::Values(
+        TextCase{"ascii", QStringLiteral("Tom Lee")},
+        TextCase{"gbk_chinese", QStringLiteral("张三 北京市海淀区")},
+        TextCase{"outside_gbk", QStringLiteral("한국어 😀 ԱԲ")},
+        TextCase{"latin1", QStringLiteral("Zoë café ÿ")},
+        TextCase{"quotes", QStringLiteral("say \"hi\" 'there'")},
+        TextCase{"commas", QStringLiteral("a,b,,c,")},
+        TextCase{"line_break", QStringLiteral("line one\r\nline two\nthree")},
+        TextCase{"longest_ascii", QString(platform::kXlsMaxWrittenCellChars, QChar('a'))},
+        TextCase{"longest_chinese", QString(platform::kXlsMaxWrittenCellChars, QChar(0x4E2D))},
+        TextCase{"one_blank", QStringLiteral(" ")}, TextCase{"blanks_only", QStringLiteral("   ")}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ------------------------------------------------------------ structure
+
+TEST_F(XlsWorkbook, ManyLongStringsGoThroughContinueRecordsAndDifatSectors) {
+    // 20,000 distinct strings of 300 Chinese characters: about 12 MB of shared
+    // strings, so the FAT outgrows the header's 109 entries.
+    Rows rows = {{QStringLiteral("备注")}};
+    for (int i = 0; i < 20000; ++i)
+        rows.push_back({QString::number(i).rightJustified(300, QChar(0x5B57))});
+    ASSERT_TRUE(writeRows(file(), rows));
+    const QByteArray bytes = readFileBytes(file());
+    const uint32_t fatSectors = qFromLittleEndian<uint32_t>(bytes.constData() + 44);
+    const uint32_t difatSectors = qFromLittleEndian<uint32_t>(bytes.constData() + 72);
+    EXPECT_GT(fatSectors, 109u);
+    EXPECT_GE(difatSectors, 1u);
+    const FreexlSheet sheet = readWithFreexl(file());
+    ASSERT_EQ(sheet.openResult, FREEXL_OK);
+    EXPECT_EQ(sheet.fatCount, fatSectors * 128);
+    EXPECT_TRUE(sheet.cells == rows);
+}
+
+TEST_F(XlsWorkbook, ASmallSheetStaysOutOfTheMiniStream) {
+    ASSERT_TRUE(writeRows(file(), {{QStringLiteral("a")}, {QStringLiteral("b")}}));
+    const QByteArray bytes = readFileBytes(file());
+    // Header, at least eight stream sectors, the directory and one FAT sector.
+    EXPECT_GE(bytes.size(), 512 + 4096 + 512 + 512);
+    EXPECT_EQ(bytes.size() % 512, 0);
+    EXPECT_EQ(readWithReader(file()), (Rows{{QStringLiteral("a")}, {QStringLiteral("b")}}));
+}
+
+struct RefusedCase {
+    const char* name;
+    int rows;
+    int cols;
+    int cellChars;
+};
+
+class XlsRefused : public XlsWorkbook, public ::testing::WithParamInterface<RefusedCase> {};
+
+TEST_P(XlsRefused, BuildsNothing) {
+    const RefusedCase c = GetParam();
+    const QString longCell(c.cellChars, QChar('x'));
+    QList<QByteArray> stream;
+    const auto cell = [&](int r, int col) { return r == 1 && col == 0 ? longCell : QString("v"); };
+    EXPECT_FALSE(platform::BuildXlsWorkbook(c.rows, c.cols, cell, stream));
+    EXPECT_TRUE(stream.isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Limits, XlsRefused,
+    ::testing::Values(RefusedCase{"257_columns", 2, 257, 1}, RefusedCase{"65537_rows", 65537, 1, 1},
+                      RefusedCase{"cell_too_long", 2, 1, platform::kXlsMaxWrittenCellChars + 1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(XlsWorkbook, AFailedSaveLeavesTheOldFileAndNoTemporary) {
+    ASSERT_TRUE(writeFileBytes(file(), "old content"));
+    // A stream too short for the container makes the write fail half way.
+    EXPECT_FALSE(platform::SaveXlsWorkbook(file(), {QByteArray("short")}));
+    EXPECT_EQ(readFileBytes(file()), QByteArray("old content"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"book.xls"});
+}
+
+TEST_F(XlsWorkbook, ASaveIntoAMissingFolderFails) {
+    QList<QByteArray> stream;
+    ASSERT_TRUE(platform::BuildXlsWorkbook(
+        1, 1, [](int, int) { return QString("a"); }, stream));
+    EXPECT_FALSE(platform::SaveXlsWorkbook(dir.filePath("missing/book.xls"), stream));
+}
+
+// ------------------------------------------------------------ reader
+
+namespace {
+
+QByteArray le16(uint16_t v) {
+    QByteArray b(2, '\0');
+    qToLittleEndian(v, b.data());
+    return b;
+}
+QByteArray le32(uint32_t v) {
+    QByteArray b(4, '\0');
+    qToLittleEndian(v, b.data());
+    return b;
+}
+QByteArray cellHead(int row, int col, int xf) {
+    return le16(row) + le16(col) + le16(xf);
+}
+
+QByteArray numberCell(int row, int col, int xf, double value) {
+    QByteArray d = cellHead(row, col, xf);
+    d.resize(d.size() + 8);
+    qToLittleEndian(value, d.data() + 6);
+    return platform::BiffRecord(0x0203, d);
+}
+// An RK value: a 30-bit integer, or one hundredth of it.
+QByteArray rkCell(int row, int col, int xf, int32_t value, bool hundredths) {
+    const uint32_t rk = (uint32_t(value) << 2) | 0x2 | (hundredths ? 0x1 : 0x0);
+    return platform::BiffRecord(0x027E, cellHead(row, col, xf) + le32(rk));
+}
+QByteArray boolCell(int row, int col, bool value) {
+    return platform::BiffRecord(0x0205, cellHead(row, col, platform::kXlsTextXf) +
+                                            QByteArray(1, char(value)) + QByteArray(1, '\0'));
+}
+QByteArray formatRecord(uint16_t index, const QByteArray& pattern) {
+    return platform::BiffRecord(platform::kBiffFormat,
+                                le16(index) + le16(pattern.size()) + QByteArray(1, '\0') + pattern);
+}
+
+}  // namespace
+
+TEST_F(XlsWorkbook, ReadsNumbersDatesAndBooleansAsASpreadsheetShowsThem) {
+    // XF 16: the built-in date format 14; XF 17: a date-and-time format of our own.
+    platform::XlsExtraRecords extras;
+    extras.formats = formatRecord(164, "yyyy-mm-dd hh:mm:ss");
+    extras.xfs = platform::BiffCellXf(14) + platform::BiffCellXf(164);
+    const int text = platform::kXlsTextXf;
+    const int date = platform::kXlsFirstExtraXf;
+    extras.cells = numberCell(1, 0, text, 13800138000.0) + numberCell(1, 1, text, 3.25) +
+                   numberCell(1, 2, text, 0.1 + 0.2) + rkCell(1, 3, text, 42, false) +
+                   rkCell(1, 4, text, 1250, true) + numberCell(1, 5, date, 45000.0) +
+                   numberCell(1, 6, date + 1, 45000.5) + boolCell(1, 7, true) +
+                   numberCell(1, 8, text, -2.5e-7) + numberCell(1, 9, text, 1e20);
+    extras.rows = 2;
+    extras.cols = 10;
+    ASSERT_TRUE(writeRows(file(), {{QStringLiteral("号码")}}, &extras));
+    const Rows rows = readWithReader(file());
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[1], (QStringList{"13800138000", "3.25", "0.3", "42", "12.5", "2023-03-15",
+                                    "2023-03-15 12:00:00", "1", "-2.5e-07", "1e+20"}));
+}
+
+TEST_F(XlsWorkbook, SelectsSheetsByNameAndRefusesUnknownOnes) {
+    ASSERT_TRUE(writeRows(file(), {{QStringLiteral("a")}}));
+    XlsReader reader;
+    ASSERT_EQ(reader.open(file()), XlsReader::Status::Ok);
+    EXPECT_EQ(reader.sheetNames(), QStringList{"Sheet1"});
+    EXPECT_EQ(reader.selectSheet(QStringLiteral("Sheet1")), XlsReader::Status::Ok);
+    EXPECT_EQ(reader.selectSheet(QStringLiteral("Sheet2")), XlsReader::Status::NoSheet);
+    EXPECT_EQ(reader.selectSheet(3), XlsReader::Status::NoSheet);
+    QString cell;
+    EXPECT_EQ(reader.cellText(0, 5, cell), XlsReader::Status::CellError);
+}
