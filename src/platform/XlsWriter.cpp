@@ -4,6 +4,8 @@
 #include <QHash>
 #include <QSaveFile>
 #include <QtEndian>
+#include <cstring>
+#include <string>
 #include <vector>
 
 #include "platform/CompoundFile.h"
@@ -25,11 +27,30 @@ constexpr uint16_t kContinue = 0x003C;
 constexpr uint16_t kExtSst = 0x00FF;
 constexpr uint16_t kDimensions = 0x0200;
 constexpr uint16_t kLabelSst = 0x00FD;
+constexpr uint16_t kLabel = 0x0204;
 constexpr int kMaxRecordData = 8224;
+// libfreexl, our reader, ignores a shared string table of more strings than
+// this; further strings are written into their cells (LABEL records).
+constexpr qsizetype kSstCapacity = qsizetype(1) << 20;
 constexpr int kStyleXfs = 15;
 
-void add8(QByteArray& b, uint8_t v) {
-    b.append(char(v));
+// Records are built in std::string buffers: QByteArray::append and resize
+// cost an allocation or a check per call, which a sheet of millions of
+// cells feels.
+using Bytes = std::string;
+
+void add8(Bytes& b, uint8_t v) {
+    b.push_back(char(v));
+}
+void add16(Bytes& b, uint16_t v) {
+    char raw[2];
+    qToLittleEndian(v, raw);
+    b.append(raw, 2);
+}
+void add32(Bytes& b, uint32_t v) {
+    char raw[4];
+    qToLittleEndian(v, raw);
+    b.append(raw, 4);
 }
 void add16(QByteArray& b, uint16_t v) {
     char raw[2];
@@ -41,7 +62,16 @@ void add32(QByteArray& b, uint32_t v) {
     qToLittleEndian(v, raw);
     b.append(raw, 4);
 }
-void put32(QByteArray& b, int at, uint32_t v) {
+void add8(QByteArray& b, uint8_t v) {
+    b.append(char(v));
+}
+void addBytes(Bytes& b, const QByteArray& bytes) {
+    b.append(bytes.constData(), bytes.size());
+}
+QByteArray toByteArray(const Bytes& b) {
+    return QByteArray(b.data(), qsizetype(b.size()));
+}
+void put32(Bytes& b, size_t at, uint32_t v) {
     qToLittleEndian(v, b.data() + at);
 }
 
@@ -109,15 +139,14 @@ QByteArray style() {
     return BiffRecord(kStyle, d);
 }
 
-QByteArray boundSheet() {
+QByteArray boundSheet(const QString& name) {
     QByteArray d;
     add32(d, 0);  // the sheet's offset, set once the globals are complete
     add8(d, 0);   // visible
     add8(d, 0);   // worksheet
-    const QByteArray name("Sheet1");
     add8(d, uint8_t(name.size()));
-    add8(d, 0);
-    d += name;
+    add8(d, 1);  // UTF-16
+    for (QChar c : name) add16(d, c.unicode());
     return BiffRecord(kBoundSheet, d);
 }
 
@@ -157,27 +186,36 @@ bool isCompressible(QStringView text) {
 // The bucket index (EXTSST) is gathered on the way.
 class SstBuilder {
 public:
-    explicit SstBuilder(qint64 streamOffset) : base_(streamOffset) {
+    // Appends the table to `out`, which holds the stream from its start.
+    SstBuilder(Bytes& out, qsizetype cells) : out_(out), start_(out.size()) {
+        index_.reserve(qMin(cells, kSstCapacity));
+        record_.reserve(kMaxRecordData);
         add32(record_, 0);  // total references, set at the end
         add32(record_, 0);  // unique strings, set at the end
     }
 
-    uint32_t intern(const QString& text) {
-        ++references_;
+    // The string's index in the table, which takes it in when it is new;
+    // false when it is new and the table is full.
+    bool intern(const QString& text, uint32_t& id) {
         auto it = index_.constFind(text);
-        if (it != index_.cend()) return *it;
-        const uint32_t id = uint32_t(index_.size());
-        index_.insert(text, id);
-        append(text);
-        return id;
+        if (it != index_.cend()) {
+            id = *it;
+        } else {
+            if (index_.size() >= kSstCapacity) return false;
+            id = uint32_t(index_.size());
+            index_.insert(text, id);
+            append(text);
+        }
+        ++references_;
+        return true;
     }
 
-    // SST and its CONTINUE records, then EXTSST.
-    QByteArray finish() {
+    // Ends the SST and its CONTINUE records, then appends EXTSST.
+    void finish() {
         flush();
-        put32(out_, 4, references_);
-        put32(out_, 8, uint32_t(index_.size()));
-        return out_ + extSst();
+        put32(out_, start_ + 4 + 0, references_);
+        put32(out_, start_ + 4 + 4, uint32_t(index_.size()));
+        addBytes(out_, extSst());
     }
 
 private:
@@ -185,8 +223,10 @@ private:
     qsizetype headerSize() const { return first_ ? 8 : 0; }
 
     void flush() {
-        out_ += BiffRecord(first_ ? kSst : kContinue, record_);
-        record_.clear();
+        add16(out_, first_ ? kSst : kContinue);
+        add16(out_, uint16_t(record_.size()));
+        out_.append(record_);
+        record_.clear();  // keeps its buffer for the next record
         first_ = false;
     }
 
@@ -214,17 +254,8 @@ private:
     }
 
     void appendChars(QStringView chars, bool wide) {
-        const qsizetype start = record_.size();
-        record_.resize(start + chars.size() * (wide ? 2 : 1));
-        char* out = record_.data() + start;
-        for (QChar c : chars) {
-            if (wide) {
-                qToLittleEndian(c.unicode(), out);
-                out += 2;
-            } else {
-                *out++ = char(c.unicode());
-            }
-        }
+        for (QChar c : chars)
+            wide ? add16(record_, c.unicode()) : add8(record_, uint8_t(c.unicode()));
     }
 
     struct BucketStart {
@@ -233,7 +264,7 @@ private:
     };
     BucketStart position() const {
         const qint64 inRecord = 4 + record_.size();
-        return {base_ + out_.size() + inRecord, uint16_t(inRecord)};
+        return {qint64(out_.size()) + inRecord, uint16_t(inRecord)};
     }
 
     // The start of every eighth string is kept as strings arrive; the index
@@ -253,9 +284,9 @@ private:
         return BiffRecord(kExtSst, d);
     }
 
-    const qint64 base_;
-    QByteArray out_;
-    QByteArray record_;
+    Bytes& out_;
+    const size_t start_;
+    Bytes record_;
     bool first_ = true;
     uint32_t references_ = 0;
     QHash<QString, uint32_t> index_;
@@ -263,13 +294,43 @@ private:
     std::vector<BucketStart> bucketStarts_;
 };
 
-QByteArray labelSst(int row, int col, uint32_t sst) {
-    QByteArray d;
-    add16(d, uint16_t(row));
-    add16(d, uint16_t(col));
-    add16(d, kXlsTextXf);
-    add32(d, sst);
-    return BiffRecord(kLabelSst, d);
+// Appends one cell record in place: no temporary per cell.
+void appendCellHead(Bytes& out, uint16_t type, int length, int row, int col) {
+    char head[10];
+    qToLittleEndian(type, head);
+    qToLittleEndian(uint16_t(length), head + 2);
+    qToLittleEndian(uint16_t(row), head + 4);
+    qToLittleEndian(uint16_t(col), head + 6);
+    qToLittleEndian(uint16_t(kXlsTextXf), head + 8);
+    out.append(head, 10);
+}
+
+void appendLabelSst(Bytes& out, int row, int col, uint32_t sst) {
+    appendCellHead(out, kLabelSst, 10, row, col);
+    add32(out, sst);
+}
+
+// The text kept in the cell itself; false when it does not fit one record.
+bool appendLabel(Bytes& out, int row, int col, QStringView text) {
+    const bool wide = !isCompressible(text);
+    const qsizetype length = 6 + 3 + text.size() * (wide ? 2 : 1);
+    if (length > kMaxRecordData) return false;
+    appendCellHead(out, kLabel, int(length), row, col);
+    add16(out, uint16_t(text.size()));
+    add8(out, wide ? 1 : 0);
+    for (QChar c : text) wide ? add16(out, c.unicode()) : add8(out, uint8_t(c.unicode()));
+    return true;
+}
+
+// One text cell: in the shared string table while it has room.
+bool appendTextCell(Bytes& out, SstBuilder& sst, int row, int col, const QString& text) {
+    if (text.size() > kXlsMaxWrittenCellChars) return false;
+    uint32_t id = 0;
+    if (sst.intern(text, id)) {
+        appendLabelSst(out, row, col, id);
+        return true;
+    }
+    return appendLabel(out, row, col, text);
 }
 
 // Everything of the globals before the string table.
@@ -303,38 +364,93 @@ QByteArray BiffCellXf(uint16_t formatIndex) {
     return xf(false, formatIndex);
 }
 
+namespace {
+
+QByteArray sheetHead(int rows, int cols) {
+    return bof(0x0010) + dimensions(rows, cols) + window2();
+}
+
+// The sheet names in stream order, the written sheet last.
+QStringList sheetNames(const XlsExtraRecords* extras) {
+    QStringList names;
+    if (extras)
+        for (const XlsRawSheet& sheet : extras->sheetsBefore) names.append(sheet.name);
+    names.append(extras && !extras->sheetName.isEmpty() ? extras->sheetName
+                                                        : QStringLiteral("Sheet1"));
+    return names;
+}
+
+}  // namespace
+
+namespace {
+
+// The text cells, row by row, their strings gathered into the table.
+bool buildCells(int rows, int cols, const XlsCellText& cell, const std::function<void()>& rowDone,
+                SstBuilder& sst, Bytes& cells) {
+    cells.reserve(size_t(rows) * size_t(cols) * 14);
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < cols; ++c) {
+            const QString text = cell(r, c);
+            if (!text.isNull() && !appendTextCell(cells, sst, r, c, text)) return false;
+        }
+        if (rowDone) rowDone();
+    }
+    return true;
+}
+
+// The sheets after the globals, each BOUNDSHEET record told where its
+// sheet's BOF stands in the stream.
+QList<QByteArray> sheetsAfter(Bytes& globals, size_t boundSheetsAt, const QStringList& names,
+                              const XlsExtraRecords* extras) {
+    QList<QByteArray> sheets;
+    size_t offset = globals.size();
+    size_t boundAt = boundSheetsAt;
+    const auto link = [&](int index) {
+        put32(globals, boundAt + 4, uint32_t(offset));
+        boundAt += size_t(boundSheet(names[index]).size());
+    };
+    int index = 0;
+    if (extras) {
+        for (const XlsRawSheet& raw : extras->sheetsBefore) {
+            link(index++);
+            sheets.append(sheetHead(raw.rows, raw.cols) + raw.cells + BiffRecord(kEof, {}));
+            offset += size_t(sheets.last().size());
+        }
+    }
+    link(index);
+    return sheets;
+}
+
+}  // namespace
+
 bool BuildXlsWorkbook(int rows, int cols, const XlsCellText& cell, QList<QByteArray>& stream,
                       const std::function<void()>& rowDone, const XlsExtraRecords* extras) {
     const int sheetRows = qMax(rows, extras ? extras->rows : 0);
     const int sheetCols = qMax(cols, extras ? extras->cols : 0);
     if (sheetRows > kXlsMaxRows || sheetCols > kXlsMaxCols || rows < 0 || cols < 0) return false;
 
-    QByteArray globals = globalsHead(extras);
-    const qsizetype boundSheetAt = globals.size();
-    globals += boundSheet();
-    SstBuilder sst(globals.size());
-    QByteArray cells;
-    cells.reserve(qsizetype(rows) * cols * 14);
-    for (int r = 0; r < rows; ++r) {
-        for (int c = 0; c < cols; ++c) {
-            const QString text = cell(r, c);
-            if (text.isNull()) continue;
-            if (text.size() > kXlsMaxWrittenCellChars) return false;
-            cells += labelSst(r, c, sst.intern(text));
-        }
-        if (rowDone) rowDone();
-    }
-    globals += sst.finish();
-    globals += BiffRecord(kEof, {});
-    put32(globals, int(boundSheetAt) + 4, uint32_t(globals.size()));
+    Bytes globals;
+    addBytes(globals, globalsHead(extras));
+    const QStringList names = sheetNames(extras);
+    const size_t boundSheetsAt = globals.size();
+    for (const QString& name : names) addBytes(globals, boundSheet(name));
+    SstBuilder sst(globals, qsizetype(rows) * cols);
+    Bytes cells;
+    if (!buildCells(rows, cols, cell, rowDone, sst, cells)) return false;
+    sst.finish();
+    addBytes(globals, BiffRecord(kEof, {}));
 
-    QByteArray sheetHead = bof(0x0010) + dimensions(sheetRows, sheetCols) + window2();
-    QByteArray sheetTail = (extras ? extras->cells : QByteArray()) + BiffRecord(kEof, {});
-    const qint64 size = globals.size() + sheetHead.size() + cells.size() + sheetTail.size();
+    const QList<QByteArray> before = sheetsAfter(globals, boundSheetsAt, names, extras);
+    QByteArray head = sheetHead(sheetRows, sheetCols);
+    QByteArray tail = (extras ? extras->cells : QByteArray()) + BiffRecord(kEof, {});
+    qint64 size = qint64(globals.size() + cells.size()) + head.size() + tail.size();
+    for (const QByteArray& sheet : before) size += sheet.size();
     // A stream this short would belong in the mini stream; zeros after the
     // last record keep it in ordinary sectors.
-    if (size < kCompoundMinStreamSize) sheetTail += QByteArray(kCompoundMinStreamSize - size, '\0');
-    stream = {globals, sheetHead, cells, sheetTail};
+    if (size < kCompoundMinStreamSize) tail += QByteArray(kCompoundMinStreamSize - size, '\0');
+    stream = {toByteArray(globals)};
+    stream += before;
+    stream += {head, toByteArray(cells), tail};
     return true;
 }
 

@@ -34,24 +34,38 @@ QByteArray BiffRecord(uint16_t type, const QByteArray& data);
 // An XF record of a cell using number format `formatIndex`.
 QByteArray BiffCellXf(uint16_t formatIndex);
 
-// Records added to the standard workbook, for content that is not text
-// (numbers, dates): formats before the cell formats, cell formats after the
-// standard ones, cell records after the text cells, and the sheet extent
-// (rows, columns) those cells need.
+// A sheet made of cell records as they stand, and the extent they need.
+struct XlsRawSheet {
+    QString name;
+    QByteArray cells;
+    int rows = 0;
+    int cols = 0;
+};
+
+// Additions to the standard workbook, for content that is not text (numbers,
+// dates) and for other sheet layouts: formats before the cell formats, cell
+// formats after the standard ones, cell records after the text cells with
+// the extent (rows, columns) they need, another name for the written sheet,
+// and sheets placed before it.
 struct XlsExtraRecords {
     QByteArray formats;
     QByteArray xfs;
     QByteArray cells;
     int rows = 0;
     int cols = 0;
+    QString sheetName;
+    QList<XlsRawSheet> sheetsBefore;
 };
 
 // The text of the cell at (row, col); a null text writes no cell there.
 using XlsCellText = std::function<QString(int row, int col)>;
 
 // Builds the workbook stream of a sheet of `rows` x `cols` cells, calling
-// rowDone after each row. False, with nothing built, when the sheet passes
-// what BIFF8 holds or a cell is longer than kXlsMaxWrittenCellChars.
+// rowDone after each row. Texts go to the shared string table while it holds
+// fewer than 2^20 strings (more are lost on libfreexl), then into their cells.
+// False, with nothing built, when the sheet passes what BIFF8 holds, a cell is
+// longer than kXlsMaxWrittenCellChars, or a text past the table's 2^20 strings
+// is too long for a cell record of its own (4,107 characters of UTF-16).
 bool BuildXlsWorkbook(int rows, int cols, const XlsCellText& cell, QList<QByteArray>& stream,
                       const std::function<void()>& rowDone = {},
                       const XlsExtraRecords* extras = nullptr);

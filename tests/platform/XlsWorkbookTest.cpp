@@ -1,67 +1,27 @@
 // The workbook writer against libfreexl, and the reader's limits on hostile files.
-#include <freexl.h>
 #include <gtest/gtest.h>
 
-#include <QBuffer>
 #include <QDir>
 #include <QFile>
-#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QtEndian>
-#include <memory>
 #include <vector>
 
 #include "platform/CompoundFile.h"
 #include "platform/XlsReader.h"
 #include "platform/XlsWriter.h"
 #include "support/FileBytes.h"
+#include "support/XlsFiles.h"
 
 using platform::XlsReader;
 
 namespace {
 
-using Rows = std::vector<QStringList>;
+using Rows = XlsRows;
 
-// Writes the rows as a workbook; every row must have as many cells as the first.
 bool writeRows(const QString& path, const Rows& rows,
                const platform::XlsExtraRecords* extras = nullptr) {
-    QList<QByteArray> stream;
-    const int cols = rows.empty() ? 0 : int(rows[0].size());
-    const auto cell = [&rows](int r, int c) { return rows[size_t(r)][c]; };
-    return platform::BuildXlsWorkbook(int(rows.size()), cols, cell, stream, {}, extras) &&
-           platform::SaveXlsWorkbook(path, stream);
-}
-
-// Reads the first sheet straight through libfreexl, every cell as UTF-8 text.
-struct FreexlSheet {
-    int openResult = FREEXL_OK;
-    unsigned int fatCount = 0;
-    unsigned int rows = 0;
-    unsigned short cols = 0;
-    Rows cells;
-};
-
-FreexlSheet readWithFreexl(const QString& path) {
-    FreexlSheet sheet;
-    const void* handle = nullptr;
-    sheet.openResult = freexl_open(QFile::encodeName(path).constData(), &handle);
-    if (sheet.openResult == FREEXL_OK) {
-        freexl_get_info(handle, FREEXL_CFBF_FAT_COUNT, &sheet.fatCount);
-        freexl_select_active_worksheet(handle, 0);
-        freexl_worksheet_dimensions(handle, &sheet.rows, &sheet.cols);
-        for (unsigned int r = 0; r < sheet.rows; ++r) {
-            QStringList row;
-            for (unsigned short c = 0; c < sheet.cols; ++c) {
-                FreeXL_CellValue v;
-                const bool text = freexl_get_cell_value(handle, r, c, &v) == FREEXL_OK &&
-                                  (v.type == FREEXL_CELL_SST_TEXT || v.type == FREEXL_CELL_TEXT);
-                row.append(text ? QString::fromUtf8(v.value.text_value) : QStringLiteral("<?>"));
-            }
-            sheet.cells.push_back(row);
-        }
-    }
-    if (handle) freexl_close(handle);
-    return sheet;
+    return writeXlsRows(path, rows, extras);
 }
 
 Rows readWithReader(const QString& path) {
@@ -92,42 +52,6 @@ protected:
 
 }  // namespace
 
-// ------------------------------------------------------------ round trips
-
-struct TextCase {
-    const char* name;
-    QString text;
-};
-
-class XlsTextRoundTrip : public XlsWorkbook, public ::testing::WithParamInterface<TextCase> {};
-
-TEST_P(XlsTextRoundTrip, ReadsBackCellForCell) {
-    const QString text = GetParam().text;
-    const Rows rows = {{QStringLiteral("姓名"), QStringLiteral("备注")},
-                       {text, QStringLiteral("x")},
-                       {QStringLiteral("y"), text}};
-    ASSERT_TRUE(writeRows(file(), rows));
-    const FreexlSheet sheet = readWithFreexl(file());
-    ASSERT_EQ(sheet.openResult, FREEXL_OK);
-    EXPECT_EQ(sheet.cells, rows);
-    EXPECT_EQ(readWithReader(file()), rows);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Texts, XlsTextRoundTrip,
-    ::testing::Values(
-        TextCase{"ascii", QStringLiteral("Tom Lee")},
-        TextCase{"gbk_chinese", QStringLiteral("张三 北京市海淀区")},
-        TextCase{"outside_gbk", QStringLiteral("한국어 😀 ԱԲ")},
-        TextCase{"latin1", QStringLiteral("Zoë café ÿ")},
-        TextCase{"quotes", QStringLiteral("say \"hi\" 'there'")},
-        TextCase{"commas", QStringLiteral("a,b,,c,")},
-        TextCase{"line_break", QStringLiteral("line one\r\nline two\nthree")},
-        TextCase{"longest_ascii", QString(platform::kXlsMaxWrittenCellChars, QChar('a'))},
-        TextCase{"longest_chinese", QString(platform::kXlsMaxWrittenCellChars, QChar(0x4E2D))},
-        TextCase{"one_blank", QStringLiteral(" ")}, TextCase{"blanks_only", QStringLiteral("   ")}),
-    [](const auto& info) { return std::string(info.param.name); });
-
 // ------------------------------------------------------------ structure
 
 TEST_F(XlsWorkbook, ManyLongStringsGoThroughContinueRecordsAndDifatSectors) {
@@ -143,9 +67,30 @@ TEST_F(XlsWorkbook, ManyLongStringsGoThroughContinueRecordsAndDifatSectors) {
     EXPECT_GT(fatSectors, 109u);
     EXPECT_GE(difatSectors, 1u);
     const FreexlSheet sheet = readWithFreexl(file());
-    ASSERT_EQ(sheet.openResult, FREEXL_OK);
+    ASSERT_EQ(sheet.openResult, 0);
     EXPECT_EQ(sheet.fatCount, fatSectors * 128);
     EXPECT_TRUE(sheet.cells == rows);
+}
+
+TEST_F(XlsWorkbook, StringsPastWhatTheSharedTableHoldsStayInTheirCells) {
+    // libfreexl ignores a shared string table of more than 2^20 strings.
+    const int rows = 4100;
+    const int cols = 256;
+    const auto text = [](int r, int c) { return QString::number(r * 1000 + c); };
+    QList<QByteArray> stream;
+    ASSERT_TRUE(platform::BuildXlsWorkbook(rows, cols, text, stream));
+    ASSERT_TRUE(platform::SaveXlsWorkbook(file(), stream));
+    XlsReader reader;
+    ASSERT_EQ(reader.open(file()), XlsReader::Status::Ok);
+    ASSERT_EQ(reader.selectSheet(0), XlsReader::Status::Ok);
+    EXPECT_EQ(reader.rowCount(), rows);
+    for (int r : {0, 4095, rows - 1}) {
+        for (int c : {0, cols - 1}) {
+            QString cell;
+            EXPECT_EQ(reader.cellText(r, c, cell), XlsReader::Status::Ok);
+            EXPECT_EQ(cell, text(r, c)) << r << "," << c;
+        }
+    }
 }
 
 TEST_F(XlsWorkbook, ASmallSheetStaysOutOfTheMiniStream) {

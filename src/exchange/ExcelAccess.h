@@ -1,0 +1,49 @@
+#pragma once
+// Workbook access shared by the import and the export: made for one file and
+// one direction. Read mode lists the sheets and reads one sheet into a grid
+// of texts, its first row as the column names; write mode writes a grid as a
+// new workbook with one sheet "Sheet1". Failures are reported here, in the
+// message boxes the user knows; nothing raises past this class.
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+class QProgressBar;
+
+namespace platform {
+class StringGrid;
+class XlsReader;
+}  // namespace platform
+
+class TExcel {
+public:
+    // Opens nothing yet. The progress bar (may be null) is stepped once per
+    // record read or row written.
+    TExcel(const QString& fileName, QProgressBar* progress, bool read);
+    ~TExcel();
+    TExcel(const TExcel&) = delete;
+    TExcel& operator=(const TExcel&) = delete;
+
+    // Appends the workbook's sheet names, each followed by "$" ("Sheet1$").
+    void GetSheetNames(QStringList& names);
+    // Reads the sheet (a name from GetSheetNames) into the grid: row 0 the
+    // column names, one row per record, every value as text. A missing file
+    // returns at once without a message.
+    void ReadSheet(const QString& fileName, const QString& sheetName, platform::StringGrid* grid);
+    // Writes the grid as the workbook's sheet "Sheet1": row 0 names the
+    // columns, every further row is one record, an empty cell one blank. The
+    // file is the one given to the constructor; a grid of a header only
+    // writes nothing.
+    void WriteGrid(const QString& fileName, platform::StringGrid* grid);
+
+    QProgressBar* Progress;
+
+private:
+    bool openReader();
+    void startProgress(int maximum);
+    void stepProgress();
+
+    QString fileName_;
+    bool read_;
+    std::unique_ptr<platform::XlsReader> reader_;
+};

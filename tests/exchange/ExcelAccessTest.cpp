@@ -1,0 +1,300 @@
+// The workbook access of the import and the export, through the message
+// service: round trips, refusals, and hostile files.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QProgressBar>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QtEndian>
+
+#include "exchange/ExcelAccess.h"
+#include "platform/MessageService.h"
+#include "platform/StringGrid.h"
+#include "platform/XlsReader.h"
+#include "support/FileBytes.h"
+#include "support/ScriptedMessages.h"
+#include "support/XlsFiles.h"
+
+using platform::StringGrid;
+
+namespace {
+
+const QString kSheetError =
+    QStringLiteral("打开Excel文件错误！请检查:\n1、ODBC驱动是否安装。\n2、表“Sheet1”是否存在。");
+const QString kConnectError = QStringLiteral("Error while connecting");
+const QString kWriteError = QStringLiteral("导出数据出错:");
+
+void fill(StringGrid& grid, const XlsRows& rows) {
+    grid.setRowCount(int(rows.size()));
+    grid.setColCount(rows.empty() ? 1 : int(rows[0].size()));
+    for (size_t r = 0; r < rows.size(); ++r) grid.setRowTexts(int(r), rows[r]);
+}
+
+XlsRows gridRows(const StringGrid& grid) {
+    XlsRows rows;
+    for (int r = 0; r < grid.rowCount(); ++r) rows.push_back(grid.rowTexts(r));
+    return rows;
+}
+
+class ExcelAccess : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    ScopedScriptedMessages messages;
+    QProgressBar bar;
+    QString file(const QString& name = QStringLiteral("book.xls")) const {
+        return dir.filePath(name);
+    }
+    void write(const XlsRows& rows) {
+        StringGrid grid;
+        fill(grid, rows);
+        TExcel(file(), &bar, false).WriteGrid(file(), &grid);
+    }
+    // Lists the sheets and reads the first one, as the import does.
+    XlsRows read(const QString& path, QStringList* names = nullptr) {
+        StringGrid grid(1, 1);
+        grid.setCell(0, 0, QStringLiteral("before"));
+        TExcel excel(path, &bar, true);
+        QStringList found;
+        excel.GetSheetNames(found);
+        if (names) *names = found;
+        if (!found.isEmpty()) excel.ReadSheet(path, found.first(), &grid);
+        return gridRows(grid);
+    }
+    bool onlyBox(const QString& text, unsigned flags) const {
+        return messages.boxes.size() == 1 && messages.boxes[0].text == text &&
+               messages.boxes[0].flags == flags;
+    }
+};
+
+}  // namespace
+
+// ------------------------------------------------------------ round trips
+
+struct CellCase {
+    const char* name;
+    QString written;
+    QString read;
+};
+
+class ExcelRoundTrip : public ExcelAccess, public ::testing::WithParamInterface<CellCase> {};
+
+TEST_P(ExcelRoundTrip, WriteGridReadsBackThroughFreexlAndReadSheet) {
+    const CellCase c = GetParam();
+    write({{QStringLiteral("姓名"), QStringLiteral("备注")},
+           {c.written, QStringLiteral("x")},
+           {QStringLiteral("y"), c.written}});
+    const XlsRows expected = {{QStringLiteral("姓名"), QStringLiteral("备注")},
+                              {c.read, QStringLiteral("x")},
+                              {QStringLiteral("y"), c.read}};
+    const FreexlSheet sheet = readWithFreexl(file());
+    ASSERT_EQ(sheet.openResult, 0);
+    EXPECT_TRUE(sheet.cells == expected);
+    EXPECT_TRUE(read(file()) == expected);
+    ASSERT_EQ(messages.boxes.size(), 1);
+    EXPECT_EQ(messages.boxes[0].text, QStringLiteral("导出数据成功！"));
+    EXPECT_EQ(messages.boxes[0].caption, QApplication::applicationName());
+    EXPECT_EQ(messages.boxes[0].flags, platform::MB_OK);
+}
+
+const QString kLongest(platform::kXlsMaxWrittenCellChars, QChar(0x4E2D));
+const QString kLongestLatin(platform::kXlsMaxWrittenCellChars, QChar(0xE9));
+
+INSTANTIATE_TEST_SUITE_P(
+    Cells, ExcelRoundTrip,
+    ::testing::Values(
+        CellCase{"ascii", QStringLiteral("Tom Lee"), QStringLiteral("Tom Lee")},
+        CellCase{"gbk_chinese", QStringLiteral("张三 北京市海淀区"),
+                 QStringLiteral("张三 北京市海淀区")},
+        CellCase{"outside_gbk", QStringLiteral("한국어 😀 ԱԲ"), QStringLiteral("한국어 😀 ԱԲ")},
+        CellCase{"latin1", QStringLiteral("Zoë café ÿ"), QStringLiteral("Zoë café ÿ")},
+        CellCase{"quotes", QStringLiteral("say \"hi\" 'there'"),
+                 QStringLiteral("say \"hi\" 'there'")},
+        CellCase{"commas", QStringLiteral("a,b,,c,"), QStringLiteral("a,b,,c,")},
+        CellCase{"line_break", QStringLiteral("one\r\ntwo\nthree"),
+                 QStringLiteral("one\r\ntwo\nthree")},
+        CellCase{"longest_chinese", kLongest, kLongest},
+        CellCase{"longest_latin1", kLongestLatin, kLongestLatin},
+        CellCase{"empty_cell_reads_one_blank", QString(), QStringLiteral(" ")},
+        CellCase{"blanks_only_unchanged", QStringLiteral("   "), QStringLiteral("   ")}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ExcelAccess, ProgressFollowsTheRowsWrittenAndTheRecordsRead) {
+    write({{"a"}, {"1"}, {"2"}, {"3"}});
+    EXPECT_EQ(bar.maximum(), 4);
+    EXPECT_EQ(bar.value(), 4);
+    bar.reset();
+    read(file());
+    EXPECT_EQ(bar.maximum(), 3);
+    EXPECT_EQ(bar.value(), 3);
+}
+
+// ------------------------------------------------------------ writing refused
+
+TEST_F(ExcelAccess, AHeaderOnlyGridWritesNothingAndShowsNothing) {
+    write({{QStringLiteral("姓名"), QStringLiteral("备注")}});
+    EXPECT_FALSE(QFile::exists(file()));
+    EXPECT_TRUE(messages.boxes.isEmpty());
+}
+
+struct OversizeCase {
+    const char* name;
+    int rows;
+    int cols;
+    int cellChars;
+};
+
+class ExcelOversize : public ExcelAccess, public ::testing::WithParamInterface<OversizeCase> {};
+
+TEST_P(ExcelOversize, IsRefusedBeforeAnythingIsWritten) {
+    const OversizeCase c = GetParam();
+    ASSERT_TRUE(writeFileBytes(file(), "old workbook"));
+    StringGrid grid(c.cols, c.rows);
+    grid.setCell(0, 1, QString(c.cellChars, QChar('x')));
+    TExcel(file(), &bar, false).WriteGrid(file(), &grid);
+    EXPECT_TRUE(onlyBox(kWriteError, platform::MB_OK | platform::MB_ICONERROR));
+    EXPECT_EQ(readFileBytes(file()), QByteArray("old workbook"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"book.xls"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Limits, ExcelOversize,
+                         ::testing::Values(OversizeCase{"columns_257", 2, 257, 1},
+                                           OversizeCase{"data_rows_65536", 65537, 1, 1},
+                                           OversizeCase{"cell_too_long", 2, 2,
+                                                        platform::kXlsMaxWrittenCellChars + 1}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ExcelAccess, AFailedWriteShowsTheErrorAndNoSuccess) {
+    StringGrid grid(1, 2);
+    grid.setCell(0, 0, "a");
+    const QString path = dir.filePath("missing/book.xls");
+    TExcel(path, &bar, false).WriteGrid(path, &grid);
+    EXPECT_TRUE(onlyBox(kWriteError, platform::MB_OK | platform::MB_ICONERROR));
+    EXPECT_FALSE(QFile::exists(path));
+}
+
+TEST_F(ExcelAccess, WritingReplacesAnEarlierWorkbookWhole) {
+    write({{"a", "b"}, {"1", "2"}, {"3", "4"}});
+    write({{"c"}, {"5"}});
+    EXPECT_TRUE(read(file()) == (XlsRows{{"c"}, {"5"}}));
+}
+
+// ------------------------------------------------------------ sheets
+
+TEST_F(ExcelAccess, ListsEverySheetWithADollarAndReadsTheOneAsked) {
+    platform::XlsExtraRecords extras;
+    extras.sheetName = QStringLiteral("通讯录");
+    extras.sheetsBefore.append({QStringLiteral("Sheet1"), QByteArray(), 0, 0});
+    ASSERT_TRUE(writeXlsRows(file(), {{"name"}, {"Lee"}}, &extras));
+    QStringList names;
+    TExcel excel(file(), &bar, true);
+    excel.GetSheetNames(names);
+    EXPECT_EQ(names, (QStringList{"Sheet1$", QStringLiteral("通讯录$")}));
+    StringGrid grid;
+    excel.ReadSheet(file(), QStringLiteral("通讯录$"), &grid);
+    EXPECT_TRUE(gridRows(grid) == (XlsRows{{"name"}, {"Lee"}}));
+    EXPECT_TRUE(messages.boxes.isEmpty());
+}
+
+TEST_F(ExcelAccess, AnUnknownSheetLeavesTheGridAndShowsTheSheetError) {
+    write({{"a"}, {"1"}});
+    messages.boxes.clear();
+    StringGrid grid(1, 1);
+    grid.setCell(0, 0, "kept");
+    TExcel(file(), &bar, true).ReadSheet(file(), QStringLiteral("Sheet2$"), &grid);
+    EXPECT_TRUE(onlyBox(kSheetError, platform::MB_OK | platform::MB_ICONERROR));
+    EXPECT_TRUE(gridRows(grid) == (XlsRows{{"kept"}}));
+}
+
+TEST_F(ExcelAccess, AMissingFileIsReadWithoutAMessage) {
+    StringGrid grid(1, 1);
+    TExcel(file(), &bar, true).ReadSheet(file(), QStringLiteral("Sheet1$"), &grid);
+    EXPECT_TRUE(messages.boxes.isEmpty());
+    EXPECT_EQ(grid.rowCount(), 1);
+}
+
+// ------------------------------------------------------------ hostile files
+
+namespace {
+
+// A good workbook of two rows, as bytes.
+QByteArray goodWorkbook(const QTemporaryDir& dir) {
+    const QString path = dir.filePath("good.xls");
+    writeXlsRows(path, {{"h"}, {"v"}});
+    return readFileBytes(path);
+}
+
+QByteArray withDimensions(QByteArray bytes, uint32_t rows, uint16_t cols) {
+    const qsizetype at = findBiffRecord(bytes, 0x0200, 14);
+    if (at < 0) return {};
+    qToLittleEndian(rows, bytes.data() + at + 4 + 4);
+    qToLittleEndian(cols, bytes.data() + at + 4 + 10);
+    return bytes;
+}
+
+QByteArray randomBytes(int size) {
+    QByteArray bytes(size, '\0');
+    QRandomGenerator generator(7);
+    for (char& b : bytes) b = char(generator.bounded(256));
+    return bytes;
+}
+
+// The compound-file signature and a sound header, then a directory sector of noise.
+QByteArray brokenDirectory(const QByteArray& good) {
+    QByteArray bytes = good;
+    const uint32_t directorySector = qFromLittleEndian<uint32_t>(bytes.constData() + 48);
+    const qsizetype at = 512 + qsizetype(directorySector) * 512;
+    bytes.replace(at, 512, randomBytes(512));
+    return bytes;
+}
+
+}  // namespace
+
+struct HostileCase {
+    const char* name;
+    QByteArray (*bytes)(const QByteArray& good);
+    const char16_t* message;
+};
+
+class ExcelHostile : public ExcelAccess, public ::testing::WithParamInterface<HostileCase> {};
+
+TEST_P(ExcelHostile, IsReportedAndReadsNothing) {
+    const HostileCase c = GetParam();
+    const QByteArray bytes = c.bytes(goodWorkbook(dir));
+    ASSERT_TRUE(writeFileBytes(file(), bytes));
+    const XlsRows rows = read(file());
+    EXPECT_TRUE(rows == (XlsRows{{"before"}}));
+    ASSERT_EQ(messages.boxes.size(), 1);
+    EXPECT_EQ(messages.boxes[0].text, QString::fromUtf16(c.message));
+    EXPECT_EQ(messages.boxes[0].flags, platform::MB_OK | platform::MB_ICONERROR);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, ExcelHostile,
+    ::testing::Values(
+        HostileCase{"zero_length", [](const QByteArray&) { return QByteArray(); },
+                    u"Error while connecting"},
+        HostileCase{"random_bytes", [](const QByteArray&) { return randomBytes(20000); },
+                    u"Error while connecting"},
+        HostileCase{"broken_directory", brokenDirectory, u"Error while connecting"},
+        HostileCase{"truncated", [](const QByteArray& good) { return good.left(1500); },
+                    u"Error while connecting"},
+        HostileCase{"rows_past_65536",
+                    [](const QByteArray& good) { return withDimensions(good, 70000, 1); },
+                    u"打开Excel文件错误！请检查:\n1、ODBC驱动是否安装。\n2、表“Sheet1”是否存在。"},
+        HostileCase{"columns_past_256",
+                    [](const QByteArray& good) { return withDimensions(good, 2, 300); },
+                    u"打开Excel文件错误！请检查:\n1、ODBC驱动是否安装。\n2、表“Sheet1”是否存在。"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ExcelAccess, AFileOverTheSizeLimitIsNeverOpened) {
+    QFile big(file());
+    ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(big.write(goodWorkbook(dir)) > 0);
+    ASSERT_TRUE(big.resize(platform::kXlsMaxFileSize + 1));  // sparse: costs no disk
+    big.close();
+    EXPECT_TRUE(read(file()) == (XlsRows{{"before"}}));
+    EXPECT_TRUE(onlyBox(kSheetError, platform::MB_OK | platform::MB_ICONERROR));
+}
