@@ -220,7 +220,7 @@ public:
 
 private:
     // The table's counts open its first record.
-    qsizetype headerSize() const { return first_ ? 8 : 0; }
+    size_t headerSize() const { return first_ ? 8 : 0; }
 
     void flush() {
         add16(out_, first_ ? kSst : kContinue);
@@ -234,7 +234,8 @@ private:
         const bool wide = !isCompressible(text);
         const int charBytes = wide ? 2 : 1;
         const qint64 whole = 3 + qint64(text.size()) * charBytes;
-        if (record_.size() + whole > kMaxRecordData && record_.size() > headerSize()) flush();
+        if (qint64(record_.size()) + whole > kMaxRecordData && record_.size() > headerSize())
+            flush();
         if (strings_ % 8 == 0) bucketStarts_.push_back(position());
         ++strings_;
         add16(record_, uint16_t(text.size()));
