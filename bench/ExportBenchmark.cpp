@@ -2,11 +2,10 @@
 // against a plain query of the same rows through the access library.
 #include <benchmark/benchmark.h>
 
-#include "QtBenchmarkMain.h"
-
 #include <QCoreApplication>
 #include <memory>
 
+#include "QtBenchmarkMain.h"
 #include "database/CaptionHeaders.h"
 #include "database/CommaText.h"
 #include "database/Dbmanage.h"

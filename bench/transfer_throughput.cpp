@@ -3,8 +3,6 @@
 // paces its bytes at 115,200 baud.
 #include <benchmark/benchmark.h>
 
-#include "QtBenchmarkMain.h"
-
 #include <QCoreApplication>
 #include <QFile>
 #include <QRandomGenerator>
@@ -12,6 +10,7 @@
 #include <atomic>
 #include <chrono>
 
+#include "QtBenchmarkMain.h"
 #include "support/SimulatedTelephone.h"
 #include "support/WorkerProbe.h"
 #include "transfer/RecieveDB.h"

@@ -35,8 +35,14 @@ int StringGridModel::columnCount(const QModelIndex& parent) const {
 
 QVariant StringGridModel::data(const QModelIndex& index, int role) const {
     if (!grid_ || !index.isValid()) return {};
+    const QString& text = grid_->cell(index.column(), gridRow(index.row()));
+    if (index.column() == checkColumn_) {
+        if (role != Qt::CheckStateRole) return {};
+        return text.compare(QLatin1String("1"), Qt::CaseInsensitive) == 0 ? Qt::Checked
+                                                                          : Qt::Unchecked;
+    }
     if (role != Qt::DisplayRole && role != Qt::EditRole) return {};
-    return grid_->cell(index.column(), gridRow(index.row()));
+    return text;
 }
 
 QVariant StringGridModel::headerData(int section, Qt::Orientation orientation, int role) const {
@@ -51,10 +57,15 @@ Qt::ItemFlags StringGridModel::flags(const QModelIndex& index) const {
     const bool fixed =
         index.column() < grid_->fixedCols() || gridRow(index.row()) < grid_->fixedRows();
     if (editable_ && !fixed) f |= Qt::ItemIsEditable;
+    if (index.column() == checkColumn_) f |= Qt::ItemIsUserCheckable;
     return f;
 }
 
 bool StringGridModel::setData(const QModelIndex& index, const QVariant& value, int role) {
+    if (grid_ && index.isValid() && role == Qt::CheckStateRole && index.column() == checkColumn_) {
+        emit checkToggled(index.column(), gridRow(index.row()));
+        return true;
+    }
     if (!grid_ || role != Qt::EditRole || !(flags(index) & Qt::ItemIsEditable)) return false;
     const int row = gridRow(index.row());
     const QString text = value.toString();

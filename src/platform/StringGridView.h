@@ -24,6 +24,10 @@ public:
     // Lets the user edit the cells outside the fixed rows and columns.
     void setEditable(bool editable) { editable_ = editable; }
     bool isEditable() const { return editable_; }
+    // Shows the cells of this column as check boxes, ticked where the text is
+    // "1"; the user's toggles are only reported (checkToggled), the owner
+    // decides what the cell becomes. -1 shows no check boxes.
+    void setCheckColumn(int col) { checkColumn_ = col; }
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -35,6 +39,8 @@ public:
 signals:
     // The user typed a text into a cell (grid coordinates); the grid holds it already.
     void cellEdited(int col, int row, const QString& text);
+    // The user clicked or pressed space on a check box (grid coordinates).
+    void checkToggled(int col, int row);
 
 private:
     void gridCellsChanged(int firstRow, int lastRow) override;
@@ -50,6 +56,7 @@ private:
 
     StringGrid* grid_;
     bool editable_ = false;
+    int checkColumn_ = -1;
     int shownHeaderRows_ = 0;
     bool resetInsteadOfRows_ = false;
 };

@@ -20,6 +20,7 @@
 #include "platform/ProgramFolder.h"
 #include "shell/UnitMain.h"
 #include "transfer/CardPackage.h"
+#include "transfer/ExportRecList.h"
 #include "transfer/FrameWriter.h"
 #include "transfer/RecieveDB.h"
 #include "transfer/RecieveRecord.h"
@@ -366,11 +367,14 @@ void TfrmCom::afterDatabaseReceived() {
                              platform::MB_OKCANCEL | platform::MB_ICONWARNING);
         return;
     }
-    platform::MessageBox(QStringLiteral("通话录已导入，是否继续导入录音文件"),
-                         QStringLiteral("确认"), platform::MB_OKCANCEL | platform::MB_ICONWARNING);
-    // Until the recording picker exists, either answer imports the records
-    // without recordings.
-    unpackAndRebuild();
+    const int answer = platform::MessageBox(QStringLiteral("通话录已导入，是否继续导入录音文件"),
+                                            QStringLiteral("确认"),
+                                            platform::MB_OKCANCEL | platform::MB_ICONWARNING);
+    // The picker goes on with the fetch, or without recordings.
+    if (answer == platform::IDOK && ExportRec)
+        ExportRec->show();
+    else
+        unpackAndRebuild();
 }
 
 void TfrmCom::afterRecordingFetch() {

@@ -33,14 +33,18 @@ WorkerProbe::WorkerProbe(TransferWorker* worker) : worker_(worker) {
     });
 }
 
-bool WorkerProbe::pumpUntil(const std::function<bool()>& condition, int timeoutMs) {
-    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!condition() && Clock::now() < deadline) {
+bool pumpEventsUntil(const std::function<bool()>& condition, int timeoutMs) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!condition() && std::chrono::steady_clock::now() < deadline) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QThread::msleep(1);
     }
     return condition();
+}
+
+bool WorkerProbe::pumpUntil(const std::function<bool()>& condition, int timeoutMs) {
+    return pumpEventsUntil(condition, timeoutMs);
 }
 
 bool WorkerProbe::waitDone(int timeoutMs) {

@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QStringList>
 #include <chrono>
+#include <functional>
 #include <optional>
 
 #include "transfer/TransferWorker.h"
@@ -15,6 +16,10 @@ public:
     explicit ShortReadWait(int milliseconds = 2);
     ~ShortReadWait();
 };
+
+// Lets events (and deferred deletions) run until the condition holds or the
+// time is up; answers the condition.
+bool pumpEventsUntil(const std::function<bool()>& condition, int timeoutMs);
 
 class WorkerProbe : public QObject {
 public:

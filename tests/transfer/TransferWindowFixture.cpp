@@ -20,13 +20,7 @@ QByteArray recordingBytes(char seed) {
 }
 
 bool pumpUntil(const std::function<bool()>& condition, int timeoutMs) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!condition() && std::chrono::steady_clock::now() < deadline) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QThread::msleep(1);
-    }
-    return condition();
+    return pumpEventsUntil(condition, timeoutMs);
 }
 
 TransferWindowTest::TransferWindowTest()
