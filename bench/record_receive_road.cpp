@@ -128,7 +128,8 @@ bool receiveOnce(const Road& road, Times& times) {
     ExportRec = nullptr;
     frmCom = nullptr;
     frmMain = nullptr;
-    return ok && QFile::exists(main.RecordDir + remotePath(road.fetched).mid(16));
+    // The picker lists the newest recording first.
+    return ok && QFile::exists(main.RecordDir + remotePath(road.recordings).mid(16));
 }
 
 void BM_RecordReceiveRoad(benchmark::State& state) {
