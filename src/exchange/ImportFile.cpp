@@ -1,0 +1,385 @@
+#include "exchange/ImportFile.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QStringDecoder>
+#include <stdexcept>
+
+#include "core/ParamL.h"
+#include "database/CommaText.h"
+#include "database/GridRows.h"
+#include "exchange/ExcelAccess.h"
+#include "platform/AnsiText.h"
+#include "platform/MessageService.h"
+#include "platform/StringGrid.h"
+
+namespace {
+
+constexpr QChar kQuote = u'"';
+constexpr QChar kComma = u',';
+
+const QString kRefusal = QStringLiteral("导入数据错误:");
+const QString kZipRefused =
+    QStringLiteral("不支持 .xlsx 工作簿，请另存为 .xls 或 CSV 文件后再导入。");
+const QString kNotText = QStringLiteral("文件不是文本文件。");
+const QString kTooLarge = QStringLiteral("文件超出导入限制。");
+
+void refuse(const QString& reason) {
+    platform::MessageBox(kRefusal + reason, QStringLiteral("错误"),
+                         platform::MB_OK | platform::MB_ICONERROR);
+}
+
+void resetBuffer(platform::StringGrid& buffer) {
+    buffer.setRowCount(1);
+    buffer.clearRow(0);
+}
+
+bool isLineBreak(QChar c) {
+    return c == u'\r' || c == u'\n';
+}
+// The control characters that separate fields; the blank does not.
+bool isControl(QChar c) {
+    return c.unicode() >= 1 && c.unicode() < 32;
+}
+
+// ----------------------------------------------------------- records
+
+// Reads the text one record at a time. A record ends at a line break
+// outside quotes; a quoted field may run over line ends, each break (CR LF,
+// CR or LF) becoming one blank. When a quote is still open at the end of
+// the text, the record ends with its first line, as every record would
+// without quoted line breaks.
+class CsvReader {
+public:
+    explicit CsvReader(QStringView text) : text_(text) {}
+    bool atEnd() const { return pos_ >= text_.size(); }
+
+    // The next record's fields; blank is set when the record holds nothing but
+    // blanks and control characters.
+    QStringList next(bool& blank) {
+        const qsizetype start = pos_;
+        bool closed = true;
+        QStringList fields = readRecord(text_, pos_, true, closed);
+        if (!closed) {
+            const qsizetype end = lineEnd(start);
+            qsizetype at = 0;
+            fields = readRecord(text_.mid(start, end - start), at, false, closed);
+            pos_ = end;
+        }
+        skipLineBreak();
+        blank = isBlank(text_.mid(start, pos_ - start));
+        return fields;
+    }
+
+    // The fields of one line, read as a record that cannot run on.
+    static QStringList splitLine(QStringView line) {
+        qsizetype at = 0;
+        bool closed = true;
+        return CsvReader(line).readRecord(line, at, false, closed);
+    }
+
+private:
+    qsizetype lineEnd(qsizetype from) const {
+        while (from < text_.size() && !isLineBreak(text_[from])) ++from;
+        return from;
+    }
+    void skipLineBreak() {
+        if (pos_ < text_.size() && text_[pos_] == u'\r') ++pos_;
+        if (pos_ < text_.size() && text_[pos_] == u'\n') ++pos_;
+    }
+    static bool isBlank(QStringView record) {
+        for (QChar c : record)
+            if (c.unicode() > 32) return false;
+        return true;
+    }
+
+    static bool endsRecord(QStringView text, qsizetype at, bool multiLine) {
+        return at >= text.size() || (multiLine && isLineBreak(text[at]));
+    }
+    static qsizetype skipControls(QStringView text, qsizetype at, bool multiLine) {
+        while (at < text.size() && isControl(text[at]) && !(multiLine && isLineBreak(text[at])))
+            ++at;
+        return at;
+    }
+
+    // One record from `at`; `closed` turns false when a quote runs to the end
+    // of a multi-line text, in which case the fields are not to be used.
+    QStringList readRecord(QStringView text, qsizetype& at, bool multiLine, bool& closed) {
+        QStringList fields;
+        at = skipControls(text, at, multiLine);
+        if (endsRecord(text, at, multiLine)) return fields;
+        for (;;) {
+            QString field;
+            if (text[at] == kQuote) {
+                if (!readQuoted(text, at, multiLine, field)) {
+                    closed = false;
+                    return fields;
+                }
+            } else {
+                const qsizetype start = at;
+                while (!endsRecord(text, at, multiLine) && text[at] != kComma &&
+                       !isControl(text[at]))
+                    ++at;
+                field = trimmed(text.mid(start, at - start)).toString();
+            }
+            fields.append(needsTrim(field) ? TrimmedField(field) : field);
+            at = skipControls(text, at, multiLine);
+            if (endsRecord(text, at, multiLine)) break;
+            if (text[at] != kComma) continue;  // text right after a field opens the next one
+            at = skipControls(text, at + 1, multiLine);
+            if (endsRecord(text, at, multiLine)) {
+                fields.append(QString());  // a final comma adds an empty field
+                break;
+            }
+        }
+        return fields;
+    }
+
+    // From the opening quote to past the closing one. Without a closing
+    // quote, a single line's field runs to its end; a multi-line text answers false.
+    bool readQuoted(QStringView text, qsizetype& at, bool multiLine, QString& field) {
+        const qsizetype opening = at;
+        if (multiLine && knownUnclosed(text, opening)) return false;
+        ++at;
+        for (;;) {
+            const qsizetype quote = text.indexOf(kQuote, at);
+            const qsizetype end = quote < 0 ? text.size() : quote;
+            appendJoined(field, text.mid(at, end - at));
+            if (quote < 0) {
+                at = text.size();
+                if (multiLine && (unclosedFrom_ < 0 || opening < unclosedFrom_))
+                    unclosedFrom_ = opening;
+                return !multiLine;
+            }
+            if (quote + 1 < text.size() && text[quote + 1] == kQuote) {
+                field.append(kQuote);
+                at = quote + 2;
+            } else {
+                at = quote + 1;
+                return true;
+            }
+        }
+    }
+
+    static bool needsTrim(const QString& field) {
+        return !field.isEmpty() && (field.front().unicode() <= 32 || field.back().unicode() <= 32);
+    }
+    static QStringView trimmed(QStringView text) {
+        qsizetype from = 0;
+        qsizetype to = text.size();
+        while (from < to && text[from].unicode() <= 32) ++from;
+        while (to > from && text[to - 1].unicode() <= 32) --to;
+        return text.mid(from, to - from);
+    }
+
+    // Once a quote was found open to the end of the text, every later quote
+    // run was taken in pairs by that scan; a quote opened after it then closes
+    // only inside its own run, which spares a scan to the end per record.
+    bool knownUnclosed(QStringView text, qsizetype opening) const {
+        if (unclosedFrom_ < 0 || opening <= unclosedFrom_) return false;
+        qsizetype run = 0;
+        while (opening + 1 + run < text.size() && text[opening + 1 + run] == kQuote) ++run;
+        return run % 2 == 0;
+    }
+
+    // Appends the part, each line break in it (CR LF, CR or LF) as one blank.
+    static void appendJoined(QString& field, QStringView part) {
+        qsizetype from = 0;
+        for (qsizetype i = 0; i < part.size(); ++i) {
+            if (!isLineBreak(part[i])) continue;
+            field.append(part.mid(from, i - from)).append(u' ');
+            if (part[i] == u'\r' && i + 1 < part.size() && part[i + 1] == u'\n') ++i;
+            from = i + 1;
+        }
+        field.append(part.mid(from));
+    }
+
+    QStringView text_;
+    qsizetype pos_ = 0;
+    qsizetype unclosedFrom_ = -1;
+};
+
+// Text as the database will hold it: through GBK, so characters it lacks
+// become "?" here and not later.
+QString throughAnsi(const QString& text) {
+    return platform::fromAnsi(platform::toAnsi(text));
+}
+
+// ----------------------------------------------------------- content
+
+bool hasByteOrderMark16(const QByteArray& bytes) {
+    return bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF");
+}
+
+// NUL bytes or control bytes that no text file holds (tabs, line ends, form
+// feeds, and the end-of-file mark of old editors are text).
+bool looksBinary(const QByteArray& bytes) {
+    for (char ch : bytes) {
+        const auto b = uchar(ch);
+        if (b == 0 || (b < 0x20 && b != '\t' && b != '\n' && b != '\r' && b != '\f' && b != '\v' &&
+                       b != 0x1A))
+            return true;
+    }
+    return false;
+}
+
+QStringView firstLine(QStringView text) {
+    qsizetype end = 0;
+    while (end < text.size() && !isLineBreak(text[end])) ++end;
+    return text.left(end);
+}
+
+// The header's columns, counted by the plain comma-text rules: a caption
+// holding a blank counts twice.
+qsizetype headerColumns(QStringView text) {
+    return SplitCommaText(firstLine(text)).size();
+}
+
+qsizetype countLines(QStringView text) {
+    qsizetype lines = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (!isLineBreak(text[i])) continue;
+        ++lines;
+        if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') ++i;
+    }
+    if (!text.isEmpty() && !isLineBreak(text.back())) ++lines;
+    return lines;
+}
+
+bool fieldsFit(const QStringList& fields) {
+    for (const QString& field : fields)
+        if (field.size() > kImportMaxFieldChars) return false;
+    return true;
+}
+
+// Reads the records into the buffer; false when a field is too long.
+bool fillBuffer(QStringView text, platform::StringGrid& buffer) {
+    CsvReader reader(text);
+    std::vector<QStringList> rows;
+    while (!reader.atEnd()) {
+        bool blank = false;
+        QStringList fields = reader.next(blank);
+        if (blank) fields.clear();
+        if (!fieldsFit(fields)) return false;
+        rows.push_back(std::move(fields));
+    }
+    if (rows.size() < 2) return true;
+    platform::StringGrid::UpdateScope scope(buffer);
+    buffer.setColCount(qMax(1, int(headerColumns(text))));
+    buffer.setRowCount(int(rows.size()));
+    for (size_t r = 0; r < rows.size(); ++r) {
+        QStringList& fields = rows[r];
+        for (QString& field : fields)
+            if (field.isEmpty()) field = QStringLiteral(" ");
+        buffer.setRowTexts(int(r), std::move(fields));
+    }
+    return true;
+}
+
+}  // namespace
+
+// ----------------------------------------------------------- public
+
+QStringList SplitCsvFields(QStringView line) {
+    return CsvReader::splitLine(throughAnsi(line.toString()));
+}
+
+QString SplitCsvLine(QStringView line) {
+    return JoinCommaText(SplitCsvFields(line));
+}
+
+QString DecodeImportText(const QByteArray& bytes) {
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        return QString::fromUtf8(bytes.constData() + 3, bytes.size() - 3);
+    if (bytes.startsWith("\xFF\xFE"))
+        return QStringDecoder(QStringConverter::Utf16LE).decode(bytes.mid(2));
+    if (bytes.startsWith("\xFE\xFF"))
+        return QStringDecoder(QStringConverter::Utf16BE).decode(bytes.mid(2));
+    bool ascii = true;
+    for (char ch : bytes) {
+        if (uchar(ch) >= 0x80) {
+            ascii = false;
+            break;
+        }
+    }
+    if (!ascii) {
+        QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+        QString text = utf8.decode(bytes);
+        if (!utf8.hasError()) return text;
+    }
+    return platform::fromAnsi(bytes);
+}
+
+void ApplyHeaderAliases(platform::StringGrid& buffer, const TParamL& param) {
+    const QStringList header = buffer.rowTexts(0);
+    const struct {
+        const char16_t* name;
+        const QString& caption;
+    } aliases[] = {{u"邮编", param.BusinessCardLabel.PostCode},
+                   {u"分机", param.BusinessCardLabel.Extension1},
+                   {u"邮件", param.BusinessCardLabel.Email},
+                   {u"区号", param.BusinessCardLabel.PhoneAreaCode},
+                   {u"电话2", param.BusinessCardLabel.AnotherPhone},
+                   {u"业务", param.StaffCardLabel.Business}};
+    int found[std::size(aliases)];
+    for (size_t i = 0; i < std::size(aliases); ++i)
+        found[i] = IndexOfLabel(header, QString::fromUtf16(aliases[i].name));
+    for (size_t i = 0; i < std::size(aliases); ++i)
+        if (found[i] >= 0) buffer.setCell(found[i], 0, aliases[i].caption);
+}
+
+bool LoadCsvFile(const QString& path, platform::StringGrid& buffer, const TParamL& param) {
+    resetBuffer(buffer);
+    const QFileInfo info(path);
+    if (!info.isFile()) return false;
+    if (info.size() > kImportMaxFileSize) return refuse(kTooLarge), false;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) throw std::runtime_error("the import file cannot be read");
+    const QByteArray bytes = file.readAll();
+    if (!hasByteOrderMark16(bytes) && looksBinary(bytes)) return refuse(kNotText), false;
+    const QString text = throughAnsi(DecodeImportText(bytes));
+    if (countLines(text) > kImportMaxLines) return refuse(kTooLarge), false;
+    if (headerColumns(text) > kImportMaxHeaderFields || !fillBuffer(text, buffer)) {
+        resetBuffer(buffer);
+        return refuse(kTooLarge), false;
+    }
+    if (buffer.rowCount() >= 2) ApplyHeaderAliases(buffer, param);
+    return true;
+}
+
+void LoadExcelFile(const QString& path, platform::StringGrid& buffer, const TParamL& param,
+                   QProgressBar* bar) {
+    if (!QFileInfo::exists(path)) return;
+    TExcel excel(path, bar, true);
+    try {
+        QStringList names;
+        excel.GetSheetNames(names);
+        if (names.isEmpty()) return;
+        const QString sheet =
+            names.contains(QStringLiteral("Sheet1$")) ? QStringLiteral("Sheet1$") : names.first();
+        excel.ReadSheet(path, sheet, &buffer);
+        if (buffer.rowCount() >= 1) ApplyHeaderAliases(buffer, param);
+    } catch (const std::exception&) {
+        platform::MessageBox(kRefusal, QStringLiteral("错误"),
+                             platform::MB_OK | platform::MB_ICONERROR);
+    }
+}
+
+ImportReader LoadImportFile(const QString& path, platform::StringGrid& buffer, const TParamL& param,
+                            QProgressBar* bar) {
+    resetBuffer(buffer);
+    const QFileInfo info(path);
+    if (!info.isFile()) return ImportReader::None;
+    if (info.size() > kImportMaxFileSize) return refuse(kTooLarge), ImportReader::None;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) throw std::runtime_error("the import file cannot be read");
+    const QByteArray head = file.read(8);
+    file.close();
+    if (head == QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8)) {
+        LoadExcelFile(path, buffer, param, bar);
+        return ImportReader::Workbook;
+    }
+    if (head.startsWith(QByteArray("PK\x03\x04", 4)))
+        return refuse(kZipRefused), ImportReader::None;
+    return LoadCsvFile(path, buffer, param) ? ImportReader::Text : ImportReader::None;
+}
