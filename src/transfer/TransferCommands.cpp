@@ -167,6 +167,10 @@ void TfrmMain::ReconcileReceivedRecordings() {
         DBApp->ClearRecFileFlags();
         return;
     }
+    // One transaction for the whole list rather than a synced commit per
+    // statement; the results are not looked at, so it is always committed.
+    const int db = DBApp->Handle();
+    DBApp->BeginTransaction(db);
     for (const QString& line : transfertext::ReadLines(exportList)) {
         DBApp->SetVoiceFilePresent(line);
         DBApp->SetLeaveWordFilePresent(line);
@@ -175,5 +179,6 @@ void TfrmMain::ReconcileReceivedRecordings() {
     DBApp->DeleteMissingVoiceRecords();
     DBApp->DeleteMissingLeaveWords();
     DBApp->SettleRecFileFlags();
+    DBApp->CommitTransaction(db);
     QFile::remove(exportList);
 }
