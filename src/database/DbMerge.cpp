@@ -316,12 +316,10 @@ int TDBApp::MergeInTransaction(const QString& path,
     const int other = OpenDatabaseFile(path);
     if (other == 0) return kMergeFailed;
     const auto close = qScopeGuard([&] { CloseDatabaseFile(other); });
-    if (BeginTransaction(hDB) < 0) return kMergeFailed;
+    ScopedTransaction transaction(*this);
+    if (!transaction.IsOpen()) return kMergeFailed;
     const std::optional<int> result = merge(other);
-    if (!result || CommitTransaction(hDB) < 0) {
-        RollbackTransaction(hDB);
-        return kMergeFailed;
-    }
+    if (!result || !transaction.Commit()) return kMergeFailed;
     return *result;
 }
 

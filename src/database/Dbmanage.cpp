@@ -190,6 +190,51 @@ int TDBManage::RollbackTransaction(int db) {
     return Exec(db, QStringLiteral("ROLLBACK TRANSACTION;"));
 }
 
+// The outermost guard begins a transaction of its own when it can; inside
+// one (a guard's or a caller's), and when BEGIN fails, it is a savepoint.
+// The outermost one ends with COMMIT or ROLLBACK, which also give up the
+// file after a commit that could not take it.
+TDBManage::ScopedTransaction::ScopedTransaction(TDBManage& db)
+    : db_(db), name_("scoped_tx_" + QByteArray::number(db.transactionDepth_ + 1)) {
+    if (!db_.SqlExec || db_.hDB == 0) return;
+    begun_ = db_.transactionDepth_ == 0 && run("BEGIN TRANSACTION;");
+    open_ = begun_ || run("SAVEPOINT " + name_ + ";");
+    if (open_) ++db_.transactionDepth_;
+}
+
+TDBManage::ScopedTransaction::~ScopedTransaction() {
+    Rollback();
+}
+
+bool TDBManage::ScopedTransaction::run(const QByteArray& sql) {
+    return db_.SqlExec(db_.hDB, sql.constData()) >= 0;
+}
+
+void TDBManage::ScopedTransaction::close() {
+    open_ = false;
+    --db_.transactionDepth_;
+}
+
+bool TDBManage::ScopedTransaction::Commit() {
+    if (!open_) return false;
+    if (run(begun_ ? QByteArray("COMMIT TRANSACTION;") : "RELEASE SAVEPOINT " + name_ + ";")) {
+        close();
+        return true;
+    }
+    // A commit that failed (the file busy or full) leaves the transaction
+    // open: take it back rather than leave it to whoever writes next.
+    Rollback();
+    return false;
+}
+
+void TDBManage::ScopedTransaction::Rollback() {
+    if (!open_) return;
+    run(begun_
+            ? QByteArray("ROLLBACK TRANSACTION;")
+            : "ROLLBACK TRANSACTION TO SAVEPOINT " + name_ + "; RELEASE SAVEPOINT " + name_ + ";");
+    close();
+}
+
 int TDBManage::ImportRecords(const QString&) {
     return 0;
 }

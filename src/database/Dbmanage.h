@@ -80,6 +80,36 @@ public:
     int CommitTransaction(int db);
     int RollbackTransaction(int db);
 
+    // A transaction on the own database for the life of the guard: Commit()
+    // keeps what was written, anything else (the guard ending uncommitted, a
+    // failed commit) takes it back. A guard opened while a transaction is
+    // already open (another guard's, or one begun with BeginTransaction) is a
+    // savepoint inside it: its rollback undoes only its own writes, and its
+    // commit leaves them to the outer transaction. Guards end in the reverse
+    // order of their opening.
+    class ScopedTransaction {
+    public:
+        explicit ScopedTransaction(TDBManage& db);
+        ~ScopedTransaction();
+        ScopedTransaction(const ScopedTransaction&) = delete;
+        ScopedTransaction& operator=(const ScopedTransaction&) = delete;
+        // False when it could not be opened (no database, no SqlExec, a failed
+        // statement); nothing is written under it then.
+        bool IsOpen() const { return open_; }
+        // True when its writes were kept; after a failed commit they are
+        // rolled back.
+        bool Commit();
+        void Rollback();
+
+    private:
+        bool run(const QByteArray& sql);
+        void close();
+        TDBManage& db_;
+        QByteArray name_;
+        bool begun_ = false;  // BEGIN rather than a savepoint
+        bool open_ = false;
+    };
+
     // Merges call and voice records of another file; nothing in the base.
     virtual int ImportRecords(const QString& path);
 
@@ -129,6 +159,8 @@ protected:
     DbResult Query(int db, const QString& sql);
 
     bool abort_ = false;
+    // Scoped transactions open on the own database, each a savepoint.
+    int transactionDepth_ = 0;
     platform::DbAccessLibrary* hLib = nullptr;
     int hDB = 0;
 

@@ -15,55 +15,8 @@
 namespace platform {
 namespace {
 
-// Open connections by handle; handles are never reused while the program runs.
-std::unordered_map<int, sqlite3*>& connections() {
-    static std::unordered_map<int, sqlite3*> open;
-    return open;
-}
-
-sqlite3* connection(int handle) {
-    const auto it = connections().find(handle);
-    return it == connections().end() ? nullptr : it->second;
-}
-
 int clampToInt(sqlite3_int64 value) {
     return value > INT_MAX ? INT_MAX : static_cast<int>(value);
-}
-
-class Statement {
-public:
-    Statement(sqlite3* db, const std::string& sql) {
-        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt_, nullptr) != SQLITE_OK) stmt_ = nullptr;
-    }
-    ~Statement() { sqlite3_finalize(stmt_); }
-    Statement(const Statement&) = delete;
-    Statement& operator=(const Statement&) = delete;
-    explicit operator bool() const { return stmt_ != nullptr; }
-    sqlite3_stmt* get() const { return stmt_; }
-    // Binds a text, or NULL for a null pointer; parameters count from 1.
-    void bind(int index, const char* value) {
-        if (value)
-            sqlite3_bind_text(stmt_, index, value, -1, SQLITE_TRANSIENT);
-        else
-            sqlite3_bind_null(stmt_, index);
-    }
-    int step() { return sqlite3_step(stmt_); }
-    void reset() {
-        sqlite3_reset(stmt_);
-        sqlite3_clear_bindings(stmt_);
-    }
-
-private:
-    sqlite3_stmt* stmt_ = nullptr;
-};
-
-std::string quoteIdentifier(const std::string& name) {
-    std::string quoted = "\"";
-    for (char c : name) {
-        quoted += c;
-        if (c == '"') quoted += '"';
-    }
-    return quoted + "\"";
 }
 
 struct SchemaColumn {
@@ -85,8 +38,129 @@ struct SchemaTable {
     }
 };
 
-bool findTable(sqlite3* db, const char* table, SchemaTable& out) {
-    if (!db || !table) return false;
+// One open database with what was learnt of it: the tables already read from
+// its schema and the statements prepared on it. Both hold only while the
+// schema version they were taken at is the file's; many rows stored one call
+// at a time then cost a bind and a step each, not two schema queries and a
+// prepare.
+struct Connection {
+    sqlite3* db = nullptr;
+    int schemaVersion = -1;
+    std::unordered_map<std::string, SchemaTable> tables;        // by lower-case name
+    std::unordered_map<std::string, sqlite3_stmt*> statements;  // by SQL text
+    sqlite3_stmt* versionQuery = nullptr;
+
+    // Statements beyond this many are all dropped; a program uses a few dozen.
+    static constexpr size_t kMaxStatements = 64;
+
+    void forgetStatements() {
+        for (auto& [sql, stmt] : statements) sqlite3_finalize(stmt);
+        statements.clear();
+    }
+    void close() {
+        forgetStatements();
+        sqlite3_finalize(versionQuery);
+        sqlite3_close_v2(db);
+    }
+    // Drops what was learnt when the schema changed since, through this
+    // connection or another one.
+    bool checkSchemaVersion() {
+        if (!versionQuery && sqlite3_prepare_v2(db, "PRAGMA schema_version", -1, &versionQuery,
+                                                nullptr) != SQLITE_OK)
+            return false;
+        const bool read = sqlite3_step(versionQuery) == SQLITE_ROW;
+        const int version = read ? sqlite3_column_int(versionQuery, 0) : -1;
+        sqlite3_reset(versionQuery);
+        if (!read) return false;
+        if (version != schemaVersion) {
+            tables.clear();
+            forgetStatements();
+            schemaVersion = version;
+        }
+        return true;
+    }
+    sqlite3_stmt* prepared(const std::string& sql) {
+        const auto found = statements.find(sql);
+        if (found != statements.end()) return found->second;
+        sqlite3_stmt* stmt = nullptr;
+        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK) {
+            sqlite3_finalize(stmt);
+            return nullptr;
+        }
+        if (statements.size() >= kMaxStatements) forgetStatements();
+        statements.emplace(sql, stmt);
+        return stmt;
+    }
+};
+
+// Open connections by handle; handles are never reused while the program runs.
+std::unordered_map<int, Connection>& connections() {
+    static std::unordered_map<int, Connection> open;
+    return open;
+}
+
+Connection* connection(int handle) {
+    const auto it = connections().find(handle);
+    return it == connections().end() ? nullptr : &it->second;
+}
+
+sqlite3* databaseOf(int handle) {
+    const Connection* c = connection(handle);
+    return c ? c->db : nullptr;
+}
+
+// A statement for one call: prepared for it alone, or borrowed from the
+// connection's cache and reset for the next caller when done.
+class Statement {
+public:
+    Statement(sqlite3* db, const std::string& sql) : owned_(true) {
+        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt_, nullptr) != SQLITE_OK) {
+            sqlite3_finalize(stmt_);
+            stmt_ = nullptr;
+        }
+    }
+    Statement(Connection& connection, const std::string& sql)
+        : stmt_(connection.prepared(sql)), owned_(false) {}
+    ~Statement() {
+        if (owned_) {
+            sqlite3_finalize(stmt_);
+        } else if (stmt_) {
+            sqlite3_reset(stmt_);
+            sqlite3_clear_bindings(stmt_);
+        }
+    }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+    explicit operator bool() const { return stmt_ != nullptr; }
+    sqlite3_stmt* get() const { return stmt_; }
+    // Binds a text, or NULL for a null pointer; parameters count from 1.
+    void bind(int index, const char* value) {
+        if (value)
+            sqlite3_bind_text(stmt_, index, value, -1, SQLITE_TRANSIENT);
+        else
+            sqlite3_bind_null(stmt_, index);
+    }
+    int step() { return sqlite3_step(stmt_); }
+    void reset() {
+        sqlite3_reset(stmt_);
+        sqlite3_clear_bindings(stmt_);
+    }
+
+private:
+    sqlite3_stmt* stmt_ = nullptr;
+    bool owned_;
+};
+
+std::string quoteIdentifier(const std::string& name) {
+    std::string quoted = "\"";
+    for (char c : name) {
+        quoted += c;
+        if (c == '"') quoted += '"';
+    }
+    return quoted + "\"";
+}
+
+bool readTable(sqlite3* db, const char* table, SchemaTable& out) {
     Statement find(db,
                    "SELECT name FROM sqlite_master WHERE type='table' AND name=?1 COLLATE NOCASE");
     if (!find) return false;
@@ -109,6 +183,25 @@ bool findTable(sqlite3* db, const char* table, SchemaTable& out) {
     if (keys != 1)
         for (SchemaColumn& c : out.columns) c.rowId = false;
     return !out.columns.empty();
+}
+
+// SQLite folds only ASCII letters in names.
+std::string foldedName(const char* name) {
+    std::string folded(name);
+    for (char& c : folded)
+        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+    return folded;
+}
+
+// The table as the current schema has it, or null when there is none.
+const SchemaTable* findTable(Connection* c, const char* table) {
+    if (!c || !table || !c->checkSchemaVersion()) return nullptr;
+    std::string key = foldedName(table);
+    const auto known = c->tables.find(key);
+    if (known != c->tables.end()) return &known->second;
+    SchemaTable read;
+    if (!readTable(c->db, table, read)) return nullptr;
+    return &c->tables.emplace(std::move(key), std::move(read)).first->second;
 }
 
 // Quoted names of the given columns, or false when one is not in the table.
@@ -172,7 +265,7 @@ int DbOpen(const char* fileName, int* handle) {
     sqlite3_busy_timeout(db, 1000);
     static int nextHandle = 0;
     nextHandle = nextHandle == INT_MAX ? 1 : nextHandle + 1;
-    connections()[nextHandle] = db;
+    connections()[nextHandle].db = db;
     *handle = nextHandle;
     return 0;
 }
@@ -180,7 +273,7 @@ int DbOpen(const char* fileName, int* handle) {
 void DbClose(int handle) {
     const auto it = connections().find(handle);
     if (it == connections().end()) return;
-    sqlite3_close_v2(it->second);
+    it->second.close();
     connections().erase(it);
 }
 
@@ -202,14 +295,14 @@ char** query(sqlite3* db, const char* sql, int* rows, int* cols) {
 }
 
 char** GetRecordsBySQL(int handle, const char* sql, int* rows, int* cols) {
-    return query(connection(handle), sql, rows, cols);
+    return query(databaseOf(handle), sql, rows, cols);
 }
 
 int GetRecordsCount(int handle, const char* table) {
-    sqlite3* db = connection(handle);
-    SchemaTable t;
-    if (!findTable(db, table, t)) return -1;
-    Statement count(db, "SELECT count(*) FROM " + quoteIdentifier(t.name));
+    Connection* db = connection(handle);
+    const SchemaTable* t = findTable(db, table);
+    if (!t) return -1;
+    Statement count(*db, "SELECT count(*) FROM " + quoteIdentifier(t->name));
     if (!count || count.step() != SQLITE_ROW) return -1;
     return clampToInt(sqlite3_column_int64(count.get(), 0));
 }
@@ -219,15 +312,14 @@ char** selectWhere(int handle, const char* table, const char* column, const char
                    int* rows, int* cols) {
     if (rows) *rows = 0;
     if (cols) *cols = 0;
-    sqlite3* db = connection(handle);
-    SchemaTable t;
-    if (!findTable(db, table, t)) return nullptr;
-    const SchemaColumn* c = t.column(column);
+    Connection* db = connection(handle);
+    const SchemaTable* t = findTable(db, table);
+    const SchemaColumn* c = t ? t->column(column) : nullptr;
     if (!c) return nullptr;
-    std::string sql = "SELECT * FROM " + quoteIdentifier(t.name);
+    std::string sql = "SELECT * FROM " + quoteIdentifier(t->name);
     if (literal) sql += " WHERE " + quoteIdentifier(c->name) + "=" + literal;
     sql += " ORDER BY " + quoteIdentifier(c->name);
-    return query(db, sql.c_str(), rows, cols);
+    return query(db->db, sql.c_str(), rows, cols);
 }
 
 char** GetRecordsById(int handle, const char* table, const char* idColumn, int id, int* rows,
@@ -246,52 +338,49 @@ char** GetRecordsByVal(int handle, const char* table, const char* column, const 
 
 // Inserts one row through a prepared statement whose parameters follow the
 // columns; an empty value in the first column asks for a new id.
-int insertRow(sqlite3* db, const std::string& sql, const char* const* values, int count) {
+int insertRow(Connection& db, const std::string& sql, const char* const* values, int count) {
     Statement insert(db, sql);
     if (!insert) return -1;
     insert.bind(1, isEmpty(values[0]) ? nullptr : values[0]);
     for (int i = 1; i < count; ++i) insert.bind(i + 1, values[i]);
     if (insert.step() != SQLITE_DONE) return -1;
-    const sqlite3_int64 id = sqlite3_last_insert_rowid(db);
+    const sqlite3_int64 id = sqlite3_last_insert_rowid(db.db);
     return id < 0 || id > INT_MAX ? -1 : static_cast<int>(id);
 }
 
 int InsertRecord(int handle, const char* table, const char* const* values, int count) {
-    sqlite3* db = connection(handle);
-    SchemaTable t;
-    if (!values || count <= 0 || !findTable(db, table, t) ||
-        count > static_cast<int>(t.columns.size()))
-        return -1;
+    Connection* db = connection(handle);
+    const SchemaTable* t = findTable(db, table);
+    if (!values || count <= 0 || !t || count > static_cast<int>(t->columns.size())) return -1;
     return insertRow(
-        db, "INSERT INTO " + quoteIdentifier(t.name) + " VALUES (" + parameterList(count) + ")",
+        *db, "INSERT INTO " + quoteIdentifier(t->name) + " VALUES (" + parameterList(count) + ")",
         values, count);
 }
 
 int InsertRecordEx(int handle, const char* table, const char* const* columns,
                    const char* const* values, int count) {
-    sqlite3* db = connection(handle);
-    SchemaTable t;
+    Connection* db = connection(handle);
+    const SchemaTable* t = findTable(db, table);
     std::vector<const SchemaColumn*> names;
-    if (!values || !findTable(db, table, t) || !checkColumns(t, columns, count, names)) return -1;
-    return insertRow(db, insertSql(t, names), values, count);
+    if (!values || !t || !checkColumns(*t, columns, count, names)) return -1;
+    return insertRow(*db, insertSql(*t, names), values, count);
 }
 
 int UpdateRecordEx(int handle, const char* table, const char* const* columns,
                    const char* const* values, int count) {
-    sqlite3* db = connection(handle);
-    SchemaTable t;
+    Connection* db = connection(handle);
+    const SchemaTable* t = findTable(db, table);
     std::vector<const SchemaColumn*> names;
-    if (!values || count < 2 || !findTable(db, table, t) || !checkColumns(t, columns, count, names))
-        return -1;
-    std::string sql = "UPDATE " + quoteIdentifier(t.name) + " SET ";
+    if (!values || count < 2 || !t || !checkColumns(*t, columns, count, names)) return -1;
+    std::string sql = "UPDATE " + quoteIdentifier(t->name) + " SET ";
     for (int i = 1; i < count; ++i)
         sql += (i > 1 ? "," : "") + quoteIdentifier(names[i]->name) + "=?" + std::to_string(i + 1);
     sql += " WHERE " + quoteIdentifier(names[0]->name) + "=?1";
-    Statement update(db, sql);
+    Statement update(*db, sql);
     if (!update) return -1;
     for (int i = 0; i < count; ++i) update.bind(i + 1, values[i]);
     if (update.step() != SQLITE_DONE) return -1;
-    return sqlite3_changes(db);
+    return sqlite3_changes(db->db);
 }
 
 int UpdateRecord(int handle, const char* table, const char* idColumn, int id, const char* column,
@@ -303,21 +392,20 @@ int UpdateRecord(int handle, const char* table, const char* idColumn, int id, co
 }
 
 int DeleteRecordById(int handle, const char* table, const char* idColumn, int id) {
-    sqlite3* db = connection(handle);
-    SchemaTable t;
-    if (!findTable(db, table, t)) return -1;
-    const SchemaColumn* c = t.column(idColumn);
+    Connection* db = connection(handle);
+    const SchemaTable* t = findTable(db, table);
+    const SchemaColumn* c = t ? t->column(idColumn) : nullptr;
     if (!c) return -1;
-    Statement remove(db, "DELETE FROM " + quoteIdentifier(t.name) + " WHERE " +
-                             quoteIdentifier(c->name) + "=?1");
+    Statement remove(*db, "DELETE FROM " + quoteIdentifier(t->name) + " WHERE " +
+                              quoteIdentifier(c->name) + "=?1");
     if (!remove) return -1;
     sqlite3_bind_int(remove.get(), 1, id);
     if (remove.step() != SQLITE_DONE) return -1;
-    return sqlite3_changes(db);
+    return sqlite3_changes(db->db);
 }
 
 int SqlExec(int handle, const char* sql) {
-    sqlite3* db = connection(handle);
+    sqlite3* db = databaseOf(handle);
     if (!db || !sql) return -1;
     const sqlite3_int64 before = sqlite3_total_changes64(db);
     if (execute(db, sql) != 0) return -1;
@@ -341,16 +429,16 @@ bool insertBatchRow(sqlite3* db, Statement& insert, const char* const* row, int 
 
 int BatchInsert(int handle, const char* table, const char* const* columns,
                 const char* const* values, int rows, int cols, const volatile bool* cancel) {
-    sqlite3* db = connection(handle);
-    SchemaTable t;
+    Connection* target = connection(handle);
+    const SchemaTable* t = findTable(target, table);
     std::vector<const SchemaColumn*> names;
-    if (rows < 0 || (rows > 0 && !values) || !findTable(db, table, t) ||
-        !checkColumns(t, columns, cols, names))
+    if (rows < 0 || (rows > 0 && !values) || !t || !checkColumns(*t, columns, cols, names))
         return -1;
+    sqlite3* db = target->db;
     int rowIdAt = -1;
     for (int c = 0; c < cols; ++c)
         if (names[c]->rowId) rowIdAt = c;
-    Statement insert(db, insertSql(t, names));
+    Statement insert(*target, insertSql(*t, names));
     // A savepoint nests inside a transaction the caller may hold.
     if (!insert || execute(db, "SAVEPOINT dbaccess_batch") != 0) return -1;
     int result = rows;

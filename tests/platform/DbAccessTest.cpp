@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <QDir>
 #include <QFile>
@@ -254,6 +255,97 @@ TEST_F(AccessLibrary, BatchInsertNestsInACallersTransaction) {
     EXPECT_EQ(batch.insert(handle), 3);
     EXPECT_EQ(exec("ROLLBACK TRANSACTION;"), 0);
     EXPECT_EQ(select("SELECT count(*) FROM LeaveWord"), std::vector<std::string>{"0"});
+}
+
+// The schema read for one call and the statement prepared for it serve
+// later calls; a change of the schema, through this handle or another
+// connection, must be seen at the next call.
+struct SchemaChange {
+    const char* name;
+    bool throughOtherConnection;
+    const char* sql;
+    // After the change: an insert naming a column the table gained, and one
+    // naming a column it lost.
+    int newColumnInsert;
+    int lostColumnInsert;
+};
+
+class CachedSchema : public AccessLibrary, public ::testing::WithParamInterface<SchemaChange> {
+protected:
+    void change(const SchemaChange& c) {
+        if (!c.throughOtherConnection) {
+            ASSERT_GE(exec(c.sql), 0);
+            return;
+        }
+        sqlite3* other = nullptr;
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(folder.file("DefaultDb")).constData(), &other),
+                  SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(other, c.sql, nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(other);
+    }
+};
+
+TEST_P(CachedSchema, AChangedSchemaIsReadAgain) {
+    const SchemaChange& c = GetParam();
+    // Cache the table and its insert statement.
+    ASSERT_EQ(insert("GrpCard", {"Grp_Id", "Grp_Name"}, {"1", "before"}), 1);
+    change(c);
+    EXPECT_EQ(insert("GrpCard", {"Grp_Id", "Grp_Extra"}, {"2", "x"}), c.newColumnInsert);
+    EXPECT_EQ(insert("GrpCard", {"Grp_Id", "Grp_Name"}, {"3", "after"}), c.lostColumnInsert);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    All, CachedSchema,
+    ::testing::Values(
+        SchemaChange{"ColumnAddedHere", false, "ALTER TABLE GrpCard ADD COLUMN Grp_Extra TEXT", 2,
+                     3},
+        SchemaChange{"ColumnAddedElsewhere", true, "ALTER TABLE GrpCard ADD COLUMN Grp_Extra TEXT",
+                     2, 3},
+        SchemaChange{"TableRebuiltHere", false,
+                     "DROP TABLE GrpCard; CREATE TABLE GrpCard (Grp_Id INTEGER PRIMARY KEY, "
+                     "Grp_Extra TEXT)",
+                     2, -1},
+        SchemaChange{"TableRebuiltElsewhere", true,
+                     "DROP TABLE GrpCard; CREATE TABLE GrpCard (Grp_Id INTEGER PRIMARY KEY, "
+                     "Grp_Extra TEXT)",
+                     2, -1},
+        SchemaChange{"TableDroppedHere", false, "DROP TABLE GrpCard", -1, -1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(AccessLibrary, CachedTableStillRefusesNamesOutsideIt) {
+    ASSERT_GT(insert("GrpCard", {"Grp_Id", "Grp_Name"}, {"", "a"}), 0);
+    EXPECT_EQ(insert("GrpCard", {"Grp_Id", "Grp_Name\"; DROP TABLE GrpCard; --"}, {"", "x"}), -1);
+    EXPECT_EQ(insert("GrpCard; DROP TABLE GrpCard", {"Grp_Id"}, {""}), -1);
+    EXPECT_EQ(select("SELECT count(*) FROM GrpCard"), std::vector<std::string>{"1"});
+}
+
+TEST_F(AccessLibrary, ReusedStatementCarriesNothingOver) {
+    // A failed step and the values of the last row must not reach the next.
+    ASSERT_EQ(insert("User", {"User_Id", "User_Name", "User_Password"}, {"5", "a", "secret"}), 5);
+    EXPECT_EQ(insert("User", {"User_Id", "User_Name", "User_Password"}, {"5", "b", "x"}), -1);
+    EXPECT_EQ(insert("User", {"User_Id", "User_Name", "User_Password"}, {"", "c", nullptr}), 6);
+    EXPECT_EQ(
+        select("SELECT User_Name, ifnull(User_Password, '<none>') FROM User ORDER BY User_Id"),
+        (std::vector<std::string>{"a", "secret", "c", "<none>"}));
+}
+
+TEST_F(AccessLibrary, RowsStoredInOneTransactionAreAllThere) {
+    exec("BEGIN TRANSACTION;");
+    std::vector<std::string> names;
+    for (int i = 0; i < 200; ++i) names.push_back("n" + std::to_string(i));
+    for (const std::string& name : names)
+        ASSERT_GT(insert("GrpCard", {"Grp_Id", "Grp_Name"}, {"", name.c_str()}), 0);
+    exec("COMMIT TRANSACTION;");
+    EXPECT_EQ(select("SELECT Grp_Name FROM GrpCard ORDER BY Grp_Id"), names);
+}
+
+TEST_F(AccessLibrary, StatementsOfAClosedHandleDoNotServeANewOne) {
+    ASSERT_EQ(insert("GrpCard", {"Grp_Id", "Grp_Name"}, {"1", "first file"}), 1);
+    entry<db::DbCloseFn>("DbClose")(handle);
+    QFile::copy(templateDatabasePath(), folder.file("Second.db"));
+    ASSERT_EQ(open("Second.db"), 0);
+    ASSERT_EQ(insert("GrpCard", {"Grp_Id", "Grp_Name"}, {"1", "second file"}), 1);
+    EXPECT_EQ(select("SELECT Grp_Name FROM GrpCard"), std::vector<std::string>{"second file"});
 }
 
 TEST_F(AccessLibrary, ClosedHandleAnswersFailure) {
