@@ -19,6 +19,15 @@ std::optional<QByteArray> rawCell(const DbResult& result, int row, int col) {
     return QByteArray(result.cell(row, col));
 }
 
+// A cell handed back to the library as it is: an SQL NULL stays NULL, or
+// becomes the empty text where an empty value is stored instead.
+const char* cellOrNull(const DbResult& result, int row, int col) {
+    return result.isNullValue(row, col) ? nullptr : result.cell(row, col);
+}
+const char* cellOrEmpty(const DbResult& result, int row, int col) {
+    return result.isNullValue(row, col) ? "" : result.cell(row, col);
+}
+
 QString sqlLiteral(const QByteArray& bytes) {
     return TDBManage::SqlText(platform::fromAnsi(bytes));
 }
@@ -131,15 +140,18 @@ bool mergeVoiceRecord(TDBApp& db, const DbResult& voices, int row, int callId,
     const auto found = known.find(key);
     const QByteArray note = voices.bytes(row, kVoiceNote);
     if (found == known.end()) {
-        if (db.InsertRow(
-                "VoiceRecord",
-                {DbField("VRec_Id", QString()), DbField("CRec_Id", QString::number(callId)),
-                 DbField::raw("VRec_RecFile", file),
-                 DbField::raw("VRec_RecDate", rawCell(voices, row, kVoiceDate)),
-                 DbField::raw("VRec_RecSeconds", rawCell(voices, row, kVoiceSeconds)),
-                 DbField::raw("VRec_Status", rawCell(voices, row, kVoiceStatus)),
-                 DbField::raw("VRec_Note", rawCell(voices, row, kVoiceNote))}) < 0)
-            return false;
+        static const char* const columns[] = {"VRec_Id",      "CRec_Id",         "VRec_RecFile",
+                                              "VRec_RecDate", "VRec_RecSeconds", "VRec_Status",
+                                              "VRec_Note"};
+        const QByteArray owner = QByteArray::number(callId);
+        const char* const values[] = {"",
+                                      owner.constData(),
+                                      cellOrNull(voices, row, kVoiceFile),
+                                      cellOrNull(voices, row, kVoiceDate),
+                                      cellOrNull(voices, row, kVoiceSeconds),
+                                      cellOrNull(voices, row, kVoiceStatus),
+                                      cellOrNull(voices, row, kVoiceNote)};
+        if (db.InsertCells("VoiceRecord", columns, values, 7) < 0) return false;
         known.insert(key, note);
         return true;
     }
@@ -159,6 +171,23 @@ QHash<QByteArray, QList<int>> voiceRowsByCall(const DbResult& voices) {
     for (int row = 1; row <= voices.rows(); ++row)
         rows[RowKey().number(rawCell(voices, row, kVoiceCallId)).bytes()].append(row);
     return rows;
+}
+
+// Stores a received call under a new id; answers the id or -1.
+int insertCall(TDBApp& db, const DbResult& calls, int row) {
+    static const char* const columns[] = {"CRec_Id",          "CRec_Dir",        "CRec_RecFile",
+                                          "CRec_Name",        "CRec_Phone",      "CRec_CallDate",
+                                          "CRec_CallSeconds", "CRec_RecSeconds", "CRec_Status"};
+    const char* const values[] = {"",
+                                  cellOrNull(calls, row, kCallDir),
+                                  cellOrNull(calls, row, kCallRecFile),
+                                  cellOrEmpty(calls, row, kCallName),
+                                  cellOrEmpty(calls, row, kCallPhone),
+                                  cellOrNull(calls, row, kCallDate),
+                                  cellOrNull(calls, row, kCallSeconds),
+                                  " 0 ",
+                                  cellOrNull(calls, row, kCallStatus)};
+    return db.InsertCells("CallRecord", columns, values, 9);
 }
 
 // Adds the received calls the user database lacks and their recordings.
@@ -187,16 +216,7 @@ bool mergeCalls(TDBApp& db, const DbResult& calls, const DbResult& voices) {
         const QByteArray key = callKey(calls, row, true);
         auto match = known.find(key);
         if (match == known.end()) {
-            const int id = db.InsertRow(
-                "CallRecord", {DbField("CRec_Id", QString()),
-                               DbField::raw("CRec_Dir", rawCell(calls, row, kCallDir)),
-                               DbField::raw("CRec_RecFile", rawCell(calls, row, kCallRecFile)),
-                               DbField::raw("CRec_Name", textOrEmpty(calls, row, kCallName)),
-                               DbField::raw("CRec_Phone", textOrEmpty(calls, row, kCallPhone)),
-                               DbField::raw("CRec_CallDate", rawCell(calls, row, kCallDate)),
-                               DbField::raw("CRec_CallSeconds", rawCell(calls, row, kCallSeconds)),
-                               DbField("CRec_RecSeconds", QStringLiteral(" 0 ")),
-                               DbField::raw("CRec_Status", rawCell(calls, row, kCallStatus))});
+            const int id = insertCall(db, calls, row);
             if (id < 0) return false;
             match = known.insert(key, {id, hasRecording});
         } else if (hasRecording && !match->hasRecording) {
@@ -225,13 +245,15 @@ std::optional<int> mergeLeaveWords(TDBApp& db, const DbResult& words) {
     for (int row = 1; row <= words.rows(); ++row) {
         const QByteArray key = leaveWordKey(words, row);
         if (known.contains(key)) continue;
-        const int id = db.InsertRow("LeaveWord",
-                                    {DbField("LW_Id", QString()),
-                                     DbField::raw("LW_RecFile", rawCell(words, row, kWordFile)),
-                                     DbField::raw("LW_Title", rawCell(words, row, kWordTitle)),
-                                     DbField::raw("LW_Date", rawCell(words, row, kWordDate)),
-                                     DbField::raw("LW_Seconds", rawCell(words, row, kWordSeconds)),
-                                     DbField::raw("LW_State", rawCell(words, row, kWordState))});
+        static const char* const columns[] = {"LW_Id",   "LW_RecFile", "LW_Title",
+                                              "LW_Date", "LW_Seconds", "LW_State"};
+        const char* const values[] = {"",
+                                      cellOrNull(words, row, kWordFile),
+                                      cellOrNull(words, row, kWordTitle),
+                                      cellOrNull(words, row, kWordDate),
+                                      cellOrNull(words, row, kWordSeconds),
+                                      cellOrNull(words, row, kWordState)};
+        const int id = db.InsertCells("LeaveWord", columns, values, 6);
         if (id < 0) return std::nullopt;
         known.insert(key);
         last = id;
@@ -269,24 +291,44 @@ int TDBManage::CopyRows(int sourceDb, int targetDb, const QString& sql, const QS
     return inserted < 0 ? kCopyFailed : inserted;
 }
 
+// Window messages run once per this many rows of a long update, often
+// enough for the window to stay responsive, rarely enough not to cost more
+// than the rows.
+constexpr int kRowsBetweenMessages = 256;
+
 int TDBManage::FillAbbreviations(const QString& table, const QString& nameColumn,
                                  const QString& abbreviationColumn) {
     if (!GetRecordsBySQL) return 0;
+    // The rows are updated by id: the name column has no index.
+    const DbResult key =
+        Query("SELECT name FROM pragma_table_info(" + SqlText(table) + ") WHERE pk = 1");
+    if (key.rows() != 1) return 0;
+    const QString empty = "(" + abbreviationColumn + " IS NULL OR " + abbreviationColumn + " = '')";
+    // The rows without initials, and those that share a name with one of
+    // them: a name's initials go to every row of that name.
     const DbResult found =
-        Query("SELECT " + nameColumn + ", " + abbreviationColumn + " FROM " + table + " WHERE " +
-              abbreviationColumn + " IS NULL OR " + abbreviationColumn + " = ''");
+        Query("SELECT " + key.text(1, 0) + ", " + nameColumn + ", " + empty + " FROM " + table +
+              " WHERE " + empty + " OR " + nameColumn + " IN (SELECT " + nameColumn + " FROM " +
+              table + " WHERE " + empty + ")");
+    const QByteArray columnNames[] = {platform::toAnsi(key.text(1, 0)),
+                                      platform::toAnsi(abbreviationColumn)};
+    const char* const columns[] = {columnNames[0].constData(), columnNames[1].constData()};
+    const QByteArray tableName = platform::toAnsi(table);
+    ScopedTransaction transaction(*this);
+    int withoutInitials = 0;
     for (int row = 1; row <= found.rows(); ++row) {
-        QCoreApplication::processEvents();
-        if (found.isNullValue(row, 0)) continue;
-        const QByteArray name = found.bytes(row, 0);
+        if (row % kRowsBetweenMessages == 1) QCoreApplication::processEvents();
+        withoutInitials += found.bytes(row, 2) == "1";
+        if (found.isNullValue(row, 1) || !UpdateRecordEx) continue;
         char initials[kPinyinInitialsMaxBytes + 1] = {};
-        const QByteArray cut = name.left(kPinyinInitialsMaxBytes);
+        const QByteArray cut = found.bytes(row, 1).left(kPinyinInitialsMaxBytes);
         std::memcpy(initials, cut.constData(), size_t(cut.size()));
         PinyinInitials(initials);
-        Exec("UPDATE " + table + " SET " + abbreviationColumn + " = " + sqlLiteral(initials) +
-             " WHERE " + nameColumn + " = " + sqlLiteral(name));
+        const char* const values[] = {found.cell(row, 0), initials};
+        UpdateRecordEx(hDB, tableName.constData(), columns, values, 2);
     }
-    return found.rows();
+    transaction.Commit();
+    return withoutInitials;
 }
 
 bool TDBApp::RunStatementsInFile(const QString& path,

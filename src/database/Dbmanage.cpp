@@ -157,9 +157,14 @@ DbResult TDBManage::Query(const QString& sql) {
 }
 
 int TDBManage::InsertRow(const char* table, const QList<DbField>& fields) {
-    if (!InsertRecordEx || hDB == 0 || fields.isEmpty()) return -1;
     const FieldArrays arrays(fields);
-    return InsertRecordEx(hDB, table, arrays.columns.data(), arrays.values.data(), arrays.count());
+    return InsertCells(table, arrays.columns.data(), arrays.values.data(), arrays.count());
+}
+
+int TDBManage::InsertCells(const char* table, const char* const* columns, const char* const* values,
+                           int count) {
+    if (!InsertRecordEx || hDB == 0 || count <= 0) return -1;
+    return InsertRecordEx(hDB, table, columns, values, count);
 }
 
 int TDBManage::UpdateRow(const char* table, const QList<DbField>& fields) {

@@ -140,6 +140,10 @@ public:
     int Exec(const QString& sql);
     DbResult Query(const QString& sql);
     int InsertRow(const char* table, const QList<DbField>& fields);
+    // The same for ANSI texts handed over as they are (a null value is SQL
+    // NULL), for callers that store many rows read from another file.
+    int InsertCells(const char* table, const char* const* columns, const char* const* values,
+                    int count);
     // Answers the rows changed (0: no such row) or -1.
     int UpdateRow(const char* table, const QList<DbField>& fields);
     int DeleteById(const char* table, const char* idColumn, int id);

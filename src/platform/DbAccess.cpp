@@ -277,20 +277,86 @@ void DbClose(int handle) {
     connections().erase(it);
 }
 
+// A result table lives in one allocation: a slot before the table, the
+// (rows + 1) x cols cell pointers, then the texts they point at. Large
+// results then cost one allocation instead of one per cell.
+class ResultBuilder {
+public:
+    // Adds the current row of stmt, and the column names before the first
+    // row; false when its columns differ from the rows before.
+    bool addRow(sqlite3_stmt* stmt) {
+        const int n = sqlite3_column_count(stmt);
+        if (rows_ == 0) {
+            cols_ = n;
+            for (int c = 0; c < n; ++c) add(sqlite3_column_name(stmt, c), -1);
+        } else if (n != cols_) {
+            return false;
+        }
+        for (int c = 0; c < n; ++c) {
+            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, c));
+            add(text, text ? sqlite3_column_bytes(stmt, c) : 0);
+        }
+        ++rows_;
+        return true;
+    }
+    int rows() const { return rows_; }
+    int cols() const { return rows_ ? cols_ : 0; }
+    char** finish() const {
+        const size_t pointers = 1 + offsets_.size();
+        auto* block =
+            static_cast<char**>(sqlite3_malloc64(pointers * sizeof(char*) + texts_.size()));
+        if (!block) return nullptr;
+        char* texts = reinterpret_cast<char*>(block + pointers);
+        if (!texts_.empty()) std::memcpy(texts, texts_.data(), texts_.size());
+        block[0] = nullptr;
+        for (size_t i = 0; i < offsets_.size(); ++i)
+            block[i + 1] = offsets_[i] < 0 ? nullptr : texts + offsets_[i];
+        return block + 1;
+    }
+
+private:
+    // A null text is an SQL NULL; length -1 measures the text.
+    void add(const char* text, int length) {
+        if (!text) {
+            offsets_.push_back(-1);
+            return;
+        }
+        offsets_.push_back(static_cast<std::ptrdiff_t>(texts_.size()));
+        texts_.append(text, length < 0 ? std::strlen(text) : size_t(length));
+        texts_.push_back('\0');
+    }
+    std::string texts_;
+    std::vector<std::ptrdiff_t> offsets_;
+    int rows_ = 0;
+    int cols_ = 0;
+};
+
 void FreeResult(char** table) {
-    sqlite3_free_table(table);
+    if (table) sqlite3_free(table - 1);
+}
+
+// Runs every statement of sql and gathers the rows they give, as
+// sqlite3_get_table does; null when a statement fails.
+char** runQuery(sqlite3* db, const char* sql, ResultBuilder& result) {
+    const char* next = sql;
+    while (next && *next) {
+        sqlite3_stmt* stmt = nullptr;
+        if (sqlite3_prepare_v2(db, next, -1, &stmt, &next) != SQLITE_OK) return nullptr;
+        if (!stmt) continue;  // blanks or a comment
+        int rc = SQLITE_ROW;
+        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW)
+            if (!result.addRow(stmt)) break;
+        sqlite3_finalize(stmt);
+        if (rc != SQLITE_DONE) return nullptr;
+    }
+    return result.finish();
 }
 
 char** query(sqlite3* db, const char* sql, int* rows, int* cols) {
-    int r = 0, c = 0;
-    char** table = nullptr;
-    if (!db || !sql || sqlite3_get_table(db, sql, &table, &r, &c, nullptr) != SQLITE_OK) {
-        sqlite3_free_table(table);
-        table = nullptr;
-        r = c = 0;
-    }
-    if (rows) *rows = r;
-    if (cols) *cols = c;
+    ResultBuilder result;
+    char** table = db && sql ? runQuery(db, sql, result) : nullptr;
+    if (rows) *rows = table ? result.rows() : 0;
+    if (cols) *cols = table ? result.cols() : 0;
     return table;
 }
 

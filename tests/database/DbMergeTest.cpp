@@ -332,6 +332,21 @@ TEST_F(DbMerge, FillAbbreviationsGivesNamesakesTheSameInitials) {
               (QStringList{"ZS", "ZS", "LM2", "WW", "<null>"}));
 }
 
+TEST_F(DbMerge, FillAbbreviationsReachesEveryRowOfALongTable) {
+    addSql(user_,
+           "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1000) "
+           "INSERT INTO BusinessCard (BC_Id, Grp_Id, BC_Name, BC_Abbreviate) SELECT i, 1, "
+           "'王' || i, CASE WHEN i % 2 THEN '' ELSE 'KEEP' END FROM n;");
+    seed();
+    TDBManage db(user_);
+    EXPECT_EQ(db.FillAbbreviations("BusinessCard", "BC_Name", "BC_Abbreviate"), 500);
+    EXPECT_EQ(sqliteRows(user_,
+                         "SELECT count(*) FROM BusinessCard WHERE BC_Abbreviate = 'KEEP' "
+                         "UNION ALL SELECT count(*) FROM BusinessCard WHERE BC_Abbreviate "
+                         "LIKE 'W%' AND BC_Id % 2 = 1"),
+              (QStringList{"500", "500"}));
+}
+
 TEST_F(DbMerge, FillAbbreviationsOfStaff) {
     addSql(user_, "INSERT INTO Staff (SC_Id, Dep_Id, SC_Name) VALUES (1, 0, '单田芳');");
     seed();

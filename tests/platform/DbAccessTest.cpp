@@ -190,6 +190,24 @@ TEST_F(AccessLibrary, QueryLayoutIsHeaderThenRows) {
     EXPECT_EQ(rows, 0);
 }
 
+TEST_F(AccessLibrary, QueryGathersTheRowsOfEveryStatement) {
+    exec("INSERT INTO GrpCard VALUES (1,0,'a',0,0); INSERT INTO GrpCard VALUES (2,0,NULL,0,0);");
+    int rows = 0;
+    EXPECT_EQ(select("SELECT Grp_Name FROM GrpCard WHERE Grp_Id = 9; SELECT Grp_Name FROM GrpCard "
+                     "ORDER BY Grp_Id; -- done",
+                     &rows),
+              (std::vector<std::string>{"a", "<null>"}));
+    EXPECT_EQ(rows, 2);
+    // Two queries whose rows do not fit one table give nothing.
+    EXPECT_EQ(select("SELECT Grp_Name FROM GrpCard; SELECT Grp_Id, Grp_Name FROM GrpCard", &rows),
+              std::vector<std::string>{});
+    EXPECT_EQ(rows, 0);
+    const std::string longText(100000, 'x');
+    ASSERT_GT(insert("GrpCard", {"Grp_Id", "Grp_Name"}, {"", longText.c_str()}), 0);
+    EXPECT_EQ(select("SELECT Grp_Name FROM GrpCard WHERE Grp_Id = 3"),
+              std::vector<std::string>{longText});
+}
+
 TEST_F(AccessLibrary, RecordsByValueGivesEveryRowInOrderForNull) {
     exec(
         "INSERT INTO GrpResource VALUES (1,'b',0,2,0); INSERT INTO GrpResource VALUES "
