@@ -1,0 +1,79 @@
+#pragma once
+// Helpers for benchmarks that time the program's path and a bare baseline
+// doing the same work in the same run, and print their ratio.
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <QFile>
+#include <QString>
+#include <chrono>
+#include <functional>
+
+namespace sidebyside {
+
+using Clock = std::chrono::steady_clock;
+
+// Wall-clock seconds taken by work.
+inline double secondsOf(const std::function<void()>& work) {
+    const auto began = Clock::now();
+    work();
+    return std::chrono::duration<double>(Clock::now() - began).count();
+}
+
+// The program's path against its baseline, each timed on its own per
+// iteration; the iteration's time is the program's (use UseManualTime).
+// "ratio" is the program's time over the baseline's, "speed" its inverse.
+class Pair {
+public:
+    void add(benchmark::State& state, double program, double baseline) {
+        program_ += program;
+        baseline_ += baseline;
+        state.SetIterationTime(program);
+    }
+    void report(benchmark::State& state) const {
+        state.counters["program_ms"] = 1e3 * program_ / double(state.iterations());
+        state.counters["baseline_ms"] = 1e3 * baseline_ / double(state.iterations());
+        state.counters["ratio"] = baseline_ > 0 ? program_ / baseline_ : 0;
+        state.counters["speed"] = program_ > 0 ? baseline_ / program_ : 0;
+    }
+
+private:
+    double program_ = 0;
+    double baseline_ = 0;
+};
+
+// A bare SQLite connection with the durability the database object uses.
+class BareDb {
+public:
+    explicit BareDb(const QString& path) {
+        if (sqlite3_open(QFile::encodeName(path).constData(), &db_) != SQLITE_OK) {
+            sqlite3_close(db_);
+            db_ = nullptr;
+        } else {
+            exec("PRAGMA synchronous=1;");
+        }
+    }
+    ~BareDb() { sqlite3_close(db_); }
+    BareDb(const BareDb&) = delete;
+    BareDb& operator=(const BareDb&) = delete;
+    bool exec(const char* sql) {
+        return db_ && sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+    }
+    bool exec(const QString& sql) { return exec(sql.toUtf8().constData()); }
+    // The first column of the first row, or -1.
+    long long number(const char* sql) {
+        sqlite3_stmt* stmt = nullptr;
+        long long value = -1;
+        if (db_ && sqlite3_prepare_v2(db_, sql, -1, &stmt, nullptr) == SQLITE_OK &&
+            sqlite3_step(stmt) == SQLITE_ROW)
+            value = sqlite3_column_int64(stmt, 0);
+        sqlite3_finalize(stmt);
+        return value;
+    }
+    sqlite3* get() const { return db_; }
+
+private:
+    sqlite3* db_ = nullptr;
+};
+
+}  // namespace sidebyside
