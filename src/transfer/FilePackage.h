@@ -21,6 +21,10 @@ public:
     // the end of the file; -1 when no frame start is left.
     int ReadFrame();
     bool AtEnd() const { return atEnd_; }
+    // Nothing follows the frame read last: the next read would only find the
+    // end. Lets the sender answer the telephone's next ready with the end at
+    // once instead of after a read that yields nothing.
+    bool NoFrameLeft() const { return file_.atEnd(); }
     void Rewind();
     bool IsDataBlock() const;
 

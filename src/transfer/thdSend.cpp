@@ -59,7 +59,7 @@ bool thdSend::SendLoop(Package& link, FilePackage& reader) {
         if (link.ReceiveFrame() < 1) continue;
         if (link.IsStop()) return false;
         if (link.IsReady()) {
-            if (reader.AtEnd()) return link.SendEnd() > 0;
+            if (reader.AtEnd() || reader.NoFrameLeft()) return link.SendEnd() > 0;
             const int length = reader.ReadFrame();
             if (length < 1 || !reader.IsDataBlock()) continue;
             lastFrame_ = QByteArray(reinterpret_cast<const char*>(reader.content()), length);

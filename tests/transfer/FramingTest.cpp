@@ -134,6 +134,19 @@ TEST_F(FilePackageTest, CountsOneMoreThanItsFramesAndReadsThemEscaped) {
     EXPECT_GT(reader.ReadFrame(), 0);
 }
 
+TEST_F(FilePackageTest, KnowsWhenTheLastFrameWasRead) {
+    const QByteArray wire = frameBytes(QByteArray(4500, '\x01'));
+    FilePackage reader(write(wire));
+    EXPECT_FALSE(reader.NoFrameLeft());
+    EXPECT_GT(reader.ReadFrame(), 0);
+    EXPECT_FALSE(reader.NoFrameLeft());
+    EXPECT_GT(reader.ReadFrame(), 0);
+    EXPECT_TRUE(reader.NoFrameLeft());
+    EXPECT_FALSE(reader.AtEnd());
+    reader.Rewind();
+    EXPECT_FALSE(reader.NoFrameLeft());
+}
+
 TEST_F(FilePackageTest, AFrameTooLongOrCutOffGivesNothing) {
     const QByteArray good = frameBytes("abc");
     const QByteArray tooLong = '\x7E' + QByteArray(4999, '\x04') + '\x7E';

@@ -63,10 +63,12 @@ TEST_P(ThdSendSizes, TheTelephoneGetsTheFileByteForByte) {
     EXPECT_EQ(probe->notices.first(), QString("max %1").arg(GetParam().frames + 1));
     EXPECT_EQ(probe->notices.count("count+1"), GetParam().frames);
     EXPECT_FALSE(QFile::exists(packagePath()));
-    // Upload start, the end after the silence that follows the last frame.
+    // Upload start, and the end as the answer to the ready after the last
+    // frame: no silence and no resend request before it.
     const QList<QByteArray> commands = phone.commandsReceived();
     EXPECT_EQ(commands.first(), QByteArray("\x19"));
-    EXPECT_EQ(commands.mid(commands.size() - 2), (QList<QByteArray>{"\x1F", "\x05"}));
+    EXPECT_EQ(commands.last(), QByteArray("\x05"));
+    EXPECT_FALSE(commands.contains(QByteArray("\x1F")));
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, ThdSendSizes,
