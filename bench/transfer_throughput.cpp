@@ -1,6 +1,9 @@
-// Receiving the telephone's database over a pseudo-terminal: the raw
-// throughput, and the share of the line rate reached when the telephone
-// paces its bytes at 115,200 baud.
+// The transfers over a pseudo-terminal: the database receive (raw
+// throughput, and the share of the line rate at 115,200 baud), and the
+// recording fetch (many small files, a few large ones) and the package send
+// with the line paced both ways, the program's replies included.
+// "line_rate_fraction" is the payload bytes over the time taken, against what
+// the line carries in that time.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -11,9 +14,13 @@
 #include <chrono>
 
 #include "QtBenchmarkMain.h"
+#include "platform/AnsiText.h"
 #include "support/SimulatedTelephone.h"
 #include "support/WorkerProbe.h"
+#include "transfer/FrameWriter.h"
 #include "transfer/RecieveDB.h"
+#include "transfer/RecieveRecord.h"
+#include "transfer/thdSend.h"
 
 namespace {
 
@@ -64,6 +71,87 @@ void BM_ReceivePacedAtLineRate(benchmark::State& state) {
     run(state, 60 * 1000, int(kLineBytesPerSecond));
 }
 BENCHMARK(BM_ReceivePacedAtLineRate)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+// Runs the worker to its end; answers its seconds, or -1 when it failed.
+double secondsOfWorker(TransferWorker* worker) {
+    WorkerProbe probe(worker);
+    const auto began = std::chrono::steady_clock::now();
+    probe.start();
+    if (!probe.waitDone(600000) || probe.outcome != TransferWorker::Outcome::Completed) return -1;
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+}
+
+void reportLineShare(benchmark::State& state, double bytes, double seconds) {
+    state.counters["KB/s"] = bytes / seconds / 1e3;
+    state.counters["line_rate_fraction"] = bytes / seconds / kLineBytesPerSecond;
+}
+
+// Frames source into dir/Rec.bin as the window does before a send.
+bool writePackage(const QTemporaryDir& dir, const QByteArray& source) {
+    QFile in(dir.filePath("pkg.bin"));
+    if (!in.open(QIODevice::WriteOnly) || in.write(source) != source.size()) return false;
+    in.close();
+    QFile out(dir.filePath("Rec.bin"));
+    return in.open(QIODevice::ReadOnly) && out.open(QIODevice::WriteOnly) &&
+           frame::WriteFrames(in, frame::kCardPackageKind, out) > 0;
+}
+
+void BM_SendPackagePacedBothWays(benchmark::State& state) {
+    const QByteArray source = randomData(60 * 1000);
+    SimulatedTelephone phone;
+    phone.setPacing(int(kLineBytesPerSecond));
+    double seconds = 0;
+    for (auto _ : state) {
+        QTemporaryDir dir;
+        if (!writePackage(dir, source)) state.SkipWithError("package not written");
+        const double s = secondsOfWorker(new thdSend(dir.path(), phone.portPath()));
+        if (s < 0 || phone.uploadedData() != source) state.SkipWithError("package not sent whole");
+        seconds += s;
+        state.SetIterationTime(s);
+    }
+    reportLineShare(state, double(source.size()) * state.iterations(), seconds);
+}
+BENCHMARK(BM_SendPackagePacedBothWays)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(1);
+
+// range(0) recordings of range(1) bytes each, fetched with the line paced
+// both ways.
+void BM_FetchRecordingsPacedBothWays(benchmark::State& state) {
+    const int count = int(state.range(0));
+    const QByteArray bytes = randomData(int(state.range(1)));
+    SimulatedTelephone phone;
+    phone.setPacing(int(kLineBytesPerSecond));
+    QByteArray list;
+    for (int i = 0; i < count; ++i) {
+        const QString remote = QString("/mnt/mmc/record/day1/r%1.spx").arg(i);
+        phone.addRecording(remote, bytes);
+        list += platform::toAnsi(remote) + "\r\n";
+    }
+    std::atomic<bool> usb{true};
+    double seconds = 0;
+    for (auto _ : state) {
+        QTemporaryDir dir;
+        QDir().mkpath(dir.filePath("Temp"));
+        QFile lst(dir.filePath("Temp/record.lst"));
+        if (!lst.open(QIODevice::WriteOnly) || lst.write(list) != list.size())
+            state.SkipWithError("record list not written");
+        lst.close();
+        const double s = secondsOfWorker(new RecieveRecord(
+            dir.filePath("record"), dir.filePath("Temp"), phone.portPath(), count, usb));
+        if (s < 0) state.SkipWithError("recordings not fetched");
+        seconds += s;
+        state.SetIterationTime(s);
+    }
+    reportLineShare(state, double(bytes.size()) * count * state.iterations(), seconds);
+}
+BENCHMARK(BM_FetchRecordingsPacedBothWays)
+    ->Args({60, 1000})
+    ->Args({3, 20000})
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(1);
 
 }  // namespace
 

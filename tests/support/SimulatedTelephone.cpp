@@ -198,6 +198,7 @@ void SimulatedTelephone::run() {
         if (::poll(&p, 1, 5) <= 0) continue;
         ssize_t n = ::read(master_, bytes, sizeof bytes);
         if (n > 0) {
+            waitForInboundLine(n);
             std::lock_guard lock(mutex_);
             handleBytes(bytes, int(n));
             if (hungUp_) return;
@@ -205,6 +206,15 @@ void SimulatedTelephone::run() {
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
     }
+}
+
+// The program's bytes count as arrived only once a paced line could have
+// carried them, so its replies cost line time as they would on the cable.
+void SimulatedTelephone::waitForInboundLine(qsizetype count) {
+    if (pacing_ <= 0) return;
+    inboundFree_ =
+        std::max(inboundFree_, Clock::now()) + std::chrono::microseconds(count * 1000000 / pacing_);
+    std::this_thread::sleep_until(inboundFree_);
 }
 
 // Splits the byte stream into frames; two flags in a row open a frame anew.

@@ -52,7 +52,8 @@ public:
     // Remote paths under prefix are read from files under folder.
     void serveRecordingFolder(const QString& remotePrefix, const QString& folder);
     void setBlockSize(int dataBytes);
-    // Bytes per second the telephone sends at (0: as fast as the line takes them).
+    // Bytes per second of the line, both ways: the telephone sends at that
+    // rate and takes the program's bytes no faster (0: as fast as they come).
     void setPacing(int bytesPerSecond);
     void setFaults(const Faults& faults);
     // Closes the line at once, as an unplugged telephone would.
@@ -98,6 +99,7 @@ private:
     void send(const Outgoing& out);
     void sendReply(uint8_t code);
     void writeAll(const QByteArray& bytes);
+    void waitForInboundLine(qsizetype count);
     void closeLine();
     std::optional<QByteArray> recordingFor(const QString& remotePath) const;
 
@@ -115,6 +117,7 @@ private:
     QMap<QString, QString> folders_;
     int blockSize_ = 4000;
     int pacing_ = 0;
+    Clock::time_point inboundFree_{};  // when the line has carried what was read
     Faults faults_;
 
     // Line state, touched by the line thread (and read under the mutex).
