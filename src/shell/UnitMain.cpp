@@ -112,6 +112,7 @@ TfrmMain::TfrmMain(QWidget* owner) : QMainWindow(owner) {
     buildControls();
     connectRecordingCommands();
     ConnectTransferCommands();
+    connectNavigation();
     resize(1308, 723);
 
     HelpFile = platform::ProgramFolder::withExtension(QStringLiteral("hlp"));
@@ -579,6 +580,8 @@ void TfrmMain::ShowRecordView() {
     ToolBarCard->hide();
     PanelThjlSerc->show();
     ToolBarRec->show();
+    LoadRecordTree();
+    ClearEditor();
 }
 
 void TfrmMain::DeleteCacheFiles() {

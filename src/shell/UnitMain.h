@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 class QAction;
@@ -22,12 +23,17 @@ class QTimer;
 class QToolBar;
 class QToolButton;
 class QTreeWidget;
+class QTreeWidgetItem;
 class QWidget;
 
 namespace platform {
 class StringGrid;
 class StringGridView;
 }  // namespace platform
+
+namespace shell {
+struct TreeLines;
+}  // namespace shell
 
 class TAppDebug;
 class TDBApp;
@@ -99,6 +105,56 @@ public:
     // Deletes the selected recordings with their files and reloads the list.
     // Defined by the list editing.
     void DeleteRecordingsAndReload();
+
+    // --- navigation trees (NavigationTrees.cpp) ---
+    // Enter or refresh a view: regenerate its cache files, rebuild both trees
+    // from them and select again the node at the absolute index selected
+    // before; the card view also refills the id allocators.
+    void LoadCardTree();
+    void LoadRecordTree();
+    // Pulls lines more than one level deeper than their predecessor up, with
+    // a message for each.
+    void RepairTreeIndent(QStringList& lines);
+    // tvTree's change handler and the question asked before a change;
+    // a refused change leaves the old node selected.
+    void tvTreeChange(QObject* sender, QTreeWidgetItem* node);
+    void tvTreeChanging(QObject* sender, QTreeWidgetItem* node, bool& AllowChange);
+    // Move one node among its siblings; called once per tree.
+    void MoveNodeUp(QTreeWidgetItem* node);
+    void MoveNodeDown(QTreeWidgetItem* node);
+
+    // --- cache writers (CacheWriters.cpp): a writer whose query finds no
+    //     rows leaves no file; ids are decimal integer texts. ---
+    void LoadCardCaches();
+    void LoadRecordCaches();
+    void WriteGroupsList();
+    void WriteDepartmentList();
+    void WriteRecordKindList();
+    void WriteCallKindList();
+    void WriteCardGroupCache(const QString& groupId);
+    void WriteStaffCache(const QString& departmentId);
+    void WriteVoiceRecordCache(const QString& kind);
+    void WriteCallRecordCache(const QString& kind);
+    // Search results, from a complete query.
+    void WriteCardResult(const QString& sql);
+    void WriteStaffResult(const QString& sql);
+    void WriteVoiceRecordResult(const QString& sql);
+    void WriteLocalRecordResult(const QString& sql);
+    void WriteCallRecordResult(const QString& sql);
+    // Kind 1: card-view lists exist; kind 2: record-view lists exist.
+    bool CacheFilesExist(int kind) const;
+
+    // --- list loaders and the editor column (ListLoaders.cpp) ---
+    void ShowRowInEditor(int row);
+    void ClearEditor();
+    void RebuildCardGroupIndex();
+    void RebuildDepIndex();
+    void RebuildResGroupIndex();
+
+    // --- view states (stand-ins until the views land) ---
+    void UpdateSaveState();
+    void UpdateCommandStates(int row);
+    void ShowRecordCount();
 
     // Window events.
     void FormShow();
@@ -256,6 +312,19 @@ private:
     void connectRecordingCommands();
 
     void createSettingsAndLog();
+    // Navigation trees (NavigationTrees.cpp).
+    void connectNavigation();
+    bool rebuildTrees(const std::function<void(shell::TreeLines&)>& makeLines,
+                      const std::function<void()>& afterSelection);
+    void loadTreeFiles();
+    void selectAfterRebuild(int index);
+    void moveNode(QTreeWidgetItem* node, bool up);
+    bool playerShowing() const;
+    // Status text and progress of the view-wide cache builders (CacheWriters.cpp).
+    void startCacheProgress();
+    void stepCacheProgress();
+    void endCacheProgress();
+
     void saveSettings();
     QString saveQuestion() const;
 

@@ -1,0 +1,260 @@
+// The main window's writers of the list cache files: each runs one export of
+// the user database and saves its lines under a fixed name in the cache
+// folder, where the list loaders and the tree rebuilds read them.
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QProgressBar>
+#include <functional>
+
+#include "core/ParamL.h"
+#include "database/CommaText.h"
+#include "database/Dbmanage.h"
+#include "database/GridRows.h"
+#include "database/ListFile.h"
+#include "shell/SettingsCaptions.h"
+#include "shell/UnitMain.h"
+
+using namespace shell;
+
+namespace {
+
+using Export = std::function<int(TDBApp&, QStringList&)>;
+
+// Saves the export's lines. An export without rows removes an earlier file of
+// that name, so a list never shows rows the database no longer holds.
+void writeList(const QString& path, const Export& exportRows) {
+    if (!DBApp) return;
+    QStringList lines;
+    const int rows = exportRows(*DBApp, lines);
+    if (rows != 0 && !lines.isEmpty())
+        SaveListFile(path, lines);
+    else
+        QFile::remove(path);
+}
+
+// An id reaches a query only as a parsed integer; any other text writes no
+// file and runs no query.
+void writeForId(const QString& path, const QString& id,
+                const std::function<int(TDBApp&, QStringList&, int)>& exportRows) {
+    int number = 0;
+    if (!TDBManage::ParseId(id, number)) return;
+    writeList(path, [&](TDBApp& db, QStringList& lines) { return exportRows(db, lines, number); });
+}
+
+// Input is held back while the cache is rebuilt, so no command can start in
+// the middle of it; the window still repaints.
+void letWindowPaint() {
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+// Calls write with the id field of every row of a category list.
+void writeMembers(const QString& path, const QString& idCaption,
+                  const std::function<void(const QString&)>& write) {
+    if (!QFileInfo::exists(path)) return;
+    const QStringList lines = LoadListFile(path);
+    if (lines.isEmpty()) return;
+    const int column = IndexOfLabel(lines[0], idCaption);
+    letWindowPaint();
+    if (column < 0) return;
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const QStringList fields = SplitCommaText(lines[i]);
+        if (column < fields.size()) write(fields[column]);
+    }
+}
+
+QString callRecordQuery(const QString& where) {
+    return QStringLiteral(
+               "SELECT CRec_Id, CRec_dir, CRec_Name, CRec_Phone, CRec_CallDate,CRec_CallSeconds, "
+               "CRec_recFile FROM CallRecord ") +
+           where + QStringLiteral(" ORDER BY CRec_Id DESC ");
+}
+
+QString voiceRecordQuery(const QString& condition) {
+    return QStringLiteral(
+               "SELECT VoiceRecord.VRec_Id, CallRecord.CRec_Dir,CallRecord.CRec_Name,"
+               "CallRecord.CRec_Phone,CallRecord.CRec_CallDate,VoiceRecord.VRec_RecDate,"
+               "VoiceRecord.VRec_RecSeconds,VoiceRecord.VRec_RecFile,VoiceRecord.VRec_Note FROM "
+               "CallRecord, VoiceRecord WHERE CallRecord.CRec_Id = VoiceRecord.CRec_Id") +
+           condition + QStringLiteral(" ORDER BY VoiceRecord.VRec_id DESC ");
+}
+
+const QString kLeaveWordQuery = QStringLiteral(
+    "SELECT LW_Id, LW_Title, LW_Date, LW_Seconds, LW_RecFile, LW_State  FROM LeaveWord ORDER BY "
+    "LW_Id DESC ");
+
+// The call categories are numbered unlike the directions they show:
+// 0 missed (direction 2), 1 answered (0), 2 dialled (1).
+int directionOfCallKind(int kind) {
+    switch (kind) {
+        case 0:
+            return 2;
+        case 1:
+            return 0;
+        case 2:
+            return 1;
+        default:
+            return -1;
+    }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- card view
+
+void TfrmMain::WriteGroupsList() {
+    writeList(CacheDir + QStringLiteral("Groups.lst"),
+              [](TDBApp& db, QStringList& lines) { return db.ExportGroups(lines); });
+}
+
+void TfrmMain::WriteDepartmentList() {
+    writeList(CacheDir + QStringLiteral("Deps.lst"), [](TDBApp& db, QStringList& lines) {
+        return db.ExportDepartments(
+            lines,
+            QStringLiteral(" SELECT Dep_Id, pDep_Id, Dep_Level, Dep_Name, Dep_Leader,"
+                           "Dep_PhoneAreaCode, Dep_Phone, dep_Anotherphone, Dep_fax,Dep_business, "
+                           "Dep_PostCode, Dep_Address, Dep_Order,Dep_Status FROM Department WHERE "
+                           "Dep_Level = 0  ORDER BY Dep_Order"));
+    });
+}
+
+void TfrmMain::WriteCardGroupCache(const QString& groupId) {
+    writeForId(CacheDir + QStringLiteral("Grp") + groupId + QStringLiteral(".tmp"), groupId,
+               [](TDBApp& db, QStringList& lines, int id) {
+                   return db.ExportCards(lines, QStringLiteral("SELECT * FROM BusinessCard WHERE "
+                                                               "Grp_Id = %1 ORDER BY BC_Order")
+                                                    .arg(id));
+               });
+}
+
+void TfrmMain::WriteStaffCache(const QString& departmentId) {
+    writeForId(
+        CacheDir + QStringLiteral("Dep") + departmentId + QStringLiteral(".tmp"), departmentId,
+        [](TDBApp& db, QStringList& lines, int id) {
+            return db.ExportStaff(
+                lines,
+                QStringLiteral("SELECT * FROM Staff WHERE Dep_Id = %1 ORDER BY SC_Order").arg(id));
+        });
+}
+
+// ---------------------------------------------------------------- record view
+
+void TfrmMain::WriteRecordKindList() {
+    writeList(CacheDir + QStringLiteral("Rec.lst"),
+              [](TDBApp& db, QStringList& lines) { return db.ExportRecordGroups(lines); });
+}
+
+void TfrmMain::WriteCallKindList() {
+    writeList(CacheDir + QStringLiteral("Thjl.lst"),
+              [](TDBApp& db, QStringList& lines) { return db.ExportThjlGroups(lines); });
+}
+
+// Kind 3 the local recordings, 4 all call recordings, any other the call
+// recordings of that direction.
+void TfrmMain::WriteVoiceRecordCache(const QString& kind) {
+    writeForId(CacheDir + QStringLiteral("REC") + kind + QStringLiteral(".tmp"), kind,
+               [](TDBApp& db, QStringList& lines, int k) {
+                   if (k == 3) return db.ExportLeaveWords(lines, kLeaveWordQuery);
+                   const QString condition =
+                       k == 4 ? QString() : QStringLiteral(" AND CallRecord.CRec_Dir = %1").arg(k);
+                   return db.ExportVoiceRecords(lines, voiceRecordQuery(condition));
+               });
+}
+
+// Kind 3 all call records, 0 to 2 the call categories; any other kind none.
+void TfrmMain::WriteCallRecordCache(const QString& kind) {
+    writeForId(CacheDir + QStringLiteral("THJL") + kind + QStringLiteral(".tmp"), kind,
+               [](TDBApp& db, QStringList& lines, int k) {
+                   if (k == 3) return db.ExportCallRecords(lines, callRecordQuery(QString()));
+                   const int direction = directionOfCallKind(k);
+                   if (direction < 0) return 0;
+                   return db.ExportCallRecords(
+                       lines,
+                       callRecordQuery(QStringLiteral("WHERE CRec_Dir = %1").arg(direction)));
+               });
+}
+
+// ---------------------------------------------------------------- search results
+
+void TfrmMain::WriteCardResult(const QString& sql) {
+    writeList(CacheDir + QStringLiteral("card.rst"),
+              [&](TDBApp& db, QStringList& lines) { return db.ExportCards(lines, sql); });
+}
+
+void TfrmMain::WriteStaffResult(const QString& sql) {
+    writeList(CacheDir + QStringLiteral("dep.rst"),
+              [&](TDBApp& db, QStringList& lines) { return db.ExportStaff(lines, sql); });
+}
+
+void TfrmMain::WriteVoiceRecordResult(const QString& sql) {
+    writeList(CacheDir + QStringLiteral("Record.rst"),
+              [&](TDBApp& db, QStringList& lines) { return db.ExportVoiceRecords(lines, sql); });
+}
+
+void TfrmMain::WriteLocalRecordResult(const QString& sql) {
+    writeList(CacheDir + QStringLiteral("Local.rst"),
+              [&](TDBApp& db, QStringList& lines) { return db.ExportLeaveWords(lines, sql); });
+}
+
+void TfrmMain::WriteCallRecordResult(const QString& sql) {
+    writeList(CacheDir + QStringLiteral("Thjl.rst"),
+              [&](TDBApp& db, QStringList& lines) { return db.ExportCallRecords(lines, sql); });
+}
+
+// ---------------------------------------------------------------- view-wide builders
+
+void TfrmMain::LoadCardCaches() {
+    startCacheProgress();
+    WriteGroupsList();
+    writeMembers(CacheDir + QStringLiteral("Groups.lst"),
+                 CaptionsOf(&TParamL::CardGroupLabel).CardGroupId,
+                 [this](const QString& id) { WriteCardGroupCache(id); });
+    stepCacheProgress();
+    WriteDepartmentList();
+    writeMembers(CacheDir + QStringLiteral("Deps.lst"), CaptionsOf(&TParamL::DepartmentLabel).DepId,
+                 [this](const QString& id) { WriteStaffCache(id); });
+    endCacheProgress();
+}
+
+void TfrmMain::LoadRecordCaches() {
+    startCacheProgress();
+    WriteRecordKindList();
+    writeMembers(CacheDir + QStringLiteral("Rec.lst"), CaptionsOf(&TParamL::RecordGroupLabel).Id,
+                 [this](const QString& id) { WriteVoiceRecordCache(id); });
+    stepCacheProgress();
+    WriteCallKindList();
+    writeMembers(CacheDir + QStringLiteral("Thjl.lst"), CaptionsOf(&TParamL::ThjlGroupLabel).THJLId,
+                 [this](const QString& id) { WriteCallRecordCache(id); });
+    endCacheProgress();
+}
+
+void TfrmMain::startCacheProgress() {
+    if (QLabel* panel = StatusPanel(2)) panel->setText(QStringLiteral(" 数据加载中 ... ."));
+    prbMain->setRange(0, 2);
+    prbMain->setValue(0);
+    letWindowPaint();
+}
+
+void TfrmMain::stepCacheProgress() {
+    prbMain->setValue(std::min(prbMain->value() + 1, prbMain->maximum()));
+    letWindowPaint();
+}
+
+void TfrmMain::endCacheProgress() {
+    stepCacheProgress();
+    prbMain->setValue(0);
+    if (QLabel* panel = StatusPanel(2)) panel->setText(QStringLiteral(" "));
+}
+
+bool TfrmMain::CacheFilesExist(int kind) const {
+    static const QStringList cardLists = {QStringLiteral("Groups.lst"), QStringLiteral("Deps.lst")};
+    static const QStringList recordLists = {
+        QStringLiteral("REC0.tmp"), QStringLiteral("REC1.tmp"),  QStringLiteral("REC2.tmp"),
+        QStringLiteral("REC3.tmp"), QStringLiteral("THJL0.tmp"), QStringLiteral("THJL1.tmp"),
+        QStringLiteral("THJL2.tmp")};
+    if (CacheDir.isEmpty() || (kind != 1 && kind != 2)) return false;
+    for (const QString& name : kind == 1 ? cardLists : recordLists)
+        if (QFileInfo::exists(CacheDir + name)) return true;
+    return false;
+}

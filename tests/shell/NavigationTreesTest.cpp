@@ -1,0 +1,401 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QListWidget>
+#include <QPixmap>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+#include <algorithm>
+
+#include "MainWindowFixture.h"
+#include "core/GroupIndex.h"
+#include "platform/MessageService.h"
+#include "shell/UnitLogin.h"
+
+using shell::NodeAt;
+
+namespace {
+
+const QStringList kRecordTree = {
+    "通话记录/通话记录",         "-未接电话/0",     "-已接电话/1",     "-已拨电话/2",
+    "通话录音管理/通话录音管理", "-已接电话录音/0", "-已拨电话录音/1", "-未接电话录音/2",
+    "本地录音管理/本地录音管理"};
+
+class NavigationTrees : public LoggedInWindow {
+protected:
+    void addGroup(int id, const QString& level, const QString& name) const {
+        seed(QStringLiteral("INSERT INTO GrpCard VALUES (%1, %2, '%3', %1, 0)")
+                 .arg(id)
+                 .arg(level, name));
+    }
+    void addCard(int id, int group) const {
+        seed(
+            QStringLiteral("INSERT INTO BusinessCard (BC_Id, Grp_Id, BC_Name, BC_Order, BC_Status) "
+                           "VALUES (%1, %2, '卡%1', %1, 0)")
+                .arg(id)
+                .arg(group));
+    }
+    void addDepartment(int id, int parent, int level, const QString& name) const {
+        seed(QStringLiteral("INSERT INTO Department (Dep_Id, PDep_Id, Dep_Level, Dep_Name, "
+                            "Dep_Order, Dep_Status) VALUES (%1, %2, %3, '%4', %1, 0)")
+                 .arg(id)
+                 .arg(parent)
+                 .arg(level)
+                 .arg(name));
+    }
+    void addCall(int id, int direction) const {
+        seed(QStringLiteral("INSERT INTO CallRecord VALUES (%1, %2, 0, '王%1', '1380000%1', "
+                            "'2024-01-01 10:00:00', 30, 0, 0)")
+                 .arg(id)
+                 .arg(direction));
+    }
+    void addRecording(int id, int call) const {
+        seed(QStringLiteral("INSERT INTO VoiceRecord VALUES (%1, %2, '/mnt/mmc/record/%1.spx', "
+                            "'2024-01-01 10:00:00', 30, 0, '')")
+                 .arg(id)
+                 .arg(call));
+    }
+    // Groups A, B (with the child B1, and B11 under it when asked) and C
+    // under the card root; the groups list comes in id order.
+    void buildMoveTree(bool grandchild = false) {
+        addGroup(1, "0", "A");
+        addGroup(2, "0", "B");
+        addGroup(3, "1", "B1");
+        if (grandchild) addGroup(4, "2", "B11");
+        addGroup(5, "0", "C");
+        main_->LoadCardTree();
+    }
+};
+
+TEST_F(NavigationTrees, RecordTreeHasNineNodesWithTheDefaultCaptions) {
+    main_->LoadRecordTree();
+    EXPECT_EQ(trees(), kRecordTree);
+    EXPECT_EQ(main_->ViewName, QStringLiteral("录音管理"));
+    EXPECT_EQ(selectedIndex(), 0);
+    EXPECT_EQ(shapeIndex(), 0);
+    EXPECT_TRUE(NodeAt(main_->tvTree, 0)->isExpanded());
+    EXPECT_TRUE(NodeAt(main_->tvTree, 4)->isExpanded());
+    EXPECT_TRUE(messages.boxes.isEmpty());
+}
+
+TEST_F(NavigationTrees, EmptyDatabaseGivesTwoCardRootsAndIndexTwoSelectsTheDirectory) {
+    main_->LoadRecordTree();
+    selectIndex(2);
+    main_->LoadCardTree();
+    EXPECT_EQ(trees(), (QStringList{"名片管理/名片管理", "内部通讯/内部通讯"}));
+    EXPECT_EQ(selectedName(), QStringLiteral("内部通讯"));
+    EXPECT_EQ(shapeIndex(), 1);
+    EXPECT_EQ(main_->ViewName, QStringLiteral("名片管理"));
+    EXPECT_EQ(cacheFiles(), (QStringList{"TreeShape.tmp", "TreeView.tmp"}));
+}
+
+TEST_F(NavigationTrees, ThreeNodesSelectTheFirstRootWhateverWasSelected) {
+    addGroup(1, "0", "朋友");
+    main_->LoadRecordTree();
+    selectIndex(2);
+    main_->LoadCardTree();
+    EXPECT_EQ(trees(), (QStringList{"名片管理/名片管理", "-朋友/1", "内部通讯/内部通讯"}));
+    EXPECT_EQ(selectedIndex(), 0);
+    EXPECT_EQ(shapeIndex(), 0);
+}
+
+TEST_F(NavigationTrees, CardNodeFiveCarriesOverToAnsweredRecordings) {
+    for (int id = 1; id <= 4; ++id) addGroup(id, "0", QStringLiteral("组%1").arg(id));
+    main_->LoadCardTree();
+    selectIndex(5);
+    ASSERT_EQ(selectedName(), QStringLiteral("内部通讯"));
+    main_->LoadRecordTree();
+    EXPECT_EQ(selectedName(), QStringLiteral("已接电话录音"));
+    EXPECT_EQ(main_->tvShape->currentItem()->text(0), "0");
+    EXPECT_EQ(shapeIndex(), 5);
+}
+
+TEST_F(NavigationTrees, RebuildOfTheSameViewKeepsThePositionClippedToTheLast) {
+    main_->LoadRecordTree();
+    selectIndex(8);
+    main_->LoadRecordTree();
+    EXPECT_EQ(selectedIndex(), 8);
+    addGroup(1, "0", "甲");
+    addGroup(2, "0", "乙");
+    main_->LoadCardTree();  // four nodes
+    EXPECT_EQ(selectedIndex(), 3);
+    EXPECT_EQ(selectedName(), QStringLiteral("内部通讯"));
+}
+
+TEST_F(NavigationTrees, CardTreeNestsByLevelAndRefillsTheAllocators) {
+    addGroup(1, "0", "销售");
+    addGroup(2, "1", "华北");
+    addGroup(3, "0", "客户");
+    addCard(10, 2);
+    addDepartment(7, 0, 0, "总部");
+    addDepartment(8, 7, 1, "财务");
+    main_->LoadCardTree();
+    EXPECT_EQ(trees(), (QStringList{"名片管理/名片管理", "-销售/1", "--华北/2", "-客户/3",
+                                    "内部通讯/内部通讯", "-总部/7", "--财务/8"}));
+    EXPECT_EQ(main_->CardGroupIndex->Entries(), (QStringList{"1=销售", "2=华北", "3=客户"}));
+    EXPECT_EQ(main_->DepIndex->Entries(), (QStringList{"7=总部", "8=财务"}));
+    EXPECT_EQ(main_->ResGroupIndex->Count(), 0);
+    EXPECT_EQ(main_->CardGroupIndex->GetNewIndex(), "0");
+    // Only the group with cards has a card file; departments without staff none.
+    EXPECT_EQ(cacheFiles(),
+              (QStringList{"Deps.lst", "Groups.lst", "Grp2.tmp", "TreeShape.tmp", "TreeView.tmp"}));
+}
+
+TEST_F(NavigationTrees, TreeFilesHoldTabIndentedLinesInTheAnsiCodePage) {
+    addGroup(1, "0", "销售");
+    main_->LoadCardTree();
+    QFile view(cache("TreeView.tmp"));
+    ASSERT_TRUE(view.open(QIODevice::ReadOnly));
+    EXPECT_EQ(view.readAll(), QByteArray("\xC3\xFB\xC6\xAC\xB9\xDC\xC0\xED\r\n"
+                                         "\t\xCF\xFA\xCA\xDB\r\n"
+                                         "\xC4\xDA\xB2\xBF\xCD\xA8\xD1\xB6\r\n"));
+}
+
+TEST_F(NavigationTrees, BadGroupLevelIsReportedAndLeftOutOfBothTrees) {
+    addGroup(1, "NULL", "坏组");
+    addGroup(2, "0", "好组");
+    main_->LoadCardTree();
+    EXPECT_EQ(trees(), (QStringList{"名片管理/名片管理", "-好组/2", "内部通讯/内部通讯"}));
+    ASSERT_EQ(messages.boxes.size(), 1);
+    EXPECT_EQ(messages.boxes[0].text, QStringLiteral("名片分组装载错误，忽略此错误！"));
+    EXPECT_EQ(messages.boxes[0].caption, QStringLiteral("错误"));
+    EXPECT_EQ(messages.boxes[0].flags, platform::MB_OK);
+}
+
+TEST_F(NavigationTrees, TreeFileThatCannotBeWrittenLeavesBothTreesEmpty) {
+    main_->LoadRecordTree();
+    QFile::remove(cache("TreeShape.tmp"));
+    ASSERT_TRUE(QDir().mkpath(cache("TreeShape.tmp")));  // a folder where the file goes
+    main_->LoadCardTree();
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("不能装载分组与部门列表！")});
+    EXPECT_EQ(messages.boxes[0].caption, QStringLiteral("错误"));
+    EXPECT_EQ(shell::NodeCount(main_->tvTree), 0);
+    EXPECT_EQ(shell::NodeCount(main_->tvShape), 0);
+    EXPECT_EQ(main_->ViewName, QStringLiteral("名片管理"));
+}
+
+TEST_F(NavigationTrees, RecordCachesHoldOnlyCategoriesWithRows) {
+    addCall(1, 0);
+    addCall(2, 1);
+    addRecording(5, 1);
+    main_->LoadRecordCaches();
+    QStringList files = cacheFiles();
+    std::sort(files.begin(), files.end());
+    QStringList expected = {"Rec.lst", "Thjl.lst", "REC0.tmp", "THJL1.tmp", "THJL2.tmp"};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(files, expected);
+}
+
+TEST_F(NavigationTrees, CacheFilesExistByKind) {
+    EXPECT_FALSE(main_->CacheFilesExist(1));
+    addGroup(1, "0", "甲");
+    main_->LoadCardTree();
+    EXPECT_TRUE(main_->CacheFilesExist(1));
+    EXPECT_FALSE(main_->CacheFilesExist(2));
+    main_->LoadRecordTree();  // an empty record database
+    EXPECT_FALSE(main_->CacheFilesExist(1));
+    EXPECT_FALSE(main_->CacheFilesExist(2));
+    seed("INSERT INTO LeaveWord VALUES (1, 'a.spx', '留言', '2024-01-01', 5, 0)");
+    main_->WriteVoiceRecordCache("3");  // the local recordings once shown
+    EXPECT_TRUE(main_->CacheFilesExist(2));
+    EXPECT_FALSE(main_->CacheFilesExist(3));
+    EXPECT_FALSE(main_->CacheFilesExist(0));
+}
+
+TEST_F(NavigationTrees, WriterWithoutRowsRemovesTheOlderFile) {
+    addGroup(1, "0", "甲");
+    addCard(10, 1);
+    main_->LoadCardTree();
+    ASSERT_TRUE(cached("Grp1.tmp"));
+    seed("DELETE FROM BusinessCard");
+    main_->WriteCardGroupCache("1");
+    EXPECT_FALSE(cached("Grp1.tmp"));
+    main_->WriteCardResult("SELECT * FROM BusinessCard");
+    EXPECT_FALSE(cached("card.rst"));
+    seed("DELETE FROM GrpCard");
+    main_->WriteGroupsList();
+    EXPECT_FALSE(cached("Groups.lst"));
+}
+
+class IdsThatAreNotIntegers : public NavigationTrees,
+                              public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(IdsThatAreNotIntegers, WriteNoFileAndTouchNoOtherFile) {
+    addGroup(1, "0", "甲");
+    addCard(10, 1);
+    ASSERT_TRUE(QDir().mkpath(cache("Grp")));
+    const QString victim = main_->CacheDir + "../victim.tmp";
+    QFile(victim).open(QIODevice::WriteOnly);
+    const QString id = QString::fromUtf8(GetParam());
+    main_->WriteCardGroupCache(id);
+    main_->WriteStaffCache(id);
+    main_->WriteVoiceRecordCache(id);
+    main_->WriteCallRecordCache(id);
+    EXPECT_EQ(cacheFiles(), QStringList{});
+    EXPECT_TRUE(QFileInfo::exists(victim));
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, IdsThatAreNotIntegers,
+                         ::testing::Values("", "abc", "1 OR 1=1", "1;DELETE FROM GrpCard",
+                                           "/../../victim", "1.5"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             return "Id" + std::to_string(info.index);
+                         });
+
+TEST_F(NavigationTrees, CallCategoryOutsideTheTableWritesNothing) {
+    addCall(1, 0);
+    main_->WriteCallRecordCache("5");
+    main_->WriteCallRecordCache("3");
+    EXPECT_EQ(cacheFiles(), QStringList{"THJL3.tmp"});
+}
+
+struct MoveCase {
+    const char* name;
+    int index;  // absolute index of the node moved
+    bool up;
+    QStringList tree;
+};
+
+void PrintTo(const MoveCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+const QStringList kBeforeMove = {"名片管理/名片管理", "-A/1", "-B/2", "--B1/3", "-C/5",
+                                 "内部通讯/内部通讯"};
+
+class MoveNode : public NavigationTrees, public ::testing::WithParamInterface<MoveCase> {};
+
+TEST_P(MoveNode, AmongSiblingsInBothTrees) {
+    buildMoveTree();
+    ASSERT_EQ(trees(), kBeforeMove);
+    const MoveCase& c = GetParam();
+    for (QTreeWidget* tree : {main_->tvTree, main_->tvShape}) {
+        QTreeWidgetItem* node = NodeAt(tree, c.index);
+        c.up ? main_->MoveNodeUp(node) : main_->MoveNodeDown(node);
+    }
+    EXPECT_EQ(trees(), c.tree);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MoveNode,
+    ::testing::Values(
+        MoveCase{"FirstChildUpStays", 1, true, kBeforeMove},
+        MoveCase{"LastChildDownStays", 4, false, kBeforeMove},
+        MoveCase{"OnlyChildStays", 3, true, kBeforeMove},
+        MoveCase{"RootNeverMoves", 0, false, kBeforeMove},
+        MoveCase{"MiddleUpWithItsSubtree",
+                 2,
+                 true,
+                 {"名片管理/名片管理", "-B/2", "--B1/3", "-A/1", "-C/5", "内部通讯/内部通讯"}},
+        MoveCase{"SecondToLastDownBecomesLast",
+                 2,
+                 false,
+                 {"名片管理/名片管理", "-A/1", "-C/5", "-B/2", "--B1/3", "内部通讯/内部通讯"}},
+        MoveCase{"LastUp",
+                 4,
+                 true,
+                 {"名片管理/名片管理", "-A/1", "-C/5", "-B/2", "--B1/3", "内部通讯/内部通讯"}}),
+    [](const ::testing::TestParamInfo<MoveCase>& info) { return std::string(info.param.name); });
+
+TEST_F(NavigationTrees, MovedNodeStaysSelectedAndKeepsItsExpansion) {
+    buildMoveTree(true);
+    QTreeWidgetItem* b = NodeAt(main_->tvTree, 2);
+    ASSERT_EQ(b->text(0), "B");
+    main_->tvTree->setCurrentItem(b);
+    QSignalSpy changes(main_->tvTree, &QTreeWidget::currentItemChanged);
+    main_->MoveNodeUp(b);
+    main_->MoveNodeUp(NodeAt(main_->tvShape, 2));
+    EXPECT_EQ(main_->tvTree->currentItem(), b);
+    EXPECT_EQ(selectedIndex(), 1);
+    EXPECT_EQ(shapeIndex(), 1);
+    EXPECT_EQ(changes.count(), 0);
+    EXPECT_TRUE(b->isExpanded());
+    EXPECT_TRUE(b->child(0)->isExpanded());  // was expanded before: whole subtree
+
+    b->child(0)->setExpanded(false);
+    b->setExpanded(false);
+    main_->MoveNodeDown(b);
+    EXPECT_TRUE(b->isExpanded());  // has children
+    EXPECT_FALSE(b->child(0)->isExpanded());
+}
+
+class TreeChangeGate : public NavigationTrees {
+protected:
+    void SetUp() override {
+        NavigationTrees::SetUp();
+        main_->resize(1000, 700);
+        main_->show();
+        main_->LoadRecordTree();
+        selectIndex(4);  // "通话录音管理"
+        main_->tlbEditSave->setEnabled(true);
+    }
+    void click(int index) {
+        QTreeWidgetItem* node = NodeAt(main_->tvTree, index);
+        const QRect rect = main_->tvTree->visualItemRect(node);
+        QTest::mouseClick(main_->tvTree->viewport(), Qt::LeftButton, {}, rect.center());
+    }
+};
+
+TEST_F(TreeChangeGate, RefusedClickKeepsTheOldNodeAndLoadsNothing) {
+    QSignalSpy changes(main_->tvTree, &QTreeWidget::currentItemChanged);
+    messages.answer(platform::IDNO);
+    click(6);
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("通话录音备注内容已修改,要保存吗?")});
+    EXPECT_EQ(selectedIndex(), 4);
+    EXPECT_EQ(shapeIndex(), 4);
+    EXPECT_EQ(main_->tvTree->selectedItems(), QList{NodeAt(main_->tvTree, 4)});
+    EXPECT_EQ(changes.count(), 0);
+    EXPECT_FALSE(main_->tlbEditSave->isEnabled());
+    // Nothing is pending any more: the same click now moves.
+    click(6);
+    EXPECT_EQ(selectedIndex(), 6);
+    EXPECT_EQ(shapeIndex(), 6);
+    EXPECT_EQ(changes.count(), 1);
+    EXPECT_EQ(messages.boxes.size(), 1);
+}
+
+TEST_F(TreeChangeGate, RefusedKeyMoveKeepsTheOldNode) {
+    main_->tvTree->setFocus();
+    messages.answer(platform::IDNO);
+    QTest::keyClick(main_->tvTree, Qt::Key_Down);
+    EXPECT_EQ(messages.boxes.size(), 1);
+    EXPECT_EQ(selectedIndex(), 4);
+    EXPECT_EQ(main_->tvTree->selectedItems(), QList{NodeAt(main_->tvTree, 4)});
+}
+
+TEST_F(TreeChangeGate, NoQuestionWhileThePlayerShows) {
+    RecordPlayer = new TRecordPlayer();
+    RecordPlayer->show();
+    click(6);
+    EXPECT_TRUE(messages.boxes.isEmpty());
+    EXPECT_EQ(selectedIndex(), 6);
+    EXPECT_EQ(shapeIndex(), 4);  // the change handler does nothing meanwhile
+}
+
+TEST_F(NavigationTrees, LoginOfANewUserShowsTheRecordTree) {
+    main_.reset();
+    frmMain = nullptr;
+    main_ = std::make_unique<TfrmMain>();
+    frmMain = main_.get();
+    frmLogin = new TfrmLogin();
+    frmLogin->AddUser(QStringLiteral("新用户"), QString());
+    frmLogin->lbUsers->setCurrentRow(0);
+    frmLogin->btnEnter->click();
+    ASSERT_TRUE(main_->LoggedIn);
+    EXPECT_EQ(trees(), kRecordTree);
+    EXPECT_EQ(selectedIndex(), 0);
+    EXPECT_TRUE(main_->tvTree->isVisible());
+    main_->resize(1308, 723);
+    QApplication::processEvents();
+    const QString shots = QCoreApplication::applicationDirPath() + "/../screenshots";
+    QDir().mkpath(shots);
+    main_->grab().save(shots + "/record-tree-after-login.png");
+    delete frmLogin;
+    frmLogin = nullptr;
+}
+
+}  // namespace
