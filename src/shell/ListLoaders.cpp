@@ -1,21 +1,65 @@
-// The editor column and the id allocators' refill from the category lists.
+// The lists of the selected node: each loader fills sgList from its cache
+// file, writing the file first when it is missing; the selected row shows in
+// the editor column. Also the id allocators' refill from the category lists.
 #include <QFileInfo>
+#include <QSignalBlocker>
 #include <QTreeWidget>
 #include <algorithm>
+#include <functional>
 
 #include "core/GroupIndex.h"
+#include "database/CaptionHeaders.h"
 #include "database/CommaText.h"
 #include "database/GridRows.h"
 #include "database/ListFile.h"
 #include "platform/StringGrid.h"
 #include "platform/StringGridView.h"
+#include "shell/ListLines.h"
 #include "shell/SettingsCaptions.h"
 #include "shell/TreeNodes.h"
 #include "shell/UnitMain.h"
+#include "shell/recordPlay.h"
 
 using namespace shell;
 
 namespace {
+
+struct ListSource {
+    QString file;
+    std::function<void()> write;
+    void (TfrmMain::*setColumns)();
+    ListColumns columns;
+};
+
+// One pass: the file is read whole and its rows moved into the grid at once.
+// A file that cannot be read leaves the grid empty under its header.
+void showList(TfrmMain& window, const ListSource& source) {
+    const QString path = window.CacheDir + source.file;
+    if (!QFileInfo::exists(path)) source.write();
+    (window.*source.setColumns)();
+    if (source.columns.key < 0 || !QFileInfo::exists(path)) return;
+    QStringList lines = LoadListFile(path);
+    if (lines.size() > 1) FillListGrid(*window.sgList->grid(), std::move(lines), source.columns);
+}
+
+// A caption's column in a record type's captions of the settings, in field order.
+template <class Record>
+int columnOf(Record TParamL::*captions, const QString& caption) {
+    return IndexOfLabel(ListCaptions(CaptionsOf(captions)), caption);
+}
+
+QString statusCaption() {
+    return CaptionsOf(&TParamL::CardGroupLabel).Stat;
+}
+
+// The first node below the root, in pre-order, whose text is the wanted one.
+QTreeWidgetItem* findBelow(QTreeWidget* tree, int rootIndex, const QString& text) {
+    for (int i = rootIndex + 1;; ++i) {
+        QTreeWidgetItem* node = NodeAt(tree, i);
+        if (!node || !node->parent()) return nullptr;
+        if (node->text(0) == text) return node;
+    }
+}
 
 // Refills an allocator with the ids of a category list. An item without a
 // name keeps its id taken all the same, so no new item is given it.
@@ -81,4 +125,122 @@ void TfrmMain::RebuildResGroupIndex() {
     const RESGROUP captions = CaptionsOf(&TParamL::ResGroupLabel);
     rebuildIndex(ResGroupIndex.get(), CacheDir + QStringLiteral("Ress.lst"), captions.ResourceName,
                  captions.ResourceId);
+}
+
+// ---------------------------------------------------------------- loaders
+
+void TfrmMain::ShowSelectedNode() {
+    const QTreeWidgetItem* node = tvShape->currentItem();
+    if (!node || (RecordPlayer && RecordPlayer->isVisible())) return;
+    const QString root = RootOf(node)->text(0);
+    const bool atRoot = !node->parent();
+    const QString text = node->text(0);
+    if (root == kCardRoot)
+        atRoot ? ShowCardGroupList() : ShowCardList(text);
+    else if (root == kDirectoryRoot)
+        atRoot ? ShowDepartmentList() : ShowStaffList(text);
+    else if (root == kRecordingRoot)
+        ShowRecordingList(atRoot ? QStringLiteral("4") : text);
+    else if (root == kCallRoot)
+        ShowCallRecordList(atRoot ? QStringLiteral("3") : text);
+    else if (root == kLocalRecordingRoot && atRoot)
+        ShowRecordingList(QStringLiteral("3"));
+    ShowRecordCount();
+    ClearEditor();
+    ShowRowInEditor(1);
+    UpdateSaveState();
+}
+
+void TfrmMain::ShowCardGroupList() {
+    const CARDGROUP captions = CaptionsOf(&TParamL::CardGroupLabel);
+    showList(*this, {QStringLiteral("Groups.lst"),
+                     [this] { WriteGroupsList(); },
+                     &TfrmMain::SetCardGroupListColumns,
+                     {columnOf(&TParamL::CardGroupLabel, captions.CardGroupId)}});
+}
+
+void TfrmMain::ShowCardList(const QString& groupId) {
+    showList(*this, {QStringLiteral("Grp") + groupId + QStringLiteral(".tmp"),
+                     [&] { WriteCardGroupCache(groupId); },
+                     &TfrmMain::SetCardListColumns,
+                     {columnOf(&TParamL::BusinessCardLabel, statusCaption())}});
+}
+
+void TfrmMain::ShowDepartmentList() {
+    const DEPARTMENT captions = CaptionsOf(&TParamL::DepartmentLabel);
+    showList(*this, {QStringLiteral("Deps.lst"),
+                     [this] { WriteDepartmentList(); },
+                     &TfrmMain::SetDepartmentListColumns,
+                     {columnOf(&TParamL::DepartmentLabel, captions.DepId)}});
+}
+
+void TfrmMain::ShowStaffList(const QString& departmentId) {
+    showList(*this,
+             {QStringLiteral("Dep") + departmentId + QStringLiteral(".tmp"),
+              [&] { WriteStaffCache(departmentId); },
+              &TfrmMain::SetStaffListColumns,
+              {columnOf(&TParamL::StaffCardLabel, CaptionsOf(&TParamL::StaffCardLabel).Stat)}});
+}
+
+// Kind 3 the local recordings, any other call recordings.
+void TfrmMain::ShowRecordingList(const QString& kind) {
+    const bool local = kind == QStringLiteral("3");
+    showList(*this,
+             {QStringLiteral("REC") + kind + QStringLiteral(".tmp"),
+              [&] { WriteVoiceRecordCache(kind); },
+              local ? &TfrmMain::SetLocalRecordingColumns : &TfrmMain::SetCallRecordingColumns,
+              {0, local ? 4 : 7}});
+}
+
+void TfrmMain::ShowCallRecordList(const QString& kind) {
+    showList(*this, {QStringLiteral("THJL") + kind + QStringLiteral(".tmp"),
+                     [&] { WriteCallRecordCache(kind); },
+                     &TfrmMain::SetCallRecordColumns,
+                     {0}});
+}
+
+// ---------------------------------------------------------------- double click
+
+void TfrmMain::sgListDblClick(QObject*) {
+    const QTreeWidgetItem* node = tvShape->currentItem();
+    if (!node) return;
+    const QString root = RootOf(node)->text(0);
+    const int depth = DepthOf(node);
+    const int row = sgList->grid()->row();
+    if (depth == 0 && root == kCardRoot) {
+        const CARDGROUP captions = CaptionsOf(&TParamL::CardGroupLabel);
+        drillDown(tvTree, columnOf(&TParamL::CardGroupLabel, captions.CardGroupName), row);
+    } else if (depth == 0 && root == kDirectoryRoot) {
+        const DEPARTMENT captions = CaptionsOf(&TParamL::DepartmentLabel);
+        drillDown(tvShape, columnOf(&TParamL::DepartmentLabel, captions.DepId), row);
+    } else if ((depth == 0 && root == kLocalRecordingRoot) ||
+               (depth == 1 && root == kRecordingRoot)) {
+        const bool listed = !sgList->grid()->cell(1, 1).isEmpty();
+        if (listed && !HeaderClicked && RecordPlayer) RecordPlayer->show();
+    } else if (depth == 1 && root == kCardRoot) {
+        sgEdit->setEditable(true);
+        if (sgEdit->isEnabled()) sgEdit->setFocus();
+    } else if (depth > 0 || (root != kCallRoot && root != kRecordingRoot)) {
+        sgEdit->grid()->setRow(0);
+    }
+}
+
+// Selects the node below the selected root whose text in tree equals the
+// list cell; names are padded in their list, so the cell is trimmed.
+void TfrmMain::drillDown(QTreeWidget* tree, int column, int row) {
+    const int rootIndex = AbsoluteIndex(tvShape, tvShape->currentItem());
+    const QTreeWidgetItem* found =
+        findBelow(tree, rootIndex, TrimmedField(sgList->grid()->cell(column, row)));
+    if (!found) return;
+    const int index = AbsoluteIndex(tree, found);
+    {
+        // The list is shown once, below, rather than once more by the change handler.
+        const QSignalBlocker block(tvTree);
+        tvTree->setCurrentItem(NodeAt(tvTree, index));
+    }
+    if (AbsoluteIndex(tvTree, tvTree->currentItem()) != index) return;  // refused
+    tvShape->setCurrentItem(NodeAt(tvShape, index));
+    ShowSelectedNode();
+    UpdateCommandStates(1);
+    sgEdit->grid()->setRow(0);
 }

@@ -349,6 +349,9 @@ QWidget* TfrmMain::buildEditPanel() {
     auto* column = new QVBoxLayout(pnlEdit);
     column->setContentsMargins(0, 0, 0, 0);
     editGrid_ = std::make_unique<platform::StringGrid>(2, 2);
+    // Row r stands for list column r; column 0 holds its caption.
+    editGrid_->setFixedRows(0);
+    editGrid_->setFixedCols(1);
     sgEdit = new platform::StringGridView(editGrid_.get(), pnlEdit);
     sgEdit->setObjectName(QStringLiteral("sgEdit"));
     sgEdit->setAccessibleName(QStringLiteral("sgEdit"));

@@ -145,11 +145,30 @@ public:
     bool CacheFilesExist(int kind) const;
 
     // --- list loaders and the editor column (ListLoaders.cpp) ---
+    // Each fills sgList from its cache file, written first when missing.
+    void ShowCardGroupList();
+    void ShowDepartmentList();
+    void ShowCardList(const QString& groupId);
+    void ShowStaffList(const QString& departmentId);
+    void ShowRecordingList(const QString& kind);
+    void ShowCallRecordList(const QString& kind);
+    // The list row into the editor's value column.
     void ShowRowInEditor(int row);
     void ClearEditor();
     void RebuildCardGroupIndex();
     void RebuildDepIndex();
     void RebuildResGroupIndex();
+    void sgListDblClick(QObject* sender);
+
+    // --- column setters (ColumnSetters.cpp): header, widths and hidden
+    //     columns of sgList, rows of sgEdit ---
+    void SetCardGroupListColumns();
+    void SetCardListColumns();
+    void SetDepartmentListColumns();
+    void SetStaffListColumns();
+    void SetLocalRecordingColumns();
+    void SetCallRecordingColumns();
+    void SetCallRecordColumns();
 
     // --- view states (stand-ins until the views land) ---
     void UpdateSaveState();
@@ -320,6 +339,8 @@ private:
     void selectAfterRebuild(int index);
     void moveNode(QTreeWidgetItem* node, bool up);
     bool playerShowing() const;
+    // List loaders (ListLoaders.cpp).
+    void drillDown(QTreeWidget* tree, int column, int row);
     // Status text and progress of the view-wide cache builders (CacheWriters.cpp).
     void startCacheProgress();
     void stepCacheProgress();

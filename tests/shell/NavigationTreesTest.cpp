@@ -27,38 +27,6 @@ const QStringList kRecordTree = {
 
 class NavigationTrees : public LoggedInWindow {
 protected:
-    void addGroup(int id, const QString& level, const QString& name) const {
-        seed(QStringLiteral("INSERT INTO GrpCard VALUES (%1, %2, '%3', %1, 0)")
-                 .arg(id)
-                 .arg(level, name));
-    }
-    void addCard(int id, int group) const {
-        seed(
-            QStringLiteral("INSERT INTO BusinessCard (BC_Id, Grp_Id, BC_Name, BC_Order, BC_Status) "
-                           "VALUES (%1, %2, '卡%1', %1, 0)")
-                .arg(id)
-                .arg(group));
-    }
-    void addDepartment(int id, int parent, int level, const QString& name) const {
-        seed(QStringLiteral("INSERT INTO Department (Dep_Id, PDep_Id, Dep_Level, Dep_Name, "
-                            "Dep_Order, Dep_Status) VALUES (%1, %2, %3, '%4', %1, 0)")
-                 .arg(id)
-                 .arg(parent)
-                 .arg(level)
-                 .arg(name));
-    }
-    void addCall(int id, int direction) const {
-        seed(QStringLiteral("INSERT INTO CallRecord VALUES (%1, %2, 0, '王%1', '1380000%1', "
-                            "'2024-01-01 10:00:00', 30, 0, 0)")
-                 .arg(id)
-                 .arg(direction));
-    }
-    void addRecording(int id, int call) const {
-        seed(QStringLiteral("INSERT INTO VoiceRecord VALUES (%1, %2, '/mnt/mmc/record/%1.spx', "
-                            "'2024-01-01 10:00:00', 30, 0, '')")
-                 .arg(id)
-                 .arg(call));
-    }
     // Groups A, B (with the child B1, and B11 under it when asked) and C
     // under the card root; the groups list comes in id order.
     void buildMoveTree(bool grandchild = false) {

@@ -1,0 +1,174 @@
+// The list layouts: each gives sgList its display header, column widths and
+// hidden columns, and the editor grid sgEdit its rows.
+#include <vector>
+
+#include "platform/StringGrid.h"
+#include "platform/StringGridView.h"
+#include "shell/UnitMain.h"
+
+namespace {
+
+constexpr int kHidden = -1;
+// A column whose width the layout leaves as it was.
+constexpr int kKeep = -2;
+
+struct Column {
+    const char16_t* caption;
+    int width;
+};
+
+struct EditorRow {
+    int row;
+    int height;
+};
+
+struct ListLayout {
+    std::vector<Column> columns;
+    // Card-view lists show editorRows rows; record-view lists (0) one row
+    // captioned by the column at editorCaption, or by nothing when it is -1.
+    int editorRows = 0;
+    std::vector<EditorRow> hiddenEditorRows;
+    int editorCaption = -1;
+};
+
+void setListColumns(platform::StringGrid& list, const ListLayout& layout) {
+    const platform::StringGrid::UpdateScope scope(list);
+    list.setColCount(int(layout.columns.size()));
+    list.setRowCount(2);
+    list.clearRow(0);
+    list.clearRow(1);
+    for (int c = 0; c < list.colCount(); ++c) {
+        const Column& column = layout.columns[size_t(c)];
+        list.setCell(c, 0, QString::fromUtf16(column.caption));
+        if (column.width != kKeep) list.setColWidth(c, column.width);
+    }
+}
+
+void setEditorRows(platform::StringGrid& editor, const platform::StringGrid& list,
+                   const ListLayout& layout) {
+    const platform::StringGrid::UpdateScope scope(editor);
+    if (layout.editorRows == 0) {
+        editor.setRowCount(1);
+        editor.setRowHeight(0, 20);
+        editor.setCell(0, 0,
+                       layout.editorCaption < 0 ? QString() : list.cell(layout.editorCaption, 0));
+        return;
+    }
+    editor.setRowCount(layout.editorRows);
+    const int height = editor.rowHeight(0);
+    for (int r = 0; r < layout.editorRows; ++r) {
+        editor.setCell(0, r, list.cell(r, 0));
+        editor.setRowHeight(r, height);
+    }
+    for (const EditorRow& hidden : layout.hiddenEditorRows)
+        editor.setRowHeight(hidden.row, hidden.height);
+}
+
+void applyLayout(TfrmMain& window, const ListLayout& layout) {
+    setListColumns(*window.sgList->grid(), layout);
+    setEditorRows(*window.sgEdit->grid(), *window.sgList->grid(), layout);
+}
+
+std::vector<EditorRow> hiddenRows(int first, int last, int height) {
+    std::vector<EditorRow> rows;
+    for (int r = first; r <= last; ++r) rows.push_back({r, height});
+    return rows;
+}
+
+}  // namespace
+
+void TfrmMain::SetCardGroupListColumns() {
+    applyLayout(*this, {{{u"分组名称", 64},
+                         {u"分组标识", kHidden},
+                         {u"分组层次", kHidden},
+                         {u"序号", kHidden},
+                         {u"状态", kHidden}},
+                        5,
+                        hiddenRows(1, 4, -1)});
+}
+
+void TfrmMain::SetCardListColumns() {
+    applyLayout(
+        *this,
+        {{{u"头像", 60},      {u"姓名", 64},         {u"职务", 120},     {u"单位", 180},
+          {u"部门", 80},      {u"手机", 80},         {u"手机2", 80},     {u"区号", 50},
+          {u"办公电话", 64},  {u"电话分机", 50},     {u"分机2", 50},     {u"其他电话", 64},
+          {u"宅电", 64},      {u"传真", 64},         {u"电子邮件", 160}, {u"地址", 200},
+          {u"邮政编码", 64},  {u"姓名拼音缩写", 50}, {u"备注", 50},      {u"分组标识", kHidden},
+          {u"标识", kHidden}, {u"序号", kHidden},    {u"状态", kHidden}},
+         18,
+         {}});
+}
+
+void TfrmMain::SetDepartmentListColumns() {
+    std::vector<EditorRow> hidden = hiddenRows(9, 10, -1);
+    for (const EditorRow& row : hiddenRows(11, 13, 0)) hidden.push_back(row);
+    applyLayout(*this, {{{u"名称", 64},
+                         {u"领导", 64},
+                         {u"区号", 64},
+                         {u"办公电话", 64},
+                         {u"传真", 64},
+                         {u"主要业务", 64},
+                         {u"地址", 180},
+                         {u"邮政编码", 64},
+                         {u"其他电话", 64},
+                         {u"父部门ID", kHidden},
+                         {u"标识", kHidden},
+                         {u"部门层次", kHidden},
+                         {u"序号", kHidden},
+                         {u"状态", kHidden}},
+                        14,
+                        hidden});
+}
+
+void TfrmMain::SetStaffListColumns() {
+    applyLayout(*this, {{{u"姓名", 64},          {u"职务", 100},        {u"手机", 80},
+                         {u"手机2", 80},         {u"区号", 50},         {u"办公电话", 64},
+                         {u"电话分机", 50},      {u"分机2", 50},        {u"其他电话", 64},
+                         {u"宅电", 64},          {u"传真", 64},         {u"电子邮件", 160},
+                         {u"主要业务", 64},      {u"姓名拼音缩写", 50}, {u"备注", 50},
+                         {u"部门标识", kHidden}, {u"标识", kHidden},    {u"序列号", kHidden},
+                         {u"状态", kHidden},     {u"", kKeep},          {u"", kKeep}},
+                        15,
+                        {}});
+}
+
+void TfrmMain::SetLocalRecordingColumns() {
+    applyLayout(*this, {{{u"序号", 50},
+                         {u"标题", 80},
+                         {u"录音时间", 160},
+                         {u"录音时长", 64},
+                         {u"录音文件名", 200},
+                         {u"本地录音状态", 96}},
+                        0,
+                        {},
+                        1});
+}
+
+void TfrmMain::SetCallRecordingColumns() {
+    applyLayout(*this, {{{u"序号", 50},
+                         {u"录音状态", 64},
+                         {u"姓名", 80},
+                         {u"电话号码", 100},
+                         {u"电话时间", 160},
+                         {u"录音时间", 160},
+                         {u"录音时长", 64},
+                         {u"录音文件名", 200},
+                         {u"备注", 96}},
+                        0,
+                        {},
+                        8});
+    if (sgList->isVisible()) sgList->setFocus();
+}
+
+void TfrmMain::SetCallRecordColumns() {
+    applyLayout(*this, {{{u"序号", 50},
+                         {u"通话状态", 64},
+                         {u"姓名", 80},
+                         {u"电话号码", 100},
+                         {u"电话时间", 160},
+                         {u"通话时长", 64},
+                         {u"录音文件", 64}},
+                        0,
+                        {}});
+}

@@ -1,0 +1,32 @@
+#pragma once
+// Putting the lines of a list cache file into a list grid: the header line is
+// skipped, every other line split as comma text into one grid row, with an
+// empty field stored as one blank and fields beyond the grid dropped; blank
+// lines and rows without a key are left out.
+#include <QString>
+#include <QStringList>
+
+namespace platform {
+class StringGrid;
+}
+
+namespace shell {
+
+// Where a list keeps its key and, for recordings, the file name.
+struct ListColumns {
+    int key = 0;
+    // A recording's file name, stored with the telephone's folder.
+    int fileName = -1;
+};
+
+// A recording path as the telephone stores it, without the telephone's
+// recording folder at its start; sub-folders stay, the player finds the
+// file by them. A name that does not start with that folder is unchanged.
+QString StripTelephoneFolder(const QString& fileName);
+
+// Fills rows 1 and on of the grid, whose columns are already set, in one
+// pass; the grid keeps its header and at least one (empty) data row.
+// Answers the rows put in.
+int FillListGrid(platform::StringGrid& grid, QStringList&& lines, const ListColumns& columns);
+
+}  // namespace shell

@@ -1,0 +1,73 @@
+#include <gtest/gtest.h>
+
+#include "platform/StringGrid.h"
+#include "shell/ListLines.h"
+
+using namespace shell;
+
+namespace {
+
+struct FillCase {
+    const char* name;
+    QStringList lines;  // header first
+    int columns;
+    ListColumns keys;
+    QStringList rows;  // grid rows 1.. joined by "|"
+};
+
+void PrintTo(const FillCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class FillListGridCases : public ::testing::TestWithParam<FillCase> {};
+
+TEST_P(FillListGridCases, PutsTheAcceptedLinesInOrder) {
+    const FillCase& c = GetParam();
+    platform::StringGrid grid(c.columns, 2);
+    grid.setCell(0, 0, "header");
+    FillListGrid(grid, QStringList(c.lines), c.keys);
+    QStringList rows;
+    for (int r = 1; r < grid.rowCount(); ++r) rows << grid.rowTexts(r).join('|');
+    EXPECT_EQ(rows, c.rows);
+    EXPECT_EQ(grid.cell(0, 0), "header");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, FillListGridCases,
+    ::testing::Values(
+        FillCase{"HeaderOnlyLeavesOneEmptyRow", {"a,b"}, 2, {0}, {"|"}},
+        FillCase{"BlankLinesAndLinesWithoutKeyDropped",
+                 {"a,b,k", "1,2,x", "", "   \t", "3,4,", "5,6, ", "7,8,y", "9"},
+                 3,
+                 {2},
+                 {"1|2|x", "7|8|y"}},
+        FillCase{"NoAcceptedLineLeavesOneEmptyRow", {"a,b", "x,", "y, "}, 2, {1}, {"|"}},
+        FillCase{"EmptyFieldReadAsOneBlank", {"h", "1,,\"\",3"}, 4, {0}, {"1| | |3"}},
+        FillCase{"MissingFieldsStayEmpty", {"h", "1,2"}, 4, {0}, {"1|2||"}},
+        FillCase{"ExtraFieldsDropped", {"h", "1,2,3,4,5"}, 3, {0}, {"1|2|3"}},
+        FillCase{"QuotedFieldKeepsItsBlanks", {"h", "\" 张 三 \",1"}, 2, {1}, {" 张 三 |1"}},
+        FillCase{"PrefixAtTheStartRemovedWithSubFoldersKept",
+                 {"h", "1,/mnt/mmc/record/2024/a.spx", "2,/data/local/record/b.spx"},
+                 2,
+                 {0, 1},
+                 {"1|2024/a.spx", "2|b.spx"}},
+        FillCase{"PrefixInsideTheNameKept",
+                 {"h", "1,/backup/mnt/mmc/record/a.spx", "2,x/data/local/record/b"},
+                 2,
+                 {0, 1},
+                 {"1|/backup/mnt/mmc/record/a.spx", "2|x/data/local/record/b"}},
+        FillCase{"NameWithoutPrefixUnchanged",
+                 {"h", "1,a.spx,", "2,"},
+                 3,
+                 {0, 1},
+                 {"1|a.spx| ", "2| |"}}),
+    [](const ::testing::TestParamInfo<FillCase>& info) { return std::string(info.param.name); });
+
+TEST(TelephoneFolder, OnlyALeadingFolderIsRemoved) {
+    EXPECT_EQ(StripTelephoneFolder("/mnt/mmc/record/x.spx"), "x.spx");
+    EXPECT_EQ(StripTelephoneFolder("/data/local/record/d/x.spx"), "d/x.spx");
+    EXPECT_EQ(StripTelephoneFolder("/mnt/mmc/recordx.spx"), "/mnt/mmc/recordx.spx");
+    EXPECT_EQ(StripTelephoneFolder(""), "");
+}
+
+}  // namespace
