@@ -304,11 +304,17 @@ void TfrmLogin::btnDeleteClick() {
 void TfrmLogin::FormShow() {
     if (frmMain) frmMain->setEnabled(false);
     btnEnter->setText(loggedIn() ? QStringLiteral("切换到(&S)") : QStringLiteral("登录(&L)"));
+    // Usable at once, whether or not the window manager activates the window.
+    updateUserButtons();
 }
 
 void TfrmLogin::FormActivate() {
     if (frmMain) frmMain->setEnabled(false);
     mePassword->clear();
+    updateUserButtons();
+}
+
+void TfrmLogin::updateUserButtons() {
     if (lbUsers->count() > 0) enableUserButtons(lbUsers->currentItem() != nullptr);
 }
 

@@ -419,10 +419,17 @@ void TfrmMain::closeEvent(QCloseEvent* event) {
 void TfrmMain::FormShow() {
     TreeDepthLimit = 6;
     SortAscending = true;
+    // A window manager may never activate the new window: the login must not
+    // wait for an activation.
+    showLoginUntilLoggedIn();
+}
+
+void TfrmMain::showLoginUntilLoggedIn() {
+    if (!LoggedIn && frmLogin && !frmLogin->isVisible()) frmLogin->show();
 }
 
 void TfrmMain::FormActivate() {
-    if (!LoggedIn && frmLogin && !frmLogin->isVisible()) frmLogin->show();
+    showLoginUntilLoggedIn();
     if (!ParamL) return;
     QApplication::setApplicationName(ParamL->AppName);
     const QString user = ParamL->GetUserName();

@@ -255,6 +255,7 @@ private:
     void buildStatusBar();
     void connectRecordingCommands();
 
+    void showLoginUntilLoggedIn();
     void createSettingsAndLog();
     void saveSettings();
     QString saveQuestion() const;

@@ -149,6 +149,21 @@ TEST_F(LoginTest, EmptyUsersTableLeavesOnlyNewUserAndCancel) {
     EXPECT_EQ(login()->btnEnter->text(), QStringLiteral("登录(&L)"));
 }
 
+// Under a window manager that activates no new window: the main window's first
+// showing brings the login up, with its buttons usable at once.
+TEST_F(LoginTest, LoginComesUpWithTheMainWindowWithoutAnyActivation) {
+    addStoredUser("lee", "");
+    ASSERT_FALSE(login()->isVisible());
+    // No event processing: no activation reaches either window.
+    frmMain->show();
+    EXPECT_TRUE(login()->isVisible());
+    EXPECT_FALSE(frmMain->isEnabled());
+    EXPECT_EQ(login()->lbUsers->currentItem()->text(), "lee");
+    EXPECT_TRUE(login()->btnEnter->isEnabled());
+    EXPECT_TRUE(login()->btnModify->isEnabled());
+    EXPECT_TRUE(login()->btnDelete->isEnabled());
+}
+
 TEST_F(LoginTest, CancelBeforeTheFirstLoginEndsTheProgram) {
     showActive(login());
     login()->btnCancel->click();
