@@ -10,6 +10,10 @@ QString testFolder;
 QString testName;
 }  // namespace
 
+bool IsReservedDataFolderName(const QString& name) {
+    return name.compare(QLatin1String(kCacheFolderName), Qt::CaseInsensitive) == 0;
+}
+
 QString ProgramFolder::path() {
     if (!testFolder.isEmpty()) return testFolder;
     return QCoreApplication::applicationDirPath();
@@ -25,7 +29,9 @@ QString ProgramFolder::programFile() {
     return QCoreApplication::applicationFilePath();
 }
 
-QString ProgramFolder::filePath(const QString& name) { return path() + "/" + name; }
+QString ProgramFolder::filePath(const QString& name) {
+    return path() + "/" + name;
+}
 
 QString ProgramFolder::withExtension(const QString& extension) {
     return filePath(programName() + "." + extension);

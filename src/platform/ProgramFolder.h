@@ -14,6 +14,11 @@ inline constexpr const char* kCacheFolderName = "Temp";
 inline constexpr const char* kRecordFolderName = "record";
 inline constexpr const char* kReceivedDbName = "Rec.bin";
 
+// True when name, in any letter case, is a folder the program keeps in the
+// data folder for itself (the shared cache folder): such a name can never be
+// a user's folder.
+bool IsReservedDataFolderName(const QString& name);
+
 class ProgramFolder {
 public:
     // The folder of the program file, without a trailing "/".

@@ -215,8 +215,10 @@ void TfrmLogin::btnEnterClick() {
     if (!CheckPassword()) return refusePassword(QStringLiteral("密码错误，请重新输入密码！"));
     lbUsers->setFocus();
     const QString name = platform::trimBlanks(selectedName());
-    // An entry that cannot be a folder name would lead the workspace elsewhere.
-    if (!IsSingleFolderName(name)) return platform::messages().beep();
+    // An entry that cannot be a folder name would lead the workspace elsewhere;
+    // one named like the cache folder would have its files emptied at login.
+    if (!IsSingleFolderName(name) || platform::IsReservedDataFolderName(name))
+        return platform::messages().beep();
     try {
         if (ParamL) ParamL->SetUserName(name);
     } catch (AppException& e) {

@@ -358,13 +358,26 @@ TEST_F(LoginTest, DeleteRemovesOnlyTheUsersOwnFolder) {
 struct NameCase {
     const char* label;
     QString typed;
-    QString stored;  // empty: refused
+    QString stored;   // empty: refused
+    QString refusal;  // the status line's text when refused
 };
+
+void PrintTo(const NameCase& c, std::ostream* out) {
+    *out << c.label;
+}
+
+const QString kNoName = QStringLiteral("请输入用户名!");
+const QString kDots = QStringLiteral("用户名不能是“.”或“..”!");
+const QString kBadChar = QStringLiteral("用户名不能含有\\ / : * ? \" < > |、控制字符或中文标点!");
+const QString kNotGbk = QStringLiteral("用户名含有无法保存的字符，请换一个!");
+QString reservedName(const QString& name) {
+    return QStringLiteral("“%1”是翎助自用的文件夹名，请换一个用户名!").arg(name);
+}
 
 class UserNameChecks : public LoginTest, public ::testing::WithParamInterface<NameCase> {};
 
 // The name reaches the window without the key filter (pasted, or set by a
-// tool): the dialog refuses it, and so does the login window itself.
+// tool): the dialog refuses it with its reason, and so does the login window.
 TEST_P(UserNameChecks, WholeNameCheckedByDialogAndLogin) {
     const NameCase& c = GetParam();
     login()->AddUser("dup", "");
@@ -375,7 +388,7 @@ TEST_P(UserNameChecks, WholeNameCheckedByDialogAndLogin) {
     frmUserAdd->btnOK->click();
     if (c.stored.isEmpty()) {
         EXPECT_TRUE(frmUserAdd->isVisible());
-        EXPECT_EQ(frmUserAdd->stbUserAdd->currentMessage(), QStringLiteral("请输入用户名!"));
+        EXPECT_EQ(frmUserAdd->stbUserAdd->currentMessage(), c.refusal);
         login()->AddUser(c.typed, "");
         EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("创建用户失败!")});
         EXPECT_EQ(storedUsers().size(), 3);
@@ -389,19 +402,35 @@ TEST_P(UserNameChecks, WholeNameCheckedByDialogAndLogin) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, UserNameChecks,
-                         ::testing::Values(NameCase{"Dot", ".", ""}, NameCase{"DotDot", "..", ""},
-                                           NameCase{"Blank", "   ", ""},
-                                           NameCase{"Slash", "a/b", ""},
-                                           NameCase{"Backslash", "a\\b", ""},
-                                           NameCase{"Colon", "a:b", ""},
-                                           NameCase{"FullWidthComma", QStringLiteral("甲，乙"), ""},
-                                           NameCase{"ControlCharacter", "a\tb", ""},
-                                           NameCase{"NotInGbk", QStringLiteral("a\U0001F600"), ""},
-                                           NameCase{"BlanksAroundAreTrimmed", "  ivy ", "ivy"},
-                                           NameCase{"ChineseAndAsciiComma", QStringLiteral("王,五"),
-                                                    QStringLiteral("王,五")}),
-                         [](const auto& info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UserNameChecks,
+    ::testing::Values(NameCase{"Dot", ".", "", kDots}, NameCase{"DotDot", "..", "", kDots},
+                      NameCase{"Blank", "   ", "", kNoName}, NameCase{"Slash", "a/b", "", kBadChar},
+                      NameCase{"Backslash", "a\\b", "", kBadChar},
+                      NameCase{"Colon", "a:b", "", kBadChar},
+                      NameCase{"FullWidthComma", QStringLiteral("甲，乙"), "", kBadChar},
+                      NameCase{"ControlCharacter", "a\tb", "", kBadChar},
+                      NameCase{"NotInGbk", QStringLiteral("a\U0001F600"), "", kNotGbk},
+                      // The shared cache folder: its files are emptied at every login.
+                      NameCase{"CacheFolder", "Temp", "", reservedName("Temp")},
+                      NameCase{"CacheFolderUpperCase", "TEMP", "", reservedName("TEMP")},
+                      NameCase{"CacheFolderLowerCaseInBlanks", " temp ", "", reservedName("temp")},
+                      NameCase{"BlanksAroundAreTrimmed", "  ivy ", "ivy", ""},
+                      NameCase{"LongerThanTheCacheFolder", "temporary", "temporary", ""},
+                      NameCase{"ChineseAndAsciiComma", QStringLiteral("王,五"),
+                               QStringLiteral("王,五"), ""}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+// A user of that name stored by an older version is not logged in: the
+// workspace would be the cache folder.
+TEST_F(LoginTest, StoredUserNamedLikeTheCacheFolderIsNotLoggedIn) {
+    addStoredUser("tEmP", "");
+    showActive(login());
+    enter("tEmP", "");
+    EXPECT_FALSE(frmMain->LoggedIn);
+    EXPECT_TRUE(frmMain->UserDir.isEmpty());
+    EXPECT_EQ(messages.beeps, 1);
+}
 
 TEST_F(LoginTest, DuplicateAfterTrimmingIsRefused) {
     showActive(login());
