@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "app/WindowSet.h"
+#include "core/RunningWorkers.h"
 #include "platform/MessageService.h"
 #include "platform/SingleInstance.h"
 #include "shell/EventGuard.h"
@@ -31,6 +32,8 @@ int RunProgram(const QStringList& arguments, const QString& guardFolder) {
     } catch (...) {
         shell::showExceptionAndTerminate(shell::currentExceptionMessage());
     }
+    // Workers read what the windows own: they end before the windows go.
+    StopRunningWorkers();
     DestroyWindowSet();
     return 0;
 }

@@ -49,8 +49,9 @@ TfrmLogin::TfrmLogin(QWidget* owner) : QDialog(owner) {
     setWindowTitle(QStringLiteral("翎助登录"));
     buildControls();
 
-    UsersDir = ParamL ? ParamL->DataDir
-                      : platform::ProgramFolder::path() + "/" + platform::kDataFolderName + "/";
+    UsersDir =
+        ParamL ? ParamL->DataDir
+               : platform::FolderPath(platform::ProgramFolder::filePath(platform::kDataFolderName));
     QDir::setCurrent(platform::ProgramFolder::path());
     UserDb = std::make_unique<TDBUser>(usersDatabasePath());
     LoadUsers();
@@ -157,7 +158,7 @@ void TfrmLogin::AddUser(const QString& name, const QString& password) {
     if (!IsAcceptableUserName(trimmed)) return warn(QStringLiteral("创建用户失败!"));
     for (qsizetype i = 1; i < Users.size(); i += 3)
         if (platform::trimBlanks(Users[i]) == trimmed) return warn(QStringLiteral("用户名已存在!"));
-    QDir().mkpath(UsersDir + trimmed);
+    QDir().mkpath(platform::JoinPath(UsersDir, trimmed));
     const QString stored = shell::HashPassword(password);
     const int id = UserDb->AddUser(trimmed, stored.toLatin1().constData());
     if (id == -1) return warn(QStringLiteral("创建用户失败!"));
@@ -283,7 +284,7 @@ void TfrmLogin::btnDeleteClick() {
     }
     // Only a folder directly inside the data folder, named after the user, goes.
     if (IsSingleFolderName(name)) {
-        const QString folder = UsersDir + name;
+        const QString folder = platform::JoinPath(UsersDir, name);
         DeleteDirectoryTree(folder);
         if (QFileInfo(folder).exists() || QFileInfo(folder).isSymLink())
             return warn(QStringLiteral("不能删除用户，请重启翎助再试！"));

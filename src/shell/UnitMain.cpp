@@ -26,6 +26,7 @@
 #include "core/AppException.h"
 #include "core/GroupIndex.h"
 #include "core/ParamL.h"
+#include "core/RunningWorkers.h"
 #include "database/Dbmanage.h"
 #include "database/Pinyin.h"
 #include "platform/AnsiText.h"
@@ -80,10 +81,6 @@ W* namedView(QWidget* owner, const char* name) {
     view->setObjectName(QString::fromLatin1(name));
     view->setAccessibleName(QString::fromLatin1(name));
     return view;
-}
-
-QString withSlash(const QString& folder) {
-    return folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
 }
 
 // Copies the template to target unless target exists: a user's database is
@@ -473,23 +470,25 @@ void TfrmMain::OpenUserWorkspace() {
     const QString user = ParamL->GetUserName();
     // The name becomes a folder: it must name one folder inside the data folder.
     if (!IsSingleFolderName(user)) return;
-    const QString dataDir = withSlash(ParamL->DataDir);
+    using platform::FolderPath;
+    using platform::JoinPath;
+    const QString dataDir = ParamL->DataDir;
     QDir folders;
-    UserDir = dataDir + user + QLatin1Char('/');
+    UserDir = FolderPath(JoinPath(dataDir, user));
     folders.mkpath(UserDir);
-    RecordDir = UserDir + QLatin1String(platform::kRecordFolderName) + QLatin1Char('/');
+    RecordDir = FolderPath(JoinPath(UserDir, platform::kRecordFolderName));
     folders.mkpath(RecordDir);
-    CacheDir = dataDir + QLatin1String(platform::kCacheFolderName) + QLatin1Char('/');
+    CacheDir = FolderPath(JoinPath(dataDir, platform::kCacheFolderName));
     ParamL->WorkDir = UserDir;
     ParamL->TempDir = CacheDir;
     folders.mkpath(CacheDir);
 
-    ProgramDir = withSlash(platform::ProgramFolder::path());
-    const QString defaultDb = ProgramDir + QLatin1String(platform::kTemplateDbName);
-    UserDbFile = UserDir + MakeUserDbFileName(platform::toAnsi(user));
+    ProgramDir = FolderPath(platform::ProgramFolder::path());
+    const QString defaultDb = JoinPath(ProgramDir, platform::kTemplateDbName);
+    UserDbFile = JoinPath(UserDir, MakeUserDbFileName(platform::toAnsi(user)));
     if (QFileInfo::exists(defaultDb)) {
         copyTemplateIfMissing(defaultDb, UserDbFile);
-        copyTemplateIfMissing(defaultDb, UserDir + QStringLiteral("Tmp.db"));
+        copyTemplateIfMissing(defaultDb, JoinPath(UserDir, QStringLiteral("Tmp.db")));
     }
     CurrentDbFile = UserDbFile;
     OpenDatabase();
@@ -520,6 +519,8 @@ void TfrmMain::CloseDatabase() {
 
 void TfrmMain::SwitchUser() {
     if (!ConfirmSaveChanges()) return;
+    // A transfer writes into the outgoing user's folders.
+    StopRunningWorkers();
     sgList->grid()->setRow(1);
     if (frmLogin) frmLogin->show();
 }

@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QPointer>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -20,7 +21,10 @@
 #include "shell/StartUp.h"
 #include "shell/UnitMain.h"
 #include "support/ScriptedMessages.h"
+#include "support/SimulatedTelephone.h"
 #include "support/TempProgramFolder.h"
+#include "support/WorkerProbe.h"
+#include "transfer/RecieveDB.h"
 
 namespace {
 
@@ -93,6 +97,26 @@ TEST_F(ProgramTest, RunCreatesTheWindowSetShowsTheMainWindowAndCleansUp) {
     // The guard is given back at the end of the run.
     const platform::SingleInstanceGuard next(kInstanceGuardName, guardFolder.path());
     EXPECT_FALSE(next.alreadyRunning());
+}
+
+// A receive still running when the event loop ends is stopped, and its run
+// has ended, before the window set (whose USB flag it reads) is destroyed.
+TEST_F(ProgramTest, ATransferRunningAtTheEndIsStoppedBeforeTheWindowsGo) {
+    ShortReadWait shortWait;
+    SimulatedTelephone phone;
+    phone.setDatabase(QByteArray(400000, 'x'));
+    phone.setPacing(100000);
+    QPointer<TransferWorker> worker;
+    QTimer::singleShot(0, [&] {
+        frmMain->UsbConnected = true;
+        worker = new RecieveDb(folder.path(), phone.portPath(), frmMain->UsbConnected);
+        worker->start();
+        phone.waitUntil([&] { return phone.blocksSent() >= 2; }, 5000);
+        QCoreApplication::exit(0);
+    });
+    EXPECT_EQ(RunProgram({}, guardFolder.path()), 0);
+    EXPECT_EQ(phone.stopsReceived(), 1);
+    EXPECT_TRUE(worker.isNull() || worker->isFinished());
 }
 
 TEST_F(ProgramTest, DebugSwitchWritesTheLog) {

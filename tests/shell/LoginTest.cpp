@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -353,6 +354,47 @@ TEST_F(LoginTest, DeleteRemovesOnlyTheUsersOwnFolder) {
     EXPECT_TRUE(QFileInfo(outside + "/keep").isDir());
     EXPECT_EQ(login()->lbUsers->count(), 0);
     EXPECT_FALSE(login()->btnDelete->isEnabled());
+}
+
+// The settings name the data folder without a trailing "/": every file of a
+// user still lies in one folder inside it, and a delete removes only that.
+class DataDirWithoutSlash : public LoginTest {
+protected:
+    void SetUp() override {
+        QFile ini(platform::ProgramFolder::withExtension("ini"));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write("[Directory]\r\nDataDir=" + platform::toAnsi(dataDir()) + "\r\n");
+        ini.close();
+        // A neighbour whose name starts like the data folder's.
+        ASSERT_TRUE(QDir().mkpath(dataDir() + "bob/keep"));
+        LoginTest::SetUp();
+    }
+    QString dataDir() const { return folder.file("data"); }
+    void switchTo(const QString& name) {
+        showActive(login());
+        enter(name, "");
+    }
+};
+
+TEST_F(DataDirWithoutSlash, AUsersFilesLieInOneFolderAndOnlyItIsDeleted) {
+    const QString bob = dataDir() + "/bob/";
+    login()->AddUser("bob", "");
+    login()->AddUser("amy", "");
+    switchTo("bob");
+    ASSERT_TRUE(frmMain->LoggedIn);
+    EXPECT_EQ(frmMain->UserDir, bob);
+    EXPECT_EQ(ParamL->UserFilePath(), bob + "bob.ini");
+    EXPECT_TRUE(frmMain->UserDbFile.startsWith(bob)) << frmMain->UserDbFile.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(frmMain->UserDbFile));
+    switchTo("amy");
+    // Switching saved bob's settings file in bob's folder.
+    EXPECT_TRUE(QFileInfo::exists(bob + "bob.ini"));
+    clickItem(login()->lbUsers, "bob", QEvent::MouseButtonPress);
+    messages.answer(platform::IDYES);
+    login()->btnDelete->click();
+    EXPECT_FALSE(QFileInfo::exists(bob));
+    EXPECT_TRUE(QFileInfo(dataDir() + "bob/keep").isDir());
+    EXPECT_TRUE(QFileInfo(dataDir() + "/amy").isDir());
 }
 
 struct NameCase {
