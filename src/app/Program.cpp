@@ -27,6 +27,9 @@ int RunProgram(const QStringList& arguments, const QString& guardFolder) {
         QApplication::setApplicationName(QString());
         QApplication::setApplicationName(StartUpTitle());
         CreateWindowSet();
+        // The task bar shows the main window's title: the application title
+        // until an activation of the main window names the user.
+        frmMain->setWindowTitle(QApplication::applicationName());
         frmMain->showMaximized();
         QApplication::exec();
     } catch (...) {

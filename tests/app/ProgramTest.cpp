@@ -57,6 +57,7 @@ struct RunSeen {
     QStringList otherShown;
     bool settingsMade = false;
     bool debug = false;
+    QString title;
 };
 
 // Runs the program until its event loop has started, looks at the windows,
@@ -72,6 +73,7 @@ RunSeen runOnce(const QStringList& arguments, const QString& guardFolder, int& r
             if (w->isVisible()) seen.otherShown << w->objectName();
         seen.settingsMade = ParamL != nullptr;
         seen.debug = DebugSwitch;
+        seen.title = frmMain ? frmMain->windowTitle() : QString();
         QCoreApplication::exit(0);
     });
     result = RunProgram(arguments, guardFolder);
@@ -89,6 +91,8 @@ TEST_F(ProgramTest, RunCreatesTheWindowSetShowsTheMainWindowAndCleansUp) {
     EXPECT_EQ(seen.otherShown, QStringList{"frmLogin"}) << seen.otherShown.join(' ').toStdString();
     EXPECT_TRUE(seen.settingsMade);
     EXPECT_FALSE(seen.debug);
+    // No user yet: the task bar shows the application title.
+    EXPECT_EQ(seen.title, StartUpTitle());
     EXPECT_TRUE(WindowSet().isEmpty());
     EXPECT_EQ(frmMain, nullptr);
     EXPECT_EQ(ParamL, nullptr);
