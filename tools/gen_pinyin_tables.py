@@ -41,7 +41,7 @@ NAME_READINGS = {
     "盛": "sheng", "缪": "miao", "解": "xie", "单": "shan", "仇": "qiu", "叶": "ye",
     "翟": "zhai", "瞿": "qu", "曾": "zeng", "查": "zha", "长": "zhang", "区": "ou",
     "朴": "piao", "盖": "ge", "覃": "qin", "贲": "ben", "宓": "mi", "万": "wan",
-    "尉": "yu", "澹": "tan", "台": "tai", "俟": "qi", "那": "na",
+    "尉": "wei", "澹": "tan", "台": "tai", "俟": "qi", "那": "na",
     "藏": "zang", "种": "chong", "繁": "po", "谌": "chen", "阿": "a", "车": "che",
     "柏": "bai", "任": "ren", "华": "hua", "燕": "yan", "宿": "su", "秘": "bi",
     "尚": "shang", "洗": "xian", "冼": "xian", "阚": "kan", "句": "gou", "莘": "shen",

@@ -1,8 +1,13 @@
 #include "app/Program.h"
 
 #include <QApplication>
+#include <QFileInfo>
+#include <QLibraryInfo>
+#include <QTranslator>
+#include <cstdio>
 
 #include "app/WindowSet.h"
+#include "core/RunningWorkers.h"
 #include "platform/MessageService.h"
 #include "platform/SingleInstance.h"
 #include "shell/EventGuard.h"
@@ -22,11 +27,52 @@ int RunProgram(const QStringList& arguments, const QString& guardFolder) {
         QApplication::setApplicationName(QString());
         QApplication::setApplicationName(StartUpTitle());
         CreateWindowSet();
+        // The task bar shows the main window's title: the application title
+        // until an activation of the main window names the user.
+        frmMain->setWindowTitle(QApplication::applicationName());
         frmMain->showMaximized();
         QApplication::exec();
     } catch (...) {
         shell::showExceptionAndTerminate(shell::currentExceptionMessage());
     }
+    // Workers read what the windows own: they end before the windows go.
+    StopRunningWorkers();
     DestroyWindowSet();
     return 0;
+}
+
+QString UsageText(const QString& programName) {
+    return QStringLiteral("用法：%1 [-d]\n  -d  把调试信息写入程序旁的日志文件\n").arg(programName);
+}
+
+int ProgramMain(int& argc, char** argv, const QString& guardFolder,
+                const std::function<void()>& started) {
+    for (int i = 1; i < argc; ++i) {
+        if (qstrcmp(argv[i], "--help") == 0 || qstrcmp(argv[i], "-h") == 0) {
+            const QString name = QFileInfo(QString::fromLocal8Bit(argv[0])).fileName();
+            std::fputs(UsageText(name).toLocal8Bit().constData(), stdout);
+            return 0;
+        }
+    }
+    // The application object's event dispatch keeps exceptions from crossing
+    // the event loop.
+    shell::GuardedApplication app(argc, argv);
+    // Only the main window's closing ends the run, not the last visible window.
+    QApplication::setQuitOnLastWindowClosed(false);
+    // Window titles show exactly what the program sets, with no name appended.
+    QApplication::setApplicationDisplayName(QString());
+    LoadQtTranslation();
+    if (started) started();
+    return RunProgram(app.arguments().mid(1), guardFolder);
+}
+
+QTranslator* LoadQtTranslation() {
+    // Owned by the application object, which outlives every window.
+    auto* translator = new QTranslator(QCoreApplication::instance());
+    if (translator->load(QStringLiteral("qt_zh_CN"),
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)) &&
+        QCoreApplication::installTranslator(translator))
+        return translator;
+    delete translator;
+    return nullptr;
 }

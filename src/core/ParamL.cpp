@@ -116,15 +116,17 @@ QString TParamL::GlobalFilePath() {
 
 QString TParamL::UserFilePath() const {
     if (!IsSingleFolderName(UserName)) return {};
-    return DataDir + UserName + "/" + UserName + ".ini";
+    return platform::JoinPath(platform::JoinPath(DataDir, UserName), UserName + ".ini");
 }
 
 void TParamL::Load() {
     const platform::ProfileFile file = openProfile(GlobalFilePath(), 1);
-    const QString dataDir = platform::ProgramFolder::path() + "/" + platform::kDataFolderName + "/";
-    DataDir = file.readString(kDirectory, "DataDir", dataDir);
-    TempDir = file.readString(kDirectory, "TempDir", dataDir + platform::kCacheFolderName + "/");
-    WorkDir = file.readString(kDirectory, "WorkDir", {});
+    const QString dataDir = platform::ProgramFolder::filePath(platform::kDataFolderName);
+    // Folders are normalised once here: every name joined to them lands inside.
+    DataDir = platform::FolderPath(file.readString(kDirectory, "DataDir", dataDir));
+    TempDir = platform::FolderPath(file.readString(
+        kDirectory, "TempDir", platform::JoinPath(dataDir, platform::kCacheFolderName)));
+    WorkDir = platform::FolderPath(file.readString(kDirectory, "WorkDir", {}));
     UserName = file.readString(kConfiguration, "User Name", {});
     TelephoneName = file.readString(kConfiguration, kTelephoneNameKey, kGlobalTelephoneName);
     AppName =

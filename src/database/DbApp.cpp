@@ -5,6 +5,7 @@
 #include "database/Dbmanage.h"
 #include "database/StatusDigit.h"
 #include "platform/AnsiText.h"
+#include "platform/Blanks.h"
 
 namespace {
 
@@ -321,18 +322,19 @@ static int firstId(TDBApp& db, const QString& sql) {
 }
 
 int TDBApp::GetGroupIdByName(const QString& name) {
-    return firstId(*this, "SELECT Grp_Id FROM GrpCard WHERE Grp_Name=" + SqlText(name.trimmed()));
+    return firstId(
+        *this, "SELECT Grp_Id FROM GrpCard WHERE Grp_Name=" + SqlText(platform::trimBlanks(name)));
 }
 
 int TDBApp::GetDepartmentId(const QString& name, const QString& parentId, const QString& level) {
     int parent = 0, depth = 0;
     if (!ParseId(parentId, parent) || !ParseId(level, depth)) return -1;
-    return firstId(*this,
-                   "SELECT Dep_Id FROM Department WHERE Dep_Name=" + SqlText(name.trimmed()) +
-                       " AND PDep_Id=" + idSql(parent) + " AND Dep_Level=" + idSql(depth));
+    return firstId(*this, "SELECT Dep_Id FROM Department WHERE Dep_Name=" +
+                              SqlText(platform::trimBlanks(name)) +
+                              " AND PDep_Id=" + idSql(parent) + " AND Dep_Level=" + idSql(depth));
 }
 
 int TDBApp::GetResourceGroupIdByName(const QString& name) {
-    return firstId(*this,
-                   "SELECT RGrp_Id FROM GrpResource WHERE RGrp_Name=" + SqlText(name.trimmed()));
+    return firstId(*this, "SELECT RGrp_Id FROM GrpResource WHERE RGrp_Name=" +
+                              SqlText(platform::trimBlanks(name)));
 }

@@ -119,7 +119,10 @@ public:
     static constexpr int kCopyFailed = -2;
     // Appends every row of the table in source to the same table in target:
     // the batch insert's result (rows inserted), -1 when the source table is
-    // empty, 0 when aborted, kCopyFailed on failure.
+    // empty, 0 when aborted, kCopyFailed on failure. It does not merge: a row
+    // whose id the target already holds is appended again under a new id, so
+    // copying the same rows twice stores them twice. Callers that merge use
+    // the merge functions; callers that replace empty the target table first.
     int CopyTable(const QString& source, const QString& target, const QString& table);
     int CopyRows(int sourceDb, int targetDb, const QString& sql, const QString& table);
     // Gives every row whose abbreviation is empty the pinyin initials of its

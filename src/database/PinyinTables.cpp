@@ -346,7 +346,7 @@ extern const NameReading kNameReadings[] = {
     {{0xCE, 0xA4}, "WEI"},  // 韦
     {{0xCE, 0xB5}, "YU"},  // 蔚
     {{0xCE, 0xBA}, "WEI"},  // 魏
-    {{0xCE, 0xBE}, "YU"},  // 尉
+    {{0xCE, 0xBE}, "WEI"},  // 尉
     {{0xCE, 0xC0}, "WEI"},  // 卫
     {{0xCE, 0xC2}, "WEN"},  // 温
     {{0xCE, 0xC4}, "WEN"},  // 文

@@ -15,11 +15,20 @@ public:
         box.setWindowTitle(caption);
         box.setText(text);
         switch (flags & MB_ICONMASK) {
-            case MB_ICONERROR: box.setIcon(QMessageBox::Critical); break;
-            case MB_ICONQUESTION: box.setIcon(QMessageBox::Question); break;
-            case MB_ICONWARNING: box.setIcon(QMessageBox::Warning); break;
-            case MB_ICONINFORMATION: box.setIcon(QMessageBox::Information); break;
-            default: break;
+            case MB_ICONERROR:
+                box.setIcon(QMessageBox::Critical);
+                break;
+            case MB_ICONQUESTION:
+                box.setIcon(QMessageBox::Question);
+                break;
+            case MB_ICONWARNING:
+                box.setIcon(QMessageBox::Warning);
+                break;
+            case MB_ICONINFORMATION:
+                box.setIcon(QMessageBox::Information);
+                break;
+            default:
+                break;
         }
         switch (flags & MB_BUTTONMASK) {
             case MB_OKCANCEL:
@@ -30,12 +39,17 @@ public:
                 box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
                 box.setDefaultButton(QMessageBox::Yes);
                 break;
-            default: box.setStandardButtons(QMessageBox::Ok); break;
+            default:
+                box.setStandardButtons(QMessageBox::Ok);
+                break;
         }
         switch (box.exec()) {
-            case QMessageBox::Cancel: return IDCANCEL;
-            case QMessageBox::Yes: return IDYES;
-            case QMessageBox::No: return IDNO;
+            case QMessageBox::Cancel:
+                return IDCANCEL;
+            case QMessageBox::Yes:
+                return IDYES;
+            case QMessageBox::No:
+                return IDNO;
             default:
                 // Closing the box by its frame answers as the "no" button does.
                 if ((flags & MB_BUTTONMASK) == MB_OKCANCEL && box.clickedButton() == nullptr)
@@ -44,9 +58,14 @@ public:
         }
     }
     void beep() override { QApplication::beep(); }
+    // quit() would first ask every window to close and give up when one
+    // refuses (the login window does before the first login), so the event
+    // loop is left directly; the window set is destroyed after the loop.
     void terminateApplication() override {
         if (QCoreApplication::instance())
-            QMetaObject::invokeMethod(QCoreApplication::instance(), "quit", Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(), [] { QCoreApplication::exit(0); },
+                Qt::QueuedConnection);
     }
 };
 
@@ -59,6 +78,8 @@ MessageService& messages() {
     return installed ? *installed : real;
 }
 
-void setMessageService(MessageService* service) { installed = service; }
+void setMessageService(MessageService* service) {
+    installed = service;
+}
 
 }  // namespace platform

@@ -67,6 +67,8 @@ bool ProfileFile::open() {
     if (!file.exists()) return true;
     if (!file.open(QIODevice::ReadOnly)) return false;
     QByteArray bytes = file.readAll();
+    // A byte-order mark left by an editor would hide the first section.
+    if (bytes.startsWith("\xEF\xBB\xBF")) bytes.remove(0, 3);
     if (bytes.isEmpty()) return true;
     if (bytes.endsWith('\n')) bytes.chop(1);
     for (QByteArray raw : bytes.split('\n')) {

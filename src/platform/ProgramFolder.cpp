@@ -1,6 +1,7 @@
 #include "platform/ProgramFolder.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 
 namespace platform {
@@ -9,6 +10,21 @@ namespace {
 QString testFolder;
 QString testName;
 }  // namespace
+
+QString JoinPath(const QString& folder, const QString& name) {
+    if (folder.isEmpty()) return name;
+    return QDir::cleanPath(folder + QLatin1Char('/') + name);
+}
+
+QString FolderPath(const QString& folder) {
+    if (folder.isEmpty()) return folder;
+    const QString clean = QDir::cleanPath(folder);
+    return clean.endsWith(QLatin1Char('/')) ? clean : clean + QLatin1Char('/');
+}
+
+bool IsReservedDataFolderName(const QString& name) {
+    return name.compare(QLatin1String(kCacheFolderName), Qt::CaseInsensitive) == 0;
+}
 
 QString ProgramFolder::path() {
     if (!testFolder.isEmpty()) return testFolder;
@@ -21,11 +37,13 @@ QString ProgramFolder::programName() {
 }
 
 QString ProgramFolder::programFile() {
-    if (!testFolder.isEmpty()) return testFolder + "/" + testName;
+    if (!testFolder.isEmpty()) return JoinPath(testFolder, testName);
     return QCoreApplication::applicationFilePath();
 }
 
-QString ProgramFolder::filePath(const QString& name) { return path() + "/" + name; }
+QString ProgramFolder::filePath(const QString& name) {
+    return path() + "/" + name;
+}
 
 QString ProgramFolder::withExtension(const QString& extension) {
     return filePath(programName() + "." + extension);

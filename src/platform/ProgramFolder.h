@@ -14,6 +14,18 @@ inline constexpr const char* kCacheFolderName = "Temp";
 inline constexpr const char* kRecordFolderName = "record";
 inline constexpr const char* kReceivedDbName = "Rec.bin";
 
+// Joins a folder and a name inside it with one "/" between them, however the
+// folder ends; every path of the program is joined here.
+QString JoinPath(const QString& folder, const QString& name);
+// A folder as the program keeps it: cleaned, ending with one "/" (empty
+// stays empty), so that names joined to it land inside it.
+QString FolderPath(const QString& folder);
+
+// True when name, in any letter case, is a folder the program keeps in the
+// data folder for itself (the shared cache folder): such a name can never be
+// a user's folder.
+bool IsReservedDataFolderName(const QString& name);
+
 class ProgramFolder {
 public:
     // The folder of the program file, without a trailing "/".

@@ -109,6 +109,9 @@ public:
 
     bool close() override {
         if (fd_ < 0) return false;
+        // The exclusive mode belongs to the line, not to this descriptor: left
+        // set, it would keep every other user out until the device goes away.
+        ::ioctl(fd_, TIOCNXCL);
         ::flock(fd_, LOCK_UN);
         bool closed = ::close(fd_) == 0;
         fd_ = -1;

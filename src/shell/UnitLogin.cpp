@@ -49,8 +49,9 @@ TfrmLogin::TfrmLogin(QWidget* owner) : QDialog(owner) {
     setWindowTitle(QStringLiteral("翎助登录"));
     buildControls();
 
-    UsersDir = ParamL ? ParamL->DataDir
-                      : platform::ProgramFolder::path() + "/" + platform::kDataFolderName + "/";
+    UsersDir =
+        ParamL ? ParamL->DataDir
+               : platform::FolderPath(platform::ProgramFolder::filePath(platform::kDataFolderName));
     QDir::setCurrent(platform::ProgramFolder::path());
     UserDb = std::make_unique<TDBUser>(usersDatabasePath());
     LoadUsers();
@@ -157,7 +158,7 @@ void TfrmLogin::AddUser(const QString& name, const QString& password) {
     if (!IsAcceptableUserName(trimmed)) return warn(QStringLiteral("创建用户失败!"));
     for (qsizetype i = 1; i < Users.size(); i += 3)
         if (platform::trimBlanks(Users[i]) == trimmed) return warn(QStringLiteral("用户名已存在!"));
-    QDir().mkpath(UsersDir + trimmed);
+    QDir().mkpath(platform::JoinPath(UsersDir, trimmed));
     const QString stored = shell::HashPassword(password);
     const int id = UserDb->AddUser(trimmed, stored.toLatin1().constData());
     if (id == -1) return warn(QStringLiteral("创建用户失败!"));
@@ -215,8 +216,10 @@ void TfrmLogin::btnEnterClick() {
     if (!CheckPassword()) return refusePassword(QStringLiteral("密码错误，请重新输入密码！"));
     lbUsers->setFocus();
     const QString name = platform::trimBlanks(selectedName());
-    // An entry that cannot be a folder name would lead the workspace elsewhere.
-    if (!IsSingleFolderName(name)) return platform::messages().beep();
+    // An entry that cannot be a folder name would lead the workspace elsewhere;
+    // one named like the cache folder would have its files emptied at login.
+    if (!IsSingleFolderName(name) || platform::IsReservedDataFolderName(name))
+        return platform::messages().beep();
     try {
         if (ParamL) ParamL->SetUserName(name);
     } catch (AppException& e) {
@@ -281,7 +284,7 @@ void TfrmLogin::btnDeleteClick() {
     }
     // Only a folder directly inside the data folder, named after the user, goes.
     if (IsSingleFolderName(name)) {
-        const QString folder = UsersDir + name;
+        const QString folder = platform::JoinPath(UsersDir, name);
         DeleteDirectoryTree(folder);
         if (QFileInfo(folder).exists() || QFileInfo(folder).isSymLink())
             return warn(QStringLiteral("不能删除用户，请重启翎助再试！"));
@@ -304,11 +307,17 @@ void TfrmLogin::btnDeleteClick() {
 void TfrmLogin::FormShow() {
     if (frmMain) frmMain->setEnabled(false);
     btnEnter->setText(loggedIn() ? QStringLiteral("切换到(&S)") : QStringLiteral("登录(&L)"));
+    // Usable at once, whether or not the window manager activates the window.
+    updateUserButtons();
 }
 
 void TfrmLogin::FormActivate() {
     if (frmMain) frmMain->setEnabled(false);
     mePassword->clear();
+    updateUserButtons();
+}
+
+void TfrmLogin::updateUserButtons() {
     if (lbUsers->count() > 0) enableUserButtons(lbUsers->currentItem() != nullptr);
 }
 

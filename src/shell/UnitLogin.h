@@ -69,6 +69,8 @@ private:
     void refusePassword(const QString& text);
     void warn(const QString& text, const QString& caption = QStringLiteral("警告"));
     void enableUserButtons(bool on);
+    // Enabled when a user is selected; unchanged while the list is empty.
+    void updateUserButtons();
     bool loggedIn() const;
 };
 

@@ -1,5 +1,6 @@
 #include "shell/UnitMain.h"
 
+#include <QAbstractScrollArea>
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -9,8 +10,11 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QIcon>
 #include <QLabel>
 #include <QMenu>
+#include <QPainter>
+#include <QPixmap>
 #include <QProgressBar>
 #include <QScreen>
 #include <QSplitter>
@@ -26,6 +30,7 @@
 #include "core/AppException.h"
 #include "core/GroupIndex.h"
 #include "core/ParamL.h"
+#include "core/RunningWorkers.h"
 #include "database/Dbmanage.h"
 #include "database/Pinyin.h"
 #include "platform/AnsiText.h"
@@ -68,8 +73,17 @@ QMenu* newMenu(QWidget* owner, const char* name) {
 QToolBar* newToolBar(QWidget* owner, const char* name, Qt::Orientation orientation) {
     auto* bar = new QToolBar(owner);
     bar->setObjectName(QString::fromLatin1(name));
+    bar->setAccessibleName(QString::fromLatin1(name));
     bar->setOrientation(orientation);
     return bar;
+}
+
+// A right click on the view pops up its menu where the mouse is.
+void attachPopup(QAbstractScrollArea* view, QMenu* menu) {
+    view->setContextMenuPolicy(Qt::CustomContextMenu);
+    QObject::connect(
+        view, &QWidget::customContextMenuRequested, menu,
+        [view, menu](const QPoint& at) { menu->popup(view->viewport()->mapToGlobal(at)); });
 }
 
 // Grids and trees show no text of their own; their name is also their
@@ -82,10 +96,6 @@ W* namedView(QWidget* owner, const char* name) {
     return view;
 }
 
-QString withSlash(const QString& folder) {
-    return folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
-}
-
 // Copies the template to target unless target exists: a user's database is
 // never overwritten. The copy is made writable for its owner, since the
 // template may be installed read-only.
@@ -94,6 +104,25 @@ void copyTemplateIfMissing(const QString& templatePath, const QString& target) {
     if (QFile::copy(templatePath, target))
         QFile::setPermissions(target,
                               QFile::permissions(target) | QFile::WriteOwner | QFile::ReadOwner);
+}
+
+// The two images of the connection button, drawn here: a handset, green
+// when the telephone is connected, grey and struck through when not.
+QIcon usbImage(bool connected) {
+    QPixmap image(24, 24);
+    image.fill(Qt::transparent);
+    QPainter paint(&image);
+    paint.setRenderHint(QPainter::Antialiasing);
+    paint.setPen(Qt::NoPen);
+    paint.setBrush(connected ? QColor(0, 150, 60) : QColor(140, 140, 140));
+    paint.drawRoundedRect(QRectF(3, 2, 6, 20), 3, 3);
+    paint.drawRoundedRect(QRectF(15, 2, 6, 20), 3, 3);
+    paint.drawRect(QRectF(7, 9, 10, 6));
+    if (!connected) {
+        paint.setPen(QPen(QColor(200, 0, 0), 3));
+        paint.drawLine(QPointF(3, 21), QPointF(21, 3));
+    }
+    return QIcon(image);
 }
 
 void attachMenu(QToolButton* button, QMenu* menu, QToolButton::ToolButtonPopupMode mode) {
@@ -140,6 +169,11 @@ void TfrmMain::createSettingsAndLog() {
 
 void TfrmMain::AppExceptionHandler(QObject*, const QString& message) {
     shell::showExceptionAndTerminate(message);
+}
+
+void TfrmMain::ShowUsbImage(bool connected) {
+    UsbConnBtn->setIcon(usbImage(connected));
+    usbImageShown_ = connected ? 1 : 2;
 }
 
 QLabel* TfrmMain::StatusPanel(int index) const {
@@ -203,6 +237,9 @@ QWidget* TfrmMain::buildTopBars() {
     ChangeUserBtn = addButton(ToolBarTop, "ChangeUserBtn", QStringLiteral("切换用户"));
     Exitbtn = addButton(ToolBarTop, "Exitbtn", QStringLiteral("退出"));
     UsbConnBtn = addButton(ToolBarTop, "UsbConnBtn", QString());
+    UsbConnBtn->setAccessibleName(QStringLiteral("UsbConnBtn"));
+    UsbConnBtn->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    ShowUsbImage(false);
     connect(ChangeUserBtn, &QToolButton::clicked, this, &TfrmMain::ChangeUserBtnClick);
     connect(Exitbtn, &QToolButton::clicked, this, &TfrmMain::ExitBtnClick);
     row->addWidget(ToolBarTop);
@@ -280,6 +317,7 @@ QWidget* TfrmMain::buildTreePanel() {
     row->addWidget(tvTree, 1);
 
     pmTree = newMenu(this, "pmTree");
+    attachPopup(tvTree, pmTree);
     pmiTreeNewSub = addItem(pmTree, "pmiTreeNewSub", QStringLiteral("添加组或部门"));
     pmiTreeRemoveSub = addItem(pmTree, "pmiTreeRemoveSub", QStringLiteral("删除组或部门"));
     pmiTreeEdit = addItem(pmTree, "pmiTreeEdit", QStringLiteral("修改组或部门"));
@@ -331,6 +369,7 @@ QWidget* TfrmMain::buildListPanel() {
     sgList->setAccessibleName(QStringLiteral("sgList"));
     column->addWidget(sgList, 1);
     pmList = newMenu(this, "pmList");
+    attachPopup(sgList, pmList);
     pmiListPlayRecord = addItem(pmList, "pmiListPlayRecord", QStringLiteral("播放"));
     pmiListSave = addItem(pmList, "pmiListSave", QStringLiteral("保存全部记录(&S)"));
     pmiListAddRecord = addItem(pmList, "pmiListAddRecord", QStringLiteral("添加记录(&A)"));
@@ -357,6 +396,7 @@ QWidget* TfrmMain::buildEditPanel() {
     sgEdit->setAccessibleName(QStringLiteral("sgEdit"));
     column->addWidget(sgEdit);
     pmIcons = newMenu(this, "pmIcons");
+    attachPopup(sgEdit, pmIcons);
     for (int i = 1; i <= 16; ++i) {
         const QString text = QString::number(i).rightJustified(4, QLatin1Char(' '));
         pmIcons->addAction(text)->setObjectName(
@@ -373,12 +413,14 @@ QWidget* TfrmMain::buildEditPanel() {
 void TfrmMain::buildStatusBar() {
     stbMain = new QStatusBar(this);
     stbMain->setObjectName(QStringLiteral("stbMain"));
+    stbMain->setAccessibleName(QStringLiteral("stbMain"));
     stbMain->setSizeGripEnabled(false);
     const int widths[] = {22, 120, 300, 420};
     const Qt::Alignment aligns[] = {Qt::AlignLeft, Qt::AlignCenter, Qt::AlignLeft, Qt::AlignRight};
     for (int i = 0; i < 4; ++i) {
         auto* panel = new QLabel(stbMain);
         panel->setObjectName(QStringLiteral("stbMainPanel%1").arg(i));
+        panel->setAccessibleName(panel->objectName());
         panel->setMinimumWidth(widths[i]);
         panel->setAlignment(aligns[i] | Qt::AlignVCenter);
         stbMain->addWidget(panel, i == 3 ? 1 : 0);
@@ -387,6 +429,7 @@ void TfrmMain::buildStatusBar() {
     // The progress bar lies over the last panel.
     prbMain = new QProgressBar(statusPanels_[3]);
     prbMain->setObjectName(QStringLiteral("prbMain"));
+    prbMain->setAccessibleName(QStringLiteral("prbMain"));
     prbMain->setTextVisible(false);
     prbMain->setValue(0);
     auto* over = new QHBoxLayout(statusPanels_[3]);
@@ -423,10 +466,17 @@ void TfrmMain::closeEvent(QCloseEvent* event) {
 void TfrmMain::FormShow() {
     TreeDepthLimit = 6;
     SortAscending = true;
+    // A window manager may never activate the new window: the login must not
+    // wait for an activation.
+    showLoginUntilLoggedIn();
+}
+
+void TfrmMain::showLoginUntilLoggedIn() {
+    if (!LoggedIn && frmLogin && !frmLogin->isVisible()) frmLogin->show();
 }
 
 void TfrmMain::FormActivate() {
-    if (!LoggedIn && frmLogin && !frmLogin->isVisible()) frmLogin->show();
+    showLoginUntilLoggedIn();
     if (!ParamL) return;
     QApplication::setApplicationName(ParamL->AppName);
     const QString user = ParamL->GetUserName();
@@ -470,23 +520,25 @@ void TfrmMain::OpenUserWorkspace() {
     const QString user = ParamL->GetUserName();
     // The name becomes a folder: it must name one folder inside the data folder.
     if (!IsSingleFolderName(user)) return;
-    const QString dataDir = withSlash(ParamL->DataDir);
+    using platform::FolderPath;
+    using platform::JoinPath;
+    const QString dataDir = ParamL->DataDir;
     QDir folders;
-    UserDir = dataDir + user + QLatin1Char('/');
+    UserDir = FolderPath(JoinPath(dataDir, user));
     folders.mkpath(UserDir);
-    RecordDir = UserDir + QLatin1String(platform::kRecordFolderName) + QLatin1Char('/');
+    RecordDir = FolderPath(JoinPath(UserDir, platform::kRecordFolderName));
     folders.mkpath(RecordDir);
-    CacheDir = dataDir + QLatin1String(platform::kCacheFolderName) + QLatin1Char('/');
+    CacheDir = FolderPath(JoinPath(dataDir, platform::kCacheFolderName));
     ParamL->WorkDir = UserDir;
     ParamL->TempDir = CacheDir;
     folders.mkpath(CacheDir);
 
-    ProgramDir = withSlash(platform::ProgramFolder::path());
-    const QString defaultDb = ProgramDir + QLatin1String(platform::kTemplateDbName);
-    UserDbFile = UserDir + MakeUserDbFileName(platform::toAnsi(user));
+    ProgramDir = FolderPath(platform::ProgramFolder::path());
+    const QString defaultDb = JoinPath(ProgramDir, platform::kTemplateDbName);
+    UserDbFile = JoinPath(UserDir, MakeUserDbFileName(platform::toAnsi(user)));
     if (QFileInfo::exists(defaultDb)) {
         copyTemplateIfMissing(defaultDb, UserDbFile);
-        copyTemplateIfMissing(defaultDb, UserDir + QStringLiteral("Tmp.db"));
+        copyTemplateIfMissing(defaultDb, JoinPath(UserDir, QStringLiteral("Tmp.db")));
     }
     CurrentDbFile = UserDbFile;
     OpenDatabase();
@@ -517,6 +569,8 @@ void TfrmMain::CloseDatabase() {
 
 void TfrmMain::SwitchUser() {
     if (!ConfirmSaveChanges()) return;
+    // A transfer writes into the outgoing user's folders.
+    StopRunningWorkers();
     sgList->grid()->setRow(1);
     if (frmLogin) frmLogin->show();
 }

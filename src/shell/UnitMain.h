@@ -286,6 +286,10 @@ public:
     // --- bottom and timers ---
     QStatusBar* stbMain = nullptr;
     QLabel* StatusPanel(int index) const;
+    // Shows image 1 (telephone connected) or image 2 (not connected) on
+    // UsbConnBtn; UsbImage answers the one shown.
+    void ShowUsbImage(bool connected);
+    int UsbImage() const { return usbImageShown_; }
     QProgressBar* prbMain = nullptr;
     QTimer* tmStatus = nullptr;
     QTimer* tmMain = nullptr;
@@ -330,6 +334,7 @@ private:
     void buildStatusBar();
     void connectRecordingCommands();
 
+    void showLoginUntilLoggedIn();
     void createSettingsAndLog();
     // Navigation trees (NavigationTrees.cpp).
     void connectNavigation();
@@ -355,6 +360,7 @@ private:
     std::unique_ptr<platform::StringGrid> tempGrid_;
     QList<QLabel*> statusPanels_;
     bool shownOnce_ = false;
+    int usbImageShown_ = 0;
 };
 
 extern TfrmMain* frmMain;

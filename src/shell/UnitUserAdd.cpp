@@ -17,6 +17,7 @@
 #include "platform/AnsiText.h"
 #include "platform/Blanks.h"
 #include "platform/MessageService.h"
+#include "platform/ProgramFolder.h"
 #include "shell/MaskedEdit.h"
 #include "shell/UnitLogin.h"
 #include "shell/UnitMain.h"
@@ -47,10 +48,22 @@ bool IsRefusedNameChar(QChar c) {
     return refusedCharacters().contains(c);
 }
 
-bool IsAcceptableUserName(const QString& name) {
+QString UserNameRefusal(const QString& name) {
     const QString trimmed = platform::trimBlanks(name);
-    if (!IsSingleFolderName(trimmed) || withoutRefused(trimmed) != trimmed) return false;
-    return platform::fromAnsi(platform::toAnsi(trimmed)) == trimmed;
+    if (trimmed.isEmpty()) return QStringLiteral("请输入用户名!");
+    if (trimmed == QLatin1String(".") || trimmed == QLatin1String(".."))
+        return QStringLiteral("用户名不能是“.”或“..”!");
+    if (!IsSingleFolderName(trimmed) || withoutRefused(trimmed) != trimmed)
+        return QStringLiteral("用户名不能含有\\ / : * ? \" < > |、控制字符或中文标点!");
+    if (platform::IsReservedDataFolderName(trimmed))
+        return QStringLiteral("“%1”是翎助自用的文件夹名，请换一个用户名!").arg(trimmed);
+    if (platform::fromAnsi(platform::toAnsi(trimmed)) != trimmed)
+        return QStringLiteral("用户名含有无法保存的字符，请换一个!");
+    return {};
+}
+
+bool IsAcceptableUserName(const QString& name) {
+    return UserNameRefusal(name).isEmpty();
 }
 
 TfrmUserAdd::TfrmUserAdd(QWidget* owner) : QDialog(owner) {
@@ -137,9 +150,10 @@ void TfrmUserAdd::refuse(QLineEdit* field, const QString& status) {
 void TfrmUserAdd::btnOKClick() {
     const QString name = edtUserName->text();
     // A name typed now must also be usable as a folder, however it got there.
-    const bool nameOk =
-        AddMode ? IsAcceptableUserName(name) : !platform::trimBlanks(name).isEmpty();
-    if (!nameOk) return refuse(edtUserName, QStringLiteral("请输入用户名!"));
+    const QString refusal = AddMode                                ? UserNameRefusal(name)
+                            : platform::trimBlanks(name).isEmpty() ? QStringLiteral("请输入用户名!")
+                                                                   : QString();
+    if (!refusal.isEmpty()) return refuse(edtUserName, refusal);
     if (mePassword->text() != mePasswordConfirm->text())
         return refuse(mePassword, QStringLiteral("密码不符，请重新输入密码!"));
     if (frmLogin) {

@@ -12,9 +12,13 @@ class QStatusBar;
 // hold, Ctrl+V, and the full-width punctuation that Chinese input produces.
 bool IsRefusedNameChar(QChar c);
 // A name that can be a user: not blank, one folder name inside the data
-// folder, none of the refused characters, and unchanged by the ANSI code
-// page (the users table stores it in GBK). Blanks around it do not count.
+// folder and not one the program keeps there for itself, none of the refused
+// characters, and unchanged by the ANSI code page (the users table stores it
+// in GBK). Blanks around it do not count.
 bool IsAcceptableUserName(const QString& name);
+// Why a name cannot be a user, as the dialog's status line says it; empty
+// when it can.
+QString UserNameRefusal(const QString& name);
 
 class TfrmUserAdd : public QDialog {
     Q_OBJECT

@@ -57,7 +57,7 @@ void RecieveDb::Execute() {
 
 bool RecieveDb::ReceiveLoop(Package& link) {
     while (!StopRequested() && usbConnected_.load() && !link.LinkLost()) {
-        if (link.ReceiveFrame() < 1) continue;
+        if (ReceiveFrame(link) < 1) continue;
         if (link.IsReady()) {
             link.SendDatabaseRequest();
         } else if (link.IsDatabaseStart()) {

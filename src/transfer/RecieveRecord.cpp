@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <algorithm>
 
 #include "core/AppException.h"
 #include "platform/AnsiText.h"
@@ -46,9 +47,11 @@ QString RecieveRecord::ExportListPath() const {
 }
 
 // The remote path comes from the telephone's database, so it is checked
-// before it names a file here.
+// before it names a file here: every part a plain name, nothing that could
+// lead out of the recordings folder.
 QString RecieveRecord::LocalPathFor(const QString& recordingsFolder, const QString& remotePath) {
-    QString relative;
+    // A path outside the telephone's recording folders is kept whole.
+    QString relative = remotePath.startsWith('/') ? remotePath.mid(1) : remotePath;
     for (const char* folder : kRemoteFolders) {
         if (remotePath.startsWith(QLatin1String(folder))) {
             relative = remotePath.mid(int(qstrlen(folder)));
@@ -56,11 +59,15 @@ QString RecieveRecord::LocalPathFor(const QString& recordingsFolder, const QStri
         }
     }
     if (relative.isEmpty() || relative.contains('\\')) return {};
+    const bool control = std::any_of(relative.begin(), relative.end(), [](QChar c) {
+        return c.unicode() < 32 || c.unicode() == 127;
+    });
+    if (control) return {};
     for (const QString& part : relative.split('/')) {
         if (part.isEmpty() || part == "." || part == "..") return {};
     }
     const QString base = QDir::cleanPath(QDir(recordingsFolder).absolutePath());
-    const QString local = QDir::cleanPath(base + "/" + relative);
+    const QString local = platform::JoinPath(base, relative);
     if (!local.startsWith(base + "/")) return {};
     return local;
 }
@@ -75,28 +82,23 @@ bool RecieveRecord::PrepareLocalFile(const QString& localPath) {
 void RecieveRecord::Execute() {
     LoadRemotePaths();
     std::unique_ptr<Package> link;
-    bool failed = false;
+    Outcome outcome = Outcome::Failed;
     try {
         link = OpenLink();
         if (!link->ok()) throw AppException(2, QString::fromUtf8("通讯无法建立！"));
         link->SendStart();
-        ReceiveLoop(*link);
-        if (StopRequested()) SendStopBetweenPauses(*link);
-        if (!StopRequested() && link->LinkLost()) {
-            failed = true;
-            ReportLinkLost();
-        }
+        outcome = SettleOutcome(*link, ReceiveLoop(*link));
     } catch (const AppException& e) {
-        failed = true;
         emit errorRaised(e.level, e.message);
     }
     link.reset();
     DropPartialFile();
     WriteExportList();
-    if (StopRequested()) QFile::remove(RecordListPath());
-    emit transferFinished(StopRequested() ? Outcome::Cancelled
-                          : failed        ? Outcome::Failed
-                                          : Outcome::Completed);
+    if (StopRequested()) {
+        QFile::remove(RecordListPath());
+        outcome = Outcome::Cancelled;
+    }
+    emit transferFinished(outcome);
 }
 
 void RecieveRecord::LoadRemotePaths() {
@@ -109,11 +111,11 @@ void RecieveRecord::LoadRemotePaths() {
     if (!remotePaths_.isEmpty() && remotePaths_.last().isEmpty()) remotePaths_.removeLast();
 }
 
-void RecieveRecord::ReceiveLoop(Package& link) {
+bool RecieveRecord::ReceiveLoop(Package& link) {
     while (!StopRequested() && usbConnected_.load() && !link.LinkLost()) {
-        if (link.ReceiveFrame() < 1) continue;
+        if (ReceiveFrame(link) < 1) continue;
         if (link.IsReady()) {
-            if (!AskForNext(link)) return;
+            if (!AskForNext(link)) return true;
         } else if (link.IsFileAccepted()) {
             if (currentLocal_.isEmpty()) continue;
             StartFile();
@@ -124,13 +126,16 @@ void RecieveRecord::ReceiveLoop(Package& link) {
             FinishFile();
             link.SendStart();
         } else if (link.IsStop()) {
-            return;
+            // The telephone ended the exchange itself: what it sent is whole.
+            return true;
         } else if (link.IsSkip()) {
             DropPartialFile();
             currentLocal_.clear();
             link.SendStart();
         }
     }
+    // A stop request, a USB drop or a lost line ended the fetch early.
+    return false;
 }
 
 bool RecieveRecord::AskForNext(Package& link) {

@@ -19,9 +19,10 @@ public:
                   QObject* parent = nullptr);
     ~RecieveRecord() override;
 
-    // The local file of a remote recording, or an empty text when the remote
-    // path does not start with a telephone recording folder or would lead
-    // outside the recordings folder.
+    // The local file of a remote recording: the path below the telephone's
+    // recording folder, or the whole path for one outside it, under the
+    // recordings folder. Empty when a part of it is empty, "." or "..", or it
+    // holds a backslash or a control character.
     static QString LocalPathFor(const QString& recordingsFolder, const QString& remotePath);
     // True when the local file exists; otherwise makes its folder.
     static bool PrepareLocalFile(const QString& localPath);
@@ -35,7 +36,8 @@ protected:
 private:
     void InitPaths(const QString& recordingsFolder, const QString& cacheFolder);
     void LoadRemotePaths();
-    void ReceiveLoop(Package& link);
+    // Answers true when the fetch got to its end.
+    bool ReceiveLoop(Package& link);
     // Answers false when every path has been dealt with.
     bool AskForNext(Package& link);
     void StartFile();

@@ -3,16 +3,47 @@
 #include <QFile>
 
 #include "core/AppException.h"
+#include "core/RunningWorkers.h"
+#include "shell/EventGuard.h"
 #include "transfer/Package.h"
 
 namespace {
 constexpr int kStopPauseMs = 100;
+constexpr int kNoProgressLimitMs = 60000;
+std::atomic<int> noProgressLimitMs{kNoProgressLimitMs};
+
+QString readFailed() {
+    return QString::fromUtf8("从智能电话读取数据出错!");
+}
+}  // namespace
+
+int TransferWorker::NoProgressLimitMs() {
+    return noProgressLimitMs.load();
+}
+
+void TransferWorker::SetNoProgressLimitForTesting(int milliseconds) {
+    noProgressLimitMs.store(milliseconds > 0 ? milliseconds : kNoProgressLimitMs);
 }
 
 TransferWorker::TransferWorker(const QString& threadName, const QString& portName, QObject* parent)
     : QThread(parent), portName_(portName) {
     setObjectName(threadName);
     connect(this, &QThread::finished, this, &QObject::deleteLater);
+    RegisterRunningWorker(this, [this] { Cancel(); });
+}
+
+TransferWorker::~TransferWorker() {
+    UnregisterRunningWorker(this);
+}
+
+void TransferWorker::run() {
+    sinceProgress_.start();
+    try {
+        Execute();
+    } catch (...) {
+        emit errorRaised(2, shell::currentExceptionMessage());
+        emit transferFinished(Outcome::Failed);
+    }
 }
 
 std::unique_ptr<Package> TransferWorker::OpenLink() const {
@@ -26,7 +57,19 @@ void TransferWorker::SendStopBetweenPauses(Package& link) const {
 }
 
 void TransferWorker::ReportLinkLost() {
-    emit errorRaised(2, QString::fromUtf8("从智能电话读取数据出错!"));
+    emit errorRaised(2, readFailed());
+}
+
+int TransferWorker::ReceiveFrame(Package& link) {
+    const int length = link.ReceiveFrame();
+    if (length >= 1 && !link.IsDataBlock() && !link.IsNak()) {
+        sinceProgress_.start();
+    } else if (sinceProgress_.hasExpired(NoProgressLimitMs())) {
+        // A telephone gone silent, or one whose blocks never check good,
+        // would otherwise keep the exchange going until the user cancels.
+        throw AppException(2, readFailed());
+    }
+    return length;
 }
 
 TransferWorker::Outcome TransferWorker::SettleOutcome(Package& link, bool reachedEnd) {
@@ -49,6 +92,7 @@ void TransferWorker::TakeDataBlock(Package& link, QFile& output, DropInput drop)
         link.SendNak();
         return;
     }
+    sinceProgress_.start();
     emit progressStep();
     if (output.isOpen()) {
         const qint64 size = link.BlockDataLength();

@@ -1,7 +1,9 @@
 #pragma once
 // What the transfer workers share: they run on their own thread, own their
 // link and files, read a stop request and report only through signals, which
-// reach the window thread queued. A worker frees itself when its run ends.
+// reach the window thread queued. A worker frees itself when its run ends;
+// while it exists the program can stop it and wait for it (StopRunningWorkers).
+#include <QElapsedTimer>
 #include <QString>
 #include <QThread>
 #include <atomic>
@@ -31,8 +33,17 @@ signals:
 
 protected:
     TransferWorker(const QString& threadName, const QString& portName, QObject* parent);
-    void run() override { Execute(); }
+    ~TransferWorker() override;
+    // Runs Execute; an exception that escapes it ends the run as a failure
+    // reported as an error, never the program.
+    void run() override;
     virtual void Execute() = 0;
+
+    // Receives the next frame. A frame that moves the exchange on (anything
+    // but a data block, which counts once it checked good, or a resend
+    // request) restarts the no-progress clock; after the no-progress limit
+    // without one the run fails with the read error.
+    int ReceiveFrame(Package& link);
 
     // The link every worker opens: queues 5000 and 5000, 115200 baud, 8N1.
     std::unique_ptr<Package> OpenLink() const;
@@ -52,6 +63,12 @@ protected:
 
     const QString portName_;
 
+public:
+    // Sixty seconds; tests shorten it (0 or less restores it).
+    static int NoProgressLimitMs();
+    static void SetNoProgressLimitForTesting(int milliseconds);
+
 private:
+    QElapsedTimer sinceProgress_;
     std::atomic<bool> stopRequested_{false};
 };

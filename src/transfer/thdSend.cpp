@@ -56,7 +56,7 @@ void thdSend::Execute() {
 
 bool thdSend::SendLoop(Package& link, FilePackage& reader) {
     while (!StopRequested() && !link.LinkLost()) {
-        if (link.ReceiveFrame() < 1) continue;
+        if (ReceiveFrame(link) < 1) continue;
         if (link.IsStop()) return false;
         if (link.IsReady()) {
             if (reader.AtEnd() || reader.NoFrameLeft()) return link.SendEnd() > 0;

@@ -1,9 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
+#include <QMessageBox>
+#include <QPointer>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QTranslator>
 #include <QWidget>
 
 #include "app/Program.h"
@@ -14,7 +21,10 @@
 #include "shell/StartUp.h"
 #include "shell/UnitMain.h"
 #include "support/ScriptedMessages.h"
+#include "support/SimulatedTelephone.h"
 #include "support/TempProgramFolder.h"
+#include "support/WorkerProbe.h"
+#include "transfer/RecieveDB.h"
 
 namespace {
 
@@ -47,6 +57,7 @@ struct RunSeen {
     QStringList otherShown;
     bool settingsMade = false;
     bool debug = false;
+    QString title;
 };
 
 // Runs the program until its event loop has started, looks at the windows,
@@ -62,7 +73,8 @@ RunSeen runOnce(const QStringList& arguments, const QString& guardFolder, int& r
             if (w->isVisible()) seen.otherShown << w->objectName();
         seen.settingsMade = ParamL != nullptr;
         seen.debug = DebugSwitch;
-        QCoreApplication::quit();
+        seen.title = frmMain ? frmMain->windowTitle() : QString();
+        QCoreApplication::exit(0);
     });
     result = RunProgram(arguments, guardFolder);
     return seen;
@@ -75,11 +87,12 @@ TEST_F(ProgramTest, RunCreatesTheWindowSetShowsTheMainWindowAndCleansUp) {
     EXPECT_EQ(seen.windows, 12);
     EXPECT_TRUE(seen.mainShown);
     EXPECT_TRUE(seen.mainMaximized);
-    // Only the login window may have come up, through the main window's activation.
-    EXPECT_TRUE(seen.otherShown.isEmpty() || seen.otherShown == QStringList{"frmLogin"})
-        << seen.otherShown.join(' ').toStdString();
+    // The login window comes up with the main window's first showing, and only it.
+    EXPECT_EQ(seen.otherShown, QStringList{"frmLogin"}) << seen.otherShown.join(' ').toStdString();
     EXPECT_TRUE(seen.settingsMade);
     EXPECT_FALSE(seen.debug);
+    // No user yet: the task bar shows the application title.
+    EXPECT_EQ(seen.title, StartUpTitle());
     EXPECT_TRUE(WindowSet().isEmpty());
     EXPECT_EQ(frmMain, nullptr);
     EXPECT_EQ(ParamL, nullptr);
@@ -90,12 +103,115 @@ TEST_F(ProgramTest, RunCreatesTheWindowSetShowsTheMainWindowAndCleansUp) {
     EXPECT_FALSE(next.alreadyRunning());
 }
 
+// A receive still running when the event loop ends is stopped, and its run
+// has ended, before the window set (whose USB flag it reads) is destroyed.
+TEST_F(ProgramTest, ATransferRunningAtTheEndIsStoppedBeforeTheWindowsGo) {
+    ShortReadWait shortWait;
+    SimulatedTelephone phone;
+    phone.setDatabase(QByteArray(400000, 'x'));
+    phone.setPacing(100000);
+    QPointer<TransferWorker> worker;
+    QTimer::singleShot(0, [&] {
+        frmMain->UsbConnected = true;
+        worker = new RecieveDb(folder.path(), phone.portPath(), frmMain->UsbConnected);
+        worker->start();
+        phone.waitUntil([&] { return phone.blocksSent() >= 2; }, 5000);
+        QCoreApplication::exit(0);
+    });
+    EXPECT_EQ(RunProgram({}, guardFolder.path()), 0);
+    EXPECT_EQ(phone.stopsReceived(), 1);
+    EXPECT_TRUE(worker.isNull() || worker->isFinished());
+}
+
 TEST_F(ProgramTest, DebugSwitchWritesTheLog) {
     int result = -2;
     const RunSeen seen = runOnce({" -d "}, guardFolder.path(), result);
     EXPECT_EQ(result, 0);
     EXPECT_TRUE(seen.debug);
     EXPECT_TRUE(QFileInfo::exists(platform::ProgramFolder::withExtension("log")));
+}
+
+}  // namespace
+
+namespace {
+
+// Waits until the child printed line; false when it did not within timeoutMs.
+bool waitForLine(QProcess& child, const QByteArray& line, int timeoutMs) {
+    QElapsedTimer clock;
+    clock.start();
+    QByteArray seen;
+    while (!seen.contains(line)) {
+        const int left = timeoutMs - int(clock.elapsed());
+        if (left <= 0 || !child.waitForReadyRead(left)) return false;
+        seen += child.readAllStandardOutput();
+    }
+    return true;
+}
+
+void endChild(QProcess& child) {
+    if (child.state() == QProcess::NotRunning) return;
+    child.kill();
+    child.waitForFinished();
+}
+
+class LeavingTheFirstLogin : public ::testing::TestWithParam<const char*> {};
+
+// The whole program in a process of its own, with the real message service:
+// leaving the login window before the first login must end the process, not
+// spin while the login window refuses to close.
+TEST_P(LeavingTheFirstLogin, EndsTheProcessAtOnceWithStatusZero) {
+    QTemporaryDir folder;
+    QTemporaryDir guard;
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    child.setProcessEnvironment(env);
+    child.start(QStringLiteral(TC_PROGRAM_CHILD), {folder.path(), guard.path(), GetParam()});
+    ASSERT_TRUE(child.waitForStarted());
+    const bool shown = waitForLine(child, "login shown", 20000);
+    const bool ended = shown && child.waitForFinished(1000);
+    endChild(child);
+    ASSERT_TRUE(shown) << "the login window never came up";
+    EXPECT_TRUE(ended) << "the program did not end within a second";
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(child.exitCode(), 0);
+    // The orderly end destroyed the window set, which writes the settings.
+    EXPECT_TRUE(QFileInfo::exists(folder.filePath("telcompanion.ini")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, LeavingTheFirstLogin, ::testing::Values("cancel", "close", "escape"),
+                         [](const auto& info) { return std::string(info.param); });
+
+// The real program file, alone in a folder: "--help" says how to start it and
+// ends without starting anything (nothing is written beside it).
+TEST(ProgramHelp, PrintsTheCommandLineAndStartsNothing) {
+    QTemporaryDir folder;
+    const QString program = folder.filePath("telcompanion");
+    ASSERT_TRUE(QFile::copy(QStringLiteral(TC_PROGRAM), program));
+    QProcess child;
+    child.start(program, {"--help"});
+    const bool ended = child.waitForFinished(20000);
+    endChild(child);
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(child.exitCode(), 0);
+    const QString printed = QString::fromLocal8Bit(child.readAllStandardOutput());
+    EXPECT_TRUE(printed.contains("telcompanion [-d]")) << printed.toStdString();
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
+              QStringList{"telcompanion"});
+}
+
+TEST(QtTranslation, StandardButtonsReadChinese) {
+    QTranslator* translator = LoadQtTranslation();
+    ASSERT_NE(translator, nullptr) << "qt6-translations-l10n is not installed";
+    QMessageBox box;
+    box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel | QMessageBox::Yes |
+                           QMessageBox::No);
+    const QString texts =
+        box.button(QMessageBox::Ok)->text() + ' ' + box.button(QMessageBox::Cancel)->text() + ' ' +
+        box.button(QMessageBox::Yes)->text() + ' ' + box.button(QMessageBox::No)->text();
+    QCoreApplication::removeTranslator(translator);
+    delete translator;
+    EXPECT_EQ(texts, QStringLiteral("确定 取消 是(&Y) 否(&N)")) << texts.toStdString();
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <utility>
+#include <vector>
 
 #include "database/Dbmanage.h"
 #include "support/DbFixture.h"
@@ -9,65 +11,158 @@ namespace {
 
 using DbAppRows = DbFixture;
 
-// What the typed round trip needs to know of each record type.
+// What the typed round trip needs to know of each record type, with its
+// field-to-column mapping written out from the record types' column lists on
+// its own, never from the descriptors the code uses: two swapped columns in
+// a descriptor (a card's two mobiles, a department's phone and fax) show.
 template <class R>
 struct RowKind {
     const char* table;
     int (TDBApp::*insert)(const R&);
     int (TDBApp::*update)(const R&);
     QStringList kept;  // columns an update leaves as stored
+    std::vector<std::pair<QString R::*, const char*>> columns;  // the status field last
 };
 
 template <class R>
 RowKind<R> kindOf();
 template <>
 RowKind<CARDGROUP> kindOf() {
-    return {"GrpCard", &TDBApp::InsertGroup, &TDBApp::UpdateGroup, {}};
+    using R = CARDGROUP;
+    return {"GrpCard",
+            &TDBApp::InsertGroup,
+            &TDBApp::UpdateGroup,
+            {},
+            {{&R::CardGroupName, "Grp_Name"},
+             {&R::CardGroupId, "Grp_Id"},
+             {&R::Level, "Grp_Level"},
+             {&R::Order, "Grp_Order"},
+             {&R::Stat, "Grp_Status"}}};
 }
 template <>
 RowKind<BUSINESSCARD> kindOf() {
-    return {"BusinessCard", &TDBApp::InsertCard, &TDBApp::UpdateCard, {}};
+    using R = BUSINESSCARD;
+    return {"BusinessCard",
+            &TDBApp::InsertCard,
+            &TDBApp::UpdateCard,
+            {},
+            {{&R::IconId, "BC_IconId"},         {&R::Name, "BC_Name"},
+             {&R::Title, "BC_Title"},           {&R::Company, "BC_Company"},
+             {&R::Department, "BC_Dep"},        {&R::Mobile1, "BC_Mobile"},
+             {&R::Mobile2, "BC_Mobile2"},       {&R::PhoneAreaCode, "BC_PhoneAreaCode"},
+             {&R::Phone, "BC_Phone"},           {&R::Extension1, "BC_Extension"},
+             {&R::Extension2, "BC_Extension2"}, {&R::AnotherPhone, "BC_AnotherPhone"},
+             {&R::HomePhone, "BC_HomePhone"},   {&R::Fax, "BC_Fax"},
+             {&R::Email, "BC_Email"},           {&R::PostCode, "BC_PostCode"},
+             {&R::Address, "BC_Address"},       {&R::Ring, "BC_Ring"},
+             {&R::PinYin, "BC_Abbreviate"},     {&R::ReMark, "BC_Note"},
+             {&R::CardGroupId, "Grp_Id"},       {&R::Id, "BC_Id"},
+             {&R::Order, "BC_Order"},           {&R::Stat, "BC_Status"}}};
 }
 template <>
 RowKind<DEPARTMENT> kindOf() {
-    return {"Department", &TDBApp::InsertDepartment, &TDBApp::UpdateDepartment, {}};
+    using R = DEPARTMENT;
+    return {"Department",
+            &TDBApp::InsertDepartment,
+            &TDBApp::UpdateDepartment,
+            {},
+            {{&R::DepName, "Dep_Name"},
+             {&R::Leader, "Dep_Leader"},
+             {&R::PhoneAreaCode, "Dep_PhoneAreaCode"},
+             {&R::Phone, "Dep_Phone"},
+             {&R::Fax, "Dep_Fax"},
+             {&R::Business, "Dep_Business"},
+             {&R::Address, "Dep_Address"},
+             {&R::Postcode, "Dep_PostCode"},
+             {&R::Anotherphone, "Dep_Anotherphone"},
+             {&R::ParentDepId, "PDep_Id"},
+             {&R::DepId, "Dep_Id"},
+             {&R::Level, "Dep_Level"},
+             {&R::Order, "Dep_Order"},
+             {&R::Stat, "Dep_Status"}}};
 }
 template <>
 RowKind<STAFF> kindOf() {
-    return {"Staff", &TDBApp::InsertStaff, &TDBApp::UpdateStaff, {"SC_IconId", "SC_Ring"}};
+    using R = STAFF;
+    return {"Staff",
+            &TDBApp::InsertStaff,
+            &TDBApp::UpdateStaff,
+            {"SC_IconId", "SC_Ring"},
+            {{&R::IconId, "SC_IconId"},
+             {&R::Name, "SC_Name"},
+             {&R::Title, "SC_Title"},
+             {&R::Mobile1, "SC_Mobile"},
+             {&R::Mobile2, "SC_Mobile2"},
+             {&R::Areacode, "SC_PhoneAreaCode"},
+             {&R::Phone1, "SC_Phone"},
+             {&R::Extension1, "SC_Extension"},
+             {&R::Extension2, "SC_Extension2"},
+             {&R::Phone2, "SC_Phone2"},
+             {&R::HomePhone, "SC_HomePhone"},
+             {&R::Fax, "SC_Fax"},
+             {&R::Email, "SC_Email"},
+             {&R::Business, "SC_Business"},
+             {&R::Ring, "SC_Ring"},
+             {&R::PinYin, "SC_Abbreviate"},
+             {&R::ReMark, "SC_Note"},
+             {&R::DepId, "Dep_Id"},
+             {&R::Id, "SC_Id"},
+             {&R::Order, "SC_Order"},
+             {&R::Stat, "SC_Stat"}}};
 }
 template <>
 RowKind<RESGROUP> kindOf() {
-    return {"GrpResource", &TDBApp::InsertResourceGroup, &TDBApp::UpdateResourceGroup, {}};
+    using R = RESGROUP;
+    return {"GrpResource",
+            &TDBApp::InsertResourceGroup,
+            &TDBApp::UpdateResourceGroup,
+            {},
+            {{&R::ResourceName, "RGrp_Name"},
+             {&R::ResourceId, "RGrp_Id"},
+             {&R::Level, "RGrp_Level"},
+             {&R::Order, "RGrp_Order"},
+             {&R::Stat, "RGrp_Status"}}};
 }
 template <>
 RowKind<RESMEMBER> kindOf() {
-    return {"LocalResource", &TDBApp::InsertLocalResource, &TDBApp::UpdateLocalResource, {}};
+    using R = RESMEMBER;
+    return {"LocalResource",
+            &TDBApp::InsertLocalResource,
+            &TDBApp::UpdateLocalResource,
+            {},
+            {{&R::Title, "LR_Name"},
+             {&R::Contact, "LR_Contact"},
+             {&R::Mobile, "LR_Mobile"},
+             {&R::Phone, "LR_Phone"},
+             {&R::AnotherPhone, "LR_AnotherPhone"},
+             {&R::Fax, "LR_Fax"},
+             {&R::URL, "LR_URL"},
+             {&R::Address, "LR_Address"},
+             {&R::PostCode, "LR_PostCode"},
+             {&R::ResourceId, "RGrp_Id"},
+             {&R::Id, "LR_Id"},
+             {&R::Order, "LR_Order"},
+             {&R::Stat, "LR_Status"}}};
 }
 
 template <class R>
 class RecordRoundTrip : public DbAppRows {
 protected:
-    // Every stored field holds a text naming its column; the id and status
-    // fields are set apart.
+    // Every stored field holds a text naming the column the independent
+    // table gives it; the id and status fields are set apart.
     static R filled(const QString& prefix, const QString& id) {
         R record;
-        for (const auto& f : RecordLayout<R>::fields)
-            if (f.column) record.*(f.field) = prefix + QString::fromLatin1(f.column);
-        record.*(RecordLayout<R>::fields[idField()].field) = id;
-        record.*(statusField().field) = "E";
+        for (const auto& [member, column] : kindOf<R>().columns)
+            record.*member = column == idColumn() ? id : prefix + QString::fromLatin1(column);
+        record.*(kindOf<R>().columns.back().first) = "E";
         return record;
     }
-    static int idField() {
-        const QString idColumn = sqliteRows(templateDatabasePath(),
-                                            QStringLiteral("SELECT name FROM pragma_table_info('") +
-                                                kindOf<R>().table + "') WHERE pk=1")
-                                     .value(0);
-        for (int i = 0; i < int(std::size(RecordLayout<R>::fields)); ++i)
-            if (idColumn == QLatin1String(RecordLayout<R>::fields[i].column)) return i;
-        return -1;
+    static QString idColumn() {
+        return sqliteRows(templateDatabasePath(),
+                          QStringLiteral("SELECT name FROM pragma_table_info('") +
+                              kindOf<R>().table + "') WHERE pk=1")
+            .value(0);
     }
-    static const FieldDescriptor<R>& statusField() { return std::end(RecordLayout<R>::fields)[-1]; }
     // The stored row as the table's columns in order, each "column=value".
     QStringList storedRow(int id) const {
         const QStringList columns =
@@ -85,9 +180,8 @@ protected:
         for (const QString& column : rows(QStringLiteral("SELECT name FROM pragma_table_info('") +
                                           kindOf<R>().table + "')")) {
             QString value = (kindOf<R>().kept.contains(column) ? keptPrefix : prefix) + column;
-            if (column == QLatin1String(RecordLayout<R>::fields[idField()].column))
-                value = QString::number(id);
-            if (column == QLatin1String(statusField().column)) value = "0";
+            if (column == idColumn()) value = QString::number(id);
+            if (column == QLatin1String(kindOf<R>().columns.back().second)) value = "0";
             cells << column + "=" + value;
         }
         return cells;
@@ -408,6 +502,21 @@ TEST_F(DbAppRows, IdsByNameTrimTheNameAndTakeTheFirstRow) {
     EXPECT_EQ(db.GetGroupIdByName("A B"), -1);
     EXPECT_EQ(db.GetResourceGroupIdByName("it's "), 6);
     EXPECT_EQ(db.GetResourceGroupIdByName("other"), -1);
+}
+
+// A name that begins with a full-width blank is stored so by the row saver and
+// found again by the same name: both sides trim only blanks up to code 32.
+TEST_F(DbAppRows, IdsByNameFindWhatTheRowSaverStored) {
+    TDBApp db(path);
+    CARDGROUP group;
+    group.CardGroupName = QString::fromUtf8("\u3000朋友");
+    const int id = db.InsertGroup(group);
+    ASSERT_GT(id, 0);
+    EXPECT_EQ(rows("SELECT Grp_Name FROM GrpCard WHERE Grp_Id=" + QString::number(id)),
+              QStringList{group.CardGroupName});
+    EXPECT_EQ(db.GetGroupIdByName(group.CardGroupName), id);
+    EXPECT_EQ(db.GetGroupIdByName(" " + group.CardGroupName + " "), id);
+    EXPECT_EQ(db.GetGroupIdByName(QString::fromUtf8("朋友")), -1);
 }
 
 TEST_F(DbAppRows, DepartmentIdMatchesNameParentAndLevel) {

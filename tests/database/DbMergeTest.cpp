@@ -85,6 +85,21 @@ TEST_F(DbMerge, CopyingAppendsRowsWithTheirIds) {
               (QStringList{"7|0|客户|0|0", "9|0|同事|1|0"}));
 }
 
+// Copying is no merge: the same rows copied twice are stored twice, the
+// second time under new ids.
+TEST_F(DbMerge, CopyingTheSameRowsTwiceAppendsThemTwice) {
+    sqliteExec(received_,
+               "DELETE FROM GrpCard; INSERT INTO GrpCard VALUES (7,0,'a',0,0),(8,0,'b',1,0);");
+    addSql(user_, "DELETE FROM GrpCard;");
+    seed();
+    TDBManage db(user_);
+    ASSERT_EQ(db.CopyTable(received_, user_, "GrpCard"), 2);
+    ASSERT_EQ(db.CopyTable(received_, user_, "GrpCard"), 2);
+    EXPECT_EQ(sqliteRows(user_, "SELECT Grp_Name FROM GrpCard ORDER BY Grp_Id"),
+              (QStringList{"a", "b", "a", "b"}));
+    EXPECT_EQ(sqliteRows(user_, "SELECT COUNT(DISTINCT Grp_Id) FROM GrpCard"), QStringList{"4"});
+}
+
 TEST_F(DbMerge, CopyReportsUnreadableSourceAsFailure) {
     seed();
     TDBManage db(user_);

@@ -99,6 +99,17 @@ struct SurnameCase {
     char initial;
 };
 
+// "U738B_W": the character's code and the initial it must give.
+std::string surnameCaseName(const SurnameCase& c) {
+    const QString surname = QString::fromUtf8(c.surname);
+    return "U" + QString::number(surname.at(0).unicode(), 16).toUpper().toStdString() + "_" +
+           c.initial;
+}
+
+void PrintTo(const SurnameCase& c, std::ostream* out) {
+    *out << c.surname << " -> " << c.initial;
+}
+
 class FamilyName : public ::testing::TestWithParam<SurnameCase> {};
 
 TEST_P(FamilyName, GivesInitialOfNameReading) {
@@ -107,7 +118,7 @@ TEST_P(FamilyName, GivesInitialOfNameReading) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Common50, FamilyName,
+    Common, FamilyName,
     ::testing::Values(SurnameCase{"王", 'W'}, SurnameCase{"李", 'L'}, SurnameCase{"张", 'Z'},
                       SurnameCase{"刘", 'L'}, SurnameCase{"陈", 'C'}, SurnameCase{"杨", 'Y'},
                       SurnameCase{"黄", 'H'}, SurnameCase{"赵", 'Z'}, SurnameCase{"吴", 'W'},
@@ -124,8 +135,10 @@ INSTANTIATE_TEST_SUITE_P(
                       SurnameCase{"蔡", 'C'}, SurnameCase{"余", 'Y'}, SurnameCase{"杜", 'D'},
                       SurnameCase{"叶", 'Y'}, SurnameCase{"程", 'C'}, SurnameCase{"苏", 'S'},
                       SurnameCase{"魏", 'W'}, SurnameCase{"吕", 'L'}, SurnameCase{"丁", 'D'},
-                      SurnameCase{"任", 'R'}, SurnameCase{"沈", 'S'}),
-    [](const auto& info) { return "n" + std::to_string(info.index); });
+                      SurnameCase{"任", 'R'}, SurnameCase{"沈", 'S'},
+                      // Read Wèi as a family name (Yù only in the double name 尉迟).
+                      SurnameCase{"尉", 'W'}),
+    [](const auto& info) { return surnameCaseName(info.param); });
 
 // Family names whose reading as a name differs from the first reading the
 // GB2312 lists give: the name table must correct them.
@@ -150,7 +163,7 @@ INSTANTIATE_TEST_SUITE_P(Named, CorrectedFamilyName,
                                            SurnameCase{"乐", 'Y'}, SurnameCase{"沈", 'S'},
                                            SurnameCase{"叶", 'Y'}, SurnameCase{"曾", 'Z'},
                                            SurnameCase{"瞿", 'Q'}),
-                         [](const auto& info) { return "n" + std::to_string(info.index); });
+                         [](const auto& info) { return surnameCaseName(info.param); });
 
 TEST(PinyinLookups, CodeTableHoldsFamilyNamesOnly) {
     EXPECT_STREQ(PinyinFromCodeTable(gbk("长").c_str()), "ZHANG");

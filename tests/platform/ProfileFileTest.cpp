@@ -216,3 +216,22 @@ TEST(ProfileFile, FailedSaveLeavesNoTemporaryFileBehind) {
 }
 
 }  // namespace
+
+namespace {
+
+// An editor that saved the file with a byte-order mark: the first section is
+// still found, and a save changes its value in place instead of adding a
+// second section of the same name.
+TEST(ProfileFile, ByteOrderMarkHidesNoSection) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("marked.ini");
+    ASSERT_TRUE(writeFileBytes(path, "\xEF\xBB\xBF" + ansiFile({"[Directory]", "DataDir=/a/"})));
+    ProfileFile file(path);
+    ASSERT_TRUE(file.open());
+    EXPECT_EQ(file.readString("Directory", "DataDir", "<default>"), "/a/");
+    file.writeString("Directory", "DataDir", "/b/");
+    ASSERT_TRUE(file.save());
+    EXPECT_EQ(readFileBytes(path), ansiFile({"[Directory]", "DataDir=/b/"}));
+}
+
+}  // namespace

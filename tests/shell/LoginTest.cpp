@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -147,6 +148,21 @@ TEST_F(LoginTest, EmptyUsersTableLeavesOnlyNewUserAndCancel) {
     EXPECT_TRUE(login()->btnCreateUser->isEnabled());
     EXPECT_FALSE(frmMain->isEnabled());
     EXPECT_EQ(login()->btnEnter->text(), QStringLiteral("登录(&L)"));
+}
+
+// Under a window manager that activates no new window: the main window's first
+// showing brings the login up, with its buttons usable at once.
+TEST_F(LoginTest, LoginComesUpWithTheMainWindowWithoutAnyActivation) {
+    addStoredUser("lee", "");
+    ASSERT_FALSE(login()->isVisible());
+    // No event processing: no activation reaches either window.
+    frmMain->show();
+    EXPECT_TRUE(login()->isVisible());
+    EXPECT_FALSE(frmMain->isEnabled());
+    EXPECT_EQ(login()->lbUsers->currentItem()->text(), "lee");
+    EXPECT_TRUE(login()->btnEnter->isEnabled());
+    EXPECT_TRUE(login()->btnModify->isEnabled());
+    EXPECT_TRUE(login()->btnDelete->isEnabled());
 }
 
 TEST_F(LoginTest, CancelBeforeTheFirstLoginEndsTheProgram) {
@@ -340,16 +356,70 @@ TEST_F(LoginTest, DeleteRemovesOnlyTheUsersOwnFolder) {
     EXPECT_FALSE(login()->btnDelete->isEnabled());
 }
 
+// The settings name the data folder without a trailing "/": every file of a
+// user still lies in one folder inside it, and a delete removes only that.
+class DataDirWithoutSlash : public LoginTest {
+protected:
+    void SetUp() override {
+        QFile ini(platform::ProgramFolder::withExtension("ini"));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write("[Directory]\r\nDataDir=" + platform::toAnsi(dataDir()) + "\r\n");
+        ini.close();
+        // A neighbour whose name starts like the data folder's.
+        ASSERT_TRUE(QDir().mkpath(dataDir() + "bob/keep"));
+        LoginTest::SetUp();
+    }
+    QString dataDir() const { return folder.file("data"); }
+    void switchTo(const QString& name) {
+        showActive(login());
+        enter(name, "");
+    }
+};
+
+TEST_F(DataDirWithoutSlash, AUsersFilesLieInOneFolderAndOnlyItIsDeleted) {
+    const QString bob = dataDir() + "/bob/";
+    login()->AddUser("bob", "");
+    login()->AddUser("amy", "");
+    switchTo("bob");
+    ASSERT_TRUE(frmMain->LoggedIn);
+    EXPECT_EQ(frmMain->UserDir, bob);
+    EXPECT_EQ(ParamL->UserFilePath(), bob + "bob.ini");
+    EXPECT_TRUE(frmMain->UserDbFile.startsWith(bob)) << frmMain->UserDbFile.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(frmMain->UserDbFile));
+    switchTo("amy");
+    // Switching saved bob's settings file in bob's folder.
+    EXPECT_TRUE(QFileInfo::exists(bob + "bob.ini"));
+    clickItem(login()->lbUsers, "bob", QEvent::MouseButtonPress);
+    messages.answer(platform::IDYES);
+    login()->btnDelete->click();
+    EXPECT_FALSE(QFileInfo::exists(bob));
+    EXPECT_TRUE(QFileInfo(dataDir() + "bob/keep").isDir());
+    EXPECT_TRUE(QFileInfo(dataDir() + "/amy").isDir());
+}
+
 struct NameCase {
     const char* label;
     QString typed;
-    QString stored;  // empty: refused
+    QString stored;   // empty: refused
+    QString refusal;  // the status line's text when refused
 };
+
+void PrintTo(const NameCase& c, std::ostream* out) {
+    *out << c.label;
+}
+
+const QString kNoName = QStringLiteral("请输入用户名!");
+const QString kDots = QStringLiteral("用户名不能是“.”或“..”!");
+const QString kBadChar = QStringLiteral("用户名不能含有\\ / : * ? \" < > |、控制字符或中文标点!");
+const QString kNotGbk = QStringLiteral("用户名含有无法保存的字符，请换一个!");
+QString reservedName(const QString& name) {
+    return QStringLiteral("“%1”是翎助自用的文件夹名，请换一个用户名!").arg(name);
+}
 
 class UserNameChecks : public LoginTest, public ::testing::WithParamInterface<NameCase> {};
 
 // The name reaches the window without the key filter (pasted, or set by a
-// tool): the dialog refuses it, and so does the login window itself.
+// tool): the dialog refuses it with its reason, and so does the login window.
 TEST_P(UserNameChecks, WholeNameCheckedByDialogAndLogin) {
     const NameCase& c = GetParam();
     login()->AddUser("dup", "");
@@ -360,7 +430,7 @@ TEST_P(UserNameChecks, WholeNameCheckedByDialogAndLogin) {
     frmUserAdd->btnOK->click();
     if (c.stored.isEmpty()) {
         EXPECT_TRUE(frmUserAdd->isVisible());
-        EXPECT_EQ(frmUserAdd->stbUserAdd->currentMessage(), QStringLiteral("请输入用户名!"));
+        EXPECT_EQ(frmUserAdd->stbUserAdd->currentMessage(), c.refusal);
         login()->AddUser(c.typed, "");
         EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("创建用户失败!")});
         EXPECT_EQ(storedUsers().size(), 3);
@@ -374,19 +444,35 @@ TEST_P(UserNameChecks, WholeNameCheckedByDialogAndLogin) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, UserNameChecks,
-                         ::testing::Values(NameCase{"Dot", ".", ""}, NameCase{"DotDot", "..", ""},
-                                           NameCase{"Blank", "   ", ""},
-                                           NameCase{"Slash", "a/b", ""},
-                                           NameCase{"Backslash", "a\\b", ""},
-                                           NameCase{"Colon", "a:b", ""},
-                                           NameCase{"FullWidthComma", QStringLiteral("甲，乙"), ""},
-                                           NameCase{"ControlCharacter", "a\tb", ""},
-                                           NameCase{"NotInGbk", QStringLiteral("a\U0001F600"), ""},
-                                           NameCase{"BlanksAroundAreTrimmed", "  ivy ", "ivy"},
-                                           NameCase{"ChineseAndAsciiComma", QStringLiteral("王,五"),
-                                                    QStringLiteral("王,五")}),
-                         [](const auto& info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UserNameChecks,
+    ::testing::Values(NameCase{"Dot", ".", "", kDots}, NameCase{"DotDot", "..", "", kDots},
+                      NameCase{"Blank", "   ", "", kNoName}, NameCase{"Slash", "a/b", "", kBadChar},
+                      NameCase{"Backslash", "a\\b", "", kBadChar},
+                      NameCase{"Colon", "a:b", "", kBadChar},
+                      NameCase{"FullWidthComma", QStringLiteral("甲，乙"), "", kBadChar},
+                      NameCase{"ControlCharacter", "a\tb", "", kBadChar},
+                      NameCase{"NotInGbk", QStringLiteral("a\U0001F600"), "", kNotGbk},
+                      // The shared cache folder: its files are emptied at every login.
+                      NameCase{"CacheFolder", "Temp", "", reservedName("Temp")},
+                      NameCase{"CacheFolderUpperCase", "TEMP", "", reservedName("TEMP")},
+                      NameCase{"CacheFolderLowerCaseInBlanks", " temp ", "", reservedName("temp")},
+                      NameCase{"BlanksAroundAreTrimmed", "  ivy ", "ivy", ""},
+                      NameCase{"LongerThanTheCacheFolder", "temporary", "temporary", ""},
+                      NameCase{"ChineseAndAsciiComma", QStringLiteral("王,五"),
+                               QStringLiteral("王,五"), ""}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+// A user of that name stored by an older version is not logged in: the
+// workspace would be the cache folder.
+TEST_F(LoginTest, StoredUserNamedLikeTheCacheFolderIsNotLoggedIn) {
+    addStoredUser("tEmP", "");
+    showActive(login());
+    enter("tEmP", "");
+    EXPECT_FALSE(frmMain->LoggedIn);
+    EXPECT_TRUE(frmMain->UserDir.isEmpty());
+    EXPECT_EQ(messages.beeps, 1);
+}
 
 TEST_F(LoginTest, DuplicateAfterTrimmingIsRefused) {
     showActive(login());

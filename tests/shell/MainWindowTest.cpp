@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractScrollArea>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QDateEdit>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
+#include <QMenu>
 #include <QPixmap>
 #include <QTimeEdit>
 #include <QToolBar>
@@ -429,6 +433,72 @@ TEST_F(MainWindowTest, ScreenshotOfTheMainWindow) {
     const QString folderPath = QCoreApplication::applicationDirPath() + "/../screenshots";
     ASSERT_TRUE(QDir().mkpath(folderPath));
     EXPECT_TRUE(shot.save(folderPath + "/main-window.png"));
+}
+
+}  // namespace
+
+// ------------------------------------------------------------ look and find
+
+namespace {
+
+// A right click on each view pops up its menu.
+struct PopupCase {
+    const char* view;
+    const char* menu;
+};
+
+void PrintTo(const PopupCase& c, std::ostream* out) {
+    *out << c.view << " -> " << c.menu;
+}
+
+class MainWindowPopups : public MainWindowTest, public ::testing::WithParamInterface<PopupCase> {};
+
+TEST_P(MainWindowPopups, RightClickPopsUpTheViewsMenu) {
+    main_->show();
+    auto* view = main_->findChild<QAbstractScrollArea*>(GetParam().view);
+    auto* menu = main_->findChild<QMenu*>(GetParam().menu);
+    ASSERT_NE(view, nullptr);
+    ASSERT_NE(menu, nullptr);
+    ASSERT_FALSE(menu->isVisible());
+    const QPoint at(5, 5);
+    QContextMenuEvent click(QContextMenuEvent::Mouse, at, view->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(view->viewport(), &click);
+    EXPECT_TRUE(menu->isVisible());
+    menu->hide();
+}
+
+INSTANTIATE_TEST_SUITE_P(Views, MainWindowPopups,
+                         ::testing::Values(PopupCase{"tvTree", "pmTree"},
+                                           PopupCase{"sgList", "pmList"},
+                                           PopupCase{"sgEdit", "pmIcons"}),
+                         [](const auto& info) { return std::string(info.param.view); });
+
+// Controls that show no text of their own carry their name as accessible
+// name, so assistive tools and end-to-end tests can find them.
+TEST_F(MainWindowTest, TextlessControlsCarryTheirNameAsAccessibleName) {
+    const char* names[] = {"ToolBarTop",    "ToolBarRec",    "ToolBarCard",   "tlbTree",
+                           "EdtToolBar",    "stbMain",       "stbMainPanel0", "stbMainPanel1",
+                           "stbMainPanel2", "stbMainPanel3", "prbMain",       "UsbConnBtn"};
+    for (const char* name : names) {
+        const QWidget* control = main_->findChild<QWidget*>(name);
+        ASSERT_NE(control, nullptr) << name;
+        EXPECT_EQ(control->accessibleName(), QString::fromLatin1(name));
+    }
+}
+
+// The connection button shows one of two images the program draws.
+TEST_F(MainWindowTest, UsbConnBtnShowsTheConnectionStateAsAnImage) {
+    const auto pixels = [&] { return main_->UsbConnBtn->icon().pixmap(24, 24).toImage(); };
+    EXPECT_EQ(main_->UsbImage(), 2);
+    const QImage notConnected = pixels();
+    EXPECT_FALSE(notConnected.isNull());
+    main_->ShowUsbImage(true);
+    EXPECT_EQ(main_->UsbImage(), 1);
+    const QImage connected = pixels();
+    EXPECT_FALSE(connected.isNull());
+    EXPECT_NE(connected, notConnected);
+    main_->ShowUsbImage(false);
+    EXPECT_EQ(pixels(), notConnected);
 }
 
 }  // namespace

@@ -16,6 +16,10 @@ namespace {
 
 // The telephone's codes, as its protocol sheet lists them.
 constexpr char FLAG = 0x7E, ESC = 0x7D;
+// The longest escaped content between two flags that a frame may carry.
+constexpr int FRAME_LIMIT = 4998;
+// The sum goes out last and may be escaped whole.
+constexpr int WORST_SUM = 8;
 constexpr uint8_t PC_END = 0x05, PC_STOP = 0x06, PC_FILE = 0x14, PC_ACK = 0x17, PC_DB = 0x18,
                   PC_UPLOAD = 0x19, PC_RESEND = 0x1F, PC_START = 0x20;
 constexpr uint8_t TEL_READY = 0x02, TEL_FIRST = 0x03, TEL_MORE = 0x04, TEL_EOF = 0x05,
@@ -166,15 +170,19 @@ QByteArray SimulatedTelephone::wrap(const QByteArray& escapedContent) {
     return FLAG + escapedContent + FLAG;
 }
 
-QByteArray SimulatedTelephone::dataBlock(bool first, const QByteArray& data, quint32 fileSize) {
-    QByteArray content(1, char(first ? TEL_FIRST : TEL_MORE));
+QByteArray SimulatedTelephone::blockHead(bool first, quint32 fileSize) {
+    QByteArray head(1, char(first ? TEL_FIRST : TEL_MORE));
     if (first) {
-        content += char(0x01);
-        content += char(0xFF);
-        content += char((fileSize >> 8) & 0xFF);
-        content += char(fileSize & 0xFF);
+        head += char(0x01);
+        head += char(0xFF);
+        head += char((fileSize >> 8) & 0xFF);
+        head += char(fileSize & 0xFF);
     }
-    content += data;
+    return head;
+}
+
+QByteArray SimulatedTelephone::dataBlock(bool first, const QByteArray& data, quint32 fileSize) {
+    QByteArray content = blockHead(first, fileSize) + data;
     qint32 sum = 0;
     for (char c : content) sum += static_cast<signed char>(c);
     const quint32 u = quint32(sum);
@@ -340,6 +348,22 @@ void SimulatedTelephone::takeUploadFrame(const QByteArray& escaped) {
     sendReply(TEL_READY);
 }
 
+// Up to the block size of the file's bytes from at, but no more than fit in
+// one frame once escaped: data heavy in flag and escape bytes goes out in
+// shorter blocks, as a real telephone must send it.
+qsizetype SimulatedTelephone::blockBytesAt(const QByteArray& file, qsizetype at) const {
+    int used = int(escape(blockHead(at == 0, quint32(file.size()))).size()) + WORST_SUM;
+    qsizetype count = 0;
+    while (count < blockSize_ && at + count < file.size()) {
+        const char c = file[at + count];
+        const int width = (c == FLAG || c == ESC) ? 2 : 1;
+        if (used + width > FRAME_LIMIT) break;
+        used += width;
+        ++count;
+    }
+    return count;
+}
+
 void SimulatedTelephone::queueFile(const QByteArray& file, bool withDatabaseStart) {
     queue_.clear();
     auto blocks = [&](QList<Outgoing>& into) {
@@ -348,10 +372,10 @@ void SimulatedTelephone::queueFile(const QByteArray& file, bool withDatabaseStar
             Outgoing block;
             block.isBlock = true;
             block.first = at == 0;
-            block.data = file.mid(at, blockSize_);
+            block.data = file.mid(at, blockBytesAt(file, at));
             block.wire = dataBlock(block.first, block.data, quint32(file.size()));
             into.append(block);
-            at += blockSize_;
+            at += block.data.size();
         } while (at < file.size());
     };
     if (withDatabaseStart && faults_.blockBeforeDatabaseStart) {

@@ -89,12 +89,15 @@ private:
     };
 
     static Outgoing reply(uint8_t code);
+    // The type byte, and for a first block the 4 header bytes.
+    static QByteArray blockHead(bool first, quint32 fileSize);
     void run();
     void handleBytes(const char* bytes, int count);
     void handleFrame(const QByteArray& content);
     void answerCommand(uint8_t code, const QByteArray& content);
     void takeUploadFrame(const QByteArray& escaped);
     void queueFile(const QByteArray& file, bool withDatabaseStart);
+    qsizetype blockBytesAt(const QByteArray& file, qsizetype at) const;
     void sendNextQueued();
     void send(const Outgoing& out);
     void sendReply(uint8_t code);

@@ -58,6 +58,19 @@ TEST_F(RecieveDbTest, TheDatabaseArrivesWholeAndByteIdentical) {
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"Rec.bin"});
 }
 
+// Flag and escape bytes double on the line: the telephone sends shorter blocks
+// so that each escaped frame fits, and every one of them arrives whole.
+TEST_F(RecieveDbTest, AnEscapeHeavyDatabaseArrivesWhole) {
+    QByteArray heavy = QByteArray(9000, '\x7E') + database + QByteArray(7001, '\x7D');
+    for (int i = 0; i < 4000; i += 3) heavy[i] = '\x7D';
+    phone.setDatabase(heavy);
+    auto probe = run();
+    EXPECT_EQ(probe->outcome, Outcome::Completed);
+    EXPECT_EQ(receivedBytes(), heavy);
+    EXPECT_GE(probe->steps(), 9);
+    EXPECT_TRUE(probe->errors().isEmpty());
+}
+
 TEST_F(RecieveDbTest, ABadBlockIsAskedForAgainAndWrittenOnce) {
     setFaults([](auto& f) { f.badChecksumOnBlock = 1; });
     auto probe = run();

@@ -118,7 +118,7 @@ TEST_F(RecieveRecordTest, ASkippedFileIsNeitherWrittenNorListed) {
 
 TEST_F(RecieveRecordTest, UnsafeOrUnsendablePathsAreNeverRequested) {
     const QString outside = "/mnt/mmc/record/../../../escape.spx";
-    const QString foreign = "/etc/passwd";
+    const QString foreign = "/mnt/mmc/record/a\x01b.spx";
     const QString flagged = "/mnt/mmc/record/a~b.spx";
     const QString tooLong = "/mnt/mmc/record/" + QString(90, 'x') + ".spx";
     phone.addRecording(outside, "evil");
@@ -130,6 +130,29 @@ TEST_F(RecieveRecordTest, UnsafeOrUnsendablePathsAreNeverRequested) {
     EXPECT_EQ(filesUnder(dir.path() + "/user"),
               (QStringList{"Temp/export.list", "Temp/record.lst", "alice/record/day2/b.spx"}));
     EXPECT_EQ(probe->notices.filter("count ").size(), 5);
+}
+
+TEST_F(RecieveRecordTest, EscapeHeavyRecordingsArriveWhole) {
+    const QByteArray flags(12000, '\x7E');
+    QByteArray mixed = recording(9000, 5);
+    for (int i = 0; i < mixed.size(); i += 2) mixed[i] = (i % 4) ? '\x7D' : '\x7E';
+    phone.addRecording(kDay1, flags);
+    phone.addRecording(kDay2, mixed);
+    auto probe = run({kDay1, kDay2});
+    EXPECT_EQ(probe->outcome, Outcome::Completed);
+    EXPECT_EQ(local("day1/a.spx"), flags);
+    EXPECT_EQ(local("day2/b.spx"), mixed);
+    EXPECT_TRUE(probe->errors().isEmpty());
+}
+
+TEST_F(RecieveRecordTest, APathOutsideTheTelephoneFoldersIsFetchedWhole) {
+    const QString other = "/sdcard/calls/c.spx";
+    phone.addRecording(other, recording(2000, 4));
+    auto probe = run({other});
+    EXPECT_EQ(probe->outcome, Outcome::Completed);
+    EXPECT_EQ(requests(), QList<QByteArray>{other.toLatin1()});
+    EXPECT_EQ(local("sdcard/calls/c.spx"), recording(2000, 4));
+    EXPECT_EQ(exportList(), (other + "\r\n").toLatin1());
 }
 
 TEST_F(RecieveRecordTest, AMissingRecordListEndsAtTheFirstReady) {
@@ -191,11 +214,13 @@ TEST_F(RecieveRecordInterrupted, AHangUpDeletesThePartialFileAndIsReported) {
     EXPECT_EQ(exportList(), (kDay1 + "\r\n").toLatin1());
 }
 
-TEST_F(RecieveRecordInterrupted, AUsbDropDeletesThePartialFile) {
+// Reported as the database receive reports it: a failure, with what arrived
+// whole still listed.
+TEST_F(RecieveRecordInterrupted, AUsbDropFailsAndDeletesThePartialFile) {
     auto probe = startAndWaitForSecondFile();
     usb = false;
     ASSERT_TRUE(probe->waitDone(3000));
-    EXPECT_EQ(probe->outcome, Outcome::Completed);
+    EXPECT_EQ(probe->outcome, Outcome::Failed);
     expectOnlyTheFirstFileKept();
     EXPECT_EQ(exportList(), (kDay1 + "\r\n").toLatin1());
 }
@@ -208,7 +233,7 @@ struct LocalPathCase {
 
 class LocalPathTest : public ::testing::TestWithParam<LocalPathCase> {};
 
-TEST_P(LocalPathTest, OnlyTelephoneFoldersAndNoWayOut) {
+TEST_P(LocalPathTest, InsideTheRecordingsFolderOrRefused) {
     const QString folder = "/home/u/user/alice/record";
     const QString expected = *GetParam().local ? folder + "/" + GetParam().local : QString();
     EXPECT_EQ(RecieveRecord::LocalPathFor(folder, QString::fromUtf8(GetParam().remote)), expected);
@@ -219,8 +244,15 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(LocalPathCase{"MemoryCard", "/mnt/mmc/record/day1/a.spx", "day1/a.spx"},
                       LocalPathCase{"Internal", "/data/local/record/b.spx", "b.spx"},
                       LocalPathCase{"Chinese", "/mnt/mmc/record/张三/录音.spx", "张三/录音.spx"},
-                      LocalPathCase{"NoPrefix", "/tmp/a.spx", ""},
-                      LocalPathCase{"PrefixNotAtStart", "/x/mnt/mmc/record/a.spx", ""},
+                      LocalPathCase{"OtherFolderKeptWhole", "/tmp/a.spx", "tmp/a.spx"},
+                      LocalPathCase{"PrefixNotAtStart", "/x/mnt/mmc/record/a.spx",
+                                    "x/mnt/mmc/record/a.spx"},
+                      LocalPathCase{"RelativeKeptWhole", "day/a.spx", "day/a.spx"},
+                      LocalPathCase{"OtherFolderParentStep", "/x/../../a.spx", ""},
+                      LocalPathCase{"OtherFolderEmptyPart", "//etc/passwd", ""},
+                      LocalPathCase{"Root", "/", ""},
+                      LocalPathCase{"ControlCharacter", "/mnt/mmc/record/a\tb.spx", ""},
+                      LocalPathCase{"OtherFolderControlCharacter", "/x/a\x7f.spx", ""},
                       LocalPathCase{"ParentStep", "/mnt/mmc/record/../a.spx", ""},
                       LocalPathCase{"DeepParentStep", "/mnt/mmc/record/d/../../../a", ""},
                       LocalPathCase{"DotStep", "/mnt/mmc/record/./a.spx", ""},

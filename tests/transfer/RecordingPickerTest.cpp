@@ -183,8 +183,10 @@ TEST_F(Picker, ARecordingTheFetchWouldRefuseCannotBeTicked) {
     EXPECT_EQ(grid().cell(7, 4), "record/y");
     clickCell(0, 1);
     picker_->btnAll->click();
-    EXPECT_EQ(column(0), (QStringList{"", "1", "1", "", "1", "1"}));
-    EXPECT_EQ(count(), QStringLiteral("已选择 4/6 条"));
+    // A path outside the telephone's folders is fetched whole: only the one
+    // leading out of the recordings folder is refused.
+    EXPECT_EQ(column(0), (QStringList{"", "1", "1", "1", "1", "1"}));
+    EXPECT_EQ(count(), QStringLiteral("已选择 5/6 条"));
 }
 
 // ---------------------------------------------------------------- whole road

@@ -1,0 +1,16 @@
+#pragma once
+// The worker threads running now. Workers read what the windows own (the
+// main window's USB flag, the user's folders), so the program asks every one
+// to stop and waits for it before those go away: at exit and at a switch of
+// user.
+#include <functional>
+
+class QThread;
+
+// A worker registers when it is made and unregisters when it is destroyed;
+// requestStop must return at once. Window thread only.
+void RegisterRunningWorker(QThread* worker, std::function<void()> requestStop);
+void UnregisterRunningWorker(QThread* worker);
+
+// Asks every registered worker to stop and waits until each run has ended.
+void StopRunningWorkers();
