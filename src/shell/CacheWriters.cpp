@@ -138,6 +138,18 @@ void TfrmMain::WriteStaffCache(const QString& departmentId) {
         });
 }
 
+void TfrmMain::WriteResGroupList() {
+    writeList(CacheDir + QStringLiteral("Ress.lst"),
+              [](TDBApp& db, QStringList& lines) { return db.ExportResourceGroups(lines); });
+}
+
+void TfrmMain::WriteLocalResourceCache(const QString& categoryId) {
+    writeForId(CacheDir + QStringLiteral("Res") + categoryId + QStringLiteral(".tmp"), categoryId,
+               [](TDBApp& db, QStringList& lines, int id) {
+                   return db.ExportLocalResources(lines, QString::number(id));
+               });
+}
+
 // ---------------------------------------------------------------- record view
 
 void TfrmMain::WriteRecordKindList() {
@@ -214,6 +226,12 @@ void TfrmMain::LoadCardCaches() {
     WriteDepartmentList();
     writeMembers(CacheDir + QStringLiteral("Deps.lst"), CaptionsOf(&TParamL::DepartmentLabel).DepId,
                  [this](const QString& id) { WriteStaffCache(id); });
+    // Written at every card rebuild, so the category allocator learns every
+    // category id in use.
+    WriteResGroupList();
+    writeMembers(CacheDir + QStringLiteral("Ress.lst"),
+                 CaptionsOf(&TParamL::ResGroupLabel).ResourceId,
+                 [this](const QString& id) { WriteLocalResourceCache(id); });
     endCacheProgress();
 }
 

@@ -2,8 +2,10 @@
 // hidden columns, and the editor grid sgEdit its rows.
 #include <vector>
 
+#include "database/CaptionHeaders.h"
 #include "platform/StringGrid.h"
 #include "platform/StringGridView.h"
+#include "shell/SettingsCaptions.h"
 #include "shell/UnitMain.h"
 
 namespace {
@@ -31,7 +33,9 @@ struct ListLayout {
     int editorCaption = -1;
 };
 
-void setListColumns(platform::StringGrid& list, const ListLayout& layout) {
+// Captions from the settings, when given, head the columns in place of their own.
+void setListColumns(platform::StringGrid& list, const ListLayout& layout,
+                    const QStringList& captions) {
     const platform::StringGrid::UpdateScope scope(list);
     list.setColCount(int(layout.columns.size()));
     list.setRowCount(2);
@@ -39,7 +43,8 @@ void setListColumns(platform::StringGrid& list, const ListLayout& layout) {
     list.clearRow(1);
     for (int c = 0; c < list.colCount(); ++c) {
         const Column& column = layout.columns[size_t(c)];
-        list.setCell(c, 0, QString::fromUtf16(column.caption));
+        list.setCell(c, 0,
+                     captions.isEmpty() ? QString::fromUtf16(column.caption) : captions.value(c));
         if (column.width != kKeep) list.setColWidth(c, column.width);
     }
 }
@@ -64,8 +69,9 @@ void setEditorRows(platform::StringGrid& editor, const platform::StringGrid& lis
         editor.setRowHeight(hidden.row, hidden.height);
 }
 
-void applyLayout(TfrmMain& window, const ListLayout& layout) {
-    setListColumns(*window.sgList->grid(), layout);
+void applyLayout(TfrmMain& window, const ListLayout& layout,
+                 const QStringList& captions = QStringList()) {
+    setListColumns(*window.sgList->grid(), layout, captions);
     setEditorRows(*window.sgEdit->grid(), *window.sgList->grid(), layout);
 }
 
@@ -171,4 +177,32 @@ void TfrmMain::SetCallRecordColumns() {
                          {u"录音文件", 64}},
                         0,
                         {}});
+}
+
+// The local-information lists are headed by the captions of the settings;
+// their shown columns are as wide as the card lists' like columns.
+void TfrmMain::SetResGroupListColumns() {
+    ListLayout layout{{{u"", 64}, {u"", kHidden}, {u"", kHidden}, {u"", kHidden}, {u"", kHidden}},
+                      5,
+                      hiddenRows(1, 4, -1)};
+    applyLayout(*this, layout, ListCaptions(shell::CaptionsOf(&TParamL::ResGroupLabel)));
+}
+
+void TfrmMain::SetResourceListColumns() {
+    ListLayout layout{{{u"", 64},
+                       {u"", 64},
+                       {u"", 80},
+                       {u"", 64},
+                       {u"", 64},
+                       {u"", 64},
+                       {u"", 160},
+                       {u"", 200},
+                       {u"", 64},
+                       {u"", kHidden},
+                       {u"", kHidden},
+                       {u"", kHidden},
+                       {u"", kHidden}},
+                      13,
+                      hiddenRows(9, 12, -1)};
+    applyLayout(*this, layout, ListCaptions(shell::CaptionsOf(&TParamL::ResRecordLabel)));
 }

@@ -139,6 +139,8 @@ void TfrmMain::ShowSelectedNode() {
         atRoot ? ShowCardGroupList() : ShowCardList(text);
     else if (root == kDirectoryRoot)
         atRoot ? ShowDepartmentList() : ShowStaffList(text);
+    else if (root == kResourceRoot)
+        atRoot ? ShowResGroupList() : ShowResourceList(text);
     else if (root == kRecordingRoot)
         ShowRecordingList(atRoot ? QStringLiteral("4") : text);
     else if (root == kCallRoot)
@@ -180,6 +182,21 @@ void TfrmMain::ShowStaffList(const QString& departmentId) {
               [&] { WriteStaffCache(departmentId); },
               &TfrmMain::SetStaffListColumns,
               {columnOf(&TParamL::StaffCardLabel, CaptionsOf(&TParamL::StaffCardLabel).Stat)}});
+}
+
+void TfrmMain::ShowResGroupList() {
+    const RESGROUP captions = CaptionsOf(&TParamL::ResGroupLabel);
+    showList(*this, {QStringLiteral("Ress.lst"),
+                     [this] { WriteResGroupList(); },
+                     &TfrmMain::SetResGroupListColumns,
+                     {columnOf(&TParamL::ResGroupLabel, captions.ResourceId)}});
+}
+
+void TfrmMain::ShowResourceList(const QString& categoryId) {
+    showList(*this, {QStringLiteral("Res") + categoryId + QStringLiteral(".tmp"),
+                     [&] { WriteLocalResourceCache(categoryId); },
+                     &TfrmMain::SetResourceListColumns,
+                     {columnOf(&TParamL::ResRecordLabel, statusCaption())}});
 }
 
 // Kind 3 the local recordings, any other call recordings.

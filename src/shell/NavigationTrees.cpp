@@ -43,6 +43,12 @@ CategoryColumns departmentColumns() {
     return {c.DepName, c.DepId, c.Level, true, QStringLiteral("部门层次装载有错误，忽略此错误！")};
 }
 
+CategoryColumns resourceColumns() {
+    const RESGROUP c = CaptionsOf(&TParamL::ResGroupLabel);
+    return {c.ResourceName, c.ResourceId, c.Level, true,
+            QStringLiteral("资讯组层次装载有错误，忽略此错误！")};
+}
+
 // Both record category lists are read with the captions of the call groups.
 CategoryColumns recordKindColumns(const QString& badLevelMessage) {
     const THJLGROUP c = CaptionsOf(&TParamL::ThjlGroupLabel);
@@ -116,6 +122,8 @@ void TfrmMain::LoadCardTree() {
             appendListLines(CacheDir + QStringLiteral("Groups.lst"), groupColumns(), lines);
             lines.append(kDirectoryRoot, kDirectoryRoot);
             appendListLines(CacheDir + QStringLiteral("Deps.lst"), departmentColumns(), lines);
+            lines.append(kResourceRoot, kResourceRoot);
+            appendListLines(CacheDir + QStringLiteral("Ress.lst"), resourceColumns(), lines);
         },
         [this] {
             RebuildCardGroupIndex();

@@ -12,6 +12,7 @@ namespace shell {
 
 inline const QString kCardRoot = QStringLiteral("名片管理");
 inline const QString kDirectoryRoot = QStringLiteral("内部通讯");
+inline const QString kResourceRoot = QStringLiteral("本地资讯");
 inline const QString kCallRoot = QStringLiteral("通话记录");
 inline const QString kRecordingRoot = QStringLiteral("通话录音管理");
 inline const QString kLocalRecordingRoot = QStringLiteral("本地录音管理");

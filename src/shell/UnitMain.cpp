@@ -626,6 +626,9 @@ QString TfrmMain::saveQuestion() const {
     if (rootText == QStringLiteral("内部通讯"))
         return level == 0 ? QStringLiteral("部门列表已被修改，要保存吗？")
                           : QStringLiteral("内部名片已经修改，要保存吗？");
+    if (rootText == QStringLiteral("本地资讯"))
+        return level == 0 ? QStringLiteral("资讯列表已被修改，要保存吗？")
+                          : QStringLiteral("资讯内容已经修改，要保存吗？");
     if (rootText == QStringLiteral("通话录音管理"))
         return QStringLiteral("通话录音备注内容已修改,要保存吗?");
     if (rootText == QStringLiteral("本地录音管理"))

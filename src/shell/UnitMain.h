@@ -133,6 +133,8 @@ public:
     void WriteCallKindList();
     void WriteCardGroupCache(const QString& groupId);
     void WriteStaffCache(const QString& departmentId);
+    void WriteResGroupList();
+    void WriteLocalResourceCache(const QString& categoryId);
     void WriteVoiceRecordCache(const QString& kind);
     void WriteCallRecordCache(const QString& kind);
     // Search results, from a complete query.
@@ -150,6 +152,8 @@ public:
     void ShowDepartmentList();
     void ShowCardList(const QString& groupId);
     void ShowStaffList(const QString& departmentId);
+    void ShowResGroupList();
+    void ShowResourceList(const QString& categoryId);
     void ShowRecordingList(const QString& kind);
     void ShowCallRecordList(const QString& kind);
     // The list row into the editor's value column.
@@ -166,6 +170,8 @@ public:
     void SetCardListColumns();
     void SetDepartmentListColumns();
     void SetStaffListColumns();
+    void SetResGroupListColumns();
+    void SetResourceListColumns();
     void SetLocalRecordingColumns();
     void SetCallRecordingColumns();
     void SetCallRecordColumns();

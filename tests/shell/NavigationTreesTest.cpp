@@ -50,25 +50,27 @@ TEST_F(NavigationTrees, RecordTreeHasNineNodesWithTheDefaultCaptions) {
     EXPECT_TRUE(messages.boxes.isEmpty());
 }
 
-TEST_F(NavigationTrees, EmptyDatabaseGivesTwoCardRootsAndIndexTwoSelectsTheDirectory) {
+TEST_F(NavigationTrees, EmptyDatabaseGivesThreeCardRootsAndTheFirstIsSelected) {
     main_->LoadRecordTree();
     selectIndex(2);
     main_->LoadCardTree();
-    EXPECT_EQ(trees(), (QStringList{"名片管理/名片管理", "内部通讯/内部通讯"}));
-    EXPECT_EQ(selectedName(), QStringLiteral("内部通讯"));
-    EXPECT_EQ(shapeIndex(), 1);
+    EXPECT_EQ(trees(),
+              (QStringList{"名片管理/名片管理", "内部通讯/内部通讯", "本地资讯/本地资讯"}));
+    EXPECT_EQ(selectedName(), QStringLiteral("名片管理"));
+    EXPECT_EQ(shapeIndex(), 0);
     EXPECT_EQ(main_->ViewName, QStringLiteral("名片管理"));
     EXPECT_EQ(cacheFiles(), (QStringList{"TreeShape.tmp", "TreeView.tmp"}));
 }
 
-TEST_F(NavigationTrees, ThreeNodesSelectTheFirstRootWhateverWasSelected) {
+TEST_F(NavigationTrees, IndexTwoOfFourNodesSelectsTheDirectory) {
     addGroup(1, "0", "朋友");
     main_->LoadRecordTree();
     selectIndex(2);
     main_->LoadCardTree();
-    EXPECT_EQ(trees(), (QStringList{"名片管理/名片管理", "-朋友/1", "内部通讯/内部通讯"}));
-    EXPECT_EQ(selectedIndex(), 0);
-    EXPECT_EQ(shapeIndex(), 0);
+    EXPECT_EQ(trees(), (QStringList{"名片管理/名片管理", "-朋友/1", "内部通讯/内部通讯",
+                                    "本地资讯/本地资讯"}));
+    EXPECT_EQ(selectedName(), QStringLiteral("内部通讯"));
+    EXPECT_EQ(shapeIndex(), 2);
 }
 
 TEST_F(NavigationTrees, CardNodeFiveCarriesOverToAnsweredRecordings) {
@@ -89,9 +91,9 @@ TEST_F(NavigationTrees, RebuildOfTheSameViewKeepsThePositionClippedToTheLast) {
     EXPECT_EQ(selectedIndex(), 8);
     addGroup(1, "0", "甲");
     addGroup(2, "0", "乙");
-    main_->LoadCardTree();  // four nodes
-    EXPECT_EQ(selectedIndex(), 3);
-    EXPECT_EQ(selectedName(), QStringLiteral("内部通讯"));
+    main_->LoadCardTree();  // five nodes
+    EXPECT_EQ(selectedIndex(), 4);
+    EXPECT_EQ(selectedName(), QStringLiteral("本地资讯"));
 }
 
 TEST_F(NavigationTrees, CardTreeNestsByLevelAndRefillsTheAllocators) {
@@ -102,8 +104,9 @@ TEST_F(NavigationTrees, CardTreeNestsByLevelAndRefillsTheAllocators) {
     addDepartment(7, 0, 0, "总部");
     addDepartment(8, 7, 1, "财务");
     main_->LoadCardTree();
-    EXPECT_EQ(trees(), (QStringList{"名片管理/名片管理", "-销售/1", "--华北/2", "-客户/3",
-                                    "内部通讯/内部通讯", "-总部/7", "--财务/8"}));
+    EXPECT_EQ(trees(),
+              (QStringList{"名片管理/名片管理", "-销售/1", "--华北/2", "-客户/3",
+                           "内部通讯/内部通讯", "-总部/7", "--财务/8", "本地资讯/本地资讯"}));
     EXPECT_EQ(main_->CardGroupIndex->Entries(), (QStringList{"1=销售", "2=华北", "3=客户"}));
     EXPECT_EQ(main_->DepIndex->Entries(), (QStringList{"7=总部", "8=财务"}));
     EXPECT_EQ(main_->ResGroupIndex->Count(), 0);
@@ -120,14 +123,16 @@ TEST_F(NavigationTrees, TreeFilesHoldTabIndentedLinesInTheAnsiCodePage) {
     ASSERT_TRUE(view.open(QIODevice::ReadOnly));
     EXPECT_EQ(view.readAll(), QByteArray("\xC3\xFB\xC6\xAC\xB9\xDC\xC0\xED\r\n"
                                          "\t\xCF\xFA\xCA\xDB\r\n"
-                                         "\xC4\xDA\xB2\xBF\xCD\xA8\xD1\xB6\r\n"));
+                                         "\xC4\xDA\xB2\xBF\xCD\xA8\xD1\xB6\r\n"
+                                         "\xB1\xBE\xB5\xD8\xD7\xCA\xD1\xB6\r\n"));
 }
 
 TEST_F(NavigationTrees, BadGroupLevelIsReportedAndLeftOutOfBothTrees) {
     addGroup(1, "NULL", "坏组");
     addGroup(2, "0", "好组");
     main_->LoadCardTree();
-    EXPECT_EQ(trees(), (QStringList{"名片管理/名片管理", "-好组/2", "内部通讯/内部通讯"}));
+    EXPECT_EQ(trees(), (QStringList{"名片管理/名片管理", "-好组/2", "内部通讯/内部通讯",
+                                    "本地资讯/本地资讯"}));
     ASSERT_EQ(messages.boxes.size(), 1);
     EXPECT_EQ(messages.boxes[0].text, QStringLiteral("名片分组装载错误，忽略此错误！"));
     EXPECT_EQ(messages.boxes[0].caption, QStringLiteral("错误"));
@@ -232,8 +237,9 @@ void PrintTo(const MoveCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-const QStringList kBeforeMove = {"名片管理/名片管理", "-A/1", "-B/2", "--B1/3", "-C/5",
-                                 "内部通讯/内部通讯"};
+const QStringList kBeforeMove = {
+    "名片管理/名片管理", "-A/1", "-B/2", "--B1/3", "-C/5", "内部通讯/内部通讯",
+    "本地资讯/本地资讯"};
 
 class MoveNode : public NavigationTrees, public ::testing::WithParamInterface<MoveCase> {};
 
@@ -250,23 +256,25 @@ TEST_P(MoveNode, AmongSiblingsInBothTrees) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, MoveNode,
-    ::testing::Values(
-        MoveCase{"FirstChildUpStays", 1, true, kBeforeMove},
-        MoveCase{"LastChildDownStays", 4, false, kBeforeMove},
-        MoveCase{"OnlyChildStays", 3, true, kBeforeMove},
-        MoveCase{"RootNeverMoves", 0, false, kBeforeMove},
-        MoveCase{"MiddleUpWithItsSubtree",
-                 2,
-                 true,
-                 {"名片管理/名片管理", "-B/2", "--B1/3", "-A/1", "-C/5", "内部通讯/内部通讯"}},
-        MoveCase{"SecondToLastDownBecomesLast",
-                 2,
-                 false,
-                 {"名片管理/名片管理", "-A/1", "-C/5", "-B/2", "--B1/3", "内部通讯/内部通讯"}},
-        MoveCase{"LastUp",
-                 4,
-                 true,
-                 {"名片管理/名片管理", "-A/1", "-C/5", "-B/2", "--B1/3", "内部通讯/内部通讯"}}),
+    ::testing::Values(MoveCase{"FirstChildUpStays", 1, true, kBeforeMove},
+                      MoveCase{"LastChildDownStays", 4, false, kBeforeMove},
+                      MoveCase{"OnlyChildStays", 3, true, kBeforeMove},
+                      MoveCase{"RootNeverMoves", 0, false, kBeforeMove},
+                      MoveCase{"MiddleUpWithItsSubtree",
+                               2,
+                               true,
+                               {"名片管理/名片管理", "-B/2", "--B1/3", "-A/1", "-C/5",
+                                "内部通讯/内部通讯", "本地资讯/本地资讯"}},
+                      MoveCase{"SecondToLastDownBecomesLast",
+                               2,
+                               false,
+                               {"名片管理/名片管理", "-A/1", "-C/5", "-B/2", "--B1/3",
+                                "内部通讯/内部通讯", "本地资讯/本地资讯"}},
+                      MoveCase{"LastUp",
+                               4,
+                               true,
+                               {"名片管理/名片管理", "-A/1", "-C/5", "-B/2", "--B1/3",
+                                "内部通讯/内部通讯", "本地资讯/本地资讯"}}),
     [](const ::testing::TestParamInfo<MoveCase>& info) { return std::string(info.param.name); });
 
 TEST_F(NavigationTrees, MovedNodeStaysSelectedAndKeepsItsExpansion) {

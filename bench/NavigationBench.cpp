@@ -1,0 +1,232 @@
+// The view rebuilds and the list load of the main window over a large user
+// database, each against the same work done bare: the rebuilds against
+// running their queries straight through SQLite, the list load against
+// merely reading and splitting its cache file.
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <QApplication>
+#include <QFile>
+#include <chrono>
+#include <memory>
+
+#include "core/ParamL.h"
+#include "database/CommaText.h"
+#include "database/Dbmanage.h"
+#include "database/ListFile.h"
+#include "platform/StringGrid.h"
+#include "platform/StringGridView.h"
+#include "shell/UnitMain.h"
+#include "support/ScriptedMessages.h"
+#include "support/TempProgramFolder.h"
+
+namespace {
+
+constexpr int kGroups = 500;
+constexpr int kDepartments = 200;
+constexpr int kCards = 100000;
+constexpr int kCalls = 100000;
+constexpr int kRecordings = 50000;
+
+using Clock = std::chrono::steady_clock;
+
+double msSince(Clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+const char* const kSeed[] = {
+    "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < {G}) "
+    "INSERT INTO GrpCard SELECT i, 0, '分组' || i, i, 0 FROM n",
+    "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < {D}) "
+    "INSERT INTO Department SELECT i, 0, 0, '部门' || i, '', '', '', '', '', '', '', '', i, 0 "
+    "FROM n",
+    "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < {C}) "
+    "INSERT INTO BusinessCard SELECT i, i % {G} + 1, '0', '张' || i, '经理', '某某公司', "
+    "'1390000' || i, '', '6543' || i, '', '801', '', '', '', 'z' || i || '@example.com', "
+    "'100000', '010', '北京市朝阳区一号', 'z', '', '', '销售部', i, 0 FROM n",
+    "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < {K}) "
+    "INSERT INTO CallRecord SELECT i, i % 3, i % 2, '王' || i, '1380000' || i, "
+    "'2024-01-01 10:00:00', i % 600, 0, 0 FROM n",
+    "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < {R}) "
+    "INSERT INTO VoiceRecord SELECT i, i * 2, '/mnt/mmc/record/' || i || '.spx', "
+    "'2024-01-01 10:00:00', i % 600, 1, '' FROM n"};
+
+// A main window logged in on a large user database; built once.
+struct LargeWorkspace {
+    TempProgramFolder folder;
+    ScopedScriptedMessages messages;
+    std::unique_ptr<TfrmMain> window;
+
+    LargeWorkspace() {
+        window = std::make_unique<TfrmMain>();
+        frmMain = window.get();
+        ParamL->SetUserName(QStringLiteral("bench"));
+        window->OpenUserWorkspace();
+        for (const char* sql : kSeed)
+            DBApp->Exec(QString::fromUtf8(sql)
+                            .replace("{G}", QString::number(kGroups))
+                            .replace("{D}", QString::number(kDepartments))
+                            .replace("{C}", QString::number(kCards))
+                            .replace("{K}", QString::number(kCalls))
+                            .replace("{R}", QString::number(kRecordings)));
+        window->resize(1308, 723);
+        window->show();
+    }
+};
+
+LargeWorkspace& workspace() {
+    static LargeWorkspace w;
+    return w;
+}
+
+// Steps through every row of a query, reading each column's text.
+void runBare(sqlite3* db, const QString& sql) {
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &stmt, nullptr) != SQLITE_OK) return;
+    while (sqlite3_step(stmt) == SQLITE_ROW)
+        for (int c = 0; c < sqlite3_column_count(stmt); ++c)
+            benchmark::DoNotOptimize(sqlite3_column_text(stmt, c));
+    sqlite3_finalize(stmt);
+}
+
+// The queries of a card-view rebuild: groups, their cards, departments with
+// their sub-departments, their staff.
+void cardQueriesBare(sqlite3* db) {
+    runBare(db, "SELECT Grp_Id, Grp_Level, Grp_Name, Grp_Order, Grp_Status FROM GRPCARD");
+    for (int g = 1; g <= kGroups; ++g)
+        runBare(db,
+                QString("SELECT * FROM BusinessCard WHERE Grp_Id = %1 ORDER BY BC_Order").arg(g));
+    runBare(db, "SELECT * FROM Department WHERE Dep_Level = 0 ORDER BY Dep_Order");
+    for (int d = 1; d <= kDepartments; ++d) {
+        runBare(db, QString("SELECT * FROM Department WHERE PDep_Id=%1 AND Dep_Level!=0 ORDER BY "
+                            "Dep_Order")
+                        .arg(d));
+        runBare(db, QString("SELECT * FROM Staff WHERE Dep_Id = %1 ORDER BY SC_Order").arg(d));
+    }
+}
+
+void recordQueriesBare(sqlite3* db) {
+    for (int k = 0; k < 3; ++k) {
+        runBare(db,
+                QString("SELECT VoiceRecord.VRec_Id, CallRecord.CRec_Dir, CallRecord.CRec_Name, "
+                        "CallRecord.CRec_Phone, CallRecord.CRec_CallDate, "
+                        "VoiceRecord.VRec_RecDate, VoiceRecord.VRec_RecSeconds, "
+                        "VoiceRecord.VRec_RecFile, VoiceRecord.VRec_Note FROM CallRecord, "
+                        "VoiceRecord WHERE CallRecord.CRec_Id = VoiceRecord.CRec_Id AND "
+                        "CallRecord.CRec_Dir = %1 ORDER BY VoiceRecord.VRec_id DESC")
+                    .arg(k));
+        runBare(db, QString("SELECT CRec_Id, CRec_dir, CRec_Name, CRec_Phone, CRec_CallDate, "
+                            "CRec_CallSeconds, CRec_recFile FROM CallRecord WHERE CRec_Dir = %1 "
+                            "ORDER BY CRec_Id DESC")
+                        .arg(k));
+    }
+}
+
+// Times the rebuild and, in the same run, its queries done bare.
+template <class Rebuild, class Bare>
+void rebuildAgainstBare(benchmark::State& state, Rebuild rebuild, Bare bare) {
+    LargeWorkspace& w = workspace();
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(QFile::encodeName(w.window->UserDbFile).constData(), &db, SQLITE_OPEN_READONLY,
+                    nullptr);
+    double rebuildMs = 0, bareMs = 0;
+    for (auto _ : state) {
+        auto start = Clock::now();
+        rebuild(*w.window);
+        rebuildMs += msSince(start);
+        state.PauseTiming();
+        start = Clock::now();
+        bare(db);
+        bareMs += msSince(start);
+        state.ResumeTiming();
+    }
+    sqlite3_close(db);
+    const double n = double(state.iterations());
+    state.counters["rebuild_ms"] = rebuildMs / n;
+    state.counters["bare_sqlite_ms"] = bareMs / n;
+    state.counters["ratio_to_bare"] = rebuildMs / bareMs;
+}
+
+void BM_LoadCardTree(benchmark::State& state) {
+    rebuildAgainstBare(
+        state, [](TfrmMain& w) { w.LoadCardTree(); }, cardQueriesBare);
+}
+BENCHMARK(BM_LoadCardTree)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_LoadRecordTree(benchmark::State& state) {
+    rebuildAgainstBare(
+        state, [](TfrmMain& w) { w.LoadRecordTree(); }, recordQueriesBare);
+}
+BENCHMARK(BM_LoadRecordTree)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+long peakKiB() {
+    QFile status("/proc/self/status");
+    if (!status.open(QIODevice::ReadOnly)) return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').value(0).toLong();
+    return 0;
+}
+
+long currentKiB() {
+    QFile status("/proc/self/status");
+    if (!status.open(QIODevice::ReadOnly)) return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').value(0).toLong();
+    return 0;
+}
+
+// The peak resident size starts again from the current one.
+void resetPeak() {
+    QFile clear("/proc/self/clear_refs");
+    if (clear.open(QIODevice::WriteOnly)) clear.write("5");
+}
+
+// All call records, from their cache file into the shown list, against
+// reading and splitting the same file.
+void BM_ShowCallRecordList(benchmark::State& state) {
+    TfrmMain& w = *workspace().window;
+    w.LoadRecordTree();
+    w.ShowCallRecordList("3");  // writes THJL3.tmp once
+    const QString path = w.CacheDir + "THJL3.tmp";
+    double showMs = 0, splitMs = 0;
+    long peak = 0;
+    for (auto _ : state) {
+        w.SetCallRecordColumns();  // an empty list, as before a selection
+        QApplication::processEvents();
+        const long before = currentKiB();
+        resetPeak();
+        auto start = Clock::now();
+        w.ShowCallRecordList("3");
+        QApplication::processEvents();  // the view lays the rows out
+        showMs += msSince(start);
+        peak = std::max(peak, peakKiB() - before);
+        state.PauseTiming();
+        start = Clock::now();
+        const QStringList lines = LoadListFile(path);
+        for (const QString& line : lines) benchmark::DoNotOptimize(SplitCommaText(line));
+        splitMs += msSince(start);
+        state.ResumeTiming();
+    }
+    const double n = double(state.iterations());
+    state.counters["rows"] = w.sgList->grid()->rowCount() - 1;
+    state.counters["show_ms"] = showMs / n;
+    state.counters["read_split_ms"] = splitMs / n;
+    state.counters["ratio_to_read_split"] = showMs / splitMs;
+    state.counters["file_MiB"] = double(QFile(path).size()) / (1 << 20);
+    state.counters["peak_extra_MiB"] = double(peak) / 1024;
+}
+BENCHMARK(BM_ShowCallRecordList)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    workspace();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    workspace().window.reset();
+    frmMain = nullptr;
+    return 0;
+}
