@@ -6,6 +6,7 @@
 #include "core/AppException.h"
 #include "platform/AnsiText.h"
 #include "platform/ProgramFolder.h"
+#include "platform/SafeSave.h"
 #include "transfer/Package.h"
 
 namespace {
@@ -92,7 +93,7 @@ void RecieveRecord::Execute() {
     }
     link.reset();
     DropPartialFile();
-    WriteExportList();
+    if (!WriteExportList()) failed = true;
     if (StopRequested()) QFile::remove(RecordListPath());
     emit transferFinished(StopRequested() ? Outcome::Cancelled
                           : failed        ? Outcome::Failed
@@ -178,9 +179,12 @@ void RecieveRecord::DropPartialFile() {
     output_.remove();
 }
 
-void RecieveRecord::WriteExportList() const {
+bool RecieveRecord::WriteExportList() {
     QByteArray text;
     for (const QString& path : fetchedPaths_) text += platform::toAnsi(path) + "\r\n";
-    QFile list(ExportListPath());
-    if (list.open(QIODevice::WriteOnly | QIODevice::Truncate)) list.write(text);
+    if (platform::SaveWholeFile(ExportListPath(), text)) return true;
+    // An older list must not be taken for this run's.
+    QFile::remove(ExportListPath());
+    emit errorRaised(2, openFailed(ExportListPath()).message);
+    return false;
 }

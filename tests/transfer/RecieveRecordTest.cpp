@@ -150,6 +150,17 @@ TEST_F(RecieveRecordTest, APortThatDoesNotOpenStillWritesAnEmptyList) {
     EXPECT_EQ(exportList(), "");
 }
 
+// A list that cannot be written is a failure, not a run that fetched nothing.
+TEST_F(RecieveRecordTest, AnExportListThatCannotBeWrittenIsReported) {
+    ASSERT_TRUE(QDir(cache()).mkdir("export.list"));
+    auto probe = run({kDay2});
+    ASSERT_TRUE(probe->waitDone());
+    EXPECT_EQ(probe->outcome, Outcome::Failed);
+    EXPECT_EQ(probe->errors(),
+              QStringList{QString::fromUtf8("error 2 打开文件出错：") + cache() + "/export.list!"});
+    EXPECT_EQ(local("day2/b.spx"), recording(3000, 2));
+}
+
 class RecieveRecordInterrupted : public RecieveRecordTest {
 protected:
     RecieveRecordInterrupted() {
