@@ -15,6 +15,14 @@ const char* const kExportList = "export.list";
 const char* const kPartialSuffix = ".part";
 const char* const kRemoteFolders[] = {"/mnt/mmc/record/", "/data/local/record/"};
 
+// A line break would split "export.list"; no control character names a
+// recording.
+bool hasControlCharacter(const QString& path) {
+    for (QChar c : path)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F) return true;
+    return false;
+}
+
 AppException openFailed(const QString& path) {
     return AppException(2, QString::fromUtf8("打开文件出错：") + path + "!");
 }
@@ -56,7 +64,7 @@ QString RecieveRecord::LocalPathFor(const QString& recordingsFolder, const QStri
             break;
         }
     }
-    if (relative.isEmpty() || relative.contains('\\')) return {};
+    if (relative.isEmpty() || relative.contains('\\') || hasControlCharacter(relative)) return {};
     for (const QString& part : relative.split('/')) {
         if (part.isEmpty() || part == "." || part == "..") return {};
     }

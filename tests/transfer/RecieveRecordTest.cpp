@@ -132,6 +132,18 @@ TEST_F(RecieveRecordTest, UnsafeOrUnsendablePathsAreNeverRequested) {
     EXPECT_EQ(probe->notices.filter("count ").size(), 5);
 }
 
+// A carriage return inside a remote path survives "record.lst" but would
+// split "export.list" into two lines.
+TEST_F(RecieveRecordTest, APathWithAControlCharacterIsNeitherFetchedNorListed) {
+    const QString broken = "/mnt/mmc/record/a\rb.spx";
+    phone.addRecording(broken, "evil");
+    auto probe = run({broken, kDay2});
+    EXPECT_EQ(probe->outcome, Outcome::Completed);
+    EXPECT_EQ(requests(), QList<QByteArray>{kDay2.toLatin1()});
+    EXPECT_EQ(exportList(), (kDay2 + "\r\n").toLatin1());
+    EXPECT_EQ(filesUnder(records()), QStringList{"day2/b.spx"});
+}
+
 TEST_F(RecieveRecordTest, AMissingRecordListEndsAtTheFirstReady) {
     auto probe = start();
     ASSERT_TRUE(probe->waitDone());
@@ -240,7 +252,11 @@ INSTANTIATE_TEST_SUITE_P(
                       LocalPathCase{"Backslash", "/mnt/mmc/record/d\\..\\a.spx", ""},
                       LocalPathCase{"FolderItself", "/mnt/mmc/record/", ""},
                       LocalPathCase{"TrailingSlash", "/mnt/mmc/record/d/", ""},
-                      LocalPathCase{"DotsInName", "/mnt/mmc/record/a..b.spx", "a..b.spx"}),
+                      LocalPathCase{"DotsInName", "/mnt/mmc/record/a..b.spx", "a..b.spx"},
+                      LocalPathCase{"LineBreak", "/mnt/mmc/record/a\r\nb.spx", ""},
+                      LocalPathCase{"CarriageReturn", "/mnt/mmc/record/a\rb.spx", ""},
+                      LocalPathCase{"Tab", "/mnt/mmc/record/a\tb.spx", ""},
+                      LocalPathCase{"Delete", "/mnt/mmc/record/a\x7f.spx", ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
