@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QScopeGuard>
 #include <QSet>
+#include <cmath>
 #include <cstring>
 
 #include "database/Dbmanage.h"
@@ -12,40 +13,89 @@
 
 namespace {
 
-// A cell as the library takes it back: an SQL NULL (null cell or "(NULL)")
-// stays NULL.
+// A received cell as it is: only a null cell is an SQL NULL; a text that
+// reads "(NULL)" is that text.
 std::optional<QByteArray> rawCell(const DbResult& result, int row, int col) {
-    if (result.isNullValue(row, col)) return std::nullopt;
-    return QByteArray(result.cell(row, col));
+    const char* value = result.cell(row, col);
+    if (!value) return std::nullopt;
+    return QByteArray(value);
 }
 
-// A cell handed back to the library as it is: an SQL NULL stays NULL, or
-// becomes the empty text where an empty value is stored instead.
+// Whether the text is a number as the database takes one in a number
+// column: a sign, digits with at most one decimal point, an exponent.
+bool isDecimalNumber(const QByteArray& text) {
+    qsizetype at = 0;
+    const qsizetype size = text.size();
+    const auto skipDigits = [&] {
+        const qsizetype from = at;
+        while (at < size && text[at] >= '0' && text[at] <= '9') ++at;
+        return at - from;
+    };
+    if (at < size && (text[at] == '+' || text[at] == '-')) ++at;
+    qsizetype digits = skipDigits();
+    if (at < size && text[at] == '.') {
+        ++at;
+        digits += skipDigits();
+    }
+    if (digits == 0) return false;
+    if (at < size && (text[at] == 'e' || text[at] == 'E')) {
+        ++at;
+        if (at < size && (text[at] == '+' || text[at] == '-')) ++at;
+        if (skipDigits() == 0) return false;
+    }
+    return at == size;
+}
+
+// A number cell in the one form used both for matching and for storing, so
+// that what is stored reads back as the same key: a whole number however
+// written ("07", " 7", "7.0" from a REAL column, "7e0") gives its plain
+// digits; another number its 15 significant digits, as the database writes
+// a real out; anything else stays as it is.
+std::optional<QByteArray> numberCell(const DbResult& result, int row, int col) {
+    const std::optional<QByteArray> value = rawCell(result, row, col);
+    if (!value) return value;
+    const QByteArray trimmed = value->trimmed();
+    if (!isDecimalNumber(trimmed)) return value;
+    bool ok = false;
+    const qlonglong whole = trimmed.toLongLong(&ok);
+    if (ok) return QByteArray::number(whole);
+    double real = trimmed.toDouble(&ok);
+    if (std::isinf(real)) return QByteArray(real > 0 ? "Inf" : "-Inf");
+    if (!ok) real = 0;  // too small to be told from zero
+    constexpr double kTwoTo63 = 9223372036854775808.0;
+    if (real == std::trunc(real) && real >= -kTwoTo63 && real < kTwoTo63)
+        return QByteArray::number(qlonglong(real));
+    return QByteArray::number(real, 'g', 15);
+}
+
+// A cell handed back to the library as it is: an SQL NULL (only a null
+// cell) stays NULL, or becomes the empty text where an empty value is
+// stored instead.
 const char* cellOrNull(const DbResult& result, int row, int col) {
-    return result.isNullValue(row, col) ? nullptr : result.cell(row, col);
+    return result.cell(row, col);
 }
 const char* cellOrEmpty(const DbResult& result, int row, int col) {
-    return result.isNullValue(row, col) ? "" : result.cell(row, col);
+    const char* value = result.cell(row, col);
+    return value ? value : "";
+}
+const char* orNull(const std::optional<QByteArray>& value) {
+    return value ? value->constData() : nullptr;
 }
 
-QString sqlLiteral(const QByteArray& bytes) {
-    return TDBManage::SqlText(platform::fromAnsi(bytes));
+// A text literal of exactly these bytes, also where they are no GBK text and
+// a conversion would change them.
+QString sqlBytes(const QByteArray& bytes) {
+    return "CAST(X'" + QString::fromLatin1(bytes.toHex()) + "' AS TEXT)";
 }
 
 // Identity of a row across files: each part is compared either as a number
-// (so "07" matches 7) or as text; an SQL NULL matches only NULL, so merging
-// the same file twice finds every row it inserted the first time.
+// cell (numberCell, so "07" and "7.0" match 7) or as text; an SQL NULL
+// matches only NULL, so merging the same file twice finds every row it
+// inserted the first time.
 class RowKey {
 public:
     RowKey& number(const std::optional<QByteArray>& value) {
-        if (value) {
-            bool ok = false;
-            const qlonglong n = value->trimmed().toLongLong(&ok);
-            if (ok) {
-                key_ += 'I' + QByteArray::number(n) + ';';
-                return *this;
-            }
-        }
+        key_ += 'I';
         return text(value);
     }
     RowKey& text(const std::optional<QByteArray>& value) {
@@ -79,7 +129,11 @@ const char* const kCallsSql =
 
 // Name and phone of a received call: NULL reads as empty.
 QByteArray textOrEmpty(const DbResult& result, int row, int col) {
-    return result.bytes(row, col);
+    return rawCell(result, row, col).value_or(QByteArray());
+}
+
+bool flagSet(const DbResult& result, int row, int col) {
+    return numberCell(result, row, col) == QByteArray("1");
 }
 
 QByteArray callKey(const DbResult& calls, int row, bool nullTextAsEmpty) {
@@ -88,9 +142,9 @@ QByteArray callKey(const DbResult& calls, int row, bool nullTextAsEmpty) {
                                : rawCell(calls, row, col);
     };
     return RowKey()
-        .number(rawCell(calls, row, kCallDir))
-        .number(rawCell(calls, row, kCallSeconds))
-        .number(rawCell(calls, row, kCallStatus))
+        .number(numberCell(calls, row, kCallDir))
+        .number(numberCell(calls, row, kCallSeconds))
+        .number(numberCell(calls, row, kCallStatus))
         .text(personal(kCallName))
         .text(personal(kCallPhone))
         .text(rawCell(calls, row, kCallDate))
@@ -117,8 +171,8 @@ QByteArray leaveWordKey(const DbResult& words, int row) {
         .text(rawCell(words, row, kWordFile))
         .text(rawCell(words, row, kWordTitle))
         .text(rawCell(words, row, kWordDate))
-        .number(rawCell(words, row, kWordSeconds))
-        .number(rawCell(words, row, kWordState))
+        .number(numberCell(words, row, kWordSeconds))
+        .number(numberCell(words, row, kWordState))
         .bytes();
 }
 
@@ -138,18 +192,20 @@ bool mergeVoiceRecord(TDBApp& db, const DbResult& voices, int row, int callId,
     const std::optional<QByteArray> file = rawCell(voices, row, kVoiceFile);
     const QByteArray key = RowKey().text(file).bytes();
     const auto found = known.find(key);
-    const QByteArray note = voices.bytes(row, kVoiceNote);
+    const QByteArray note = textOrEmpty(voices, row, kVoiceNote);
     if (found == known.end()) {
         static const char* const columns[] = {"VRec_Id",      "CRec_Id",         "VRec_RecFile",
                                               "VRec_RecDate", "VRec_RecSeconds", "VRec_Status",
                                               "VRec_Note"};
         const QByteArray owner = QByteArray::number(callId);
+        const std::optional<QByteArray> seconds = numberCell(voices, row, kVoiceSeconds);
+        const std::optional<QByteArray> status = numberCell(voices, row, kVoiceStatus);
         const char* const values[] = {"",
                                       owner.constData(),
                                       cellOrNull(voices, row, kVoiceFile),
                                       cellOrNull(voices, row, kVoiceDate),
-                                      cellOrNull(voices, row, kVoiceSeconds),
-                                      cellOrNull(voices, row, kVoiceStatus),
+                                      orNull(seconds),
+                                      orNull(status),
                                       cellOrNull(voices, row, kVoiceNote)};
         if (db.InsertCells("VoiceRecord", columns, values, 7) < 0) return false;
         known.insert(key, note);
@@ -157,8 +213,8 @@ bool mergeVoiceRecord(TDBApp& db, const DbResult& voices, int row, int callId,
     }
     // A received recording without a note never wipes out the user's note.
     if (note.isEmpty() || note == *found) return true;
-    const QString fileTest = file ? " = " + sqlLiteral(*file) : QStringLiteral(" IS NULL");
-    if (db.Exec("UPDATE VoiceRecord SET VRec_Note = " + sqlLiteral(note) + " WHERE VRec_RecFile" +
+    const QString fileTest = file ? " = " + sqlBytes(*file) : QStringLiteral(" IS NULL");
+    if (db.Exec("UPDATE VoiceRecord SET VRec_Note = " + sqlBytes(note) + " WHERE VRec_RecFile" +
                 fileTest) < 0)
         return false;
     *found = note;
@@ -169,7 +225,7 @@ bool mergeVoiceRecord(TDBApp& db, const DbResult& voices, int row, int callId,
 QHash<QByteArray, QList<int>> voiceRowsByCall(const DbResult& voices) {
     QHash<QByteArray, QList<int>> rows;
     for (int row = 1; row <= voices.rows(); ++row)
-        rows[RowKey().number(rawCell(voices, row, kVoiceCallId)).bytes()].append(row);
+        rows[RowKey().number(numberCell(voices, row, kVoiceCallId)).bytes()].append(row);
     return rows;
 }
 
@@ -178,15 +234,19 @@ int insertCall(TDBApp& db, const DbResult& calls, int row) {
     static const char* const columns[] = {"CRec_Id",          "CRec_Dir",        "CRec_RecFile",
                                           "CRec_Name",        "CRec_Phone",      "CRec_CallDate",
                                           "CRec_CallSeconds", "CRec_RecSeconds", "CRec_Status"};
+    const std::optional<QByteArray> dir = numberCell(calls, row, kCallDir);
+    const std::optional<QByteArray> recFile = numberCell(calls, row, kCallRecFile);
+    const std::optional<QByteArray> seconds = numberCell(calls, row, kCallSeconds);
+    const std::optional<QByteArray> status = numberCell(calls, row, kCallStatus);
     const char* const values[] = {"",
-                                  cellOrNull(calls, row, kCallDir),
-                                  cellOrNull(calls, row, kCallRecFile),
+                                  orNull(dir),
+                                  orNull(recFile),
                                   cellOrEmpty(calls, row, kCallName),
                                   cellOrEmpty(calls, row, kCallPhone),
                                   cellOrNull(calls, row, kCallDate),
-                                  cellOrNull(calls, row, kCallSeconds),
+                                  orNull(seconds),
                                   " 0 ",
-                                  cellOrNull(calls, row, kCallStatus)};
+                                  orNull(status)};
     return db.InsertCells("CallRecord", columns, values, 9);
 }
 
@@ -199,8 +259,7 @@ bool mergeCalls(TDBApp& db, const DbResult& calls, const DbResult& voices) {
     for (int row = 1; row <= own.rows(); ++row) {
         const QByteArray key = callKey(own, row, false);
         if (!known.contains(key))
-            known.insert(key,
-                         {own.text(row, kCallId).toInt(), own.bytes(row, kCallRecFile) == "1"});
+            known.insert(key, {own.text(row, kCallId).toInt(), flagSet(own, row, kCallRecFile)});
     }
     const DbResult ownVoices =
         db.Query("SELECT VRec_RecFile, VRec_Note FROM VoiceRecord ORDER BY VRec_Id");
@@ -208,11 +267,11 @@ bool mergeCalls(TDBApp& db, const DbResult& calls, const DbResult& voices) {
     KnownRecordings recordings;
     for (int row = 1; row <= ownVoices.rows(); ++row) {
         const QByteArray key = RowKey().text(rawCell(ownVoices, row, 0)).bytes();
-        if (!recordings.contains(key)) recordings.insert(key, ownVoices.bytes(row, 1));
+        if (!recordings.contains(key)) recordings.insert(key, textOrEmpty(ownVoices, row, 1));
     }
     const QHash<QByteArray, QList<int>> voiceRows = voiceRowsByCall(voices);
     for (int row = 1; row <= calls.rows(); ++row) {
-        const bool hasRecording = calls.bytes(row, kCallRecFile) == "1";
+        const bool hasRecording = flagSet(calls, row, kCallRecFile);
         const QByteArray key = callKey(calls, row, true);
         auto match = known.find(key);
         if (match == known.end()) {
@@ -226,7 +285,7 @@ bool mergeCalls(TDBApp& db, const DbResult& calls, const DbResult& voices) {
             match->hasRecording = true;
         }
         if (!hasRecording) continue;
-        const QByteArray sourceId = RowKey().number(rawCell(calls, row, kCallId)).bytes();
+        const QByteArray sourceId = RowKey().number(numberCell(calls, row, kCallId)).bytes();
         for (int voiceRow : voiceRows.value(sourceId))
             if (!mergeVoiceRecord(db, voices, voiceRow, match->id, recordings)) return false;
     }
@@ -247,12 +306,14 @@ std::optional<int> mergeLeaveWords(TDBApp& db, const DbResult& words) {
         if (known.contains(key)) continue;
         static const char* const columns[] = {"LW_Id",   "LW_RecFile", "LW_Title",
                                               "LW_Date", "LW_Seconds", "LW_State"};
+        const std::optional<QByteArray> seconds = numberCell(words, row, kWordSeconds);
+        const std::optional<QByteArray> state = numberCell(words, row, kWordState);
         const char* const values[] = {"",
                                       cellOrNull(words, row, kWordFile),
                                       cellOrNull(words, row, kWordTitle),
                                       cellOrNull(words, row, kWordDate),
-                                      cellOrNull(words, row, kWordSeconds),
-                                      cellOrNull(words, row, kWordState)};
+                                      orNull(seconds),
+                                      orNull(state)};
         const int id = db.InsertCells("LeaveWord", columns, values, 6);
         if (id < 0) return std::nullopt;
         known.insert(key);

@@ -1,9 +1,9 @@
 #include "database/ListFile.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 #include "platform/AnsiText.h"
+#include "platform/SafeSave.h"
 
 ListFileError::ListFileError(const QString& message)
     : std::runtime_error(message.toStdString()), message(message) {}
@@ -37,9 +37,7 @@ QStringList DecodeListFile(const QByteArray& bytes) {
 }
 
 void SaveListFile(const QString& path, const QStringList& lines) {
-    QSaveFile file(path);
-    const QByteArray bytes = EncodeListFile(lines);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+    if (!platform::SaveWholeFile(path, EncodeListFile(lines)))
         throw ListFileError(QStringLiteral("无法写入文件：") + path);
 }
 

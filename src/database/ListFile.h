@@ -20,8 +20,8 @@ QByteArray EncodeListFile(const QStringList& lines);
 QStringList DecodeListFile(const QByteArray& bytes);
 QStringList SplitLines(QStringView text);
 
-// Replaces any earlier file of that name; the new content is written beside
-// it first and renamed over it, so a failed write leaves the old file whole.
+// Replaces any earlier file of that name through SafeSave, so a failed write
+// (a full disk too) leaves the old file whole.
 // Throws ListFileError when the file cannot be written.
 void SaveListFile(const QString& path, const QStringList& lines);
 // Throws ListFileError when the file cannot be opened.

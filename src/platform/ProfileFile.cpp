@@ -2,10 +2,10 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include "platform/AnsiText.h"
 #include "platform/Blanks.h"
+#include "platform/SafeSave.h"
 
 namespace platform {
 
@@ -128,13 +128,7 @@ bool ProfileFile::save() {
     if (!changed_) return true;
     QByteArray bytes;
     for (const Line& line : lines_) bytes += line.raw + "\r\n";
-    QSaveFile file(path_);
-    if (!file.open(QIODevice::WriteOnly)) return false;
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    if (!file.commit()) return false;
+    if (!SaveWholeFile(path_, bytes)) return false;
     changed_ = false;
     return true;
 }

@@ -32,9 +32,9 @@ public:
     // save() writes it.
     void writeString(const QString& section, const QString& key, const QString& value);
 
-    // Writes the content to a temporary file beside the old one and renames
-    // it over, so an interrupted save leaves the old file whole. Does nothing
-    // when nothing was changed. False when the file cannot be written.
+    // Writes the content through SafeSave, so a failed or interrupted save
+    // leaves the old file whole and the changes pending. Does nothing when
+    // nothing was changed. False when the file cannot be written.
     bool save();
 
     // Whether the file holds a section of that name.

@@ -4,6 +4,8 @@
 #include <QPointer>
 #include <QProxyStyle>
 
+#include "shell/UserPassword.h"
+
 namespace shell {
 
 namespace {
@@ -37,6 +39,12 @@ QLineEdit* NewMaskedEdit(QWidget* parent, const char* name, int maxLength) {
     edit->setStyle(hashMaskStyle());
     if (maxLength > 0) edit->setMaxLength(maxLength);
     return edit;
+}
+
+void WipeMaskedEdit(QLineEdit* edit) {
+    QString text = edit->text();
+    WipePassword(text);
+    edit->setText(QString());
 }
 
 }  // namespace shell

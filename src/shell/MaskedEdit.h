@@ -6,4 +6,8 @@ namespace shell {
 
 QLineEdit* NewMaskedEdit(QWidget* parent, const char* name, int maxLength);
 
+// Overwrites the typed password where the field keeps it and empties the
+// field, its undo history included.
+void WipeMaskedEdit(QLineEdit* edit);
+
 }  // namespace shell

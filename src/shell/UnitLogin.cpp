@@ -148,8 +148,16 @@ QString TfrmLogin::selectedName() const {
 bool TfrmLogin::CheckPassword() {
     const qsizetype at = userEntry(selectedName());
     const QString stored = at < 0 ? QString() : Users[at + 1];
-    return shell::PasswordMatches(mePassword->text(), stored,
-                                  platform::toAnsi(platform::ProgramFolder::programFile()));
+    QString typed = mePassword->text();
+    const bool ok = shell::PasswordMatches(
+        typed, stored, platform::toAnsi(platform::ProgramFolder::programFile()));
+    // A reversible entry of an older version is replaced as soon as the
+    // password has been shown to fit it.
+    if (ok && !stored.isEmpty() && !shell::IsHashedPassword(stored))
+        ChangePassword(Users[at], typed);
+    shell::WipePassword(typed);
+    shell::WipeMaskedEdit(mePassword);
+    return ok;
 }
 
 void TfrmLogin::AddUser(const QString& name, const QString& password) {

@@ -162,6 +162,8 @@ void TfrmUserAdd::btnOKClick() {
         else
             frmLogin->ChangePassword(name, mePassword->text());
     }
+    shell::WipeMaskedEdit(mePassword);
+    shell::WipeMaskedEdit(mePasswordConfirm);
     hide();
 }
 

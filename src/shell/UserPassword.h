@@ -24,6 +24,14 @@ QByteArray OldScramble(const QByteArray& password, const QByteArray& key);
 // Whether the typed password matches the stored form. An empty stored form
 // matches only an empty password; the old form is checked against the
 // scramble keyed by `programPath` (ANSI bytes of the program file's path).
+// The old form ended at its first zero byte, so a password whose scramble
+// holds one never matches: the entry cannot tell it from its prefix.
 bool PasswordMatches(const QString& typed, const QString& stored, const QByteArray& programPath);
+
+// Overwrites the characters of the text in place, in the one buffer it may
+// share with other copies (an edit field's text among them), and empties it.
+void WipePassword(QString& text);
+// The same for bytes.
+void WipePassword(QByteArray& bytes);
 
 }  // namespace shell

@@ -2,12 +2,12 @@
 
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <QScopeGuard>
 
 #include "core/AppException.h"
 #include "database/Dbmanage.h"
 #include "platform/ProgramFolder.h"
+#include "platform/SafeSave.h"
 #include "transfer/FrameWriter.h"
 
 namespace cardpack {
@@ -42,8 +42,8 @@ bool copyCardTables(const QString& userDbPath, const QString& packageDb,
 bool frameInto(const QString& packageDb, const QString& packagePath) {
     QFile source(packageDb);
     if (!source.open(QIODevice::ReadOnly)) return false;
-    QSaveFile target(packagePath);
-    if (!target.open(QIODevice::WriteOnly)) return false;
+    platform::SafeSave target(packagePath);
+    if (!target.open()) return false;
     if (frame::WriteFrames(source, frame::kCardPackageKind, target) < 1) return false;
     return target.commit();
 }

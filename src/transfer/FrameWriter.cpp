@@ -2,6 +2,7 @@
 
 #include <QFile>
 
+#include "platform/SafeSave.h"
 #include "transfer/Package.h"
 
 namespace frame {
@@ -85,11 +86,11 @@ int WriteFrames(QIODevice& source, uint8_t kind, QIODevice& target) {
 }
 
 int WriteFramedFile(const QString& sourcePath, uint8_t kind, const QString& targetPath) {
-    QFile target(targetPath);
-    if (!target.open(QIODevice::WriteOnly | QIODevice::Truncate)) return -1;
     QFile source(sourcePath);
-    if (!source.open(QIODevice::ReadOnly)) return -1;
-    return WriteFrames(source, kind, target);
+    platform::SafeSave target(targetPath);
+    if (!source.open(QIODevice::ReadOnly) || !target.open()) return -1;
+    const int frames = WriteFrames(source, kind, target);
+    return frames >= 0 && target.commit() ? frames : -1;
 }
 
 }  // namespace frame

@@ -20,10 +20,10 @@ void AppendEscaped(QByteArray& out, const uint8_t* bytes, int count);
 // is shortened and the rest goes on in the next frame.
 int WriteFrames(QIODevice& source, uint8_t kind, QIODevice& target);
 
-// Writes the framed package file of the file at sourcePath to targetPath (an
-// existing file is emptied first). Answers the number of frames, or -1 when
-// either file cannot be opened or the writing fails; the target is created
-// before the source is opened, so a missing source leaves an empty target.
+// Writes the framed package file of the file at sourcePath to targetPath,
+// replacing an existing one through SafeSave. Answers the number of frames,
+// or -1 when either file cannot be opened or the writing fails; an older
+// target then stays as it was.
 int WriteFramedFile(const QString& sourcePath, uint8_t kind, const QString& targetPath);
 
 }  // namespace frame

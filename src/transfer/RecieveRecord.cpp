@@ -7,6 +7,7 @@
 #include "core/AppException.h"
 #include "platform/AnsiText.h"
 #include "platform/ProgramFolder.h"
+#include "platform/SafeSave.h"
 #include "transfer/Package.h"
 
 namespace {
@@ -14,6 +15,14 @@ const char* const kRecordList = "record.lst";
 const char* const kExportList = "export.list";
 const char* const kPartialSuffix = ".part";
 const char* const kRemoteFolders[] = {"/mnt/mmc/record/", "/data/local/record/"};
+
+// A line break would split "export.list"; no control character names a
+// recording.
+bool hasControlCharacter(const QString& path) {
+    for (QChar c : path)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F) return true;
+    return false;
+}
 
 AppException openFailed(const QString& path) {
     return AppException(2, QString::fromUtf8("打开文件出错：") + path + "!");
@@ -58,11 +67,7 @@ QString RecieveRecord::LocalPathFor(const QString& recordingsFolder, const QStri
             break;
         }
     }
-    if (relative.isEmpty() || relative.contains('\\')) return {};
-    const bool control = std::any_of(relative.begin(), relative.end(), [](QChar c) {
-        return c.unicode() < 32 || c.unicode() == 127;
-    });
-    if (control) return {};
+    if (relative.isEmpty() || relative.contains('\\') || hasControlCharacter(relative)) return {};
     for (const QString& part : relative.split('/')) {
         if (part.isEmpty() || part == "." || part == "..") return {};
     }
@@ -93,7 +98,7 @@ void RecieveRecord::Execute() {
     }
     link.reset();
     DropPartialFile();
-    WriteExportList();
+    if (!WriteExportList() && outcome == Outcome::Completed) outcome = Outcome::Failed;
     if (StopRequested()) {
         QFile::remove(RecordListPath());
         outcome = Outcome::Cancelled;
@@ -183,9 +188,12 @@ void RecieveRecord::DropPartialFile() {
     output_.remove();
 }
 
-void RecieveRecord::WriteExportList() const {
+bool RecieveRecord::WriteExportList() {
     QByteArray text;
     for (const QString& path : fetchedPaths_) text += platform::toAnsi(path) + "\r\n";
-    QFile list(ExportListPath());
-    if (list.open(QIODevice::WriteOnly | QIODevice::Truncate)) list.write(text);
+    if (platform::SaveWholeFile(ExportListPath(), text)) return true;
+    // An older list must not be taken for this run's.
+    QFile::remove(ExportListPath());
+    emit errorRaised(2, openFailed(ExportListPath()).message);
+    return false;
 }

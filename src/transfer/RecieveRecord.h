@@ -43,7 +43,8 @@ private:
     void StartFile();
     void FinishFile();
     void DropPartialFile();
-    void WriteExportList() const;
+    // False, reported and with no list left, when it cannot be written.
+    bool WriteExportList();
 
     QString recordingsFolder_;
     QString cacheFolder_;

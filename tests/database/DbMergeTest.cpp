@@ -258,6 +258,73 @@ TEST_F(DbMerge, VoiceMessagesGetNewIdsInReverseSourceOrder) {
     EXPECT_EQ(last, 3);
 }
 
+// A telephone whose record columns are declared REAL hands every number over
+// as "1.0": the same file merged twice must still add nothing the second time.
+TEST_F(DbMerge, RealColumnsOfTheTelephoneMatchAndStoreAsWholeNumbers) {
+    sqliteExec(received_,
+               "DROP TABLE CallRecord; DROP TABLE VoiceRecord; DROP TABLE LeaveWord;"
+               "CREATE TABLE CallRecord (CRec_Id REAL, CRec_Dir REAL, CRec_RecFile REAL, "
+               "CRec_Name TEXT, CRec_Phone TEXT, CRec_CallDate TEXT, CRec_CallSeconds REAL, "
+               "CRec_RecSeconds REAL, CRec_Status REAL);"
+               "CREATE TABLE VoiceRecord (VRec_Id REAL, CRec_Id REAL, VRec_RecFile TEXT, "
+               "VRec_RecDate TEXT, VRec_RecSeconds REAL, VRec_Status REAL, VRec_Note TEXT);"
+               "CREATE TABLE LeaveWord (LW_Id REAL, LW_RecFile TEXT, LW_Title TEXT, "
+               "LW_Date TEXT, LW_Seconds REAL, LW_State REAL);");
+    addCall(received_, 1, "1");
+    addVoice(received_, 1, 1, "r1.spx", "'n'");
+    addWord(received_, 4, "w4.spx");
+    seed();
+    ASSERT_EQ(sqliteRows(received_, "SELECT CRec_Id, CRec_RecFile FROM CallRecord"),
+              QStringList{"1.0|1.0"});
+    TDBApp db(user_);
+    EXPECT_EQ(db.ImportRecords(received_), -1);
+    EXPECT_GT(db.MergeLeaveWords(received_), 0);
+    const QStringList once = dump(user_);
+    EXPECT_EQ(sqliteRows(user_, "SELECT CRec_Dir, CRec_RecFile, CRec_Status FROM CallRecord"),
+              QStringList{"0|1|0"});
+    EXPECT_EQ(sqliteRows(user_, "SELECT CRec_Id, VRec_RecFile FROM VoiceRecord"),
+              QStringList{"1|r1.spx"});
+    EXPECT_EQ(db.ImportRecords(received_), -1);
+    EXPECT_EQ(db.MergeLeaveWords(received_), -1);
+    EXPECT_EQ(dump(user_), once);
+}
+
+// A file name that is no GBK text: the note must reach the row that was
+// inserted with those very bytes.
+TEST_F(DbMerge, ANoteReachesARecordingWhoseNameIsNoGbkText) {
+    // A lead byte with no second byte after it: GBK has no character here.
+    const QString name = "CAST(X'81202e737078' AS TEXT)";
+    const QString rawNote = "CAST(X'6e81' AS TEXT)";
+    addCall(user_, 1, "1");
+    addSql(user_, "INSERT INTO VoiceRecord VALUES (1, 1, " + name + ", 'd', 1, 0, 'old');");
+    addCall(received_, 1, "1");
+    addSql(received_,
+           "INSERT INTO VoiceRecord VALUES (1, 1, " + name + ", 'd', 1, 0, " + rawNote + ");");
+    seed();
+    TDBApp db(user_);
+    EXPECT_EQ(db.ImportRecords(received_), -1);
+    EXPECT_EQ(sqliteRows(user_, "SELECT hex(VRec_RecFile), hex(VRec_Note) FROM VoiceRecord"),
+              QStringList{"81202E737078|6E81"});
+}
+
+// Only a real NULL is NULL; a name, note or title that reads "(NULL)" is text.
+TEST_F(DbMerge, TheTextNullInParenthesesIsKeptAsText) {
+    sqliteExec(received_,
+               "INSERT INTO CallRecord VALUES (1, 0, '1', '(NULL)', '(NULL)', '(NULL)', 5, 0, 0);"
+               "INSERT INTO VoiceRecord VALUES (1, 1, '(NULL)', 'd', 1, 0, '(NULL)');"
+               "INSERT INTO LeaveWord VALUES (1, '(NULL)', '(NULL)', '(NULL)', 1, 0);");
+    seed();
+    TDBApp db(user_);
+    EXPECT_EQ(db.ImportRecords(received_), -1);
+    EXPECT_GT(db.MergeLeaveWords(received_), 0);
+    EXPECT_EQ(dump(user_), (QStringList{"1|0|1|(NULL)|(NULL)|(NULL)|5|0|0",
+                                        "1|1|(NULL)|d|1|0|(NULL)", "1|(NULL)|(NULL)|(NULL)|1|0"}));
+    const QStringList once = dump(user_);
+    EXPECT_EQ(db.ImportRecords(received_), -1);
+    EXPECT_EQ(db.MergeLeaveWords(received_), -1);
+    EXPECT_EQ(dump(user_), once);
+}
+
 // A statement that fails half-way through a merge, made by a trigger in the
 // user database.
 struct FailureCase {

@@ -5,6 +5,8 @@
 #include <QTemporaryDir>
 
 #include "database/ListFile.h"
+#include "support/FileBytes.h"
+#include "support/FullDisk.h"
 
 struct DecodeCase {
     const char* name;
@@ -69,3 +71,24 @@ TEST(ListFile, FailuresRaiseListFileError) {
         EXPECT_TRUE(e.message.contains("missing.tmp"));
     }
 }
+
+class ListFileOnFullDisk : public ::testing::TestWithParam<FullDisk::Kind> {};
+
+TEST_P(ListFileOnFullDisk, AFailedSaveRaisesAndKeepsTheOldFile) {
+    FullDisk disk(GetParam());
+    const QString path = disk.file("Card.tmp");
+    SaveListFile(path, {"caption", "row 1"});
+    const QByteArray old = readFileBytes(path);
+    QStringList many{"caption"};
+    for (int i = 0; i < 500; ++i) many << QStringLiteral("第%1行,13800000000").arg(i);
+    disk.leaveRoom(4096);
+    EXPECT_THROW(SaveListFile(path, many), ListFileError);
+    disk.makeRoom();
+    EXPECT_EQ(readFileBytes(path), old);
+    EXPECT_EQ(disk.entries(), QStringList{"Card.tmp"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Disks, ListFileOnFullDisk,
+                         ::testing::Values(FullDisk::Kind::SmallTmpfs,
+                                           FullDisk::Kind::FileSizeLimit),
+                         [](const auto& info) { return FullDisk::name(info.param); });

@@ -7,6 +7,7 @@
 #include "platform/AnsiText.h"
 #include "platform/ProfileFile.h"
 #include "support/FileBytes.h"
+#include "support/FullDisk.h"
 
 using platform::ProfileFile;
 
@@ -214,6 +215,34 @@ TEST(ProfileFile, FailedSaveLeavesNoTemporaryFileBehind) {
     const QStringList leftovers = QDir(dir.path()).entryList(QDir::Files);
     EXPECT_TRUE(leftovers.isEmpty()) << leftovers.join(",").toStdString();
 }
+
+class ProfileFileOnFullDisk : public ::testing::TestWithParam<FullDisk::Kind> {};
+
+// The save must fail and keep the old settings, not empty them.
+TEST_P(ProfileFileOnFullDisk, AFailedSaveKeepsTheOldFile) {
+    FullDisk disk(GetParam());
+    const QString path = disk.file("user.ini");
+    const QByteArray old = ansiFile(kSample);
+    ASSERT_TRUE(writeFileBytes(path, old));
+    ProfileFile file(path);
+    ASSERT_TRUE(file.open());
+    file.writeString("Main", "Long", QString(10000, 'x'));
+    disk.leaveRoom(4096);
+    EXPECT_FALSE(file.save());
+    disk.makeRoom();
+    EXPECT_EQ(readFileBytes(path), old);
+    EXPECT_EQ(disk.entries(), QStringList{"user.ini"});
+    // The change is still pending and goes out once there is room.
+    EXPECT_TRUE(file.save());
+    ProfileFile reread(path);
+    ASSERT_TRUE(reread.open());
+    EXPECT_EQ(reread.readString("Main", "Long", ""), QString(10000, 'x'));
+}
+
+INSTANTIATE_TEST_SUITE_P(Disks, ProfileFileOnFullDisk,
+                         ::testing::Values(FullDisk::Kind::SmallTmpfs,
+                                           FullDisk::Kind::FileSizeLimit),
+                         [](const auto& info) { return FullDisk::name(info.param); });
 
 }  // namespace
 

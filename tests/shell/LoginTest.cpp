@@ -22,6 +22,7 @@
 #include "shell/UnitLogin.h"
 #include "shell/UnitMain.h"
 #include "shell/UnitUserAdd.h"
+#include "shell/UserPassword.h"
 #include "support/ScriptedMessages.h"
 #include "support/TempProgramFolder.h"
 
@@ -262,6 +263,34 @@ TEST_F(LoginTest, OldScrambledEntryVerifiesWhileTheProgramPathIsUnchanged) {
     EXPECT_EQ(messages.boxes.size(), 2);
     EXPECT_TRUE(frmMain->LoggedIn);
     EXPECT_EQ(ParamL->GetUserName(), "dave");
+}
+
+// No reversible entry survives a login: the old form is replaced at once.
+TEST_F(LoginTest, ALoginWithAnOldEntryReplacesItWithAHash) {
+    const QByteArray key = platform::toAnsi(platform::ProgramFolder::programFile());
+    addStoredUser("dave", shell::OldScramble("old", key));
+    showActive(login());
+    enter("dave", "old");
+    ASSERT_TRUE(frmMain->LoggedIn);
+    EXPECT_TRUE(shell::IsHashedPassword(login()->Users[2]));
+    EXPECT_EQ(storedUsers().value(2), login()->Users[2]);
+    EXPECT_TRUE(shell::PasswordMatches("old", storedUsers().value(2), {}));
+}
+
+TEST_F(LoginTest, TheTypedPasswordIsWipedFromTheFieldAfterTheCheck) {
+    showActive(login());
+    createUser("erin", "secret");
+    clickItem(login()->lbUsers, "erin", QEvent::MouseButtonPress);
+    typeInto(login()->mePassword, "wrong");
+    const QString wrongTyped = login()->mePassword->text();
+    login()->btnEnter->click();
+    EXPECT_EQ(wrongTyped, QString(5, QChar(0)));
+    typeInto(login()->mePassword, "secret");
+    const QString typed = login()->mePassword->text();
+    login()->btnEnter->click();
+    EXPECT_TRUE(frmMain->LoggedIn);
+    EXPECT_EQ(typed, QString(6, QChar(0)));
+    EXPECT_TRUE(login()->mePassword->text().isEmpty());
 }
 
 TEST_F(LoginTest, ChangePasswordWritesANewHash) {

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include "platform/AnsiText.h"
 #include "shell/UserPassword.h"
 
 using shell::HashPassword;
 using shell::IsHashedPassword;
 using shell::OldScramble;
 using shell::PasswordMatches;
+using shell::WipePassword;
 
 namespace {
 
@@ -65,6 +67,35 @@ TEST(UserPassword, OldFormVerifiesOnlyFromTheSameProgramPath) {
     EXPECT_FALSE(PasswordMatches(QStringLiteral("密码码"), stored, kKey));
     EXPECT_FALSE(PasswordMatches("", stored, kKey));
     EXPECT_FALSE(PasswordMatches(QStringLiteral("密码"), stored, "D:\\Other\\tc.exe"));
+}
+
+// ':' is the second key byte; a password byte equal to its complement makes
+// the scramble's zero byte, where the old form ended.
+TEST(UserPassword, AZeroByteInTheOldFormEndsNoComparison) {
+    const QByteArray stop(1, char(~kKey[1]));
+    const QString stored = QString::fromLatin1(OldScramble("a", kKey));
+    ASSERT_EQ(OldScramble("a" + stop + "z", kKey), stored.toLatin1());
+    EXPECT_TRUE(PasswordMatches("a", stored, kKey));
+    EXPECT_FALSE(PasswordMatches(platform::fromAnsi("a" + stop + "z"), stored, kKey));
+    EXPECT_FALSE(PasswordMatches(platform::fromAnsi("a" + stop + "y"), stored, kKey));
+}
+
+TEST(UserPassword, WipingOverwritesTheBufferEveryCopyShares) {
+    QString typed = QString::fromUtf8("密码12");
+    const QString fieldCopy = typed;
+    WipePassword(typed);
+    EXPECT_TRUE(typed.isEmpty());
+    EXPECT_EQ(fieldCopy, QString(4, QChar(0)));
+
+    QByteArray bytes = QByteArray("secret").append('!');
+    const QByteArray bytesCopy = bytes;
+    WipePassword(bytes);
+    EXPECT_EQ(bytesCopy, QByteArray(7, '\0'));
+
+    // Read-only text is left alone rather than written to.
+    QString literal = QStringLiteral("literal");
+    WipePassword(literal);
+    EXPECT_EQ(QStringLiteral("literal"), "literal");
 }
 
 }  // namespace

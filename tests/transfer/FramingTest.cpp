@@ -8,6 +8,8 @@
 #include <QtEndian>
 
 #include "core/AppException.h"
+#include "support/FileBytes.h"
+#include "support/FullDisk.h"
 #include "support/MemorySerialPort.h"
 #include "support/SimulatedTelephone.h"
 #include "transfer/FilePackage.h"
@@ -180,19 +182,33 @@ TEST(FramedFile, TheTargetHoldsTheFramesOfTheSource) {
     EXPECT_EQ(target.readAll(), frameBytes(QByteArray(8001, 'c')));
 }
 
-TEST(FramedFile, AMissingSourceLeavesAnEmptyTarget) {
+TEST(FramedFile, AMissingSourceLeavesTheOldTargetWhole) {
     QTemporaryDir dir;
     QFile old(dir.filePath("Rec.bin"));
     old.open(QIODevice::WriteOnly);
     old.write("older package");
     old.close();
     EXPECT_EQ(frame::WriteFramedFile(dir.filePath("none.bin"), 0x11, old.fileName()), -1);
-    EXPECT_EQ(QFileInfo(old.fileName()).size(), 0);
+    EXPECT_EQ(readFileBytes(old.fileName()), "older package");
 }
 
 TEST(FramedFile, AnUnwritableTargetIsAFailure) {
     QTemporaryDir dir;
     EXPECT_EQ(frame::WriteFramedFile(dir.filePath("x"), 0x11, dir.filePath("no/such/Rec.bin")), -1);
+}
+
+TEST(FramedFile, AFullDiskLeavesTheOldPackageWhole) {
+    QTemporaryDir elsewhere;
+    const QString source = elsewhere.filePath("pkg.bin");
+    ASSERT_TRUE(writeFileBytes(source, QByteArray(30000, 'p')));
+    FullDisk disk(FullDisk::Kind::SmallTmpfs);
+    const QString target = disk.file("Rec.bin");
+    ASSERT_TRUE(writeFileBytes(target, "older package"));
+    disk.leaveRoom(8192);
+    EXPECT_EQ(frame::WriteFramedFile(source, 0x11, target), -1);
+    disk.makeRoom();
+    EXPECT_EQ(readFileBytes(target), "older package");
+    EXPECT_EQ(disk.entries(), QStringList{"Rec.bin"});
 }
 
 }  // namespace

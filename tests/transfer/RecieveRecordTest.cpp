@@ -155,6 +155,18 @@ TEST_F(RecieveRecordTest, APathOutsideTheTelephoneFoldersIsFetchedWhole) {
     EXPECT_EQ(exportList(), (other + "\r\n").toLatin1());
 }
 
+// A carriage return inside a remote path survives "record.lst" but would
+// split "export.list" into two lines.
+TEST_F(RecieveRecordTest, APathWithAControlCharacterIsNeitherFetchedNorListed) {
+    const QString broken = "/mnt/mmc/record/a\rb.spx";
+    phone.addRecording(broken, "evil");
+    auto probe = run({broken, kDay2});
+    EXPECT_EQ(probe->outcome, Outcome::Completed);
+    EXPECT_EQ(requests(), QList<QByteArray>{kDay2.toLatin1()});
+    EXPECT_EQ(exportList(), (kDay2 + "\r\n").toLatin1());
+    EXPECT_EQ(filesUnder(records()), QStringList{"day2/b.spx"});
+}
+
 TEST_F(RecieveRecordTest, AMissingRecordListEndsAtTheFirstReady) {
     auto probe = start();
     ASSERT_TRUE(probe->waitDone());
@@ -171,6 +183,17 @@ TEST_F(RecieveRecordTest, APortThatDoesNotOpenStillWritesAnEmptyList) {
     EXPECT_EQ(probe->notices,
               (QStringList{QString::fromUtf8("error 2 通讯无法建立！"), "finished Failed"}));
     EXPECT_EQ(exportList(), "");
+}
+
+// A list that cannot be written is a failure, not a run that fetched nothing.
+TEST_F(RecieveRecordTest, AnExportListThatCannotBeWrittenIsReported) {
+    ASSERT_TRUE(QDir(cache()).mkdir("export.list"));
+    auto probe = run({kDay2});
+    ASSERT_TRUE(probe->waitDone());
+    EXPECT_EQ(probe->outcome, Outcome::Failed);
+    EXPECT_EQ(probe->errors(),
+              QStringList{QString::fromUtf8("error 2 打开文件出错：") + cache() + "/export.list!"});
+    EXPECT_EQ(local("day2/b.spx"), recording(3000, 2));
 }
 
 class RecieveRecordInterrupted : public RecieveRecordTest {
@@ -261,7 +284,11 @@ INSTANTIATE_TEST_SUITE_P(
                       LocalPathCase{"Backslash", "/mnt/mmc/record/d\\..\\a.spx", ""},
                       LocalPathCase{"FolderItself", "/mnt/mmc/record/", ""},
                       LocalPathCase{"TrailingSlash", "/mnt/mmc/record/d/", ""},
-                      LocalPathCase{"DotsInName", "/mnt/mmc/record/a..b.spx", "a..b.spx"}),
+                      LocalPathCase{"DotsInName", "/mnt/mmc/record/a..b.spx", "a..b.spx"},
+                      LocalPathCase{"LineBreak", "/mnt/mmc/record/a\r\nb.spx", ""},
+                      LocalPathCase{"CarriageReturn", "/mnt/mmc/record/a\rb.spx", ""},
+                      LocalPathCase{"Tab", "/mnt/mmc/record/a\tb.spx", ""},
+                      LocalPathCase{"Delete", "/mnt/mmc/record/a\x7f.spx", ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -1,0 +1,161 @@
+#include "platform/SafeSave.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <cerrno>
+#include <cstring>
+
+namespace platform {
+
+namespace {
+
+QString systemError() {
+    return QString::fromLocal8Bit(std::strerror(errno));
+}
+
+// A name beside the target that no other file holds; created exclusively.
+int createBeside(const QString& path, QString& temporaryPath) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        temporaryPath = path + QStringLiteral(".%1.new").arg(QRandomGenerator::global()->generate(),
+                                                             8, 16, QLatin1Char('0'));
+        const int fd = ::open(QFile::encodeName(temporaryPath).constData(),
+                              O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    return -1;
+}
+
+// The folder entry of the rename is made durable too; a folder that cannot
+// be synced is no reason to report the save as failed.
+void syncFolderOf(const QString& path) {
+    const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
+    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+}  // namespace
+
+SafeSave::SafeSave(const QString& path, QObject* parent) : QIODevice(parent), path_(path) {}
+
+SafeSave::~SafeSave() {
+    dropTemporary();
+}
+
+bool SafeSave::open(OpenMode mode) {
+    if (isOpen() || (mode & ~(WriteOnly | Truncate | Unbuffered)) || !(mode & WriteOnly)) {
+        setErrorString(QStringLiteral("unsupported open mode"));
+        return false;
+    }
+    fd_ = createBeside(path_, temporaryPath_);
+    if (fd_ < 0) return fail(QStringLiteral("create"));
+    // The new file keeps the permissions of the one it replaces.
+    struct stat old {};
+    if (::stat(QFile::encodeName(path_).constData(), &old) == 0) ::fchmod(fd_, old.st_mode & 07777);
+    written_ = 0;
+    writeFailed_ = false;
+    return QIODevice::open(WriteOnly | Unbuffered);
+}
+
+qint64 SafeSave::readData(char*, qint64) {
+    return -1;
+}
+
+qint64 SafeSave::writeData(const char* data, qint64 size) {
+    if (fd_ < 0 || writeFailed_) return -1;
+    qint64 done = 0;
+    while (done < size) {
+        const ssize_t n = ::write(fd_, data + done, size_t(size - done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            writeFailed_ = true;
+            setErrorString(path_ + QStringLiteral(": ") + systemError());
+            return -1;
+        }
+        done += n;
+        written_ += n;
+    }
+    return done;
+}
+
+bool SafeSave::syncAndCheck() {
+    if (::fsync(fd_) != 0) return fail(QStringLiteral("sync"));
+    struct stat written {};
+    if (::fstat(fd_, &written) != 0) return fail(QStringLiteral("stat"));
+    if (written.st_size != written_) {
+        errno = EIO;
+        return fail(QStringLiteral("size check"));
+    }
+    const int fd = fd_;
+    fd_ = -1;
+    if (::close(fd) != 0) return fail(QStringLiteral("close"));
+    return true;
+}
+
+bool SafeSave::commit() {
+    if (!isOpen()) return false;
+    if (writeFailed_ || !syncAndCheck()) {
+        const QString why = errorString();
+        dropTemporary();
+        setErrorString(why);
+        return false;
+    }
+    if (::rename(QFile::encodeName(temporaryPath_).constData(),
+                 QFile::encodeName(path_).constData()) != 0) {
+        fail(QStringLiteral("rename"));
+        const QString why = errorString();
+        dropTemporary();
+        setErrorString(why);
+        return false;
+    }
+    temporaryPath_.clear();
+    QIODevice::close();
+    syncFolderOf(path_);
+    return true;
+}
+
+void SafeSave::cancelWriting() {
+    dropTemporary();
+}
+
+bool SafeSave::fail(const QString& step) {
+    setErrorString(path_ + QStringLiteral(" (") + step + QStringLiteral("): ") + systemError());
+    return false;
+}
+
+void SafeSave::dropTemporary() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    if (!temporaryPath_.isEmpty()) ::unlink(QFile::encodeName(temporaryPath_).constData());
+    temporaryPath_.clear();
+    if (isOpen()) QIODevice::close();
+}
+
+bool SaveWholeFile(const QString& path, const QByteArray& bytes, QString* error) {
+    SafeSave file(path);
+    const bool saved = file.open() && file.write(bytes) == bytes.size() && file.commit();
+    if (!saved && error) *error = file.errorString();
+    return saved;
+}
+
+bool CopyWholeFile(const QString& source, const QString& target, QString* error) {
+    QFile input(source);
+    SafeSave output(target);
+    bool copied = input.open(QIODevice::ReadOnly) && output.open();
+    while (copied && !input.atEnd()) {
+        const QByteArray block = input.read(1 << 16);
+        copied = input.error() == QFile::NoError && output.write(block) == block.size();
+    }
+    copied = copied && output.commit();
+    if (!copied && error)
+        *error = input.error() != QFile::NoError ? input.errorString() : output.errorString();
+    return copied;
+}
+
+}  // namespace platform

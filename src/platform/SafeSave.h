@@ -1,0 +1,65 @@
+#pragma once
+// The one way the program writes a whole file. The content goes into a new
+// file beside the target; every write reaches the file system at once and is
+// checked, the file is synced and its size compared with what was written,
+// and only then is it renamed over the target. On any failure the target is
+// left byte for byte as it was and the new file is removed.
+//
+// QSaveFile is not used: on a full disk it can answer true from commit()
+// after its buffered write failed, and rename an empty file over the target.
+#include <QByteArray>
+#include <QIODevice>
+#include <QString>
+
+namespace platform {
+
+class SafeSave : public QIODevice {
+    Q_OBJECT
+public:
+    explicit SafeSave(const QString& path, QObject* parent = nullptr);
+    // A save neither committed nor cancelled is cancelled.
+    ~SafeSave() override;
+
+    // Creates the new file beside the target; only QIODevice::WriteOnly is
+    // taken. False when the file cannot be created.
+    bool open(OpenMode mode = WriteOnly) override;
+
+    // Syncs the new file, checks that it holds every byte written, closes it
+    // and renames it over the target. False, with the target unchanged, when
+    // any write failed or any of these steps fails.
+    bool commit();
+    // Drops the new file; the target stays as it was.
+    void cancelWriting();
+
+    bool isSequential() const override { return true; }
+    const QString& path() const { return path_; }
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override;
+    qint64 writeData(const char* data, qint64 size) override;
+
+private:
+    // Closing without commit() or cancelWriting() would leave it open which
+    // of the two was meant; it cancels.
+    void close() override { cancelWriting(); }
+    bool fail(const QString& step);
+    bool syncAndCheck();
+    void dropTemporary();
+
+    QString path_;
+    QString temporaryPath_;
+    int fd_ = -1;
+    qint64 written_ = 0;
+    bool writeFailed_ = false;
+};
+
+// Writes bytes as the whole content of path through SafeSave. False, with
+// the old file unchanged, on any failure; *error then says why.
+bool SaveWholeFile(const QString& path, const QByteArray& bytes, QString* error = nullptr);
+
+// Copies the file at source to target through SafeSave, reading in blocks.
+// False, with an old target unchanged, when the source cannot be read or the
+// target cannot be written whole.
+bool CopyWholeFile(const QString& source, const QString& target, QString* error = nullptr);
+
+}  // namespace platform
