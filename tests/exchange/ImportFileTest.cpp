@@ -234,7 +234,7 @@ QByteArray zipBytes(const QTemporaryDir&) {
     return QByteArray("PK\x03\x04\x14\x00\x06\x00", 8);
 }
 QByteArray pngBytes(const QTemporaryDir&) {
-    return QByteArray("\x89PNG\r\n\x1a\n\x00\x00\x00\rIHDR\x00\x00\x00\x10", 24);
+    return QByteArray("\x89PNG\r\n\x1a\n\x00\x00\x00\rIHDR\x00\x00\x00\x10", 20);
 }
 QByteArray elfBytes(const QTemporaryDir&) {
     return QByteArray(
