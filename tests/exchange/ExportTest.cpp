@@ -1,0 +1,275 @@
+// The export dialog over small node files and twin trees: rows collected
+// with their group paths, written as CSV bytes or as a workbook.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QPushButton>
+#include <QTreeWidget>
+
+#include "database/ListFile.h"
+#include "exchange/UnitExport.h"
+#include "platform/AnsiText.h"
+#include "platform/StringGrid.h"
+#include "support/ScriptedFileDialogs.h"
+#include "support/ScriptedMessages.h"
+#include "support/TempProgramFolder.h"
+
+namespace {
+
+// A card line of the node files: 23 fields, the name second.
+QString cardLine(const QString& name, const QString& mobile = "139") {
+    QStringList f(23);
+    f[0] = "0";
+    f[1] = name;
+    f[5] = mobile;
+    return f.join(u',');
+}
+
+class ExportTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ids.setColumnCount(1);
+        names.setColumnCount(1);
+        dialog.CacheDir = folder.path();
+        dialog.SelectedNodes = [this] { return std::make_pair(selectedId, selectedName); };
+        dialog.WriteMissingCache = [this](int, const QString& id) { written << id; };
+    }
+
+    // A node in both trees; the root when parent is null.
+    std::pair<QTreeWidgetItem*, QTreeWidgetItem*> node(
+        std::pair<QTreeWidgetItem*, QTreeWidgetItem*> parent, const QString& id,
+        const QString& name) {
+        auto* i = parent.first ? new QTreeWidgetItem(parent.first, {id})
+                               : new QTreeWidgetItem(&ids, {id});
+        auto* n = parent.second ? new QTreeWidgetItem(parent.second, {name})
+                                : new QTreeWidgetItem(&names, {name});
+        return {i, n};
+    }
+    void nodeFile(const QString& name, const QStringList& rows) {
+        SaveListFile(folder.file(name), QStringList{"header"} + rows);
+    }
+    void select(std::pair<QTreeWidgetItem*, QTreeWidgetItem*> n) {
+        selectedId = n.first;
+        selectedName = n.second;
+    }
+    void open(int kind) { dialog.SetKind(kind); }
+    QStringList gridRow(int r) const { return dialog.sgExport->rowTexts(r); }
+    QByteArray bytes(const QString& path) const {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+    TempProgramFolder folder;
+    ScopedScriptedMessages messages;
+    ScopedScriptedFileDialogs dialogs;
+    QTreeWidget ids, names;
+    QTreeWidgetItem* selectedId = nullptr;
+    QTreeWidgetItem* selectedName = nullptr;
+    QStringList written;
+    TfrmExport dialog;
+};
+
+TEST_F(ExportTest, FromARootEveryGroupBelowWithItsPathAndNotTheRootsOwnList) {
+    const auto root = node({}, "名片管理", "名片管理");
+    const auto a = node(root, "1", "客户");
+    node(a, "3", "北京");
+    node(root, "2", "朋友");
+    nodeFile("Grp1.tmp", {cardLine("甲")});
+    nodeFile("Grp3.tmp", {cardLine("乙")});
+    nodeFile("Grp2.tmp", {cardLine("丙")});
+    select(root);
+    open(4);
+    EXPECT_EQ(dialog.CheckBoxes.size(), 19);
+    dialog.ExportToFile(folder.file("out.csv"));
+    ASSERT_EQ(dialog.sgExport->rowCount(), 4);
+    EXPECT_EQ(gridRow(0).mid(0, 4), (QStringList{"分组", "二级分组", "头像", "姓名"}));
+    EXPECT_EQ(gridRow(1).mid(0, 4), (QStringList{"客户", " ", "0", "甲"}));
+    EXPECT_EQ(gridRow(2).mid(0, 4), (QStringList{"客户", "北京", "0", "乙"}));
+    EXPECT_EQ(gridRow(3).mid(0, 4), (QStringList{"朋友", " ", "0", "丙"}));
+    EXPECT_FALSE(written.contains("名片管理"));
+}
+
+TEST_F(ExportTest, AGroupWithoutSubgroupsHasOnePathColumn) {
+    const auto root = node({}, "名片管理", "名片管理");
+    const auto a = node(root, "1", "客户");
+    node(root, "2", "朋友");
+    nodeFile("Grp1.tmp", {cardLine("甲"), cardLine("乙")});
+    nodeFile("Grp2.tmp", {cardLine("丙")});
+    select(a);
+    open(4);
+    dialog.ExportToFile(folder.file("out.csv"));
+    ASSERT_EQ(dialog.sgExport->rowCount(), 3) << "the sibling group is not exported";
+    EXPECT_EQ(gridRow(0)[0], "分组");
+    EXPECT_EQ(gridRow(2)[0], "客户");
+}
+
+TEST_F(ExportTest, SevenLevelsGiveEmptyPathCaptionsBelowTheSixth) {
+    auto n = node({}, "内部通讯", "内部通讯");
+    for (int level = 1; level <= 7; ++level)
+        n = node(n, QString::number(level), "部" + QString::number(level));
+    QStringList staff(19, "x");
+    nodeFile("Dep7.tmp", {staff.join(u',')});
+    select(n);
+    open(5);
+    dialog.ExportToFile(folder.file("out.csv"));
+    ASSERT_EQ(dialog.sgExport->rowCount(), 2);
+    EXPECT_EQ(gridRow(0)[5], "六级分组");
+    EXPECT_EQ(gridRow(0)[6], "");
+    EXPECT_EQ(gridRow(1)[6], "部7");
+    EXPECT_TRUE(
+        bytes(folder.file("out.csv"))
+            .startsWith(platform::toAnsi("分组,二级分组,三级分组,四级分组,五级分组,六级分组,,")));
+}
+
+TEST_F(ExportTest, CallRecordsHaveNoPathAndOfferAllSevenColumns) {
+    const auto root = node({}, "通话记录", "通话记录");
+    node(root, "0", "未接电话");
+    select(root);
+    open(11);
+    EXPECT_EQ(dialog.CheckBoxes.size(), 7);
+    dialog.ExportToFile(folder.file("out.csv"));
+    EXPECT_EQ(written, QStringList{"0"}) << "a missing node file is written first";
+    EXPECT_EQ(messages.texts(), QStringList{"没有通话记录！"});
+    EXPECT_FALSE(QFile::exists(folder.file("out.csv")));
+}
+
+TEST_F(ExportTest, UntickedColumnsCloseUpAndNoneTickedDisablesOK) {
+    const auto root = node({}, "本地资讯", "本地资讯");
+    const auto c = node(root, "4", "餐饮");
+    nodeFile("Res4.tmp", {"标题1,联系人1,手机1,,,,,,,4,9,0,0"});
+    select(c);
+    open(6);
+    ASSERT_EQ(dialog.CheckBoxes.size(), 9);
+    dialog.CheckBoxes[1]->click();
+    EXPECT_TRUE(dialog.btnAll->isEnabled());
+    dialog.ExportToFile(folder.file("out.csv"));
+    EXPECT_EQ(gridRow(0).mid(0, 3), (QStringList{"分组", "标题", "手机"}));
+    EXPECT_EQ(gridRow(1).mid(0, 3), (QStringList{"餐饮", "标题1", "手机1"}));
+    EXPECT_EQ(gridRow(1)[3], " ") << "an empty field is one blank";
+    dialog.btnNone->click();
+    EXPECT_FALSE(dialog.btnOK->isEnabled());
+    EXPECT_FALSE(dialog.btnNone->isEnabled());
+}
+
+TEST_F(ExportTest, AShortLineIsSkippedWithAWarningAndALongOneCut) {
+    const auto root = node({}, "名片管理", "名片管理");
+    const auto a = node(root, "1", "客户");
+    nodeFile("Grp1.tmp", {"0,短", cardLine("甲") + ",extra,more"});
+    select(a);
+    open(4);
+    dialog.ExportToFile(folder.file("out.csv"));
+    ASSERT_EQ(messages.boxes.size(), 1);
+    EXPECT_EQ(messages.boxes[0].text, "数据错误: 客户(0,短)\n跳过该记录！");
+    EXPECT_EQ(messages.boxes[0].caption, "警告！！！");
+    EXPECT_EQ(messages.boxes[0].icon(), platform::MB_ICONWARNING);
+    EXPECT_EQ(messages.beeps, 1);
+    ASSERT_EQ(dialog.sgExport->rowCount(), 2);
+    EXPECT_EQ(dialog.sgExport->colCount(), 1 + 19);
+}
+
+TEST_F(ExportTest, CsvIsGbkWithCrLfAfterEveryLineAndQuotedWhereNeeded) {
+    const auto root = node({}, "名片管理", "名片管理");
+    const auto a = node(root, "1", "客户");
+    nodeFile("Grp1.tmp", {cardLine("张三", "\"a,b c\"")});
+    select(a);
+    open(4);
+    for (int k = 2; k < 19; ++k) dialog.CheckBoxes[k]->setChecked(false);
+    dialog.CheckBoxes[5]->setChecked(true);
+    dialog.ExportToFile(folder.file("out.csv"));
+    EXPECT_EQ(bytes(folder.file("out.csv")),
+              platform::toAnsi("分组,头像,姓名,手机\r\n客户,0,张三,\"a,b c\"\r\n"));
+}
+
+TEST_F(ExportTest, EmptyFieldsAreQuotedBlanksInCsv) {
+    const auto root = node({}, "名片管理", "名片管理");
+    const auto a = node(root, "1", "客户");
+    nodeFile("Grp1.tmp", {cardLine("甲", "")});
+    select(a);
+    open(4);
+    for (int k = 2; k < 19; ++k) dialog.CheckBoxes[k]->setChecked(false);
+    dialog.CheckBoxes[5]->setChecked(true);
+    dialog.ExportToFile(folder.file("out.csv"));
+    EXPECT_EQ(bytes(folder.file("out.csv")),
+              platform::toAnsi("分组,头像,姓名,手机\r\n客户,0,甲,\" \"\r\n"));
+}
+
+struct NameCase {
+    const char* name;
+    const char* file;
+    bool workbook;
+};
+
+class ExportFileNames : public ExportTest, public ::testing::WithParamInterface<NameCase> {};
+
+TEST_P(ExportFileNames, OnlyAnXlsNameGivesAWorkbook) {
+    const auto root = node({}, "名片管理", "名片管理");
+    const auto a = node(root, "1", "客户");
+    nodeFile("Grp1.tmp", {cardLine("甲")});
+    select(a);
+    open(4);
+    const QString path = folder.file(GetParam().file);
+    dialog.ExportToFile(path);
+    const QByteArray written = bytes(path);
+    const QByteArray ole2("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
+    EXPECT_EQ(written.startsWith(ole2), GetParam().workbook);
+    if (!GetParam().workbook) {
+        EXPECT_TRUE(written.startsWith(platform::toAnsi("分组,头像")));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, ExportFileNames,
+                         ::testing::Values(NameCase{"UpperXls", "a.XLS", true},
+                                           NameCase{"LowerXls", "a.xls", true},
+                                           NameCase{"Xlsx", "a.xlsx", false},
+                                           NameCase{"Csv", "a.csv", false},
+                                           NameCase{"NoExtension", "a", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ExportTest, NothingCollectedKeepsTheExistingFile) {
+    const auto root = node({}, "名片管理", "名片管理");
+    const auto a = node(root, "1", "客户");
+    select(a);
+    open(4);
+    SaveListFile(folder.file("old.csv"), {"old"});
+    dialogs.answer(folder.file("old.csv"));
+    dialog.btnOKClick();
+    EXPECT_EQ(messages.texts(), QStringList{"所选分组内没有名片！"});
+    EXPECT_EQ(bytes(folder.file("old.csv")), QByteArray("old\r\n"));
+    EXPECT_FALSE(dialog.isVisible());
+}
+
+TEST_F(ExportTest, ATargetThatCannotBeReplacedIsRefusedAndNothingWritten) {
+    const auto root = node({}, "名片管理", "名片管理");
+    const auto a = node(root, "1", "客户");
+    nodeFile("Grp1.tmp", {cardLine("甲")});
+    select(a);
+    open(4);
+    QDir(folder.path()).mkdir("taken.csv");
+    dialogs.answer(folder.file("taken.csv"));
+    dialog.btnOKClick();
+    ASSERT_EQ(messages.boxes.size(), 1);
+    EXPECT_EQ(messages.boxes[0].text, "请确认该文件是否已经被打开，若是请先关闭！");
+    EXPECT_EQ(messages.boxes[0].caption, "提醒");
+    EXPECT_EQ(messages.boxes[0].icon(), platform::MB_ICONINFORMATION);
+    EXPECT_TRUE(QFileInfo(folder.file("taken.csv")).isDir());
+}
+
+TEST_F(ExportTest, ACancelledSaveDialogWritesNothingAndHides) {
+    const auto root = node({}, "名片管理", "名片管理");
+    select(node(root, "1", "客户"));
+    open(4);
+    dialog.btnOKClick();
+    ASSERT_EQ(dialogs.asked.size(), 1);
+    EXPECT_EQ(dialogs.asked[0].filter, "Excel 文件 (*.xls);;CSV 文件 (*.csv);;*.* (*)");
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_TRUE(messages.boxes.isEmpty());
+}
+
+TEST_F(ExportTest, AnUnknownKindShowsNothing) {
+    dialog.SetKind(0);
+    EXPECT_FALSE(dialog.isVisible());
+}
+
+}  // namespace
