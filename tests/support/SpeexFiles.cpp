@@ -5,8 +5,12 @@
 #include <speex/speex_header.h>
 #include <speex/speex_stereo.h>
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <cmath>
+
+#include "platform/WavWriter.h"
 
 int speexRate(int mode) {
     return 8000 << mode;
@@ -98,6 +102,7 @@ QByteArray encodeSpeex(const SpeexTone& tone) {
 }
 
 bool writeBytes(const QString& path, const QByteArray& bytes) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
     QFile file(path);
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
            file.write(bytes) == bytes.size();
@@ -120,4 +125,12 @@ double snrDb(const std::vector<short>& original, const std::vector<short>& decod
         best = std::max(best, 10 * std::log10(signal / std::max(noise, 1.0)));
     }
     return best;
+}
+
+bool writeWav(const QString& path, int ms) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    platform::WavWriter out(path, 8000, 1);
+    const std::vector<int16_t> silence(size_t(ms) * 8, 0);
+    out.write(silence.data(), int(silence.size()));
+    return out.commit();
 }

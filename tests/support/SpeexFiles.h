@@ -26,3 +26,6 @@ bool writeBytes(const QString& path, const QByteArray& bytes);
 // over the middle of the signal, at the delay that fits best.
 double snrDb(const std::vector<short>& original, const std::vector<short>& decoded, int channels,
              int channel);
+
+// A 16-bit mono WAV file of silence at 8000 Hz lasting `ms`; false on failure.
+bool writeWav(const QString& path, int ms);
