@@ -87,6 +87,11 @@ public:
     // built there once the trees exist.
     void ShowRecordView();
 
+    // Deletes a folder with everything in it; true when it is gone. Only a
+    // folder inside the data folder, or the folder the user chose for a
+    // backup (chosenFolder) or one inside it, is ever deleted.
+    bool DeleteFolderTree(const QString& path, const QString& chosenFolder = QString());
+
     // --- current recording (defined beside the player) ---
     // Takes the selected list row as the current recording: 0, or -1 when the
     // row has no recording.

@@ -1,7 +1,577 @@
 #include "shell/recordPlay.h"
 
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSlider>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include "core/RecordingPaths.h"
+#include "platform/AudioDevice.h"
+#include "platform/DiskSpace.h"
+#include "platform/MessageService.h"
+#include "platform/ProgramFolder.h"
+#include "platform/SpeexToWav.h"
+#include "platform/StringGrid.h"
+#include "platform/StringGridView.h"
+#include "shell/RecordingSaveAs.h"
+#include "shell/UnitMain.h"
+
 TRecordPlayer* RecordPlayer = nullptr;
 
-TRecordPlayer::TRecordPlayer(QWidget* owner) : QDialog(owner) {
+namespace {
+
+constexpr qint64 kMiB = 1048576;
+
+QString twoDigits(qint64 value) {
+    return value <= 9 ? QStringLiteral("0") + QString::number(value) : QString::number(value);
+}
+
+QLabel* newLabel(QWidget* owner, const char* name, const QString& text) {
+    auto* label = new QLabel(text, owner);
+    label->setObjectName(QString::fromLatin1(name));
+    return label;
+}
+
+QPushButton* newButton(QWidget* owner, const char* name, const QString& text) {
+    auto* button = new QPushButton(text, owner);
+    button->setObjectName(QString::fromLatin1(name));
+    return button;
+}
+
+// The converted copy's name holds the whole path below the recording folder,
+// so recordings of one name in different folders never share a copy.
+QString convertedName(const QString& relative) {
+    QString name = relative;
+    const int dot = name.lastIndexOf(QLatin1Char('.'));
+    if (dot > name.lastIndexOf(QLatin1Char('/'))) name.truncate(dot);
+    name.replace(QLatin1Char('%'), QStringLiteral("%25"));
+    name.replace(QLatin1Char('/'), QStringLiteral("%2F"));
+    return name + QStringLiteral(".wav");
+}
+
+}  // namespace
+
+bool TSpeex::SpeexToWav(const QString& source, const QString& target) {
+    return platform::SpeexToWav(source, target);
+}
+
+QString FormatPlayTime(qint64 ms) {
+    if (ms < 0) return QStringLiteral("0");
+    const qint64 days = ms / 86400000;
+    ms %= 86400000;
+    const qint64 hours = ms / 3600000;
+    ms %= 3600000;
+    const qint64 minutes = ms / 60000;
+    ms %= 60000;
+    return twoDigits(days) + QLatin1Char(':') + twoDigits(hours) + QLatin1Char(':') +
+           twoDigits(minutes) + QLatin1Char(':') + twoDigits(ms / 1000);
+}
+
+TRecordPlayer::TRecordPlayer(QWidget* owner)
+    : QDialog(owner, Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::WindowCloseButtonHint |
+                         Qt::WindowTitleHint),
+      device_(platform::makeAudioDevice()) {
     setObjectName(QStringLiteral("RecordPlayer"));
+    setWindowTitle(QStringLiteral("播放器"));
+    setModal(false);
+    buildControls();
+    connectControls();
+}
+
+TRecordPlayer::~TRecordPlayer() {
+    tmrRecordPlayer->stop();
+    device_->close();
+}
+
+// ---------------------------------------------------------------- controls
+
+void TRecordPlayer::buildControls() {
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    pnlPlay = new QWidget(this);
+    pnlPlay->setObjectName(QStringLiteral("pnlPlay"));
+    outer->addWidget(pnlPlay);
+    auto* column = new QVBoxLayout(pnlPlay);
+    column->addWidget(buildLabels());
+    trckbrRecordPlayer = new QSlider(Qt::Horizontal, pnlPlay);
+    trckbrRecordPlayer->setObjectName(QStringLiteral("trckbrRecordPlayer"));
+    trckbrRecordPlayer->setAccessibleName(QStringLiteral("trckbrRecordPlayer"));
+    trckbrRecordPlayer->setTickPosition(QSlider::NoTicks);
+    trckbrRecordPlayer->setSingleStep(0);
+    trckbrRecordPlayer->setRange(0, 0);
+    trckbrRecordPlayer->setCursor(Qt::PointingHandCursor);
+    column->addWidget(trckbrRecordPlayer);
+    column->addWidget(buildButtons());
+    tmrRecordPlayer = new QTimer(this);
+    tmrRecordPlayer->setObjectName(QStringLiteral("tmrRecordPlayer"));
+    tmrRecordPlayer->setInterval(10);
+}
+
+QWidget* TRecordPlayer::buildLabels() {
+    auto* box = new QWidget(pnlPlay);
+    auto* grid = new QGridLayout(box);
+    struct Pair {
+        QLabel*& caption;
+        const char* captionName;
+        const char* text;
+        QLabel*& value;
+        const char* valueName;
+    };
+    const Pair pairs[] = {
+        {lblName, "lblName", "姓名：", lblRecordName, "lblRecordName"},
+        {rfnlbl, "rfnlbl", "文件名：", lblRecordFileName, "lblRecordFileName"},
+        {lblTime, "lblTime", "时间：", lblRecordTime, "lblRecordTime"},
+        {lblTimeLast, "lblTimeLast", "时    长：", lblRecordTimeLast, "lblRecordTimeLast"},
+        {lblNote, "lblNote", "备注：", lblNoteText, "lblNoteText"},
+    };
+    int row = 0;
+    for (const Pair& p : pairs) {
+        p.caption = newLabel(box, p.captionName, QString::fromUtf8(p.text));
+        p.value = newLabel(box, p.valueName, QString());
+        grid->addWidget(p.caption, row, 0);
+        grid->addWidget(p.value, row++, 1);
+    }
+    lblRecNum = newLabel(box, "lblRecNum", QStringLiteral("第1段"));
+    grid->addWidget(lblRecNum, row, 0, 1, 2);
+    return box;
+}
+
+QWidget* TRecordPlayer::buildButtons() {
+    auto* box = new QWidget(pnlPlay);
+    auto* row = new QHBoxLayout(box);
+    recordUpbtn = newButton(box, "recordUpbtn", QStringLiteral("上一条"));
+    recordPlaybtn = newButton(box, "recordPlaybtn", QStringLiteral("播放"));
+    recordDownbtn = newButton(box, "recordDownbtn", QStringLiteral("下一条"));
+    recordStopbtn = newButton(box, "recordStopbtn", QStringLiteral("停止"));
+    recordDeletebtn = newButton(box, "recordDeletebtn", QStringLiteral("删除"));
+    recordSaveAsbtn = newButton(box, "recordSaveAsbtn", QStringLiteral("另存为"));
+    for (QPushButton* b : {recordUpbtn, recordPlaybtn, recordDownbtn, recordStopbtn,
+                           recordDeletebtn, recordSaveAsbtn}) {
+        b->setAutoDefault(false);
+        row->addWidget(b);
+    }
+    recordPlaygrp = new QGroupBox(QStringLiteral("播放模式"), box);
+    recordPlaygrp->setObjectName(QStringLiteral("recordPlaygrp"));
+    auto* modes = new QHBoxLayout(recordPlaygrp);
+    recordPlayAllrb = new QRadioButton(QStringLiteral("全部"), recordPlaygrp);
+    recordPlayAllrb->setObjectName(QStringLiteral("recordPlayAllrb"));
+    recordPlaySingalrb = new QRadioButton(QStringLiteral("单条"), recordPlaygrp);
+    recordPlaySingalrb->setObjectName(QStringLiteral("recordPlaySingalrb"));
+    recordPlaySingalrb->setChecked(true);
+    recordPlayRepeatchk = new QCheckBox(QStringLiteral("重复"), recordPlaygrp);
+    recordPlayRepeatchk->setObjectName(QStringLiteral("recordPlayRepeatchk"));
+    for (QWidget* w :
+         {static_cast<QWidget*>(recordPlayAllrb), static_cast<QWidget*>(recordPlaySingalrb),
+          static_cast<QWidget*>(recordPlayRepeatchk)})
+        modes->addWidget(w);
+    row->addWidget(recordPlaygrp);
+    return box;
+}
+
+void TRecordPlayer::connectControls() {
+    const std::pair<QPushButton*, void (TRecordPlayer::*)()> buttons[] = {
+        {recordUpbtn, &TRecordPlayer::recordUpbtnClick},
+        {recordPlaybtn, &TRecordPlayer::recordPlaybtnClick},
+        {recordDownbtn, &TRecordPlayer::recordDownbtnClick},
+        {recordStopbtn, &TRecordPlayer::recordStopbtnClick},
+        {recordDeletebtn, &TRecordPlayer::recordDeletebtnClick},
+        {recordSaveAsbtn, &TRecordPlayer::recordSaveAsbtnClick},
+    };
+    for (const auto& [button, handler] : buttons)
+        connect(button, &QPushButton::clicked, this, handler);
+    connect(tmrRecordPlayer, &QTimer::timeout, this, &TRecordPlayer::tmrRecordPlayerTimer);
+    connect(trckbrRecordPlayer, &QSlider::valueChanged, this,
+            &TRecordPlayer::trckbrRecordPlayerChange);
+    connect(trckbrRecordPlayer, &QSlider::sliderPressed, this,
+            &TRecordPlayer::trckbrRecordPlayerPressed);
+    connect(trckbrRecordPlayer, &QSlider::sliderReleased, this,
+            &TRecordPlayer::trckbrRecordPlayerReleased);
+}
+
+// ---------------------------------------------------------------- window events
+
+void TRecordPlayer::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (frmMain) move(frmMain->geometry().center() - rect().center());
+    FormShow();
+}
+
+void TRecordPlayer::hideEvent(QHideEvent* event) {
+    QDialog::hideEvent(event);
+    FormHide();
+}
+
+void TRecordPlayer::closeEvent(QCloseEvent* event) {
+    recordPlayerClose();
+    QDialog::closeEvent(event);
+}
+
+void TRecordPlayer::FormShow() {
+    tmrRecordPlayer->start();
+    recordFolder_ = frmMain->UserDir + QLatin1String(platform::kRecordFolderName);
+    savedPosition_ = 0;
+    hideRequest_ = false;
+    frmMain->tvTree->setEnabled(false);
+    frmMain->sgList->setEnabled(false);
+    rememberedRow_ = selectedTopRow();
+    trckbrRecordPlayer->setValue(0);
+    tempFolder_ = recordFolder_ + QStringLiteral("/tmp/");
+    QDir().mkpath(tempFolder_);
+    frmMain->SelectCurrentRecording();
+    takeMainRecording();
+    if (OpenCurrent() == 0 && !playing_) startPlaying();
+}
+
+void TRecordPlayer::FormHide() {
+    if (frmMain) {
+        frmMain->tvTree->setEnabled(true);
+        frmMain->sgList->setEnabled(true);
+    }
+    tmrRecordPlayer->stop();
+    // The device lets go of the converted file before its folder goes.
+    CloseDevice();
+    if (frmMain && !tempFolder_.isEmpty()) frmMain->DeleteFolderTree(tempFolder_);
+    hideRequest_ = false;
+}
+
+void TRecordPlayer::recordPlayerClose() {
+    CloseDevice();
+}
+
+void TRecordPlayer::recordPlaybtnClick() {
+    if (playing_) {
+        recordPlaybtn->setText(QStringLiteral("播放"));
+        Pause();
+        playing_ = false;
+    } else {
+        startPlaying();
+    }
+}
+
+void TRecordPlayer::recordStopbtnClick() {
+    Stop();
+    SeekTo(0);
+    setPlaying(false);
+    trckbrRecordPlayer->setValue(0);
+}
+
+void TRecordPlayer::recordUpbtnClick() {
+    frmMain->SelectPreviousRecording();
+    const int top = selectedTopRow();
+    if (top == rememberedRow_) {
+        Stop();
+        SeekTo(0);
+        setPlaying(false);
+        trckbrRecordPlayer->setValue(0);
+        showMessage(QStringLiteral("已经到了最顶端！ "), QStringLiteral("提醒"),
+                    platform::MB_OK | platform::MB_ICONINFORMATION);
+        return;
+    }
+    rememberedRow_ = top;
+    frmMain->SelectCurrentRecording();
+    takeMainRecording();
+    CloseDevice();
+    if (OpenCurrent() == 0 && !playing_) startPlaying();
+}
+
+void TRecordPlayer::recordDownbtnClick() {
+    PlayNextRow();
+}
+
+void TRecordPlayer::recordDeletebtnClick() {
+    CloseDevice();
+    frmMain->DeleteRecordingsAndReload();
+    if (frmMain->SelectCurrentRecording() == 0) {
+        takeMainRecording();
+        OpenCurrent();
+    } else if (frmMain->sgList->grid()->rowCount() > 2) {
+        PlayNextRow();
+    } else {
+        hideRequest_ = true;
+    }
+}
+
+void TRecordPlayer::recordSaveAsbtnClick() {
+    const QString full = CurrentFullPath();
+    const QString source = IsSpeex() ? ConvertedPath() : full;
+    const QString suggested = QFileInfo(currentFile_).completeBaseName() + QStringLiteral(".wav");
+    tmrRecordPlayer->stop();
+    const QString target = shell::askRecordingTarget(this, suggested, {full, ConvertedPath()});
+    if (!target.isEmpty()) shell::saveRecordingCopy(source, target, false);
+    if (isVisible()) tmrRecordPlayer->start();
+}
+
+void TRecordPlayer::trckbrRecordPlayerChange() {
+    lblRecordTime->setText(FormatPlayTime(trckbrRecordPlayer->value()));
+}
+
+void TRecordPlayer::trckbrRecordPlayerPressed() {
+    recordPlaybtn->setText(QStringLiteral("播放"));
+    Stop();
+    playing_ = false;
+}
+
+void TRecordPlayer::trckbrRecordPlayerReleased() {
+    savedPosition_ = trckbrRecordPlayer->value();
+    recordPlaybtn->setText(QStringLiteral("暂停"));
+    SeekTo(savedPosition_);
+    Play();
+    playing_ = true;
+}
+
+// ---------------------------------------------------------------- the tick
+
+void TRecordPlayer::tmrRecordPlayerTimer() {
+    // A message box shown from inside a tick lets the timer fire again.
+    if (ticking_) return;
+    ticking_ = true;
+    if (playing_) {
+        trckbrRecordPlayer->setValue(GetPosition());
+        lblRecordTime->setText(FormatPlayTime(trckbrRecordPlayer->value()));
+    }
+    if (hideRequest_) {
+        hide();
+        ticking_ = false;
+        return;
+    }
+    lblRecNum->setText(QStringLiteral("第 ") + QString::number(segmentNumber_) +
+                       QStringLiteral(" 段"));
+    // Only a playing recording can reach its end.
+    if (playing_ && device_->isOpen() && trckbrRecordPlayer->maximum() > 0 &&
+        trckbrRecordPlayer->value() >= trckbrRecordPlayer->maximum())
+        endOfFile();
+    ticking_ = false;
+}
+
+void TRecordPlayer::endOfFile() {
+    if (TakeNextSegment()) {
+        CloseDevice();
+        if (OpenCurrent() == 0) {
+            savedPosition_ = 0;
+            Play();
+            setPlaying(true);
+        } else {
+            trckbrRecordPlayer->setValue(0);
+        }
+        return;
+    }
+    endOfFileByMode();
+}
+
+void TRecordPlayer::endOfFileByMode() {
+    const bool repeat = recordPlayRepeatchk->isChecked();
+    const bool all = recordPlayAllrb->isChecked();
+    if (all && (repeat || !frmMain->IsLastRecording())) {
+        PlayNextRow();
+        Play();
+        setPlaying(true);
+        return;
+    }
+    savedPosition_ = 0;
+    if (all) {  // the end of the list: ready at the start
+        trckbrRecordPlayer->setValue(0);
+        lblRecordTime->setText(QStringLiteral("0"));
+        setPlaying(false);
+        return;
+    }
+    if (!repeat) {
+        CloseDevice();
+        trckbrRecordPlayer->setValue(0);
+        lblRecordTime->setText(QStringLiteral("0"));
+    }
+    takeMainRecording();
+    if (OpenCurrent() != 0) {
+        trckbrRecordPlayer->setValue(0);
+    } else if (repeat) {
+        Play();
+        setPlaying(true);
+    } else {
+        setPlaying(false);
+    }
+}
+
+// ---------------------------------------------------------------- rows and files
+
+void TRecordPlayer::PlayNextRow() {
+    frmMain->SelectNextRecording();
+    rememberedRow_ = selectedTopRow();
+    if (frmMain->SelectCurrentRecording() == -1) {
+        hideRequest_ = true;
+        return;
+    }
+    takeMainRecording();
+    CloseDevice();
+    if (OpenCurrent() == 0 && !playing_) startPlaying();
+}
+
+int TRecordPlayer::SetRecordingFile(const QStringList& segments, const QStringList& notes) {
+    if (segments.isEmpty() || segments.first().isEmpty()) return -1;
+    segments_ = segments;
+    notes_ = notes;
+    segmentNumber_ = 0;
+    TakeNextSegment();
+    return 0;
+}
+
+bool TRecordPlayer::TakeNextSegment() {
+    if (segmentNumber_ >= segments_.size()) return false;
+    const QString& path = segments_[segmentNumber_++];
+    const QString relative = RelativeRecordingPath(path);
+    currentFile_ = relative.isEmpty() ? path : relative;
+    const QString suffix = QFileInfo(currentFile_).suffix();
+    currentExtension_ = suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix;
+    return true;
+}
+
+QString TRecordPlayer::CurrentFullPath() const {
+    return LocalRecordingPath(recordFolder_, currentFile_);
+}
+
+QString TRecordPlayer::ConvertedPath() const {
+    return tempFolder_ + convertedName(currentFile_);
+}
+
+bool TRecordPlayer::IsSpeex() const {
+    return currentExtension_ == QLatin1String(".spx") || currentExtension_ == QLatin1String(".SPX");
+}
+
+int TRecordPlayer::OpenCurrent() {
+    lblRecordName->setText(frmMain->Recording.name);
+    lblRecordFileName->setText(currentFile_);
+    lblNoteText->setText(notes_.value(segmentNumber_ - 1, QStringLiteral(" ")));
+    lblRecordTime->setText(QStringLiteral("00:00:00:00"));
+    lblRecordTimeLast->setText(QStringLiteral("00:00:00:00"));
+    QString full = CurrentFullPath();
+    const QFileInfo file(full);
+    if (full.isEmpty() || !file.isFile())
+        return warn(-1, QStringLiteral("录音文件不存在 ！ "), QStringLiteral(" 警告 "),
+                    platform::MB_ICONWARNING);
+    if (file.size() == 0)
+        return warn(-2, QStringLiteral(" 文件不完整 ！ "), QStringLiteral(" 警告 "),
+                    platform::MB_ICONWARNING);
+    EnableButtons(true);
+    if (IsSpeex()) {
+        const int converted = convertCurrent(full);
+        if (converted != 0) return converted;
+        full = ConvertedPath();
+    }
+    OpenWave(full);
+    return 0;
+}
+
+// A copy converted earlier while the player shows is used again.
+int TRecordPlayer::convertCurrent(const QString& source) {
+    const QString wav = ConvertedPath();
+    if (QFileInfo::exists(wav)) return 0;
+    if (!HasDiskSpace(source, tempFolder_))
+        return warn(-3, QStringLiteral(" 磁盘空间不足，请释放磁盘空间 ！ "),
+                    QStringLiteral(" 提醒"), platform::MB_ICONINFORMATION);
+    if (!TSpeex().SpeexToWav(source, wav))
+        return warn(-4, QStringLiteral(" 录音文件转换失败 ！ "), QStringLiteral(" 警告 "),
+                    platform::MB_ICONWARNING);
+    return 0;
+}
+
+int TRecordPlayer::warn(int result, const QString& text, const QString& caption, unsigned icon) {
+    EnableButtons(false);
+    showMessage(text, caption, platform::MB_OK | icon);
+    return result;
+}
+
+// The tick waits while a box shows, so no second box opens behind it.
+int TRecordPlayer::showMessage(const QString& text, const QString& caption, unsigned flags) {
+    const bool ticking = tmrRecordPlayer->isActive();
+    tmrRecordPlayer->stop();
+    const int answer = platform::MessageBox(text, caption, flags);
+    if (ticking && isVisible()) tmrRecordPlayer->start();
+    return answer;
+}
+
+bool TRecordPlayer::HasDiskSpace(const QString& file, const QString& folder) const {
+    const qint64 free = platform::diskSpace().freeBytes(folder);
+    if (free < 0) return true;  // unknown: let the conversion report a real failure
+    const qint64 size = QFileInfo(file).size();
+    return size * 10 / kMiB <= free / kMiB;
+}
+
+void TRecordPlayer::EnableButtons(bool enabled) {
+    for (QPushButton* b : {recordPlaybtn, recordStopbtn, recordDeletebtn, recordSaveAsbtn})
+        b->setEnabled(enabled);
+}
+
+void TRecordPlayer::takeMainRecording() {
+    SetRecordingFile(frmMain->Recording.segments, frmMain->Recording.notes);
+}
+
+int TRecordPlayer::selectedTopRow() const {
+    return frmMain->sgList->grid()->selection().top;
+}
+
+// ---------------------------------------------------------------- the device
+
+int TRecordPlayer::OpenWave(const QString& path) {
+    if (device_->isOpen()) CloseDevice();
+    if (!device_->open(path)) return 0;
+    const int length = GetLength();
+    lblRecordTimeLast->setText(FormatPlayTime(length));
+    trckbrRecordPlayer->setMaximum(qMax(0, length));
+    trckbrRecordPlayer->setValue(0);
+    return 1;
+}
+
+void TRecordPlayer::CloseDevice() {
+    savedPosition_ = 0;
+    setPlaying(false);
+    if (!device_->isOpen()) return;
+    device_->stop();
+    device_->close();
+}
+
+bool TRecordPlayer::Play() {
+    device_->seek(savedPosition_);
+    return device_->play();
+}
+
+void TRecordPlayer::Stop() {
+    device_->stop();
+}
+
+void TRecordPlayer::Pause() {
+    device_->pause();
+    savedPosition_ = GetPosition();
+}
+
+void TRecordPlayer::SeekTo(int ms) {
+    device_->seek(ms);
+    savedPosition_ = ms;
+}
+
+int TRecordPlayer::GetLength() const {
+    return device_->length();
+}
+
+int TRecordPlayer::GetPosition() const {
+    return device_->position();
+}
+
+void TRecordPlayer::setPlaying(bool playing) {
+    playing_ = playing;
+    recordPlaybtn->setText(playing ? QStringLiteral("暂停") : QStringLiteral("播放"));
+}
+
+void TRecordPlayer::startPlaying() {
+    recordPlaybtn->setText(QStringLiteral("暂停"));
+    Play();
+    playing_ = true;
 }

@@ -1,0 +1,81 @@
+#include "shell/RecordingSaveAs.h"
+
+#include <unistd.h>
+
+#include <QFile>
+#include <QFileInfo>
+#include <cstdio>
+
+#include "platform/FileDialogs.h"
+#include "platform/MessageService.h"
+#include "shell/recordPlay.h"
+
+namespace shell {
+
+namespace {
+
+bool isOneOf(const QString& chosen, const QStringList& files) {
+    const QString target = QFileInfo(chosen).canonicalFilePath();
+    if (target.isEmpty()) return false;  // a new file cannot be one of them
+    for (const QString& file : files)
+        if (QFileInfo(file).canonicalFilePath() == target) return true;
+    return false;
+}
+
+bool writeAll(QFile& out, QFile& in) {
+    while (!in.atEnd()) {
+        const QByteArray chunk = in.read(1 << 20);
+        if (chunk.isEmpty() && in.error() != QFileDevice::NoError) return false;
+        if (out.write(chunk) != chunk.size()) return false;
+    }
+    return out.flush() && ::fsync(out.handle()) == 0;
+}
+
+}  // namespace
+
+QString askRecordingTarget(QWidget* parent, const QString& suggested, const QStringList& ownFiles) {
+    const QString chosen = platform::fileDialogs().saveFileName(
+        parent, QStringLiteral("录音文件另存为"), suggested, QStringLiteral("备份文件 (*)"));
+    if (chosen.isEmpty()) return {};
+    if (isOneOf(chosen, ownFiles)) {
+        platform::MessageBox(QStringLiteral("不能覆盖录音文件本身！"), QStringLiteral("警告！！！"),
+                             platform::MB_OK | platform::MB_ICONWARNING);
+        return {};
+    }
+    if (QFileInfo::exists(chosen) &&
+        platform::MessageBox(QStringLiteral("确定覆盖旧的文件吗？"), QStringLiteral("警告！！！"),
+                             platform::MB_OKCANCEL | platform::MB_ICONINFORMATION) !=
+            platform::IDOK)
+        return {};
+    return chosen;
+}
+
+bool copyFileReplacing(const QString& source, const QString& target) {
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly)) return false;
+    const QString part = target + QStringLiteral(".part");
+    QFile out(part);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+    const bool written = writeAll(out, in);
+    out.close();
+    if (written && out.error() == QFileDevice::NoError &&
+        std::rename(QFile::encodeName(part).constData(), QFile::encodeName(target).constData()) ==
+            0)
+        return true;
+    QFile::remove(part);
+    return false;
+}
+
+bool saveRecordingCopy(const QString& source, const QString& target, bool convert) {
+    const bool saved =
+        convert ? TSpeex().SpeexToWav(source, target) : copyFileReplacing(source, target);
+    if (saved)
+        platform::MessageBox(QStringLiteral("保存成功！"), QStringLiteral("提示"),
+                             platform::MB_OK | platform::MB_ICONINFORMATION);
+    else
+        platform::MessageBox(QStringLiteral("保存失败！"), QStringLiteral("警告！！！"),
+                             platform::MB_OK | platform::MB_ICONWARNING);
+    return saved;
+}
+
+}  // namespace shell

@@ -1,0 +1,24 @@
+#pragma once
+// Saving a copy of a recording under a name the user picks, shared by the
+// player's save button and the list's save-as command.
+#include <QString>
+#include <QStringList>
+
+class QWidget;
+
+namespace shell {
+
+// Asks for the file to save to. Empty when the user cancelled, kept an
+// existing file, or chose one of `ownFiles` (the recording itself or its
+// converted copy, which the copy would truncate).
+QString askRecordingTarget(QWidget* parent, const QString& suggested, const QStringList& ownFiles);
+
+// Copies the source to the target, or with `convert` writes the WAV made from
+// the Speex source; the target is replaced only by a complete file. Tells the
+// user how it went; true on success.
+bool saveRecordingCopy(const QString& source, const QString& target, bool convert);
+
+// Copies a file whole beside the target, then renames it over the target.
+bool copyFileReplacing(const QString& source, const QString& target);
+
+}  // namespace shell

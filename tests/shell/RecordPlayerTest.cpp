@@ -1,0 +1,500 @@
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSlider>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeWidget>
+
+#include "platform/StringGrid.h"
+#include "platform/StringGridView.h"
+#include "platform/WavFile.h"
+#include "shell/UnitMain.h"
+#include "shell/recordPlay.h"
+#include "support/FakeAudioDevice.h"
+#include "support/FakeDiskSpace.h"
+#include "support/RecordViewFixture.h"
+#include "support/ScriptedFileDialogs.h"
+#include "support/SpeexFiles.h"
+
+namespace {
+
+const QString kCalls = QStringLiteral("通话录音管理");
+const QString kRecords = QStringLiteral("通话记录");
+
+QString recordingRow(int id, const QString& file) {
+    return QStringLiteral("%1|已接|张三%1|8001|2024-01-01|2024-01-01|10|%2| ").arg(id).arg(file);
+}
+
+QByteArray readAll(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The player over a fake device on a fake clock, above a record list the
+// test fills with recordings it writes into the user's recording folder.
+class RecordPlayerTest : public RecordViewFixture {
+protected:
+    void SetUp() override {
+        RecordViewFixture::SetUp();
+        RecordPlayer = new TRecordPlayer();
+        player = RecordPlayer;
+    }
+    void TearDown() override {
+        delete RecordPlayer;
+        RecordPlayer = nullptr;
+        RecordViewFixture::TearDown();
+    }
+    // Call recordings, each a WAV of the given length in ms under the category
+    // node (or the root), the first row selected.
+    void listWavs(const QList<int>& lengths, bool underCategory = true) {
+        selectNode(kCalls, underCategory ? QStringLiteral("已接电话录音") : QString());
+        QStringList rows;
+        for (int i = 0; i < lengths.size(); ++i) {
+            const QString name = QStringLiteral("d/f%1.wav").arg(i);
+            EXPECT_TRUE(writeWav(main->RecordDir + name, lengths[i]));
+            rows << recordingRow(i + 1, name);
+        }
+        fillList(kCallRecordingHeader, rows);
+    }
+    // Lets playing time pass, then one tick.
+    void playFor(int ms) {
+        audio.clock.advance(ms);
+        player->tmrRecordPlayerTimer();
+    }
+    QString caption() const { return player->recordPlaybtn->text(); }
+    int trackPosition() const { return player->trckbrRecordPlayer->value(); }
+
+    ScopedFakeAudio audio;
+    ScopedDiskSpace disk;
+    ScopedScriptedFileDialogs dialogs;
+    TRecordPlayer* player = nullptr;
+};
+
+TEST_F(RecordPlayerTest, ShowingPlaysTheSelectedRecordingAndLocksTheList) {
+    listWavs({1500, 800});
+    selectRows(2, 2);
+    player->show();
+    EXPECT_EQ(audio.log, (QStringList{"open f1.wav", "seek 0", "play"}));
+    EXPECT_TRUE(player->IsPlaying());
+    EXPECT_EQ(caption(), QStringLiteral("暂停"));
+    EXPECT_EQ(player->lblRecordName->text(), QStringLiteral("张三2"));
+    EXPECT_EQ(player->lblRecordFileName->text(), "d/f1.wav");
+    EXPECT_EQ(player->lblRecordTimeLast->text(), "00:00:00:00");
+    EXPECT_EQ(player->trckbrRecordPlayer->maximum(), 800);
+    EXPECT_FALSE(main->tvTree->isEnabled());
+    EXPECT_FALSE(main->sgList->isEnabled());
+    EXPECT_TRUE(player->tmrRecordPlayer->isActive());
+    EXPECT_TRUE(QDir(player->TempFolder()).exists());
+}
+
+TEST_F(RecordPlayerTest, PauseResumeStopAndTheTimeLabels) {
+    listWavs({125000});
+    player->show();
+    playFor(63500);
+    EXPECT_EQ(trackPosition(), 63500);
+    EXPECT_EQ(player->lblRecordTime->text(), "00:00:01:03");
+    EXPECT_EQ(player->lblRecordTimeLast->text(), "00:00:02:05");
+    player->recordPlaybtn->click();
+    EXPECT_EQ(caption(), QStringLiteral("播放"));
+    playFor(10000);
+    EXPECT_EQ(trackPosition(), 63500);
+    audio.log.clear();
+    player->recordPlaybtn->click();
+    EXPECT_EQ(audio.log, (QStringList{"seek 63500", "play"}));
+    playFor(1000);
+    EXPECT_EQ(trackPosition(), 64500);
+    player->recordStopbtn->click();
+    EXPECT_EQ(caption(), QStringLiteral("播放"));
+    EXPECT_EQ(trackPosition(), 0);
+    EXPECT_EQ(player->lblRecordTime->text(), "00:00:00:00");
+    EXPECT_FALSE(player->IsPlaying());
+    audio.log.clear();
+    player->recordPlaybtn->click();
+    EXPECT_EQ(audio.log, (QStringList{"seek 0", "play"}));
+}
+
+TEST_F(RecordPlayerTest, ReleasingTheTrackBarPlaysFromThere) {
+    listWavs({5000});
+    player->show();
+    player->recordPlaybtn->click();  // paused
+    player->trckbrRecordPlayerPressed();
+    player->trckbrRecordPlayer->setValue(3000);
+    EXPECT_EQ(player->lblRecordTime->text(), "00:00:00:03");
+    audio.log.clear();
+    player->trckbrRecordPlayerReleased();
+    EXPECT_EQ(audio.log, (QStringList{"seek 3000", "seek 3000", "play"}));
+    EXPECT_TRUE(player->IsPlaying());
+    playFor(500);
+    EXPECT_EQ(trackPosition(), 3500);
+}
+
+struct TimeCase {
+    const char* name;
+    qint64 ms;
+    const char* text;
+};
+
+class FormatPlayTimeTest : public ::testing::TestWithParam<TimeCase> {};
+
+TEST_P(FormatPlayTimeTest, DaysHoursMinutesSeconds) {
+    EXPECT_EQ(FormatPlayTime(GetParam().ms), QString::fromLatin1(GetParam().text));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Times, FormatPlayTimeTest,
+    ::testing::Values(TimeCase{"Negative", -5, "0"}, TimeCase{"Zero", 0, "00:00:00:00"},
+                      TimeCase{"MillisecondsDropped", 999, "00:00:00:00"},
+                      TimeCase{"HourMinuteSecond", 3723000, "00:01:02:03"},
+                      TimeCase{"LastOfADay", 86399999, "00:23:59:59"},
+                      TimeCase{"HundredDays", 100LL * 86400000, "100:00:00:00"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// What opening a recording finds: the file, the free space, and the result
+// with its message.
+struct OpenCase {
+    const char* name;
+    const char* file;  // below the recording folder
+    int bytes;         // -1: no file
+    qint64 freeBytes;  // -1: unknown
+    int result;
+    const char* text;
+    const char* caption;
+};
+
+class OpenStateTest : public RecordPlayerTest, public ::testing::WithParamInterface<OpenCase> {};
+
+TEST_P(OpenStateTest, RefusesWithItsMessageAndDisablesTheButtons) {
+    const OpenCase& c = GetParam();
+    disk.bytes = c.freeBytes;
+    selectNode(kCalls);
+    fillList(kCallRecordingHeader, {recordingRow(1, c.file)});
+    if (c.bytes >= 0) putRecording(c.file, QByteArray(c.bytes, 'x'));
+    player->show();
+    ASSERT_EQ(messages.boxes.size(), 1);
+    EXPECT_FALSE(player->IsPlaying());
+    messages.boxes.clear();
+    EXPECT_EQ(player->OpenCurrent(), c.result);
+    ASSERT_EQ(messages.boxes.size(), 1);
+    EXPECT_EQ(messages.boxes[0].text, QString::fromUtf8(c.text));
+    EXPECT_EQ(messages.boxes[0].caption, QString::fromUtf8(c.caption));
+    for (QPushButton* b : {player->recordPlaybtn, player->recordStopbtn, player->recordDeletebtn,
+                           player->recordSaveAsbtn})
+        EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
+    EXPECT_TRUE(player->recordUpbtn->isEnabled());
+    EXPECT_TRUE(player->recordDownbtn->isEnabled());
+    EXPECT_TRUE(audio.log.isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    States, OpenStateTest,
+    ::testing::Values(
+        OpenCase{"Missing", "d/a.wav", -1, -1, -1, "录音文件不存在 ！ ", " 警告 "},
+        OpenCase{"PathLeavingTheFolder", "../a.wav", -1, -1, -1, "录音文件不存在 ！ ", " 警告 "},
+        OpenCase{"Empty", "d/a.spx", 0, -1, -2, " 文件不完整 ！ ", " 警告 "},
+        OpenCase{"NoDiskSpace", "d/a.spx", 200000, 1000000, -3, " 磁盘空间不足，请释放磁盘空间 ！ ",
+                 " 提醒"},
+        OpenCase{"NotSpeex", "d/a.spx", 500, -1, -4, " 录音文件转换失败 ！ ", " 警告 "}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct SpaceCase {
+    const char* name;
+    qint64 fileBytes;  // -1: no file
+    qint64 freeBytes;
+    bool enough;
+};
+
+class DiskSpaceTest : public RecordPlayerTest, public ::testing::WithParamInterface<SpaceCase> {};
+
+TEST_P(DiskSpaceTest, TenTimesTheFileInWholeMiB) {
+    const SpaceCase& c = GetParam();
+    disk.bytes = c.freeBytes;
+    const QString file = c.fileBytes < 0 ? main->RecordDir + "none.spx"
+                                         : putRecording("a.spx", QByteArray(c.fileBytes, 'x'));
+    EXPECT_EQ(player->HasDiskSpace(file, main->RecordDir), c.enough);
+}
+
+INSTANTIATE_TEST_SUITE_P(Space, DiskSpaceTest,
+                         ::testing::Values(SpaceCase{"OneMiBWithTen", 1048576, 10 * 1048576, true},
+                                           SpaceCase{"OneMiBWithNineAndAHalf", 1048576,
+                                                     9 * 1048576 + 524288, false},
+                                           SpaceCase{"SmallFileWithNone", 100000, 0, true},
+                                           SpaceCase{"MissingFileCountsAsEmpty", -1, 0, true},
+                                           SpaceCase{"UnknownFreeSpacePasses", 1048576, -1, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(RecordPlayerTest, ASpeexRecordingIsConvertedOnceUnderItsWholePath) {
+    // Two recordings of one name in different folders keep their own sound.
+    selectNode(kCalls);
+    ASSERT_TRUE(writeBytes(main->RecordDir + "a/x.spx", QByteArray()));
+    QDir().mkpath(main->RecordDir + "a");
+    QDir().mkpath(main->RecordDir + "b");
+    ASSERT_TRUE(writeBytes(main->RecordDir + "a/x.spx", encodeSpeex({0, 1, 1000, 300.0, 8})));
+    ASSERT_TRUE(writeBytes(main->RecordDir + "b/x.spx", encodeSpeex({0, 1, 400, 300.0, 8})));
+    fillList(kCallRecordingHeader, {recordingRow(1, "a/x.spx"), recordingRow(2, "b/x.spx")});
+    player->show();
+    const int first = player->trckbrRecordPlayer->maximum();
+    const QString firstCopy = player->ConvertedPath();
+    player->recordDownbtn->click();
+    const int second = player->trckbrRecordPlayer->maximum();
+    EXPECT_NE(player->ConvertedPath(), firstCopy);
+    EXPECT_TRUE(QFile::exists(firstCopy));
+    EXPECT_GE(first, 1000);
+    EXPECT_LT(second, 500);
+    EXPECT_TRUE(messages.boxes.isEmpty());
+}
+
+// At the end of the last recording: the play mode, whether the whole root or
+// a category is listed, and what follows.
+struct ModeCase {
+    const char* name;
+    bool all;
+    bool repeat;
+    bool underCategory;
+    int row;  // selected afterwards
+    bool playing;
+    const char* open;  // the files opened after the end
+};
+
+class PlayModeTest : public RecordPlayerTest, public ::testing::WithParamInterface<ModeCase> {};
+
+TEST_P(PlayModeTest, AtTheEndOfTheLastRecording) {
+    const ModeCase& c = GetParam();
+    listWavs({300, 400, 500}, c.underCategory);
+    selectRows(3, 3);
+    player->recordPlayAllrb->setChecked(c.all);
+    player->recordPlaySingalrb->setChecked(!c.all);
+    player->recordPlayRepeatchk->setChecked(c.repeat);
+    player->show();
+    playFor(499);
+    EXPECT_TRUE(player->IsPlaying());
+    audio.log.clear();
+    playFor(1);
+    EXPECT_EQ(selectedTop(), c.row);
+    EXPECT_EQ(player->IsPlaying(), c.playing);
+    EXPECT_EQ(caption(), c.playing ? QStringLiteral("暂停") : QStringLiteral("播放"));
+    EXPECT_EQ(audio.log.filter("open").join(","), QString::fromLatin1(c.open));
+    if (!c.playing) {
+        EXPECT_EQ(trackPosition(), 0);
+    }
+    EXPECT_FALSE(player->HideRequested());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, PlayModeTest,
+    ::testing::Values(ModeCase{"OneOnceReopensReady", false, false, true, 3, false, "open f2.wav"},
+                      ModeCase{"OneRepeatedPlaysAgain", false, true, true, 3, true, "open f2.wav"},
+                      ModeCase{"AllOnceStopsAfterACategory", true, false, true, 3, false, ""},
+                      ModeCase{"AllOnceOfARootWraps", true, false, false, 1, true, "open f0.wav"},
+                      ModeCase{"AllRepeatedWraps", true, true, true, 1, true, "open f0.wav"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(RecordPlayerTest, PreviousAtTheFirstRecordingStopsThere) {
+    listWavs({1000, 1000});
+    player->show();
+    playFor(300);
+    player->recordUpbtn->click();
+    ASSERT_EQ(messages.boxes.size(), 1);
+    EXPECT_EQ(messages.boxes[0].text, QStringLiteral("已经到了最顶端！ "));
+    EXPECT_EQ(messages.boxes[0].caption, QStringLiteral("提醒"));
+    EXPECT_EQ(selectedTop(), 1);
+    EXPECT_FALSE(player->IsPlaying());
+    EXPECT_EQ(trackPosition(), 0);
+}
+
+TEST_F(RecordPlayerTest, NextWrapsAndPreviousGoesBack) {
+    listWavs({1000, 1000, 1000});
+    selectRows(3, 3);
+    player->show();
+    player->recordDownbtn->click();
+    EXPECT_EQ(selectedTop(), 1);
+    EXPECT_EQ(player->CurrentFile(), "d/f0.wav");
+    EXPECT_TRUE(player->IsPlaying());
+    player->recordDownbtn->click();
+    player->recordUpbtn->click();
+    EXPECT_EQ(selectedTop(), 1);
+    EXPECT_EQ(player->CurrentFile(), "d/f0.wav");
+    EXPECT_TRUE(messages.boxes.isEmpty());
+}
+
+TEST_F(RecordPlayerTest, ACallRecordPlaysItsRecordingsAsSegmentsInOrder) {
+    seed(
+        "INSERT INTO VoiceRecord (VRec_Id, CRec_Id, VRec_RecFile, VRec_Note) VALUES "
+        "(1, 5, '/mnt/mmc/record/c/one.wav', '甲'), (2, 5, '/mnt/mmc/record/c/two.wav', '乙')");
+    ASSERT_TRUE(writeWav(main->RecordDir + "c/one.wav", 300));
+    ASSERT_TRUE(writeWav(main->RecordDir + "c/two.wav", 200));
+    selectNode(kRecords, QStringLiteral("已拨电话"));
+    fillList(kCallRecordHeader, {"5|已拨|李四|8002|2024-01-02|30|有"});
+    player->show();
+    EXPECT_EQ(player->lblNoteText->text(), QStringLiteral("甲"));
+    playFor(300);
+    EXPECT_EQ(player->CurrentFile(), "c/two.wav");
+    EXPECT_EQ(player->lblNoteText->text(), QStringLiteral("乙"));
+    EXPECT_TRUE(player->IsPlaying());
+    playFor(10);
+    EXPECT_EQ(player->lblRecNum->text(), QStringLiteral("第 2 段"));
+    playFor(190);  // the last segment ends: one recording once, ready at its start
+    EXPECT_EQ(player->CurrentFile(), "c/one.wav");
+    EXPECT_EQ(player->SegmentNumber(), 1);
+    EXPECT_FALSE(player->IsPlaying());
+    EXPECT_EQ(audio.log.filter("open").join(","), "open one.wav,open two.wav,open one.wav");
+    EXPECT_TRUE(messages.boxes.isEmpty());
+}
+
+TEST_F(RecordPlayerTest, HidingClosesTheDeviceBeforeItsFolderIsDeleted) {
+    selectNode(kCalls);
+    ASSERT_TRUE(writeBytes(main->RecordDir + "x.spx", encodeSpeex({})));
+    fillList(kCallRecordingHeader, {recordingRow(1, "x.spx")});
+    player->show();
+    player->recordPlaybtn->click();  // paused: the device stays open
+    const QString temp = player->TempFolder();
+    ASSERT_TRUE(QFile::exists(player->ConvertedPath()));
+    bool folderAtClose = false;
+    audio.onClose = [&] { folderAtClose = QDir(temp).exists(); };
+    player->hide();
+    EXPECT_TRUE(folderAtClose);
+    EXPECT_EQ(audio.log.mid(audio.log.size() - 2), (QStringList{"stop", "close"}));
+    EXPECT_FALSE(QDir(temp).exists());
+    EXPECT_TRUE(main->tvTree->isEnabled());
+    EXPECT_TRUE(main->sgList->isEnabled());
+    EXPECT_FALSE(player->tmrRecordPlayer->isActive());
+    EXPECT_TRUE(QFile::exists(main->RecordDir + "x.spx"));
+}
+
+// Records whether the player's timer ran while each box showed.
+class TimerWatchingMessages : public ScriptedMessages {
+public:
+    int showMessage(const QString& text, const QString& caption, unsigned flags) override {
+        timerActive.append(RecordPlayer->tmrRecordPlayer->isActive());
+        return ScriptedMessages::showMessage(text, caption, flags);
+    }
+    QList<bool> timerActive;
+};
+
+TEST_F(RecordPlayerTest, TheTickWaitsWhileAMessageShows) {
+    // The second segment is missing: its message comes from inside a tick.
+    seed(
+        "INSERT INTO VoiceRecord (VRec_Id, CRec_Id, VRec_RecFile) VALUES "
+        "(1, 5, '/mnt/mmc/record/one.wav'), (2, 5, '/mnt/mmc/record/gone.wav')");
+    ASSERT_TRUE(writeWav(main->RecordDir + "one.wav", 100));
+    selectNode(kRecords);
+    fillList(kCallRecordHeader, {"5|已拨|李四|8002|2024-01-02|30|有"});
+    TimerWatchingMessages watching;
+    platform::setMessageService(&watching);
+    player->show();
+    playFor(100);
+    platform::setMessageService(&messages);
+    EXPECT_EQ(watching.texts(), QStringList{QStringLiteral("录音文件不存在 ！ ")});
+    EXPECT_EQ(watching.timerActive, QList<bool>{false});
+    EXPECT_TRUE(player->tmrRecordPlayer->isActive());
+}
+
+TEST_F(RecordPlayerTest, DeletingOpensTheRowThatIsSelectedAfterwards) {
+    listWavs({1000, 2000});
+    player->show();
+    audio.log.clear();
+    player->recordDeletebtn->click();
+    EXPECT_EQ(audio.log, (QStringList{"stop", "close", "open f0.wav"}));
+    EXPECT_FALSE(player->IsPlaying());
+    EXPECT_FALSE(player->HideRequested());
+}
+
+TEST_F(RecordPlayerTest, DeletingWithNoRecordingLeftHidesOnTheNextTick) {
+    listWavs({1000});
+    player->show();
+    main->sgList->grid()->clearRow(1);  // what the reload leaves: the header and one empty row
+    player->recordDeletebtn->click();
+    EXPECT_TRUE(player->HideRequested());
+    EXPECT_TRUE(player->isVisible());
+    player->tmrRecordPlayerTimer();
+    EXPECT_FALSE(player->isVisible());
+}
+
+TEST_F(RecordPlayerTest, DeletingARowWithoutRecordingGoesOnToTheNext) {
+    listWavs({1000, 2000, 3000});
+    player->show();
+    main->sgList->grid()->clearRow(1);
+    audio.log.clear();
+    player->recordDeletebtn->click();
+    EXPECT_EQ(selectedTop(), 2);
+    EXPECT_TRUE(player->IsPlaying());
+    EXPECT_EQ(audio.log.filter("open"), QStringList{"open f1.wav"});
+}
+
+TEST_F(RecordPlayerTest, ThePlayCommandsOfTheMainWindowShowThePlayer) {
+    listWavs({1000});
+    main->tlbPlayRecordbtn->setEnabled(true);
+    main->tlbPlayRecordbtn->click();
+    EXPECT_TRUE(player->isVisible());
+    player->hide();
+    main->pmiListPlayRecord->trigger();
+    EXPECT_TRUE(player->isVisible());
+}
+
+// Saving a copy from the player: the chosen file, what was there, the answer
+// to the question, and what the target holds afterwards.
+class PlayerSaveAsTest : public RecordPlayerTest {
+protected:
+    QString target() const { return folder.file("saved.wav"); }
+};
+
+TEST_F(PlayerSaveAsTest, AWavIsCopiedByteForByte) {
+    listWavs({700});
+    player->show();
+    dialogs.answer(target());
+    player->recordSaveAsbtn->click();
+    ASSERT_EQ(dialogs.asked.size(), 1);
+    EXPECT_EQ(dialogs.asked[0].title, QStringLiteral("录音文件另存为"));
+    EXPECT_EQ(dialogs.asked[0].suggested, "f0.wav");
+    EXPECT_EQ(readAll(target()), readAll(main->RecordDir + "d/f0.wav"));
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("保存成功！")});
+}
+
+TEST_F(PlayerSaveAsTest, ASpeexRecordingIsSavedAsItsWav) {
+    selectNode(kCalls);
+    ASSERT_TRUE(writeBytes(main->RecordDir + "x.spx", encodeSpeex({})));
+    fillList(kCallRecordingHeader, {recordingRow(1, "x.spx")});
+    player->show();
+    dialogs.answer(target());
+    player->recordSaveAsbtn->click();
+    EXPECT_EQ(dialogs.asked[0].suggested, "x.wav");
+    platform::WavAudio wav;
+    EXPECT_TRUE(platform::ReadWav(target(), wav));
+    EXPECT_GE(wav.durationMs(), 1000);
+}
+
+TEST_F(PlayerSaveAsTest, AnExistingTargetIsKeptOnCancel) {
+    listWavs({700});
+    player->show();
+    ASSERT_TRUE(writeBytes(target(), "old"));
+    dialogs.answer(target());
+    messages.answer(platform::IDCANCEL);
+    player->recordSaveAsbtn->click();
+    ASSERT_EQ(messages.boxes.size(), 1);
+    EXPECT_EQ(messages.boxes[0].text, QStringLiteral("确定覆盖旧的文件吗？"));
+    EXPECT_EQ(messages.boxes[0].caption, QStringLiteral("警告！！！"));
+    EXPECT_EQ(messages.boxes[0].buttons(), platform::MB_OKCANCEL);
+    EXPECT_EQ(readAll(target()), QByteArray("old"));
+    dialogs.answer(target());
+    messages.answer(platform::IDOK);
+    player->recordSaveAsbtn->click();
+    EXPECT_EQ(readAll(target()), readAll(main->RecordDir + "d/f0.wav"));
+}
+
+TEST_F(PlayerSaveAsTest, TheRecordingItselfIsNeverTheTarget) {
+    listWavs({700});
+    player->show();
+    const QByteArray before = readAll(main->RecordDir + "d/f0.wav");
+    dialogs.answer(main->RecordDir + "d/f0.wav");
+    messages.answer(platform::IDOK);
+    player->recordSaveAsbtn->click();
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("不能覆盖录音文件本身！")});
+    EXPECT_EQ(readAll(main->RecordDir + "d/f0.wav"), before);
+}
+
+}  // namespace
