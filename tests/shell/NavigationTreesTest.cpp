@@ -346,10 +346,13 @@ TEST_F(TreeChangeGate, RefusedKeyMoveKeepsTheOldNode) {
 TEST_F(TreeChangeGate, NoQuestionWhileThePlayerShows) {
     RecordPlayer = new TRecordPlayer();
     RecordPlayer->show();
+    // The showing player takes the tree out of use: a click neither asks nor moves.
+    EXPECT_FALSE(main_->tvTree->isEnabled());
+    const auto shownBefore = messages.boxes.size();  // the player's own, if any
     click(6);
-    EXPECT_TRUE(messages.boxes.isEmpty());
-    EXPECT_EQ(selectedIndex(), 6);
-    EXPECT_EQ(shapeIndex(), 4);  // the change handler does nothing meanwhile
+    EXPECT_EQ(messages.boxes.size(), shownBefore);
+    EXPECT_EQ(selectedIndex(), 4);
+    EXPECT_EQ(shapeIndex(), 4);
 }
 
 TEST_F(NavigationTrees, LoginOfANewUserShowsTheRecordTree) {
