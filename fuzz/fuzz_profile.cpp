@@ -20,9 +20,9 @@ QList<QByteArray> linesOf(const QString& path) {
     QFile file(path);
     FUZZ_CHECK(file.open(QIODevice::ReadOnly));
     QByteArray bytes = file.readAll();
-    if (bytes.endsWith('\n')) bytes.chop(1);
     QList<QByteArray> lines;
     if (bytes.isEmpty()) return lines;
+    if (bytes.endsWith('\n')) bytes.chop(1);
     for (QByteArray line : bytes.split('\n')) {
         if (line.endsWith('\r')) line.chop(1);
         lines << line;
