@@ -27,10 +27,6 @@ bool cardReceiveRunning = false;
 
 const QString kWarningCaption = QStringLiteral(" 警告 ！ ！ ！ ");
 
-bool playerShowing() {
-    return RecordPlayer && RecordPlayer->isVisible();
-}
-
 bool askOkCancel(const QString& question, const QString& caption, unsigned icon) {
     return platform::MessageBox(question, caption, platform::MB_OKCANCEL | icon) == platform::IDOK;
 }
