@@ -169,31 +169,33 @@ TEST_F(ExportTest, AShortLineIsSkippedWithAWarningAndALongOneCut) {
     EXPECT_EQ(dialog.sgExport->colCount(), 1 + 19);
 }
 
-TEST_F(ExportTest, CsvIsGbkWithCrLfAfterEveryLineAndQuotedWhereNeeded) {
+// The CSV bytes of one card of group "客户" with the avatar, name and mobile ticked.
+struct CsvCase {
+    const char* name;
+    QString cardName;
+    QString mobile;
+    QString csv;
+};
+
+class ExportCsvBytes : public ExportTest, public ::testing::WithParamInterface<CsvCase> {};
+
+TEST_P(ExportCsvBytes, AreGbkWithCrLfAfterEveryLineAndQuotedWhereNeeded) {
     const auto root = node({}, "名片管理", "名片管理");
-    const auto a = node(root, "1", "客户");
-    nodeFile("Grp1.tmp", {cardLine("张三", "\"a,b c\"")});
-    select(a);
+    select(node(root, "1", "客户"));
+    nodeFile("Grp1.tmp", {cardLine(GetParam().cardName, GetParam().mobile)});
     open(4);
-    for (int k = 2; k < 19; ++k) dialog.CheckBoxes[k]->setChecked(false);
-    dialog.CheckBoxes[5]->setChecked(true);
+    for (int k = 2; k < 19; ++k) dialog.CheckBoxes[k]->setChecked(k == 5);
     dialog.ExportToFile(folder.file("out.csv"));
-    EXPECT_EQ(bytes(folder.file("out.csv")),
-              platform::toAnsi("分组,头像,姓名,手机\r\n客户,0,张三,\"a,b c\"\r\n"));
+    EXPECT_EQ(bytes(folder.file("out.csv")), platform::toAnsi(GetParam().csv));
 }
 
-TEST_F(ExportTest, EmptyFieldsAreQuotedBlanksInCsv) {
-    const auto root = node({}, "名片管理", "名片管理");
-    const auto a = node(root, "1", "客户");
-    nodeFile("Grp1.tmp", {cardLine("甲", "")});
-    select(a);
-    open(4);
-    for (int k = 2; k < 19; ++k) dialog.CheckBoxes[k]->setChecked(false);
-    dialog.CheckBoxes[5]->setChecked(true);
-    dialog.ExportToFile(folder.file("out.csv"));
-    EXPECT_EQ(bytes(folder.file("out.csv")),
-              platform::toAnsi("分组,头像,姓名,手机\r\n客户,0,甲,\" \"\r\n"));
-}
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ExportCsvBytes,
+    ::testing::Values(CsvCase{"QuotesCommasAndBlanks", "张三", "\"a,b c\"",
+                              "分组,头像,姓名,手机\r\n客户,0,张三,\"a,b c\"\r\n"},
+                      CsvCase{"EmptyFieldIsAQuotedBlank", "甲", "",
+                              "分组,头像,姓名,手机\r\n客户,0,甲,\" \"\r\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 struct NameCase {
     const char* name;
