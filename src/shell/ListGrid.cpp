@@ -59,7 +59,12 @@ void TfrmMain::sgListSelectCell(int, int row) {
     UpdateCommandStates(row);
 }
 
+// In a call-record list the clicked row is the current recording.
 void TfrmMain::sgListClick() {
+    if (const QTreeWidgetItem* node = tvShape->currentItem()) {
+        const QTreeWidgetItem* owner = node->parent() ? node->parent() : node;
+        if (owner->text(0) == QStringLiteral("通话记录")) SelectCurrentRecording();
+    }
     HeaderClicked = false;
 }
 

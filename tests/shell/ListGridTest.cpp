@@ -208,3 +208,27 @@ TEST_F(ListGrid, SplittersNeverHideTheTreeBarOrTheEditPanel) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ListGrid, ClickedCallRecordBecomesTheCurrentRecording) {
+    select({"通话记录", "1"});
+    fillList({"序号", "通话状态", "姓名", "电话号码", "电话时间", "通话时长", "录音文件"},
+             {{"12", "1", QStringLiteral("张三"), "8001", "t", "30", "有"},
+              {"13", "1", QStringLiteral("李四"), "8002", "t", "40", "无"}});
+    clickRow(1, 2);
+    EXPECT_EQ(main_->Recording.id, "12");
+    EXPECT_EQ(main_->Recording.name, QStringLiteral("张三"));
+    key(Qt::Key_Down);
+    EXPECT_EQ(main_->Recording.id, "13");
+    EXPECT_FALSE(main_->tlbPlayRecordbtn->isEnabled());
+}
+
+TEST_F(ListGrid, ClickInARecordingListLeavesTheCurrentRecording) {
+    select({"通话录音管理"});
+    recordings({{"1", "10"}, {"2", "9"}});
+    clickRow(2, 2);
+    EXPECT_TRUE(main_->Recording.id.isEmpty());
+}
+
+}  // namespace
