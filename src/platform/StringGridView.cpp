@@ -223,6 +223,14 @@ int StringGridView::visibleRowCount() const {
     return count;
 }
 
+void StringGridView::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
+    const bool rowMoved = selectionBehavior() == SelectRows && current.isValid() &&
+                          (!previous.isValid() || current.row() != previous.row());
+    const int left = horizontalScrollBar()->value();
+    QTableView::currentChanged(current, previous);
+    if (rowMoved) horizontalScrollBar()->setValue(left);
+}
+
 void StringGridView::gridDestroyed() {
     // The model forgets the grid by itself; nothing left to follow here.
 }

@@ -87,6 +87,11 @@ signals:
     // A click on a cell of the header row.
     void fixedCellClicked(int col, int row);
 
+protected:
+    // With whole rows selected, a move to another row keeps the horizontal
+    // scroll position: the row moved, not the column.
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+
 private:
     void gridCellsChanged(int, int) override {}
     void gridAboutToInsertRows(int, int) override {}

@@ -142,6 +142,8 @@ TfrmMain::TfrmMain(QWidget* owner) : QMainWindow(owner) {
     connectRecordingCommands();
     ConnectTransferCommands();
     connectNavigation();
+    wireViewCommands();
+    wireListGrid();
     resize(1308, 723);
 
     HelpFile = platform::ProgramFolder::withExtension(QStringLiteral("hlp"));
@@ -388,7 +390,7 @@ QWidget* TfrmMain::buildEditPanel() {
     auto* column = new QVBoxLayout(pnlEdit);
     column->setContentsMargins(0, 0, 0, 0);
     editGrid_ = std::make_unique<platform::StringGrid>(2, 2);
-    // Row r stands for list column r; column 0 holds its caption.
+    // Editor row r stands for list column r: no header row, captions in column 0.
     editGrid_->setFixedRows(0);
     editGrid_->setFixedCols(1);
     sgEdit = new platform::StringGridView(editGrid_.get(), pnlEdit);
@@ -587,68 +589,4 @@ void TfrmMain::ChangeUserBtnClick() {
 void TfrmMain::ExitBtnClick() {
     if (RecordPlayer && RecordPlayer->isVisible()) return;
     ExitApplication();
-}
-
-// ---------------------------------------------------------------- save gate
-
-bool TfrmMain::ConfirmSaveChanges() {
-    if (!tvShape->currentItem()) return true;
-    if (!tlbEditSave->isEnabled()) return true;
-    platform::messages().beep();
-    const int answer = platform::MessageBox(saveQuestion(), QStringLiteral(" 警告 ！ ！ ！ "),
-                                            platform::MB_YESNO | platform::MB_ICONINFORMATION);
-    if (answer == platform::IDYES) {
-        const bool saved = SaveCurrentList();
-        DeleteCacheFiles();
-        tlbEditSave->setEnabled(!saved);
-        pmiListSave->setEnabled(!saved);
-        return saved;
-    }
-    tlbEditSave->setEnabled(false);
-    pmiListSave->setEnabled(false);
-    ShowSelectedNode();
-    return false;
-}
-
-// The question by the root and depth of the selected node.
-QString TfrmMain::saveQuestion() const {
-    const QTreeWidgetItem* node = tvShape->currentItem();
-    const QTreeWidgetItem* root = node;
-    int level = 0;
-    while (root->parent()) {
-        root = root->parent();
-        ++level;
-    }
-    const QString rootText = root->text(0);
-    if (rootText == QStringLiteral("名片管理"))
-        return level == 0 ? QStringLiteral("分组列表已被修改，要保存吗？")
-                          : QStringLiteral("名片已经修改，要保存吗？");
-    if (rootText == QStringLiteral("内部通讯"))
-        return level == 0 ? QStringLiteral("部门列表已被修改，要保存吗？")
-                          : QStringLiteral("内部名片已经修改，要保存吗？");
-    if (rootText == QStringLiteral("本地资讯"))
-        return level == 0 ? QStringLiteral("资讯列表已被修改，要保存吗？")
-                          : QStringLiteral("资讯内容已经修改，要保存吗？");
-    if (rootText == QStringLiteral("通话录音管理"))
-        return QStringLiteral("通话录音备注内容已修改,要保存吗?");
-    if (rootText == QStringLiteral("本地录音管理"))
-        return QStringLiteral("本地录音标题已修改,要保存吗?");
-    return QString();
-}
-
-void TfrmMain::ShowRecordView() {
-    ToolBarCard->hide();
-    PanelThjlSerc->show();
-    ToolBarRec->show();
-    LoadRecordTree();
-    ClearEditor();
-}
-
-void TfrmMain::DeleteCacheFiles() {
-    if (CacheDir.isEmpty()) return;
-    QDir cache(CacheDir);
-    const QStringList files =
-        cache.entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    // Files that cannot be deleted (in use) are left without a message.
-    for (const QString& name : files) cache.remove(name);
 }

@@ -14,6 +14,7 @@
 class QAction;
 class QDateEdit;
 class QLabel;
+class QLineEdit;
 class QMenu;
 class QProgressBar;
 class QSplitter;
@@ -33,6 +34,7 @@ class StringGridView;
 
 namespace shell {
 struct TreeLines;
+struct CommandStates;
 }  // namespace shell
 
 class TAppDebug;
@@ -86,11 +88,58 @@ public:
     // Shows the record view's tool bar and search bar; the record tree is
     // built there once the trees exist.
     void ShowRecordView();
+    void ShowCardView();
 
+    // --- command states, Save state and counters ---
+    // Tree and list command states for the selected tvTree node and the list
+    // row given (callers pass the changed row, or 1 after a reload).
+    void UpdateCommandStates(int row);
+    // Save enabled exactly when a list row carries the changed bit.
+    void UpdateSaveState();
+    // "当前分组中的记录数：" and the count into status panel 2.
+    void ShowRecordCount();
+    // The icon menu's choice (0 to 15) into the editor and the list row.
+    void SetCardIcon(int icon);
+    // A key typed into the editor; on a card's icon row it becomes the icon
+    // (a digit, anything else "0") and true is answered: the key is used up.
+    bool sgEditKeyPress(QChar& key);
+
+    // --- folders ---
     // Deletes a folder with everything in it; true when it is gone. Only a
     // folder inside the data folder, or the folder the user chose for a
     // backup (chosenFolder) or one inside it, is ever deleted.
     bool DeleteFolderTree(const QString& path, const QString& chosenFolder = QString());
+
+    // --- status bar, timers, progress ---
+    void CheckUsbConnection();
+    void ProgressStart(int maximum);
+    void ProgressReset();
+    void ProgressStep();
+    void tmStatusTimer();
+    void tmMainTimer();
+    // Keeps the bottom row of the selection in sight when the list shrinks.
+    void pnlListResize();
+
+    // --- view, help and about commands ---
+    void RecordBtnClick();
+    void CardBtnClick();
+    void ShowHelp();
+    void HelpBtnClick();
+    void HelpPmClick();
+    void AboutPmClick();
+    void sbCollapseClick();
+
+    // --- list grid ---
+    // The selected row of sgList changed to `row`.
+    void sgListSelectCell(int column, int row);
+    void sgListClick();
+    void sgListFixedCellClick(int column, int row);
+    // Sorts rows 1 to the last of any string grid by one column, keeping the
+    // order of equal keys; the main list's next header click sorts the other way.
+    void SortGrid(platform::StringGrid* grid, int column, bool compareAsText, bool ascending);
+    void pmiTreeExpandClick();
+    void pmiTreeCloseClick();
+
 
     // --- current recording (defined beside the player) ---
     // Takes the selected list row as the current recording: 0, or -1 when the
@@ -181,10 +230,6 @@ public:
     void SetCallRecordingColumns();
     void SetCallRecordColumns();
 
-    // --- view states (stand-ins until the views land) ---
-    void UpdateSaveState();
-    void UpdateCommandStates(int row);
-    void ShowRecordCount();
 
     // Window events.
     void FormShow();
@@ -304,6 +349,8 @@ public:
     QProgressBar* prbMain = nullptr;
     QTimer* tmStatus = nullptr;
     QTimer* tmMain = nullptr;
+    // The record search's duration field; the record search bar creates it.
+    QLineEdit* TimeLastEdt = nullptr;
 
     // --- shared state ---
     QString HelpFile;       // the program file's name with ".hlp"; no command opens it
@@ -324,8 +371,6 @@ public:
     bool SortAscending = true;
     bool HeaderClicked = false;
     int LastSelectedRow = 0;
-    int KeptFirstColumn = 1;
-    bool ScrollRestorePending = false;
     bool CardMode = false;
     std::atomic<bool> UsbConnected{false};
     CurrentRecording Recording;
@@ -363,7 +408,12 @@ private:
     void endCacheProgress();
 
     void saveSettings();
-    QString saveQuestion() const;
+    void wireViewCommands();
+    void wireListGrid();
+    void registerExportProgress();
+    void applyCommandStates(const shell::CommandStates& states);
+    int listStatusColumn() const;
+    void setUsbConnImage(int index);
 
     std::unique_ptr<platform::StringGrid> listGrid_;
     std::unique_ptr<platform::StringGrid> editGrid_;

@@ -1,0 +1,86 @@
+// Emptying the cache folder and deleting folder trees, both kept to the
+// folders the program owns.
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include "core/ParamL.h"
+#include "shell/UnitMain.h"
+
+namespace {
+
+// The folder's real place, links resolved; empty when it does not exist.
+QString realFolder(const QString& folder) {
+    return folder.isEmpty() ? QString() : QFileInfo(folder).canonicalFilePath();
+}
+
+bool isInside(const QString& path, const QString& folder, bool orSame) {
+    if (folder.isEmpty()) return false;
+    if (orSame && path == folder) return true;
+    return path.startsWith(folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/'));
+}
+
+// Where the entry itself lies: its folder's real place and its own name, so
+// that a link is judged where it stands, not where it points.
+QString realPlaceOf(const QString& path) {
+    const QFileInfo info(path);
+    const QString parent = realFolder(info.absolutePath());
+    if (parent.isEmpty()) return QString();
+    return parent == QLatin1String("/") ? parent + info.fileName()
+                                        : parent + QLatin1Char('/') + info.fileName();
+}
+
+bool removeEntry(const QFileInfo& entry);
+
+// Everything inside first, stopping at the first failure, then the folder.
+bool removeTree(const QString& folder) {
+    QFile::setPermissions(folder, QFile::permissions(folder) | QFile::ReadOwner |
+                                      QFile::WriteOwner | QFile::ExeOwner);
+    const QFileInfoList entries = QDir(folder).entryInfoList(QDir::AllEntries | QDir::Hidden |
+                                                             QDir::System | QDir::NoDotAndDotDot);
+    for (const QFileInfo& entry : entries)
+        if (!removeEntry(entry)) return false;
+    return QDir().rmdir(folder);
+}
+
+// A link is removed itself and never followed.
+bool removeEntry(const QFileInfo& entry) {
+    const QString path = entry.absoluteFilePath();
+    if (entry.isSymLink()) return QFile::remove(path);
+    if (entry.isDir()) return removeTree(path);
+    QFile::setPermissions(path, QFile::permissions(path) | QFile::WriteOwner);
+    return QFile::remove(path);
+}
+
+}  // namespace
+
+void TfrmMain::DeleteCacheFiles() {
+    if (CacheDir.isEmpty()) return;
+    // A cache folder that is a link would lead the deletion elsewhere.
+    QString folder = CacheDir;
+    while (folder.size() > 1 && folder.endsWith(QLatin1Char('/'))) folder.chop(1);
+    if (QFileInfo(folder).isSymLink()) return;
+    QDir cache(folder);
+    const QStringList files =
+        cache.entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks);
+    // Files that cannot be deleted (in use) are left without a message.
+    for (const QString& name : files) cache.remove(name);
+}
+
+bool TfrmMain::DeleteFolderTree(const QString& path, const QString& chosenFolder) {
+    if (path.isEmpty() || QDir::isRelativePath(path)) return false;
+    const QString place = realPlaceOf(QDir::cleanPath(path));
+    if (place.isEmpty() || place == QLatin1String("/")) return false;
+    const QString dataFolder = ParamL ? realFolder(ParamL->DataDir) : QString();
+    const QString chosen =
+        QDir::isAbsolutePath(chosenFolder) ? realPlaceOf(chosenFolder) : QString();
+    if (!isInside(place, dataFolder, false) &&
+        !(chosen != QLatin1String("/") && isInside(place, chosen, true)))
+        return false;
+    const QFileInfo entry(place);
+    if (entry.isSymLink()) return QFile::remove(place);
+    if (!entry.isDir()) return false;
+    // The current folder must not hold on to what is being removed.
+    if (isInside(QDir::currentPath(), place, true)) QDir::setCurrent(entry.absolutePath());
+    return removeTree(place);
+}

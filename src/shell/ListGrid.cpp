@@ -1,0 +1,98 @@
+// What the list grid does as the user moves through it: the ask-to-save step
+// on a row change, sorting by a header click, and the tree menu's expand and
+// collapse.
+#include <QAction>
+#include <QGuiApplication>
+#include <QSplitter>
+#include <QToolButton>
+#include <QTreeWidget>
+
+#include "database/GridRows.h"
+#include "platform/StringGrid.h"
+#include "platform/StringGridView.h"
+#include "shell/GridSort.h"
+#include "shell/UnitMain.h"
+#include "shell/recordPlay.h"
+
+namespace {
+
+bool playerShowing() {
+    return RecordPlayer && RecordPlayer->isVisible();
+}
+
+const QTreeWidgetItem* rootOf(const QTreeWidgetItem* node) {
+    while (node->parent()) node = node->parent();
+    return node;
+}
+
+// The columns of the record lists that hold numbers (id and duration); the
+// card lists are never sorted.
+QList<int> numericColumnsOf(const QString& root) {
+    if (root == QStringLiteral("通话录音管理")) return {0, 6};
+    if (root == QStringLiteral("通话记录")) return {0, 5};
+    if (root == QStringLiteral("本地录音管理")) return {0, 3};
+    return {};
+}
+
+}  // namespace
+
+void TfrmMain::wireListGrid() {
+    // A keyboard move is a click as well; a mouse click reports itself.
+    connect(sgList, &platform::StringGridView::currentCellChanged, this, [this](int col, int row) {
+        sgListSelectCell(col, row);
+        if (QGuiApplication::mouseButtons() == Qt::NoButton) sgListClick();
+    });
+    connect(sgList, &QAbstractItemView::clicked, this, [this] { sgListClick(); });
+    connect(sgList, &platform::StringGridView::fixedCellClicked, this,
+            &TfrmMain::sgListFixedCellClick);
+    connect(pmiTreeExpand, &QAction::triggered, this, &TfrmMain::pmiTreeExpandClick);
+    connect(pmiTreeClose, &QAction::triggered, this, &TfrmMain::pmiTreeCloseClick);
+    // Neither the tree's tool bar nor the edit panel may vanish behind a splitter.
+    splHorazontal->setChildrenCollapsible(false);
+    splVertical->setChildrenCollapsible(false);
+}
+
+void TfrmMain::sgListSelectCell(int, int row) {
+    if (row == LastSelectedRow) return;
+    LastSelectedRow = row;
+    if (!ConfirmSaveChanges()) return;
+    UpdateCommandStates(row);
+}
+
+// In a call-record list the clicked row is the current recording.
+void TfrmMain::sgListClick() {
+    if (const QTreeWidgetItem* node = tvShape->currentItem()) {
+        const QTreeWidgetItem* owner = node->parent() ? node->parent() : node;
+        if (owner->text(0) == QStringLiteral("通话记录")) SelectCurrentRecording();
+    }
+    HeaderClicked = false;
+}
+
+void TfrmMain::sgListFixedCellClick(int column, int) {
+    // A double-click that follows on the header must not open the player.
+    HeaderClicked = true;
+    const QTreeWidgetItem* node = tvShape->currentItem();
+    if (!node) return;
+    const QList<int> numeric = numericColumnsOf(rootOf(node)->text(0));
+    if (numeric.isEmpty()) return;
+    platform::StringGrid* list = sgList->grid();
+    // An empty list has no id in its first row.
+    if (TrimmedField(list->cell(0, 1)).compare(QStringLiteral("0")) <= 0) return;
+    SortGrid(list, column, !numeric.contains(column), SortAscending);
+}
+
+void TfrmMain::SortGrid(platform::StringGrid* grid, int column, bool compareAsText,
+                        bool ascending) {
+    SortAscending = !ascending;
+    if (grid) shell::SortGridRows(*grid, column, compareAsText, ascending);
+}
+
+void TfrmMain::pmiTreeExpandClick() {
+    if (!playerShowing()) tvTree->expandAll();
+}
+
+void TfrmMain::pmiTreeCloseClick() {
+    if (playerShowing()) return;
+    tvTree->collapseAll();
+    ShowSelectedNode();
+}

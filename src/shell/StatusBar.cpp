@@ -1,0 +1,102 @@
+// The status bar: clock, telephone connection and counters, refreshed by the
+// status timer; the progress bar that long list exports drive.
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QProgressBar>
+#include <QStatusBar>
+#include <QToolButton>
+
+#include "core/ParamL.h"
+#include "database/ExportProgress.h"
+#include "database/SharedServices.h"
+#include "platform/Clock.h"
+#include "platform/StringGridView.h"
+#include "shell/CommandStates.h"
+#include "shell/UnitMain.h"
+
+namespace {
+
+// The exports report their rows to the main window's progress bar while the
+// window lives.
+class WindowExportProgress : public QObject, public ExportProgress {
+public:
+    explicit WindowExportProgress(TfrmMain* window) : QObject(window), window_(window) {
+        setExportProgress(this);
+    }
+    ~WindowExportProgress() override {
+        if (exportProgress() == this) setExportProgress(nullptr);
+    }
+    void ProgressStart(int maximum) override { window_->ProgressStart(maximum); }
+    void ProgressStep() override { window_->ProgressStep(); }
+    void ProgressReset() override { window_->ProgressReset(); }
+
+private:
+    TfrmMain* window_;
+};
+
+// The locale's short date and its time with seconds; the zone that the
+// locale's long time format adds says nothing on a desk.
+QString clockText(const QDateTime& now) {
+    const QLocale locale;
+    QString timeFormat = locale.timeFormat(QLocale::LongFormat);
+    timeFormat.remove(QLatin1Char('t'));
+    return locale.toString(now.date(), QLocale::ShortFormat) + QLatin1Char(' ') +
+           locale.toString(now.time(), timeFormat.trimmed());
+}
+
+}  // namespace
+
+void TfrmMain::registerExportProgress() {
+    new WindowExportProgress(this);
+}
+
+void TfrmMain::tmStatusTimer() {
+    StatusPanel(1)->setText(clockText(platform::clock().now()));
+    CheckUsbConnection();
+    lblCount->setText(shell::RowCounterText(*sgList->grid()));
+}
+
+void TfrmMain::tmMainTimer() {
+    if (TimeLastEdt && TimeLastEdt->text().isEmpty()) TimeLastEdt->setText(QStringLiteral("0"));
+}
+
+// Written here on the window thread only; the receiving workers read the flag.
+void TfrmMain::CheckUsbConnection() {
+    QStringList ports;
+    FindUsbSerialPort(ports);
+    const bool found = !ports.isEmpty();
+    if (found) {
+        if (ParamL) ParamL->PortName = ports.first();
+        StatusPanel(2)->setText(QStringLiteral("连接成功端口为:") + ports.first());
+    } else {
+        StatusPanel(2)->setText(QStringLiteral("连接失败"));
+    }
+    setUsbConnImage(found ? 1 : 2);
+    UsbConnected.store(found);
+}
+
+void TfrmMain::setUsbConnImage(int index) {
+    UsbConnBtn->setProperty("imageIndex", index);
+}
+
+void TfrmMain::ProgressStart(int maximum) {
+    prbMain->setMaximum(maximum);
+    prbMain->setValue(0);
+}
+
+void TfrmMain::ProgressReset() {
+    prbMain->setValue(0);
+}
+
+void TfrmMain::ProgressStep() {
+    prbMain->setValue(std::min(prbMain->value() + 1, prbMain->maximum()));
+}
+
+void TfrmMain::pnlListResize() {
+    const platform::GridSelection selection = sgList->grid()->selection();
+    if (selection.isEmpty()) return;
+    const int visible = sgList->visibleRowCount();
+    if (visible > 0 && selection.bottom >= sgList->topRow() + visible)
+        sgList->setTopRow(selection.bottom - visible + 1);
+}
