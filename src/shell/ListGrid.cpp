@@ -16,10 +16,6 @@
 
 namespace {
 
-bool playerShowing() {
-    return RecordPlayer && RecordPlayer->isVisible();
-}
-
 const QTreeWidgetItem* rootOf(const QTreeWidgetItem* node) {
     while (node->parent()) node = node->parent();
     return node;

@@ -19,10 +19,6 @@
 
 namespace {
 
-bool playerShowing() {
-    return RecordPlayer && RecordPlayer->isVisible();
-}
-
 // Hands the events of one kind that reach a control to a member first; the
 // member answers whether it used the event up.
 class EventHook : public QObject {

@@ -428,7 +428,9 @@ TEST_F(RecordPlayerTest, DeletingARowWithoutRecordingGoesOnToTheNext) {
 
 TEST_F(RecordPlayerTest, ThePlayCommandsOfTheMainWindowShowThePlayer) {
     listWavs({1000});
-    main->tlbPlayRecordbtn->setEnabled(true);
+    // The list was filled by hand: let the row's states enable the commands.
+    main->UpdateCommandStates(1);
+    ASSERT_TRUE(main->pmiListPlayRecord->isEnabled());
     main->tlbPlayRecordbtn->click();
     EXPECT_TRUE(player->isVisible());
     player->hide();

@@ -131,10 +131,10 @@ TEST_F(ViewWindow, GateWithNothingPendingAsksNothing) {
 
 TEST_F(ViewWindow, GateYesWithAFailingSaveKeepsSaveAndCancels) {
     login();
+    main_->ShowCardView();
     select({"内部通讯"});
     main_->tlbEditSave->setEnabled(true);
     touch(main_->CacheDir + "Deps.lst");
-    main_->ShowCardView();
     messages.answer(platform::IDYES);
     main_->RecordBtn->click();
     EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("部门列表已被修改，要保存吗？")});
@@ -181,6 +181,10 @@ TEST_F(ViewWindow, ViewSwitchHelpAndAboutDoNothingWhileThePlayerShows) {
     main_->show();
     main_->RecordBtn->click();
     showPlayer();
+    // Nothing to play here: the player says so and stays up.
+    ASSERT_EQ(messages.texts(), QStringList{QStringLiteral("录音文件不存在 ！ ")});
+    ASSERT_TRUE(RecordPlayer->isVisible());
+    messages.boxes.clear();
     main_->CardBtn->click();
     main_->HelpBtn->click();
     main_->AboutPm->trigger();
@@ -207,6 +211,11 @@ protected:
     void SetUp() override {
         ViewWindow::SetUp();
         select({"名片管理", "1"});
+        fillCard();
+    }
+    // One card with icon 3 and an unchanged status, its row and the editor's
+    // icon row selected.
+    void fillCard() {
         QStringList header = {"头像", "姓名"};
         while (header.size() < 22) header << QString("列%1").arg(header.size());
         header << QStringLiteral("状态");
@@ -243,8 +252,9 @@ TEST_F(IconKeys, OtherRowsAndTheRootAreLeftToTheEditor) {
     editor().setRow(1);
     type("7");
     EXPECT_EQ(list().cell(0, 1), "3");
-    editor().setRow(0);
     select({"名片管理"});
+    // Selecting the root reloads the list; the same card is put back by hand.
+    fillCard();
     type("7");
     EXPECT_EQ(list().cell(0, 1), "3");
     EXPECT_EQ(list().cell(22, 1), "0");
