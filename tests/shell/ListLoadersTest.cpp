@@ -3,9 +3,9 @@
 #include <QDir>
 #include <QFile>
 
-#include "MainWindowFixture.h"
 #include "platform/StringGrid.h"
 #include "platform/StringGridView.h"
+#include "support/MainWindowFixture.h"
 
 namespace {
 

@@ -11,10 +11,10 @@
 #include <QToolButton>
 #include <algorithm>
 
-#include "MainWindowFixture.h"
 #include "core/GroupIndex.h"
 #include "platform/MessageService.h"
 #include "shell/UnitLogin.h"
+#include "support/MainWindowFixture.h"
 
 using shell::NodeAt;
 
