@@ -11,6 +11,7 @@
 #include "database/ListFile.h"
 #include "database/Pinyin.h"
 #include "database/StatusDigit.h"
+#include "editing/GridColumns.h"
 #include "platform/StringGrid.h"
 
 namespace {
@@ -79,39 +80,6 @@ const MemberKindTable<RESMEMBER> kLocalResources{
     &TDBApp::UpdateLocalResource,
     [](RESMEMBER&) {}};
 
-// The grid column of every captioned field, found once per save.
-template <class R>
-class ColumnMap {
-public:
-    bool locate(const R& captions) {
-        const QString header = CaptionHeader(captions);
-        for (const auto& f : RecordLayout<R>::fields) {
-            if (!f.key) continue;
-            const int col = IndexOfLabel(header, captions.*f.field);
-            if (col < 0) return false;
-            columns_.push_back({f.field, col});
-        }
-        return true;
-    }
-    int operator[](QString R::*field) const {
-        for (const auto& c : columns_)
-            if (c.field == field) return c.col;
-        return -1;
-    }
-    R record(const platform::StringGrid& grid, int row) const {
-        R r;
-        for (const auto& c : columns_) r.*c.field = TrimmedField(grid.cell(c.col, row));
-        return r;
-    }
-
-private:
-    struct Column {
-        QString R::*field;
-        int col;
-    };
-    std::vector<Column> columns_;
-};
-
 QChar firstChar(const QString& text) {
     return text.isEmpty() ? QChar() : text.front();
 }
@@ -135,16 +103,16 @@ MemberListSaveResult saveRows(TDBApp& db, const TParamL& params, platform::Strin
                               const MemberKindTable<R>& kind, const QString& ownerId,
                               const QString& cacheFile, const std::function<void()>& step) {
     MemberListSaveResult result;
-    ColumnMap<R> columns;
+    editing::ColumnMap<R> columns;
     if (!columns.locate(kind.captions(params))) return result;
     result.located = true;
     const int ownerCol = columns[kind.owner];
     const int idCol = columns[kind.id];
     const int statCol = columns[kind.stat];
 
-    // Each row is one insert or update, so a failing row leaves the others
-    // of the transaction as they were; one commit keeps a long save quick.
-    const bool inTransaction = db.BeginTransaction(db.Handle()) >= 0;
+    // One transaction for the whole list, so a long save pays one synced
+    // commit; a savepoint per row takes back only the row that failed.
+    TDBManage::ScopedTransaction transaction(db);
     std::vector<StoredRow> stored;
     for (int r = 1; r < grid.rowCount(); ++r) {
         if (TrimmedField(grid.cell(ownerCol, r)) != ownerId) grid.setCell(ownerCol, r, ownerId);
@@ -162,8 +130,9 @@ MemberListSaveResult saveRows(TDBApp& db, const TParamL& params, platform::Strin
         record.*kind.stat = sent;
         kind.fillFixed(record);
         const bool insert = (record.*kind.id).isEmpty();
+        TDBManage::ScopedTransaction row(db);
         const int answer = insert ? (db.*kind.insert)(record) : (db.*kind.update)(record);
-        if (answer == -1) {
+        if (answer == -1 || (row.IsOpen() && !row.Commit())) {
             ++result.failedRows;
             continue;
         }
@@ -171,8 +140,7 @@ MemberListSaveResult saveRows(TDBApp& db, const TParamL& params, platform::Strin
         grid.setCell(statCol, r, sent);
         stored.push_back({r, oldStatus, insert});
     }
-    if (inTransaction && db.CommitTransaction(db.Handle()) < 0) {
-        db.RollbackTransaction(db.Handle());
+    if (transaction.IsOpen() && !transaction.Commit()) {
         for (const StoredRow& s : stored) {
             grid.setCell(statCol, s.row, s.oldStatus);
             if (s.inserted) grid.setCell(idCol, s.row, QString());

@@ -141,6 +141,7 @@ TfrmMain::TfrmMain(QWidget* owner) : QMainWindow(owner) {
     buildControls();
     connectRecordingCommands();
     ConnectTransferCommands();
+    ConnectSaveCommands();
     connectNavigation();
     wireViewCommands();
     wireListGrid();

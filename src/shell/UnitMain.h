@@ -81,6 +81,27 @@ public:
     bool ConfirmSaveChanges();
     // Saves the edited list; true on success. Defined by the list savers.
     bool SaveCurrentList();
+
+    // --- list saving (src/editing) ---
+    // The Save button and the list's "save all" entry.
+    void mmiFileSaveClick();
+    void ConnectSaveCommands();
+    // The current row's note or title of a recording list.
+    bool SaveCallRecordingNote();
+    bool SaveLocalRecordingTitle();
+    // Member lists of one container, given by its id.
+    bool SaveCardGroup(const QString& groupId);
+    bool SaveStaffList(const QString& departmentId);
+    bool SaveLocalResources(const QString& categoryId);
+    // Lists of containers shown at the card-view roots.
+    bool SaveCardGroupList();
+    bool SaveDepartmentList();
+    bool SaveResGroupList();
+    // Store the containers' order after a node moved (or, for departments,
+    // was created): numbers 0, 1, 2, ... in tree order.
+    void SaveCardGroupOrder();
+    void RenumberDepartments();
+    void RenumberResGroups();
     // Reloads the selected node's list from the database, dropping edits.
     void ShowSelectedNode();
     // Empties the cache folder (nothing before the first login).
@@ -139,7 +160,6 @@ public:
     void SortGrid(platform::StringGrid* grid, int column, bool compareAsText, bool ascending);
     void pmiTreeExpandClick();
     void pmiTreeCloseClick();
-
 
     // --- current recording (defined beside the player) ---
     // Takes the selected list row as the current recording: 0, or -1 when the
@@ -229,7 +249,6 @@ public:
     void SetLocalRecordingColumns();
     void SetCallRecordingColumns();
     void SetCallRecordColumns();
-
 
     // Window events.
     void FormShow();

@@ -29,6 +29,7 @@
 #include "shell/UnitAbout.h"
 #include "shell/UnitMain.h"
 #include "shell/recordPlay.h"
+#include "support/DbFixture.h"
 #include "support/FakeDesktop.h"
 #include "support/ScopedEnvironment.h"
 #include "support/ScriptedMessages.h"
@@ -129,12 +130,23 @@ TEST_F(ViewWindow, GateWithNothingPendingAsksNothing) {
     EXPECT_EQ(messages.beeps, 0);
 }
 
+// The database refuses every department update, so the save fails for real.
 TEST_F(ViewWindow, GateYesWithAFailingSaveKeepsSaveAndCancels) {
     login();
+    sqliteExec(main_->UserDbFile,
+               "INSERT INTO Department (Dep_Id, PDep_Id, Dep_Level, Dep_Name, Dep_Order, "
+               "Dep_Status) VALUES (7, 0, 0, '总部', 0, 0);"
+               "CREATE TRIGGER refuse BEFORE UPDATE ON Department "
+               "BEGIN SELECT RAISE(ABORT, 'refused'); END;");
     main_->ShowCardView();
     select({"内部通讯"});
-    main_->tlbEditSave->setEnabled(true);
-    touch(main_->CacheDir + "Deps.lst");
+    main_->ShowSelectedNode();
+    ASSERT_EQ(list().cell(0, 1), QStringLiteral("总部"));
+    list().setCell(0, 1, QStringLiteral("总部二"));
+    list().setCell(13, 1, QStringLiteral("2"));
+    main_->UpdateSaveState();
+    ASSERT_TRUE(main_->tlbEditSave->isEnabled());
+    ASSERT_TRUE(QFileInfo::exists(main_->CacheDir + "Deps.lst"));
     messages.answer(platform::IDYES);
     main_->RecordBtn->click();
     EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("部门列表已被修改，要保存吗？")});
@@ -142,6 +154,8 @@ TEST_F(ViewWindow, GateYesWithAFailingSaveKeepsSaveAndCancels) {
     EXPECT_TRUE(main_->pmiListSave->isEnabled());
     EXPECT_TRUE(main_->ToolBarCard->isVisibleTo(main_.get()));
     EXPECT_FALSE(QFileInfo::exists(main_->CacheDir + "Deps.lst"));
+    EXPECT_EQ(sqliteRows(main_->UserDbFile, "SELECT Dep_Name FROM Department"),
+              QStringList{QStringLiteral("总部")});
 }
 
 TEST_F(ViewWindow, GateNoCancelsTheSwitchAndTheRepeatGoesThrough) {

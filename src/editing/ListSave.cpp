@@ -1,0 +1,124 @@
+// The main window's Save command: the dispatch to the save of the list shown,
+// the member-list save-backs and the two recording saves.
+#include <QAction>
+#include <QCoreApplication>
+#include <QToolButton>
+#include <QTreeWidget>
+
+#include "core/AppException.h"
+#include "core/ParamL.h"
+#include "database/Dbmanage.h"
+#include "editing/MemberListSave.h"
+#include "editing/SaveDispatch.h"
+#include "platform/StringGrid.h"
+#include "platform/StringGridView.h"
+#include "shell/TreeNodes.h"
+#include "shell/UnitMain.h"
+
+namespace {
+
+// Saves the member list shown in the list grid into the container `ownerId`
+// and rewrites its cache file `prefix` + id + ".tmp".
+bool saveMembers(TfrmMain& window, MemberListKind kind, const QString& ownerId,
+                 const QString& prefix) {
+    int id = 0;
+    // The id names the cache file: only a decimal id may.
+    if (!DBApp || !ParamL || !TDBManage::ParseId(ownerId, id)) return false;
+    const QString cacheFile =
+        window.CacheDir + prefix + QString::number(id) + QStringLiteral(".tmp");
+    const MemberListSaveResult result =
+        SaveMemberList(*DBApp, *ParamL, *window.sgList->grid(), kind, QString::number(id),
+                       cacheFile, [&window] { window.ProgressStep(); });
+    window.ProgressReset();
+    if (result.located && !result.fileWritten) AppException(2, result.fileError).Show();
+    return result.ok();
+}
+
+}  // namespace
+
+void TfrmMain::ConnectSaveCommands() {
+    connect(tlbEditSave, &QToolButton::clicked, this, &TfrmMain::mmiFileSaveClick);
+    connect(pmiListSave, &QAction::triggered, this, &TfrmMain::mmiFileSaveClick);
+}
+
+void TfrmMain::mmiFileSaveClick() {
+    const bool saved = SaveCurrentList();
+    // The record tree is rebuilt from the database, so the list shows the
+    // note or title as stored, also after a failure.
+    if (ViewName == shell::kRecordView) LoadRecordTree();
+    tlbEditSave->setEnabled(!saved);
+    pmiListSave->setEnabled(!saved);
+}
+
+bool TfrmMain::SaveCurrentList() {
+    const QTreeWidgetItem* node = tvShape->currentItem();
+    if (!node) return false;
+    ProgressStart(sgList->grid()->rowCount());
+    // Lets the bar repaint before a long save; no user input runs meanwhile.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    const SaveTarget target = SaveTargetFor(shell::RootOf(node)->text(0), shell::DepthOf(node));
+    const QString id = node->text(0);
+    bool saved = false;
+    switch (target) {
+        case SaveTarget::CardGroup:
+            saved = SaveCardGroup(id);
+            break;
+        case SaveTarget::StaffList:
+            saved = SaveStaffList(id);
+            break;
+        case SaveTarget::LocalResources:
+            saved = SaveLocalResources(id);
+            break;
+        case SaveTarget::CardGroupList:
+            saved = SaveCardGroupList();
+            break;
+        case SaveTarget::DepartmentList:
+            saved = SaveDepartmentList();
+            break;
+        case SaveTarget::ResGroupList:
+            saved = SaveResGroupList();
+            break;
+        case SaveTarget::CallRecordingNote:
+            saved = SaveCallRecordingNote();
+            break;
+        case SaveTarget::CallRecords:
+            saved = true;
+            break;
+        case SaveTarget::LocalRecordingTitle:
+            saved = SaveLocalRecordingTitle();
+            break;
+        case SaveTarget::None:
+            break;
+    }
+    if (saved && IsCardViewTarget(target)) UpdateSaveState();
+    ShowRecordCount();
+    return saved;
+}
+
+bool TfrmMain::SaveCardGroup(const QString& groupId) {
+    return saveMembers(*this, MemberListKind::Cards, groupId, QStringLiteral("Grp"));
+}
+
+bool TfrmMain::SaveStaffList(const QString& departmentId) {
+    return saveMembers(*this, MemberListKind::Staff, departmentId, QStringLiteral("Dep"));
+}
+
+bool TfrmMain::SaveLocalResources(const QString& categoryId) {
+    return saveMembers(*this, MemberListKind::LocalResources, categoryId, QStringLiteral("Res"));
+}
+
+// The recording lists have fixed columns: the id first, the note ninth and
+// the title second. Only the current row is stored.
+bool TfrmMain::SaveCallRecordingNote() {
+    const platform::StringGrid& list = *sgList->grid();
+    const int row = list.row();
+    if (!DBApp || row < 1) return false;
+    return DBApp->SetVoiceNote(list.cell(8, row), list.cell(0, row)) > 0;
+}
+
+bool TfrmMain::SaveLocalRecordingTitle() {
+    const platform::StringGrid& list = *sgList->grid();
+    const int row = list.row();
+    if (!DBApp || row < 1) return false;
+    return DBApp->SetLeaveWordTitle(list.cell(1, row), list.cell(0, row)) > 0;
+}
