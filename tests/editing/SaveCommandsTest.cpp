@@ -1,6 +1,7 @@
 // The Save command and the ask-to-save question through the real main window:
 // member lists and recording notes and titles stored in the user's database.
 #include <QAction>
+#include <QDir>
 #include <QLabel>
 #include <QToolButton>
 
@@ -15,7 +16,7 @@ class SaveCommands : public SaveWindow {
 protected:
     // The card group 朋友 (id 1) with the card 卡10, its list shown.
     void showCardGroup() {
-        addGroup(1, 0, QStringLiteral("朋友"));
+        addGroup(1, "0", QStringLiteral("朋友"));
         seed(
             QStringLiteral("INSERT INTO BusinessCard (BC_Id, Grp_Id, BC_Name, BC_Order, "
                            "BC_Status) VALUES (10, 1, '卡10', 1, 0)"));
