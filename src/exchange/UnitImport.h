@@ -13,6 +13,7 @@ class QLabel;
 class QProgressBar;
 class QPushButton;
 class TParamL;
+class TfrmGroupDef;
 
 namespace platform {
 class StringGrid;
@@ -39,11 +40,22 @@ public:
     void FormShow();
     void FormHide();
 
-    // The per-kind imports, given the chosen file; defined with the
-    // address-book layouts and the storing step.
+    // The per-kind imports, given the chosen file. False when nothing was
+    // stored; true when the rows were stored or a failure was reported after
+    // everything of the file was rolled back.
     bool ImportCards(const QString& fileName);
     bool ImportStaff(const QString& fileName);
     bool ImportResources(const QString& fileName);
+
+    // Address-book exports get the captions of the import's kind.
+    void ConvertOutlook();
+    void ConvertFoxmail();
+    // Asks for the grouping columns and fills the target table from the
+    // buffer table; false (the window hidden) when the user cancelled.
+    bool MapColumns();
+    // Stores the target table's rows under the groups its grouping columns
+    // name, all or nothing: false when nothing was stored.
+    bool StoreRows();
 
     // File loading into the buffer table; LoadFile answers the reader the
     // content chose, which the address-book conversions follow.
@@ -74,9 +86,12 @@ private:
     void buildControls();
     QString chooseFile();
     bool importKind(const QString& fileName);
+    bool importOfKind(int kind, const QString& fileName);
+    TfrmGroupDef& groupDefWindow();
 
     std::unique_ptr<platform::StringGrid> buffer_;
     std::unique_ptr<platform::StringGrid> temp_;
+    TfrmGroupDef* ownGroupDef_ = nullptr;  // only when the window set made none
 };
 
 extern TfrmImport* frmImport;

@@ -113,6 +113,14 @@ QStringList StringGrid::colTexts(int col) const {
     return texts;
 }
 
+void StringGrid::setColTexts(int col, const QStringList& texts) {
+    if (col < 0 || col >= cols_ || rows_ == 0) return;
+    const int n = std::min<int>(rows_, texts.size());
+    for (int r = 0; r < n; ++r) cells_[index(col, r)] = texts[r];
+    for (int r = n; r < rows_; ++r) cells_[index(col, r)] = QString();
+    notifyCells(0, rows_ - 1);
+}
+
 void StringGrid::clearRow(int row) {
     setRowTexts(row, {});
 }

@@ -64,6 +64,8 @@ public:
     // The same, taking the texts over: the fast way to load many rows.
     void setRowTexts(int row, QStringList&& fields);
     QStringList colTexts(int col) const;
+    // Puts text r into row r of the column; rows beyond the texts are emptied.
+    void setColTexts(int col, const QStringList& texts);
     void clearRow(int row);
     // Empties every cell and leaves the size as it is.
     void clear();

@@ -89,6 +89,18 @@ TEST(StringGrid, RowTextsEmptyTheRowAndDropExtraFields) {
     EXPECT_EQ(g.cell(1, 0), "1:0") << "other rows untouched";
 }
 
+TEST(StringGrid, ColTextsFillTheColumnAndEmptyTheRowsBeyond) {
+    StringGrid g;
+    fill(g, 3, 4);
+    g.setColTexts(1, {"a", "b"});
+    EXPECT_EQ(g.colTexts(1), QStringList({"a", "b", "", ""}));
+    g.setColTexts(2, {"w", "x", "y", "z", "dropped"});
+    EXPECT_EQ(g.colTexts(2), QStringList({"w", "x", "y", "z"}));
+    EXPECT_EQ(g.colTexts(0), QStringList({"0:0", "0:1", "0:2", "0:3"})) << "other columns untouched";
+    g.setColTexts(3, {"outside"});
+    EXPECT_EQ(g.colCount(), 3);
+}
+
 TEST(StringGrid, InsertRemoveMoveAndSwapCarryWholeRows) {
     StringGrid g;
     fill(g, 2, 5);

@@ -1,0 +1,109 @@
+// The import road of the import window: the per-kind imports, which build
+// the target table, have the file loaded and converted, the columns matched
+// and the grouping chosen, fill the per-row defaults and store the rows.
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QLabel>
+#include <QProgressBar>
+
+#include "exchange/AddressBookLayouts.h"
+#include "exchange/ColumnMatching.h"
+#include "exchange/DataManage.h"
+#include "exchange/ImportKinds.h"
+#include "exchange/UnitGroupDef.h"
+#include "exchange/UnitImport.h"
+#include "platform/MessageService.h"
+#include "platform/StringGrid.h"
+
+namespace {
+
+constexpr int kCards = 2;
+constexpr int kStaff = 4;
+constexpr int kLocalResources = 6;
+
+}  // namespace
+
+bool TfrmImport::ImportCards(const QString& fileName) {
+    return importOfKind(kCards, fileName);
+}
+
+bool TfrmImport::ImportStaff(const QString& fileName) {
+    return importOfKind(kStaff, fileName);
+}
+
+bool TfrmImport::ImportResources(const QString& fileName) {
+    return importOfKind(kLocalResources, fileName);
+}
+
+bool TfrmImport::importOfKind(int kind, const QString& fileName) {
+    if (!FParam || !QFileInfo::exists(fileName)) return false;
+    ImportKindColumns columns;
+    if (!ImportKindColumnsOf(kind, *FParam, columns)) return false;
+    PrepareTargetTable(*sgTemp, columns);
+    try {
+        sgBuffer->setRowCount(1);
+        const ImportReader reader = LoadFile(fileName);
+        if (sgBuffer->rowCount() < 2) return false;
+        // Address books are text; what was read as a workbook is not converted.
+        if (reader == ImportReader::Text) {
+            ConvertOutlook();
+            ConvertFoxmail();
+        }
+        if (!MapColumns()) return false;
+        ApplyImportDefaults(*sgTemp, columns, FGroupId);
+        if (StoreRows()) return true;
+    } catch (...) {
+        // Reported below like a failed storing step, which has rolled back.
+    }
+    platform::MessageBox(QStringLiteral("导入数据失败!"), QStringLiteral("错误"),
+                         platform::MB_OK | platform::MB_ICONERROR);
+    return true;
+}
+
+void TfrmImport::ConvertOutlook() {
+    if (FParam) ConvertAddressBook(*sgBuffer, *FParam, FKind, AddressBookLayout::Outlook);
+}
+
+void TfrmImport::ConvertFoxmail() {
+    if (FParam) ConvertAddressBook(*sgBuffer, *FParam, FKind, AddressBookLayout::Foxmail);
+}
+
+TfrmGroupDef& TfrmImport::groupDefWindow() {
+    if (frmGroupDef) return *frmGroupDef;
+    if (!ownGroupDef_) ownGroupDef_ = new TfrmGroupDef(this);
+    return *ownGroupDef_;
+}
+
+bool TfrmImport::MapColumns() {
+    FFirstGroupCol = sgTemp->colCount();
+    TfrmGroupDef& dialog = groupDefWindow();
+    dialog.Prepare(sgBuffer->rowTexts(0), GroupingLevelMask(FKind, FLevel), FLevel);
+    if (RunGroupDef(dialog) != QDialog::Accepted) {
+        hide();
+        return false;
+    }
+    QStringList boxes;
+    for (int level = 1; level <= TfrmGroupDef::kLevels; ++level)
+        boxes.append(dialog.LevelText(level));
+    for (const QString& header : GroupingHeaders(FKind, boxes)) {
+        const int col = sgTemp->colCount();
+        sgTemp->setColCount(col + 1);
+        sgTemp->setCell(col, 0, header);
+    }
+    prbImport->setMaximum(sgTemp->colCount());
+    prbImport->setValue(0);
+    MatchColumns(
+        *sgBuffer, *sgTemp, [this] { prbImport->setValue(prbImport->value() + 1); },
+        [] { QCoreApplication::processEvents(); });
+    return true;
+}
+
+bool TfrmImport::StoreRows() {
+    TDataManage manage(FParam);
+    lblMail->setText(QStringLiteral("处理数据..."));
+    prbImport->setMaximum(2 * sgTemp->rowCount());
+    prbImport->setValue(0);
+    manage.SetKind(FKind);
+    return StoreImportRows(manage, *sgTemp, {FGroupId, FLevel, FFirstGroupCol},
+                           [this] { prbImport->setValue(prbImport->value() + 1); });
+}
