@@ -11,6 +11,7 @@
 #include <QTreeWidget>
 #include <vector>
 
+#include "QtBenchmarkMain.h"
 #include "core/ParamL.h"
 #include "platform/SpeexToWav.h"
 #include "platform/StringGrid.h"
@@ -121,11 +122,4 @@ BENCHMARK(BM_PlayerNextToPlaying)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+QT_WIDGETS_BENCHMARK_MAIN()

@@ -15,6 +15,7 @@
 #include <QToolButton>
 #include <chrono>
 
+#include "QtBenchmarkMain.h"
 #include "core/ParamL.h"
 #include "platform/MessageService.h"
 #include "platform/StringGrid.h"
@@ -156,11 +157,4 @@ BENCHMARK(BM_RecordReceiveRoad)
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+QT_WIDGETS_BENCHMARK_MAIN()

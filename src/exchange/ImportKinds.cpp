@@ -34,8 +34,8 @@ bool locate(const QStringList& header, const QString* caption, int& column) {
 bool locateKeys(const KeyCaptions& k, ImportKindColumns& out) {
     return locate(out.header, k.icon, out.icon) && locate(out.header, k.name, out.name) &&
            locate(out.header, k.group, out.group) && locate(out.header, k.id, out.id) &&
-           locate(out.header, k.areaCode, out.areaCode) &&
-           locate(out.header, k.order, out.order) && locate(out.header, k.status, out.status);
+           locate(out.header, k.areaCode, out.areaCode) && locate(out.header, k.order, out.order) &&
+           locate(out.header, k.status, out.status);
 }
 
 void mapColumn(platform::StringGrid& grid, int col,

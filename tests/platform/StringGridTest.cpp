@@ -96,7 +96,8 @@ TEST(StringGrid, ColTextsFillTheColumnAndEmptyTheRowsBeyond) {
     EXPECT_EQ(g.colTexts(1), QStringList({"a", "b", "", ""}));
     g.setColTexts(2, {"w", "x", "y", "z", "dropped"});
     EXPECT_EQ(g.colTexts(2), QStringList({"w", "x", "y", "z"}));
-    EXPECT_EQ(g.colTexts(0), QStringList({"0:0", "0:1", "0:2", "0:3"})) << "other columns untouched";
+    EXPECT_EQ(g.colTexts(0), QStringList({"0:0", "0:1", "0:2", "0:3"}))
+        << "other columns untouched";
     g.setColTexts(3, {"outside"});
     EXPECT_EQ(g.colCount(), 3);
 }

@@ -1,0 +1,299 @@
+// The import road end to end: a logged-in main window on the offscreen
+// platform, the real import window and grouping dialog (file dialog, grouping
+// choice and message boxes scripted), a real user database, and the card
+// tree rebuilt as the import command's caller does after a true answer.
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QFileInfo>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+#include <array>
+#include <memory>
+
+#include "core/ParamL.h"
+#include "database/GridRows.h"
+#include "exchange/UnitGroupDef.h"
+#include "exchange/UnitImport.h"
+#include "platform/StringGrid.h"
+#include "platform/StringGridView.h"
+#include "shell/MainWindowFixture.h"
+#include "shell/TreeNodes.h"
+#include "support/FileBytes.h"
+#include "support/ScriptedFileDialogs.h"
+#include "support/XlsFiles.h"
+
+namespace {
+
+constexpr int kCards = 2;
+constexpr int kStaff = 4;
+constexpr int kLocal = 6;
+const QString kRoot = QStringLiteral("65535");
+
+// The shell's logged-in main window (only its inline parts are used here).
+class ImportRoad : public LoggedInWindow {
+protected:
+    void SetUp() override {
+        LoggedInWindow::SetUp();
+        main_->LoadCardTree();
+        window_ = std::make_unique<TfrmImport>();
+        groupDef_ = std::make_unique<TfrmGroupDef>();
+        frmGroupDef = groupDef_.get();
+        SetGroupDefRunner([this](TfrmGroupDef& w) { return chooseGroups(w); });
+    }
+    void TearDown() override {
+        SetGroupDefRunner(nullptr);
+        frmGroupDef = nullptr;
+        groupDef_.reset();
+        window_.reset();
+        LoggedInWindow::TearDown();
+    }
+
+    // Drives the real dialog: picks the scripted column per level, then OK
+    // (or Cancel), and answers what the dialog ended with.
+    int chooseGroups(TfrmGroupDef& w) {
+        ++dialogRuns;
+        const std::array<QComboBox*, 6> boxes{w.cmbGroupDef1, w.cmbGroupDef2, w.cmbGroupDef3,
+                                              w.cmbGroupDef4, w.cmbGroupDef5, w.cmbGroupDef6};
+        offeredFirstLevel = w.cmbGroupDef1->isEnabled();
+        for (int k = 0; k < groups.size(); ++k)
+            boxes[static_cast<size_t>(k)]->setCurrentIndex(
+                boxes[static_cast<size_t>(k)]->findText(groups[k]));
+        w.setResult(QDialog::Rejected);
+        (cancelGroups ? w.btnCancel : w.btnOK)->click();
+        return w.result();
+    }
+
+    QString writeText(const QString& name, const QByteArray& utf8) {
+        const QString path = dir.filePath(name);
+        EXPECT_TRUE(writeFileBytes(path, utf8));
+        return path;
+    }
+    // What the main window's import command does: the import, then on a
+    // true answer its caches deleted and the card tree loaded anew.
+    bool runImport(int kind, const QString& groupId, int level, const QString& path) {
+        dialogs.answer(path);
+        const bool stored = window_->Import(ParamL, main_->sgList->grid(), kind, groupId, level);
+        if (stored) {
+            main_->DeleteCacheFiles();
+            main_->LoadCardTree();
+        }
+        return stored;
+    }
+
+    QStringList db(const QString& sql) const { return sqliteRows(main_->UserDbFile, sql); }
+    QStringList treeNames() const {
+        QStringList names;
+        for (int i = 0; i < shell::NodeCount(main_->tvTree); ++i) {
+            const QTreeWidgetItem* node = shell::NodeAt(main_->tvTree, i);
+            names << QString(shell::DepthOf(node), u'-') + node->text(0);
+        }
+        return names;
+    }
+    // Selects the node of that name and answers the column of the list below `caption`.
+    QStringList listColumn(const QString& node, const QString& caption) const {
+        for (int i = 0; i < shell::NodeCount(main_->tvTree); ++i) {
+            if (shell::NodeAt(main_->tvTree, i)->text(0) != node) continue;
+            main_->tvTree->setCurrentItem(shell::NodeAt(main_->tvTree, i));
+            const platform::StringGrid* list = main_->sgList->grid();
+            return list->colTexts(IndexOfGridLabel(list, caption)).mid(1);
+        }
+        ADD_FAILURE() << "no node " << node.toStdString();
+        return {};
+    }
+    bool endsFinished() const {
+        return window_->isVisible() && window_->btnComplete->isEnabled() &&
+               window_->prbImport->value() == window_->prbImport->maximum();
+    }
+
+    ScopedScriptedFileDialogs dialogs;
+    QTemporaryDir dir;
+    std::unique_ptr<TfrmImport> window_;
+    std::unique_ptr<TfrmGroupDef> groupDef_;
+    QStringList groups;  // the column chosen per grouping level
+    bool cancelGroups = false;
+    bool offeredFirstLevel = false;
+    int dialogRuns = 0;
+};
+
+TEST_F(ImportRoad, CardsGetTheirDefaultsAndKeepTheFileOrder) {
+    seed("INSERT INTO GrpCard VALUES (1, 0, '朋友', 0, 0)");
+    main_->LoadCardTree();
+    const QString path = writeText("cards.csv",
+                                   "图标标识,姓名,电话区号,标识,序号,手机\r\n"
+                                   ",张三,0,99,5,139\r\n"
+                                   "7,,10,,,\r\n"
+                                   ", 李四 , 21 ,,,\r\n"
+                                   ",王五,010,,,\r\n"
+                                   "\r\n"
+                                   ",赵六,,,,\r\n");
+    EXPECT_TRUE(runImport(kCards, "1", 1, path));
+    EXPECT_FALSE(offeredFirstLevel) << "below a root no grouping level is offered";
+    EXPECT_TRUE(messages.boxes.isEmpty());
+    EXPECT_TRUE(endsFinished());
+    EXPECT_EQ(window_->lblMail->text(), QStringLiteral("处理数据..."));
+    EXPECT_EQ(db("SELECT Grp_Id, BC_IconId, BC_Name, BC_PhoneAreaCode, BC_Order, BC_Mobile FROM "
+                 "BusinessCard ORDER BY BC_Order"),
+              (QStringList{"1|0|张三||0|139", "1|7|未命名|010|1|", "1|0|李四|021|2|",
+                           "1|0|王五|010|3|", "1|0|未命名||4|", "1|0|赵六||5|"}));
+    EXPECT_EQ(db("SELECT COUNT(*) FROM BusinessCard WHERE BC_Id = 99"), QStringList{"0"});
+    EXPECT_EQ(db("SELECT COUNT(*) FROM GrpCard"), QStringList{"1"});
+    EXPECT_EQ(listColumn("朋友", "姓名"),
+              (QStringList{"张三", "未命名", "李四", "王五", "未命名", "赵六"}));
+}
+
+TEST_F(ImportRoad, AHeaderOnlyFileStoresNothingAndAsksNothing) {
+    EXPECT_FALSE(runImport(kCards, kRoot, 0, writeText("head.csv", "姓名,手机\r\n")));
+    EXPECT_TRUE(messages.boxes.isEmpty());
+    EXPECT_EQ(dialogRuns, 0);
+    EXPECT_TRUE(endsFinished());
+    EXPECT_EQ(db("SELECT COUNT(*) FROM BusinessCard"), QStringList{"0"});
+}
+
+TEST_F(ImportRoad, AnOutlookFileBecomesCardsWithTheirAddressInAGroup) {
+    seed("INSERT INTO GrpCard VALUES (4, 0, '客户', 0, 0)");
+    const QString path =
+        writeText("outlook.csv",
+                  "名,姓,姓名,移动电话,业务电话,公司,公司所在国家/地区,公司所在省/自治区,"
+                  "公司所在城市,公司所在街道,附注\r\n"
+                  "三,张,张三,139,0755-1,华强,中国,广东省,深圳市,深南大道1号,老客户\r\n");
+    EXPECT_TRUE(runImport(kCards, "4", 1, path));
+    EXPECT_EQ(db("SELECT Grp_Id, BC_Name, BC_Mobile, BC_Phone, BC_Company, BC_Address, "
+                 "IFNULL(BC_Note, '') FROM BusinessCard"),
+              QStringList{"4|张三|139|0755-1|华强|中国广东省深圳市深南大道1号|"});
+    EXPECT_EQ(listColumn("客户", "地址"), QStringList{"中国广东省深圳市深南大道1号"});
+}
+
+TEST_F(ImportRoad, AFoxmailFileBecomesLocalInformationGroupedByAColumn) {
+    groups = {QStringLiteral("类别")};
+    const QString path = writeText("foxmail.csv",
+                                   "姓名,手机,公司,办公电话1,办公电话2,公司所在市,类别\r\n"
+                                   "王经理,139,海景酒店,1,2,青岛市,酒店\r\n"
+                                   "李老板,138,老字号,3,4,北京市,餐饮\r\n"
+                                   "赵师傅,137,面馆,5,6,,餐饮\r\n");
+    EXPECT_TRUE(runImport(kLocal, kRoot, 0, path));
+    EXPECT_TRUE(offeredFirstLevel);
+    EXPECT_EQ(db("SELECT RGrp_Name, RGrp_Level FROM GrpResource ORDER BY RGrp_Id"),
+              (QStringList{"酒店|0", "餐饮|0"}));
+    EXPECT_EQ(db("SELECT g.RGrp_Name, r.LR_Name, r.LR_Contact, r.LR_Mobile, r.LR_Phone, "
+                 "r.LR_AnotherPhone, r.LR_Address, r.LR_Order FROM LocalResource r JOIN "
+                 "GrpResource g ON g.RGrp_Id = r.RGrp_Id ORDER BY r.LR_Order"),
+              (QStringList{"酒店|海景酒店|王经理|139|1|2|青岛市|0",
+                           "餐饮|老字号|李老板|138|3|4|北京市|1", "餐饮|面馆|赵师傅|137|5|6||2"}));
+    EXPECT_TRUE(treeNames().contains(QStringLiteral("-餐饮")));
+    EXPECT_EQ(listColumn("餐饮", "标题"), (QStringList{"老字号", "面馆"}));
+}
+
+TEST_F(ImportRoad, StaffWithTwoGroupingLevelsBuildDepartmentsBelowTheRoot) {
+    groups = {QStringLiteral("部门"), QStringLiteral("科室")};
+    const QString path = writeText("staff.csv",
+                                   "姓名,部门,科室,手机\r\n"
+                                   "张三,销售部,一科,139\r\n"
+                                   "李四,销售部,二科,138\r\n"
+                                   "王五,技术部,,137\r\n");
+    EXPECT_TRUE(runImport(kStaff, kRoot, 0, path));
+    EXPECT_TRUE(messages.boxes.isEmpty());
+    EXPECT_EQ(db("SELECT d.Dep_Name, d.Dep_Level, IFNULL(p.Dep_Name, d.PDep_Id) FROM Department "
+                 "d LEFT JOIN Department p ON p.Dep_Id = d.PDep_Id ORDER BY d.Dep_Id"),
+              (QStringList{"销售部|0|65535", "技术部|0|65535", "一科|1|销售部", "二科|1|销售部"}))
+        << "each grouping level is made before the next";
+    EXPECT_EQ(db("SELECT s.SC_Name, d.Dep_Name, s.SC_Mobile FROM Staff s JOIN Department d ON "
+                 "d.Dep_Id = s.Dep_Id ORDER BY s.SC_Order"),
+              (QStringList{"张三|一科|139", "李四|二科|138", "王五|技术部|137"}));
+    EXPECT_EQ(treeNames(), (QStringList{"名片管理", "内部通讯", "-销售部", "--一科", "--二科",
+                                        "-技术部", "本地资讯"}));
+    EXPECT_EQ(listColumn("一科", "姓名"), QStringList{"张三"});
+}
+
+struct ReaderCase {
+    const char* name;
+    bool workbook;
+    const char* fileName;
+    const char* mobile;  // the stored mobile number
+};
+
+class ImportRoadReader : public ImportRoad, public ::testing::WithParamInterface<ReaderCase> {};
+
+// The Outlook caption "移动电话" is converted only in what was read as text.
+TEST_P(ImportRoadReader, TheContentDecidesWhetherAddressBooksAreConverted) {
+    const ReaderCase& c = GetParam();
+    const QString path = dir.filePath(c.fileName);
+    if (c.workbook)
+        ASSERT_TRUE(writeXlsRows(path, {{"姓名", "移动电话"}, {"张三", "139"}}));
+    else
+        ASSERT_TRUE(writeFileBytes(path, "姓名,移动电话\r\n张三,139\r\n"));
+    seed("INSERT INTO GrpCard VALUES (1, 0, '朋友', 0, 0)");
+    EXPECT_TRUE(runImport(kCards, "1", 1, path));
+    EXPECT_EQ(db("SELECT BC_Name, IFNULL(BC_Mobile, '') FROM BusinessCard"),
+              QStringList{QStringLiteral("张三|") + c.mobile});
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, ImportRoadReader,
+                         ::testing::Values(ReaderCase{"WorkbookNamedCsv", true, "a.csv", ""},
+                                           ReaderCase{"WorkbookNamedXls", true, "a.xls", ""},
+                                           ReaderCase{"TextNamedXls", false, "a.XLS", "139"},
+                                           ReaderCase{"TextNamedCsv", false, "a.csv", "139"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ImportRoad, AnXlsxWorkbookIsRefusedWithItsMessage) {
+    const QString path = dir.filePath("book.xlsx");
+    ASSERT_TRUE(writeFileBytes(path, QByteArray("PK\x03\x04", 4) + QByteArray(60, '\0')));
+    EXPECT_FALSE(runImport(kCards, kRoot, 0, path));
+    ASSERT_EQ(messages.boxes.size(), 1);
+    EXPECT_EQ(
+        messages.boxes[0].text,
+        QStringLiteral("导入数据错误:不支持 .xlsx 工作簿，请另存为 .xls 或 CSV 文件后再导入。"));
+    EXPECT_EQ(dialogRuns, 0);
+    EXPECT_TRUE(endsFinished());
+    EXPECT_EQ(db("SELECT COUNT(*) FROM BusinessCard"), QStringList{"0"});
+}
+
+TEST_F(ImportRoad, AFailedRowLeavesNothingOfTheFileAndIsReported) {
+    sqliteExec(main_->UserDbFile,
+               "CREATE TRIGGER refuse BEFORE INSERT ON BusinessCard WHEN NEW.BC_Name = '坏' "
+               "BEGIN SELECT RAISE(ABORT, 'refused'); END;");
+    groups = {QStringLiteral("分组")};
+    const QString path = writeText("cards.csv",
+                                   "姓名,分组\r\n"
+                                   "张三,朋友\r\n"
+                                   "坏,同事\r\n"
+                                   "李四,家人\r\n");
+    EXPECT_TRUE(runImport(kCards, kRoot, 0, path)) << "the caller rebuilds its unchanged views";
+    ASSERT_EQ(messages.boxes.size(), 1);
+    EXPECT_EQ(messages.boxes[0].text, QStringLiteral("导入数据失败!"));
+    EXPECT_EQ(messages.boxes[0].caption, QStringLiteral("错误"));
+    EXPECT_EQ(messages.boxes[0].icon(), platform::MB_ICONERROR);
+    EXPECT_EQ(db("SELECT COUNT(*) FROM BusinessCard"), QStringList{"0"});
+    EXPECT_EQ(db("SELECT COUNT(*) FROM GrpCard"), QStringList{"0"});
+    EXPECT_EQ(treeNames(), (QStringList{"名片管理", "内部通讯", "本地资讯"}));
+    EXPECT_TRUE(endsFinished());
+}
+
+TEST_F(ImportRoad, AKeyCaptionHoldingABlankEndsTheImportSilently) {
+    ParamL->BusinessCardLabel.PhoneAreaCode = QStringLiteral("电话 区号");
+    EXPECT_FALSE(runImport(kCards, kRoot, 0, writeText("cards.csv", "姓名\r\n张三\r\n")));
+    EXPECT_TRUE(messages.boxes.isEmpty());
+    EXPECT_EQ(dialogRuns, 0);
+    EXPECT_EQ(db("SELECT COUNT(*) FROM BusinessCard"), QStringList{"0"});
+}
+
+TEST_F(ImportRoad, CancellingTheGroupingHidesTheWindowAndStoresNothing) {
+    cancelGroups = true;
+    EXPECT_FALSE(runImport(kCards, kRoot, 0, writeText("cards.csv", "姓名\r\n张三\r\n")));
+    EXPECT_EQ(dialogRuns, 1);
+    EXPECT_FALSE(window_->isVisible());
+    EXPECT_TRUE(main_->isEnabled());
+    EXPECT_TRUE(messages.boxes.isEmpty());
+    EXPECT_EQ(db("SELECT COUNT(*) FROM BusinessCard"), QStringList{"0"});
+}
+
+TEST_F(ImportRoad, AMissingFileIsNoImport) {
+    EXPECT_FALSE(runImport(kStaff, kRoot, 0, dir.filePath("gone.csv")));
+    EXPECT_TRUE(messages.boxes.isEmpty());
+    EXPECT_EQ(dialogRuns, 0);
+}
+
+}  // namespace
