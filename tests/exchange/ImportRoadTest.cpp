@@ -20,7 +20,7 @@
 #include "exchange/UnitImport.h"
 #include "platform/StringGrid.h"
 #include "platform/StringGridView.h"
-#include "shell/MainWindowFixture.h"
+#include "support/MainWindowFixture.h"
 #include "shell/TreeNodes.h"
 #include "support/FileBytes.h"
 #include "support/ScriptedFileDialogs.h"
@@ -33,7 +33,7 @@ constexpr int kStaff = 4;
 constexpr int kLocal = 6;
 const QString kRoot = QStringLiteral("65535");
 
-// The shell's logged-in main window (only its inline parts are used here).
+// The logged-in main window of the test support.
 class ImportRoad : public LoggedInWindow {
 protected:
     void SetUp() override {
@@ -87,10 +87,7 @@ protected:
     QStringList db(const QString& sql) const { return sqliteRows(main_->UserDbFile, sql); }
     QStringList treeNames() const {
         QStringList names;
-        for (int i = 0; i < shell::NodeCount(main_->tvTree); ++i) {
-            const QTreeWidgetItem* node = shell::NodeAt(main_->tvTree, i);
-            names << QString(shell::DepthOf(node), u'-') + node->text(0);
-        }
+        for (const QString& line : trees()) names << line.section(u'/', 0, 0);
         return names;
     }
     // Selects the node of that name and answers the column of the list below `caption`.
