@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/AnsiText.h"
+#include "platform/GbkLike.h"
 
 namespace platform {
 namespace {
@@ -258,7 +259,7 @@ int DbOpen(const char* fileName, int* handle) {
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(QFile::encodeName(name).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) !=
             SQLITE_OK ||
-        !readableDatabase(db)) {
+        !readableDatabase(db) || InstallGbkLike(db) != SQLITE_OK) {
         sqlite3_close_v2(db);
         return -1;
     }
