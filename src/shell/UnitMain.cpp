@@ -280,20 +280,7 @@ QWidget* TfrmMain::buildTopBars() {
     CleanBtn = addButton(ToolBarCard, "CleanBtn", QStringLiteral("清空名片"));
     row->addWidget(ToolBarCard);
 
-    PanelThjlSerc = new QWidget(bars);
-    PanelThjlSerc->setObjectName(QStringLiteral("PanelThjlSerc"));
-    auto* search = new QHBoxLayout(PanelThjlSerc);
-    search->setContentsMargins(0, 0, 0, 0);
-    search->addWidget(new QLabel(QStringLiteral("到"), PanelThjlSerc));
-    RecStopDate = namedView<QDateEdit>(PanelThjlSerc, "RecStopDate");
-    RecStopTime = namedView<QTimeEdit>(PanelThjlSerc, "RecStopTime");
-    search->addWidget(RecStopDate);
-    search->addWidget(RecStopTime);
-    RecordSearchBtn = new QToolButton(PanelThjlSerc);
-    RecordSearchBtn->setObjectName(QStringLiteral("RecordSearchBtn"));
-    RecordSearchBtn->setText(QStringLiteral("查找"));
-    RecordSearchBtn->setToolTip(QStringLiteral("查找"));
-    search->addWidget(RecordSearchBtn);
+    PanelThjlSerc = buildSearchControls(bars);
     row->addWidget(PanelThjlSerc);
     row->addStretch(1);
     return bars;

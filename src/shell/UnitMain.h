@@ -12,6 +12,8 @@
 #include <memory>
 
 class QAction;
+class QCheckBox;
+class QComboBox;
 class QDateEdit;
 class QLabel;
 class QLineEdit;
@@ -269,6 +271,22 @@ public:
     // that "export.list" names as fetched.
     void ReconcileReceivedRecordings();
 
+    // --- searches (Searches.cpp) ---
+    // Opens the card search for the root of the selected node.
+    void SearchBtnClick();
+    // Shows the cards (range "名片管理") or staff ("内部通讯") holding both
+    // keywords, or with inverted every other one, in place of the list.
+    void SearchCards(const QString& keyword1, const QString& keyword2, const QString& range,
+                     bool inverted);
+    // Runs the record search bar's search.
+    void RecordSearchBtnClick();
+    // Shows the call records, call recordings or local recordings below the
+    // selected root (and category) that match, in place of the list.
+    void SearchRecords(const QString& id, const QString& phone, const QString& name,
+                       const QString& fileName, const QString& note, const QString& duration,
+                       const QString& comparison, const QString& start, const QString& stop,
+                       bool inverted);
+
     // --- top tool bar ---
     QToolBar* ToolBarTop = nullptr;
     QToolButton* RecordBtn = nullptr;
@@ -307,8 +325,18 @@ public:
     QToolButton* CleanBtn = nullptr;
     QWidget* PanelThjlSerc = nullptr;
     QToolButton* RecordSearchBtn = nullptr;
+    QLineEdit* IdEdt = nullptr;
+    QLineEdit* NameEdt = nullptr;
+    QLineEdit* PhoneEdt = nullptr;
+    QLineEdit* FileNameEdt = nullptr;
+    QLineEdit* NoteEdt = nullptr;
+    QDateEdit* RecStartDate = nullptr;
+    QTimeEdit* RecStartTime = nullptr;
     QDateEdit* RecStopDate = nullptr;
     QTimeEdit* RecStopTime = nullptr;
+    QComboBox* CbCompare = nullptr;
+    QLineEdit* TimeLastEdt = nullptr;
+    QCheckBox* InvertedCHK = nullptr;
 
     // --- tree panel ---
     QSplitter* splHorazontal = nullptr;
@@ -419,6 +447,11 @@ private:
     void selectAfterRebuild(int index);
     void moveNode(QTreeWidgetItem* node, bool up);
     bool playerShowing() const;
+    // The record search bar; also wires both search buttons (Searches.cpp).
+    QWidget* buildSearchControls(QWidget* bars);
+    // Loads a search result file into the list and deletes it; false, with a
+    // message, when the search found nothing.
+    bool loadSearchResult(const QString& path, int keyColumn, bool recordings);
     // List loaders (ListLoaders.cpp).
     void drillDown(QTreeWidget* tree, int column, int row);
     // Status text and progress of the view-wide cache builders (CacheWriters.cpp).

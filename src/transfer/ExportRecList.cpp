@@ -18,6 +18,7 @@
 #include "platform/StringGrid.h"
 #include "platform/StringGridView.h"
 #include "shell/UnitMain.h"
+#include "shell/UnitSearch.h"
 #include "transfer/PickerQueries.h"
 #include "transfer/RecieveRecord.h"
 #include "transfer/TransferText.h"
@@ -310,9 +311,13 @@ void TExportRec::LcoalBtnClick() {
 
 // ---------------------------------------------------------------- search
 
-// The record search dialog takes over from here once it offers to be
-// opened for the picker.
-void TExportRec::btnSearchClick() {}
+void TExportRec::btnSearchClick() {
+    if (!SearchPanel) return;
+    SearchPanel->ShowFor(rangePreset_, this, [this](const RecordSearchValues& v) {
+        Search(v.keyword1, v.keyword2, v.inverted, v.dated, v.range, v.stopTime, v.startTime,
+               v.stopDate, v.startDate);
+    });
+}
 
 void TExportRec::Search(const QString& keyword1, const QString& keyword2, bool inverted, bool dated,
                         const QString& range, const QString& stopTime, const QString& startTime,

@@ -1,0 +1,210 @@
+// The main window's searches: the card and staff search opened from the card
+// view's tool bar, and the record search bar of the record view. Each builds
+// its statement, has the hits written to a result file in the cache folder
+// and loads that file into the list, as a normal list is loaded.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFile>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRegularExpressionValidator>
+#include <QTimeEdit>
+#include <QToolButton>
+#include <QTreeWidget>
+
+#include "core/ParamL.h"
+#include "database/CaptionHeaders.h"
+#include "database/GridRows.h"
+#include "database/ListFile.h"
+#include "platform/Blanks.h"
+#include "platform/MessageService.h"
+#include "platform/StringGridView.h"
+#include "shell/ListLines.h"
+#include "shell/NamedWidget.h"
+#include "shell/SearchQueries.h"
+#include "shell/SettingsCaptions.h"
+#include "shell/TreeNodes.h"
+#include "shell/UnitCardSearch.h"
+#include "shell/UnitMain.h"
+
+using namespace shell;
+
+namespace {
+
+const QString kDateFormat = QStringLiteral("yyyy-MM-dd");
+const QString kTimeFormat = QStringLiteral("HH:mm");
+
+QLineEdit* addField(QWidget* bar, QHBoxLayout* row, const char* name, const QString& label,
+                    bool digitsOnly) {
+    row->addWidget(new QLabel(label, bar));
+    auto* edit = NewNamed<QLineEdit>(bar, name);
+    if (digitsOnly)
+        edit->setValidator(
+            new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edit));
+    row->addWidget(edit);
+    return edit;
+}
+
+template <class Picker>
+Picker* addPicker(QWidget* bar, QHBoxLayout* row, const char* name, const QString& format) {
+    auto* picker = NewNamed<Picker>(bar, name);
+    picker->setDisplayFormat(format);
+    row->addWidget(picker);
+    return picker;
+}
+
+QString dateTimeText(const QDateEdit* date, const QTimeEdit* time) {
+    return date->date().toString(kDateFormat) + ' ' + time->time().toString(kTimeFormat);
+}
+
+// Where the status caption stands among a record type's list captions.
+template <class Record>
+int statusColumn(Record TParamL::*captions, const QString& statusCaption) {
+    return IndexOfLabel(ListCaptions(CaptionsOf(captions)), statusCaption);
+}
+
+void reportNothingFound() {
+    platform::MessageBox(QStringLiteral("查询结果不存在！ "), QStringLiteral("提醒"),
+                         platform::MB_OK | platform::MB_ICONINFORMATION);
+}
+
+}  // namespace
+
+QWidget* TfrmMain::buildSearchControls(QWidget* bars) {
+    auto* bar = NewNamed<QWidget>(bars, "PanelThjlSerc");
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(0, 0, 0, 0);
+    IdEdt = addField(bar, row, "IdEdt", QStringLiteral("序号"), true);
+    NameEdt = addField(bar, row, "NameEdt", QStringLiteral("姓名"), false);
+    PhoneEdt = addField(bar, row, "PhoneEdt", QStringLiteral("电话号码"), true);
+    FileNameEdt = addField(bar, row, "FileNameEdt", QStringLiteral("录音文件"), false);
+    NoteEdt = addField(bar, row, "NoteEdt", QStringLiteral("备注"), false);
+    row->addWidget(new QLabel(QStringLiteral("时间范围"), bar));
+    RecStartDate = addPicker<QDateEdit>(bar, row, "RecStartDate", kDateFormat);
+    RecStartTime = addPicker<QTimeEdit>(bar, row, "RecStartTime", kTimeFormat);
+    RecStartDate->setDate(QDate(2012, 1, 1));
+    RecStartTime->setTime(QTime(0, 0));
+    row->addWidget(new QLabel(QStringLiteral("到"), bar));
+    RecStopDate = addPicker<QDateEdit>(bar, row, "RecStopDate", kDateFormat);
+    RecStopTime = addPicker<QTimeEdit>(bar, row, "RecStopTime", kTimeFormat);
+    row->addWidget(new QLabel(QStringLiteral("录音时长"), bar));
+    CbCompare = NewNamed<QComboBox>(bar, "CbCompare");
+    CbCompare->addItems({QStringLiteral(">"), QStringLiteral("<"), QStringLiteral("=")});
+    row->addWidget(CbCompare);
+    TimeLastEdt = addField(bar, row, "TimeLastEdt", QString(), true);
+    TimeLastEdt->setText(QStringLiteral("1"));
+    InvertedCHK = NewNamed<QCheckBox>(bar, "InvertedCHK");
+    InvertedCHK->setText(QStringLiteral("反相查询"));
+    row->addWidget(InvertedCHK);
+    RecordSearchBtn = NewNamed<QToolButton>(bar, "RecordSearchBtn");
+    RecordSearchBtn->setText(QStringLiteral("查找"));
+    RecordSearchBtn->setToolTip(QStringLiteral("查找"));
+    row->addWidget(RecordSearchBtn);
+    connect(RecordSearchBtn, &QToolButton::clicked, this, &TfrmMain::RecordSearchBtnClick);
+    connect(SearchBtn, &QToolButton::clicked, this, &TfrmMain::SearchBtnClick);
+    return bar;
+}
+
+// ---------------------------------------------------------------- cards and staff
+
+void TfrmMain::SearchBtnClick() {
+    const QTreeWidgetItem* node = tvShape->currentItem();
+    if (!node) return;
+    CardSearchRoot = RootOf(node)->text(0);
+    ClearEditor();
+    if (CardSearch) CardSearch->show();
+}
+
+void TfrmMain::SearchCards(const QString& keyword1, const QString& keyword2, const QString& range,
+                           bool inverted) {
+    const QString sql = CardSearchStatement(keyword1, keyword2, range, inverted);
+    // The hits replace the list: edits not saved would be lost with it.
+    if (sql.isEmpty() || !ConfirmSaveChanges()) return;
+    const bool cards = range == kCardRoot;
+    const QString path =
+        CacheDir + (cards ? QStringLiteral("card.rst") : QStringLiteral("dep.rst"));
+    int status = -1;
+    if (cards) {
+        WriteCardResult(sql);
+        SetCardListColumns();
+        status =
+            statusColumn(&TParamL::BusinessCardLabel, CaptionsOf(&TParamL::CardGroupLabel).Stat);
+    } else {
+        SetStaffListColumns();
+        WriteStaffResult(sql);
+        status = statusColumn(&TParamL::StaffCardLabel, CaptionsOf(&TParamL::StaffCardLabel).Stat);
+    }
+    // Without a status column no row could be told from an empty one.
+    if (status < 0) {
+        QFile::remove(path);
+        return;
+    }
+    if (loadSearchResult(path, status, false)) ShowRowInEditor(1);
+}
+
+// ---------------------------------------------------------------- records
+
+void TfrmMain::RecordSearchBtnClick() {
+    if (playerShowing()) return;
+    const auto trimmed = [](const QLineEdit* edit) { return platform::trimBlanks(edit->text()); };
+    SearchRecords(trimmed(IdEdt), trimmed(PhoneEdt), trimmed(NameEdt), trimmed(FileNameEdt),
+                  trimmed(NoteEdt), trimmed(TimeLastEdt), CbCompare->currentText(),
+                  dateTimeText(RecStartDate, RecStartTime), dateTimeText(RecStopDate, RecStopTime),
+                  InvertedCHK->isChecked());
+}
+
+void TfrmMain::SearchRecords(const QString& id, const QString& phone, const QString& name,
+                             const QString& fileName, const QString& note, const QString& duration,
+                             const QString& comparison, const QString& start, const QString& stop,
+                             bool inverted) {
+    if (!ConfirmSaveChanges()) return;
+    const QTreeWidgetItem* node = tvShape->currentItem();
+    const QString root = node ? RootOf(node)->text(0) : QString();
+    const QString category = node && node->parent() ? node->text(0) : QString();
+    const QString sql = RecordSearchStatement(
+        root, category,
+        {id, phone, name, fileName, note, duration, comparison, start, stop, inverted});
+    QString file;
+    if (root == kCallRoot) {
+        file = QStringLiteral("Thjl.rst");
+        if (!sql.isEmpty()) WriteCallRecordResult(sql);
+        SetCallRecordColumns();
+    } else if (root == kRecordingRoot) {
+        file = QStringLiteral("Record.rst");
+        if (!sql.isEmpty()) WriteVoiceRecordResult(sql);
+        SetCallRecordingColumns();
+    } else if (root == kLocalRecordingRoot) {
+        file = QStringLiteral("Local.rst");
+        if (!sql.isEmpty()) WriteLocalRecordResult(sql);
+        SetLocalRecordingColumns();
+    }
+    // A search that ran no query finds nothing, whatever an earlier one left.
+    if (sql.isEmpty() && !file.isEmpty()) QFile::remove(CacheDir + file);
+    if (file.isEmpty()) {
+        reportNothingFound();
+        return;
+    }
+    if (loadSearchResult(CacheDir + file, 0, true)) UpdateCommandStates(1);
+}
+
+bool TfrmMain::loadSearchResult(const QString& path, int keyColumn, bool recordings) {
+    if (!QFileInfo::exists(path)) {
+        reportNothingFound();
+        return false;
+    }
+    QStringList lines = LoadListFile(path);
+    // Deleted before loading, so that no result outlives its search even when
+    // the loading fails.
+    QFile::remove(path);
+    if (lines.size() <= 1) return true;
+    ListColumns columns{keyColumn};
+    if (recordings) {
+        const int file = IndexOfLabel(lines[0], QStringLiteral("录音文件名"));
+        if (file > 0) columns.fileName = file;
+    }
+    FillListGrid(*sgList->grid(), std::move(lines), columns);
+    return true;
+}
