@@ -37,10 +37,12 @@ namespace {
 const QString kDateFormat = QStringLiteral("yyyy-MM-dd");
 const QString kTimeFormat = QStringLiteral("HH:mm");
 
+// Fields are narrow so that the bar fits beside the record tool bar.
 QLineEdit* addField(QWidget* bar, QHBoxLayout* row, const char* name, const QString& label,
-                    bool digitsOnly) {
-    row->addWidget(new QLabel(label, bar));
+                    bool digitsOnly, int width) {
+    if (!label.isEmpty()) row->addWidget(new QLabel(label, bar));
     auto* edit = NewNamed<QLineEdit>(bar, name);
+    edit->setFixedWidth(width);
     if (digitsOnly)
         edit->setValidator(
             new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edit));
@@ -77,11 +79,12 @@ QWidget* TfrmMain::buildSearchControls(QWidget* bars) {
     auto* bar = NewNamed<QWidget>(bars, "PanelThjlSerc");
     auto* row = new QHBoxLayout(bar);
     row->setContentsMargins(0, 0, 0, 0);
-    IdEdt = addField(bar, row, "IdEdt", QStringLiteral("序号"), true);
-    NameEdt = addField(bar, row, "NameEdt", QStringLiteral("姓名"), false);
-    PhoneEdt = addField(bar, row, "PhoneEdt", QStringLiteral("电话号码"), true);
-    FileNameEdt = addField(bar, row, "FileNameEdt", QStringLiteral("录音文件"), false);
-    NoteEdt = addField(bar, row, "NoteEdt", QStringLiteral("备注"), false);
+    row->setSpacing(2);
+    IdEdt = addField(bar, row, "IdEdt", QStringLiteral("序号"), true, 40);
+    NameEdt = addField(bar, row, "NameEdt", QStringLiteral("姓名"), false, 64);
+    PhoneEdt = addField(bar, row, "PhoneEdt", QStringLiteral("电话号码"), true, 80);
+    FileNameEdt = addField(bar, row, "FileNameEdt", QStringLiteral("录音文件"), false, 64);
+    NoteEdt = addField(bar, row, "NoteEdt", QStringLiteral("备注"), false, 64);
     row->addWidget(new QLabel(QStringLiteral("时间范围"), bar));
     RecStartDate = addPicker<QDateEdit>(bar, row, "RecStartDate", kDateFormat);
     RecStartTime = addPicker<QTimeEdit>(bar, row, "RecStartTime", kTimeFormat);
@@ -94,7 +97,7 @@ QWidget* TfrmMain::buildSearchControls(QWidget* bars) {
     CbCompare = NewNamed<QComboBox>(bar, "CbCompare");
     CbCompare->addItems({QStringLiteral(">"), QStringLiteral("<"), QStringLiteral("=")});
     row->addWidget(CbCompare);
-    TimeLastEdt = addField(bar, row, "TimeLastEdt", QString(), true);
+    TimeLastEdt = addField(bar, row, "TimeLastEdt", QString(), true, 32);
     TimeLastEdt->setText(QStringLiteral("1"));
     InvertedCHK = NewNamed<QCheckBox>(bar, "InvertedCHK");
     InvertedCHK->setText(QStringLiteral("反相查询"));

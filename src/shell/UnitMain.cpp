@@ -280,6 +280,11 @@ QWidget* TfrmMain::buildTopBars() {
     CleanBtn = addButton(ToolBarCard, "CleanBtn", QStringLiteral("清空名片"));
     row->addWidget(ToolBarCard);
 
+    row->addStretch(1);
+    // The record search bar has a row of its own: beside the tool bar it
+    // would widen the window.
+    row = new QHBoxLayout;
+    rows->addLayout(row);
     PanelThjlSerc = buildSearchControls(bars);
     row->addWidget(PanelThjlSerc);
     row->addStretch(1);

@@ -335,7 +335,7 @@ public:
     QDateEdit* RecStopDate = nullptr;
     QTimeEdit* RecStopTime = nullptr;
     QComboBox* CbCompare = nullptr;
-    QLineEdit* TimeLastEdt = nullptr;
+    QLineEdit* TimeLastEdt = nullptr;  // whole seconds; the main timer refills it when empty
     QCheckBox* InvertedCHK = nullptr;
 
     // --- tree panel ---
@@ -396,8 +396,6 @@ public:
     QProgressBar* prbMain = nullptr;
     QTimer* tmStatus = nullptr;
     QTimer* tmMain = nullptr;
-    // The record search's duration field; the record search bar creates it.
-    QLineEdit* TimeLastEdt = nullptr;
 
     // --- shared state ---
     QString HelpFile;       // the program file's name with ".hlp"; no command opens it

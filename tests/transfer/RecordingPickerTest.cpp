@@ -1,9 +1,12 @@
 // The recording picker through its real window, on a received database, and
 // the whole record-view receive through it against the simulated telephone.
+#include <QCheckBox>
+#include <QComboBox>
 #include <QFile>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -13,6 +16,7 @@
 #include "platform/MessageService.h"
 #include "platform/StringGrid.h"
 #include "platform/StringGridView.h"
+#include "shell/UnitSearch.h"
 #include "support/DbFixture.h"
 #include "support/FileBytes.h"
 #include "transfer/ExportRecList.h"
@@ -163,6 +167,26 @@ TEST_F(Picker, SearchesShowTheirResultAndSayWhenNothingIsFound) {
     picker_->UnlistenBtn->click();
     EXPECT_EQ(texts(), (QStringList{kNothingFound, kNothingFound}));
     EXPECT_EQ(messages.boxes[0].caption, QStringLiteral("提醒"));
+}
+
+TEST_F(Picker, TheSearchButtonOpensTheDialogWhoseSearchFillsTheList) {
+    showOnReceived();
+    TSearchPanel panel;
+    SearchPanel = &panel;
+    picker_->DialedBtn->click();
+    picker_->btnSearch->click();
+    EXPECT_TRUE(panel.isVisible());
+    EXPECT_FALSE(picker_->isEnabled());
+    EXPECT_EQ(panel.cbbRange->currentText(), QStringLiteral("已拨"));
+    panel.cbbRange->setCurrentText(QStringLiteral("已接"));
+    panel.edtKey1->setText(QStringLiteral("1001"));
+    panel.btnSearch->click();
+    SearchPanel = nullptr;
+    EXPECT_FALSE(panel.isVisible());
+    EXPECT_TRUE(picker_->isEnabled());
+    EXPECT_EQ(column(8), QStringList{"1"});
+    EXPECT_EQ(picker_->lblRes->text(), QStringLiteral("查询结果"));
+    EXPECT_TRUE(messages.boxes.isEmpty());
 }
 
 TEST_F(Picker, NothingTickedIsRefused) {
