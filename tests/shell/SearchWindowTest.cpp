@@ -11,12 +11,12 @@
 #include <QTimeEdit>
 #include <QToolButton>
 
-#include "MainWindowFixture.h"
 #include "platform/MessageService.h"
 #include "platform/StringGrid.h"
 #include "platform/StringGridView.h"
 #include "shell/UnitCardSearch.h"
 #include "shell/UnitSearch.h"
+#include "support/MainWindowFixture.h"
 
 namespace {
 
