@@ -145,6 +145,7 @@ TfrmMain::TfrmMain(QWidget* owner) : QMainWindow(owner) {
     connectNavigation();
     wireViewCommands();
     wireListGrid();
+    ConnectTreeCommands();
     resize(1308, 723);
 
     HelpFile = platform::ProgramFolder::withExtension(QStringLiteral("hlp"));
@@ -313,9 +314,9 @@ QWidget* TfrmMain::buildTreePanel() {
 
     pmTree = newMenu(this, "pmTree");
     attachPopup(tvTree, pmTree);
-    pmiTreeNewSub = addItem(pmTree, "pmiTreeNewSub", QStringLiteral("添加组或部门"));
-    pmiTreeRemoveSub = addItem(pmTree, "pmiTreeRemoveSub", QStringLiteral("删除组或部门"));
-    pmiTreeEdit = addItem(pmTree, "pmiTreeEdit", QStringLiteral("修改组或部门"));
+    pmiTreeNewSub = addItem(pmTree, "pmiTreeNewSub", QStringLiteral("添加组或部门(&N)"));
+    pmiTreeRemoveSub = addItem(pmTree, "pmiTreeRemoveSub", QStringLiteral("删除组或部门(&R)"));
+    pmiTreeEdit = addItem(pmTree, "pmiTreeEdit", QStringLiteral("修改组或部门(&M)"));
     pmiTreeExpand = addItem(pmTree, "pmiTreeExpand", QStringLiteral("全部展开(&E)"));
     pmiTreeClose = addItem(pmTree, "pmiTreeClose", QStringLiteral("全部关闭(&C)"));
     for (QWidget* w :

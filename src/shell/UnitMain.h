@@ -252,6 +252,31 @@ public:
     void SetCallRecordingColumns();
     void SetCallRecordColumns();
 
+
+    // --- tree commands on card groups, departments and categories
+    //     (src/editing/Tree*.cpp) ---
+    void ConnectTreeCommands();
+    // New: refused while Save is enabled; creates a container of the
+    // selected node's kind with a fresh id and a generated name.
+    void mmiEditNewSubClick();
+    void NewSubDispatch();
+    void NewCardGroup(const QString& id);
+    void NewResGroup(const QString& id);
+    // Under the selected root or department.
+    void NewDepartment(const QString& id);
+    // Modify: the container's row of its root's list, the editor on its name.
+    void mmiEditModifySubClick();
+    void EditSelectedSub();
+    // Remove: after a confirmation, the container with everything below it.
+    void mmiEditRemoveSubClick();
+    void RemoveSelectedSub();
+    void RemoveCardGroup();
+    void RemoveResGroup();
+    void RemoveDepartment();
+    // The selected container among its siblings, the new order stored.
+    void mmiEditUpSubClick();
+    void mmiEditDownSubClick();
+
     // Window events.
     void FormShow();
     void FormActivate();
