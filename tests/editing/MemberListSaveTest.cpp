@@ -130,9 +130,9 @@ TEST_P(CardStatusDigits, BecomeTheSavedDigit) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, CardStatusDigits,
     ::testing::Values(DigitCase{"Changed", "2", "4"}, DigitCase{"ChangedSent", "6", "4"},
-                      DigitCase{"ChangedCreated", "A", "C"}, DigitCase{"LowerCase", "a", "C"},
-                      DigitCase{"Created", "8", "8"}, DigitCase{"Empty", "", "1"},
-                      DigitCase{"Unknown", "x", "1"}),
+                      DigitCase{"ChangedCreated", "A", "C"}, DigitCase{"NewRow", "E", "C"},
+                      DigitCase{"LowerCase", "a", "C"}, DigitCase{"Created", "8", "8"},
+                      DigitCase{"Empty", "", "1"}, DigitCase{"Unknown", "x", "1"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct AvatarCase {
@@ -172,15 +172,18 @@ TEST_P(CardAbbreviations, ReplaceWhatWasTyped) {
     fillCards({cardRow(GetParam().cardName, "10", "2")});
     ASSERT_TRUE(save(MemberListKind::Cards).ok());
     EXPECT_EQ(grid.cell(17, 1), GetParam().abbreviation);
-    EXPECT_EQ(rows("SELECT BC_Abbreviate FROM BusinessCard"), QStringList{GetParam().abbreviation});
+    // The record takes the trimmed cell.
+    EXPECT_EQ(rows("SELECT BC_Abbreviate FROM BusinessCard"),
+              QStringList{GetParam().abbreviation.trimmed()});
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, CardAbbreviations,
-                         ::testing::Values(AbbreviationCase{"LatinWords", "john smith", "JS"},
-                                           AbbreviationCase{"Chinese", QStringLiteral("张三"),
-                                                            "ZS"},
-                                           AbbreviationCase{"Blank", "   ", ""}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CardAbbreviations,
+    ::testing::Values(AbbreviationCase{"LatinWords", "john smith", "JS"},
+                      AbbreviationCase{"Chinese", QStringLiteral("张三"), "ZS"},
+                      AbbreviationCase{"MissingFromTheTables", QStringLiteral("（张"), " Z"},
+                      AbbreviationCase{"Blank", "   ", ""}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(MemberListSave, NewCardIsInsertedAndGetsItsIdAndTheCreatedDigit) {
     fillCards({cardRow(QStringLiteral("新名片"), "", "E")});
