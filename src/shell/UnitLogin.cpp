@@ -353,7 +353,10 @@ void TfrmLogin::hideEvent(QHideEvent* event) {
 
 void TfrmLogin::changeEvent(QEvent* event) {
     QDialog::changeEvent(event);
-    if (event->type() == QEvent::ActivationChange && isActiveWindow()) FormActivate();
+    // An activation can still arrive once the window has hidden after a
+    // login; it must not take the main window out of use again.
+    if (event->type() == QEvent::ActivationChange && isVisible() && isActiveWindow())
+        FormActivate();
 }
 
 void TfrmLogin::closeEvent(QCloseEvent* event) {
