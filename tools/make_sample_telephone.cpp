@@ -181,7 +181,7 @@ private:
 
 const QStringList kFamily = {"张", "王", "李", "赵", "刘", "陈", "杨", "黄", "周", "吴",
                              "徐", "孙", "马", "朱", "胡", "郭", "何", "林", "高", "罗"};
-const QStringList kGiven = {"伟", "芳", "娜", "敏", "静", "丽", "强", "磊", "军", "洋",
+const QStringList kGiven = {"伟", "芳", "娜", "敏", "静", "丽", "强", "磊",   "军", "洋",
                             "勇", "艳", "杰", "娟", "涛", "明", "超", "秀英", "华", "建国"};
 
 QString personName(int i) {
@@ -201,12 +201,33 @@ void addCards(SampleDatabase& db) {
     const QStringList groups = {"客户", "供应商", "朋友", "家人"};
     int card = 1;
     for (int g = 0; g < groups.size(); ++g) {
-        db.insert("GrpCard", {g + 1, 1, groups[g], g, 0});
+        // Level 0: a group directly under the card root.
+        db.insert("GrpCard", {g + 1, 0, groups[g], g, 0});
         for (int k = 0; k < 6; ++k, ++card) {
-            db.insert("BusinessCard",
-                      {card, g + 1, "0", personName(card), "经理", "华东贸易有限公司", mobile(card),
-                       "", "021-6" + QString::number(1000000 + card), "", "", "", "", "", "",
-                       "200000", "021", "上海市浦东新区", "", "", "", "", k, 0});
+            db.insert("BusinessCard", {card,
+                                       g + 1,
+                                       "0",
+                                       personName(card),
+                                       "经理",
+                                       "华东贸易有限公司",
+                                       mobile(card),
+                                       "",
+                                       "021-6" + QString::number(1000000 + card),
+                                       "",
+                                       "",
+                                       "",
+                                       "",
+                                       "",
+                                       "",
+                                       "200000",
+                                       "021",
+                                       "上海市浦东新区",
+                                       "",
+                                       "",
+                                       "",
+                                       "",
+                                       k,
+                                       0});
         }
     }
 }
@@ -215,14 +236,32 @@ void addStaff(SampleDatabase& db) {
     const QStringList departments = {"办公室", "销售部", "技术部"};
     int staff = 1;
     for (int d = 0; d < departments.size(); ++d) {
-        db.insert("Department", {d + 1, 65535, 1, departments[d], personName(d + 40), "010",
-                                 "6" + QString::number(5550000 + d), "", "", "", "100000",
-                                 "北京市海淀区", d, 0});
+        // Level 0: a top-level department, with no parent.
+        db.insert("Department",
+                  {d + 1, 0, 0, departments[d], personName(d + 40), "010",
+                   "6" + QString::number(5550000 + d), "", "", "", "100000", "北京市海淀区", d, 0});
         for (int k = 0; k < 5; ++k, ++staff) {
-            db.insert("Staff", {staff, d + 1, "0", personName(staff + 60), "职员", mobile(staff + 60),
-                                "", "010", "6" + QString::number(5551000 + staff),
-                                QString::number(800 + staff), "", "", "", "", "", "", "", "", "",
-                                k, 0});
+            db.insert("Staff", {staff,
+                                d + 1,
+                                "0",
+                                personName(staff + 60),
+                                "职员",
+                                mobile(staff + 60),
+                                "",
+                                "010",
+                                "6" + QString::number(5551000 + staff),
+                                QString::number(800 + staff),
+                                "",
+                                "",
+                                "",
+                                "",
+                                "",
+                                "",
+                                "",
+                                "",
+                                "",
+                                k,
+                                0});
         }
     }
 }
@@ -261,17 +300,20 @@ int main(int argc, char** argv) {
         if (!recorded) continue;
         ++recording;
         const QString day = QDateTime::fromString(when, "yyyy-MM-dd HH:mm:ss").toString("yyyyMMdd");
-        const QString relative = day + "/" + QStringLiteral("rec%1.spx").arg(recording, 4, 10, QChar('0'));
+        const QString relative =
+            day + "/" + QStringLiteral("rec%1.spx").arg(recording, 4, 10, QChar('0'));
         const int length = 4 + recording % 9;
         QDir().mkpath(out + "/record/" + day);
-        filesOk &= writeSpeexFile(out + "/record/" + relative, speechLikeSound(length, random), serial++);
+        filesOk &=
+            writeSpeexFile(out + "/record/" + relative, speechLikeSound(length, random), serial++);
         db.insert("VoiceRecord", {recording, call, kRemoteRoot + relative, when, length, 0, ""});
     }
     QDir().mkpath(out + "/record/leaveword");
     for (int word = 1; word <= 8; ++word) {
         const QString relative = QStringLiteral("leaveword/lw%1.spx").arg(word, 3, 10, QChar('0'));
         const int length = 3 + word % 5;
-        filesOk &= writeSpeexFile(out + "/record/" + relative, speechLikeSound(length, random), serial++);
+        filesOk &=
+            writeSpeexFile(out + "/record/" + relative, speechLikeSound(length, random), serial++);
         db.insert("LeaveWord", {word, kRemoteRoot + relative, "留言 " + personName(word + 100),
                                 dateTime(word * 311), length, word == 1 ? 1 : 0});
     }

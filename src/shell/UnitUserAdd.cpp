@@ -228,7 +228,10 @@ bool TfrmUserAdd::eventFilter(QObject* watched, QEvent* event) {
 
 void TfrmUserAdd::changeEvent(QEvent* event) {
     QDialog::changeEvent(event);
-    if (event->type() == QEvent::ActivationChange && isActiveWindow()) FormActivate();
+    // A late activation of the hidden dialog must not take the login window
+    // out of use.
+    if (event->type() == QEvent::ActivationChange && isVisible() && isActiveWindow())
+        FormActivate();
 }
 
 void TfrmUserAdd::showEvent(QShowEvent* event) {

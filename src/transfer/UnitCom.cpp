@@ -402,7 +402,10 @@ void TfrmCom::reportMissingRecordings() {
 }
 
 void TfrmCom::rebuildTree() {
-    if (!frmMain->CardMode) frmMain->ShowRecordView();
+    if (frmMain->CardMode)
+        frmMain->LoadCardTree();
+    else
+        frmMain->ShowRecordView();
 }
 
 // ---------------------------------------------------------------- unpacking

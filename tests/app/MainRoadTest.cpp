@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -105,8 +106,7 @@ protected:
         logIn();
     }
     void logIn() {
-        const QList<QListWidgetItem*> items =
-            frmLogin->lbUsers->findItems(kUser, Qt::MatchExactly);
+        const QList<QListWidgetItem*> items = frmLogin->lbUsers->findItems(kUser, Qt::MatchExactly);
         ASSERT_EQ(items.size(), 1);
         frmLogin->lbUsers->setCurrentItem(items.first());
         typeInto(frmLogin->mePassword, kPassword);
@@ -135,10 +135,15 @@ protected:
         ExportRec->btnExport->click();
         ASSERT_TRUE(transferEnded());
     }
-    QStringList userRows(const QString& sql) const {
-        return sqliteRows(frmMain->UserDbFile, sql);
-    }
+    QStringList userRows(const QString& sql) const { return sqliteRows(frmMain->UserDbFile, sql); }
     const platform::StringGrid& list() const { return *frmMain->sgList->grid(); }
+    // Rows of the shown list below its header; an empty list shows one
+    // blank row.
+    int listedRows() const {
+        int rows = 0;
+        for (int r = 1; r < list().rowCount(); ++r) rows += !list().cell(0, r).trimmed().isEmpty();
+        return rows;
+    }
     void selectNode(const QStringList& path) {
         QTreeWidgetItem* node = findNode(frmMain->tvTree, path);
         ASSERT_NE(node, nullptr) << path.join('/').toStdString();
@@ -154,24 +159,118 @@ protected:
     ScopedEnvironment portOverride;
 };
 
-TEST_F(MainRoad, ReceivePlaySaveAndLogInAgain) {
+// The sample telephone's own counts, read from its database.
+QString sampleCount(const QString& sql) {
+    const QStringList rows = sqliteRows(kSample + "/telephone.db", sql);
+    return rows.isEmpty() ? QString() : rows.first();
+}
+
+TEST_F(MainRoad, ReceivePlaySaveSwitchViewsSendAndLogInAgain) {
     addUserAndLogIn();
     QApplication::processEvents();
     ASSERT_TRUE(frmMain->isEnabled());
+    EXPECT_EQ(frmMain->windowTitle().contains(kUser), true);
     plugIn();
+
+    // Database and every recording from the telephone.
     receiveEverything();
-    const QStringList recordings = sqliteRows(kSample + "/telephone.db",
-                                              "SELECT VRec_RecFile FROM VoiceRecord");
-    EXPECT_EQ(userRows("SELECT COUNT(*) FROM CallRecord"), QStringList{"300"});
-    EXPECT_EQ(userRows("SELECT VRec_RecFile FROM VoiceRecord ORDER BY VRec_RecFile"),
-              sqliteRows(kSample + "/telephone.db",
-                         "SELECT VRec_RecFile FROM VoiceRecord ORDER BY VRec_RecFile"));
+    EXPECT_EQ(messages.texts(), QStringList{"通话录已导入，是否继续导入录音文件"});
+    EXPECT_TRUE(frmMain->isEnabled());
+    EXPECT_EQ(userRows("SELECT COUNT(*) FROM CallRecord"),
+              QStringList{sampleCount("SELECT COUNT(*) FROM CallRecord")});
+    const QString byName = "SELECT VRec_RecFile FROM VoiceRecord ORDER BY VRec_RecFile";
+    const QStringList recordings = sqliteRows(kSample + "/telephone.db", byName);
+    ASSERT_FALSE(recordings.isEmpty());
+    EXPECT_EQ(userRows(byName), recordings);
     for (QString path : recordings) {
         path.remove(QStringLiteral("/mnt/mmc/record/"));
-        EXPECT_EQ(readFileBytes(frmMain->RecordDir + path), readFileBytes(kSample + "/record/" + path))
+        EXPECT_EQ(readFileBytes(frmMain->RecordDir + path),
+                  readFileBytes(kSample + "/record/" + path))
             << path.toStdString();
     }
-    EXPECT_EQ(rootTexts(frmMain->tvTree).size(), 3);
+    EXPECT_EQ(userRows("SELECT COUNT(*) FROM LeaveWord"),
+              QStringList{sampleCount("SELECT COUNT(*) FROM LeaveWord")});
+
+    // The record tree: three roots, three categories under the first two;
+    // the categories' lists add up to the calls and to the recordings.
+    EXPECT_EQ(rootTexts(frmMain->tvTree),
+              (QStringList{"通话记录", "通话录音管理", "本地录音管理"}));
+    int calls = 0;
+    for (const QString& category : {"未接电话", "已接电话", "已拨电话"}) {
+        selectNode({"通话记录", category});
+        calls += listedRows();
+    }
+    EXPECT_EQ(QString::number(calls), sampleCount("SELECT COUNT(*) FROM CallRecord"));
+    int listed = 0;
+    for (const QString& category : {"未接电话录音", "已拨电话录音", "已接电话录音"}) {
+        selectNode({"通话录音管理", category});
+        listed += listedRows();
+    }
+    EXPECT_EQ(listed, recordings.size());
+
+    // The first received-call recording plays to its end and is saved as WAV.
+    selectNode({"通话录音管理", "已接电话录音"});
+    ASSERT_GE(listedRows(), 1);
+    frmMain->sgList->grid()->setRow(1);
+    frmMain->UpdateCommandStates(1);
+    ASSERT_TRUE(frmMain->tlbPlayRecordbtn->isEnabled());
+    frmMain->tlbPlayRecordbtn->click();
+    ASSERT_TRUE(RecordPlayer->isVisible());
+    ASSERT_TRUE(RecordPlayer->IsPlaying()) << messages.texts().join('\n').toStdString();
+    EXPECT_EQ(audio.log.filter("open").size(), 1);
+    for (int i = 0; i < 600 && RecordPlayer->IsPlaying(); ++i) {
+        audio.clock.advance(500);
+        RecordPlayer->tmrRecordPlayerTimer();
+    }
+    EXPECT_FALSE(RecordPlayer->IsPlaying());
+    const QString saved = folder.file("saved.wav");
+    dialogs.answer(saved);
+    RecordPlayer->recordSaveAsbtn->click();
+    platform::WavAudio wav;
+    ASSERT_TRUE(platform::ReadWav(saved, wav));
+    EXPECT_GE(wav.durationMs(), 500);
+    EXPECT_EQ(messages.texts().last(), QStringLiteral("保存成功！"));
+    RecordPlayer->hide();
+    EXPECT_TRUE(frmMain->tvTree->isEnabled());
+
+    // The card view: the telephone's cards come in, then go back out.
+    frmMain->CardBtn->click();
+    EXPECT_TRUE(frmMain->ToolBarCard->isVisibleTo(frmMain));
+    messages.answer(platform::IDOK);
+    frmMain->CardReciveBtn->click();
+    ASSERT_TRUE(transferEnded());
+    const QString cards = "SELECT BC_Name FROM BusinessCard ORDER BY BC_Id";
+    const QStringList sampleCards = sqliteRows(kSample + "/telephone.db", cards);
+    ASSERT_FALSE(sampleCards.isEmpty());
+    EXPECT_EQ(userRows(cards), sampleCards);
+    // The card tree is rebuilt from what came in: the telephone's groups
+    // under the card root, its departments under the directory root.
+    const QStringList groups =
+        sqliteRows(kSample + "/telephone.db", "SELECT Grp_Name FROM GrpCard ORDER BY Grp_Order");
+    ASSERT_GE(frmMain->tvTree->topLevelItemCount(), 2);
+    EXPECT_EQ(childTexts(frmMain->tvTree->topLevelItem(0)), groups);
+    EXPECT_EQ(frmMain->tvTree->topLevelItem(1)->text(0), QStringLiteral("内部通讯"));
+    EXPECT_EQ(childTexts(frmMain->tvTree->topLevelItem(1)),
+              sqliteRows(kSample + "/telephone.db",
+                         "SELECT Dep_Name FROM Department ORDER BY Dep_Order"));
+    frmMain->SendBtn->click();
+    ASSERT_TRUE(transferEnded());
+    EXPECT_EQ(messages.texts().last(), QStringLiteral("名片发送成功！"));
+    ASSERT_TRUE(phone.uploadEnded());
+    const QString sent = folder.file("sent.db");
+    ASSERT_TRUE(writeFileBytes(sent, phone.uploadedData()));
+    EXPECT_EQ(sqliteRows(sent, cards), sampleCards);
+
+    // Switching user and logging in again finds the workspace as it was.
+    frmMain->ChangeUserBtn->click();
+    ASSERT_TRUE(frmLogin->isVisible());
+    logIn();
+    QApplication::processEvents();
+    EXPECT_TRUE(frmMain->isEnabled());
+    EXPECT_EQ(userRows(byName), recordings);
+    EXPECT_EQ(userRows(cards), sampleCards);
+    selectNode({"通话录音管理", "已接电话录音"});
+    EXPECT_GE(listedRows(), 1);
 }
 
 }  // namespace
