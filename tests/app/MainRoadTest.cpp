@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
@@ -15,6 +16,9 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <functional>
+#include <memory>
+#include <optional>
 
 #include "app/WindowSet.h"
 #include "core/ParamL.h"
@@ -82,13 +86,21 @@ QTreeWidgetItem* findNode(QTreeWidget* tree, const QStringList& path) {
 
 class MainRoad : public ::testing::Test {
 protected:
-    MainRoad() : portOverride(platform::kSerialPortVariable, phone.portPath().toLocal8Bit()) {}
-
     void SetUp() override {
-        phone.setDatabase(readFileBytes(kSample + "/telephone.db"));
-        phone.serveRecordingFolder(QStringLiteral("/mnt/mmc/record/"), kSample + "/record");
+        connectTelephone();
         CreateWindowSet();
     }
+    // A telephone serving the sample on a new line, named by the port
+    // override; a telephone that hung up is replaced this way.
+    void connectTelephone(const SimulatedTelephone::Faults& faults = {}) {
+        portOverride.reset();
+        phone_ = std::make_unique<SimulatedTelephone>();
+        phone_->setDatabase(readFileBytes(kSample + "/telephone.db"));
+        phone_->serveRecordingFolder(QStringLiteral("/mnt/mmc/record/"), kSample + "/record");
+        phone_->setFaults(faults);
+        portOverride.emplace(platform::kSerialPortVariable, phone_->portPath().toLocal8Bit());
+    }
+    SimulatedTelephone& phone() { return *phone_; }
     void TearDown() override { DestroyWindowSet(); }
 
     // The first showing of the main window brings up the login; a new user
@@ -126,14 +138,26 @@ protected:
     // "接收电话端的数据", OK to the recordings question, every recording
     // ticked in the picker, "导入到计算机".
     void receiveEverything() {
-        messages.answer(platform::IDOK);
         ASSERT_TRUE(frmMain->RecReciveBtn->isEnabled());
-        frmMain->RecReciveBtn->click();
-        ASSERT_TRUE(pumpEventsUntil([] { return ExportRec->isVisible(); }, 60000))
-            << messages.texts().join('\n').toStdString();
-        ExportRec->btnAll->click();
-        ExportRec->btnExport->click();
+        ASSERT_TRUE(attemptReceive()) << messages.texts().join('\n').toStdString();
         ASSERT_TRUE(transferEnded());
+    }
+    // Starts a receive and, once the picker shows, ticks every recording and
+    // fetches them; answers whether the picker showed. beforeFetch runs just
+    // before the fetch starts.
+    bool attemptReceive(const std::function<void()>& beforeFetch = {}) {
+        if (messages.pendingAnswers() == 0) messages.answer(platform::IDOK);
+        frmMain->RecReciveBtn->click();
+        pumpEventsUntil(
+            [] {
+                return ExportRec->isVisible() || (!frmCom->isVisible() && !frmCom->WorkerRunning());
+            },
+            60000);
+        if (!ExportRec->isVisible()) return false;
+        ExportRec->btnAll->click();
+        if (beforeFetch) beforeFetch();
+        ExportRec->btnExport->click();
+        return true;
     }
     QStringList userRows(const QString& sql) const { return sqliteRows(frmMain->UserDbFile, sql); }
     const platform::StringGrid& list() const { return *frmMain->sgList->grid(); }
@@ -155,8 +179,8 @@ protected:
     ScopedScriptedMessages messages;
     ScopedScriptedFileDialogs dialogs;
     ScopedFakeAudio audio;
-    SimulatedTelephone phone;
-    ScopedEnvironment portOverride;
+    std::unique_ptr<SimulatedTelephone> phone_;
+    std::optional<ScopedEnvironment> portOverride;
 };
 
 // The sample telephone's own counts, read from its database.
@@ -256,9 +280,9 @@ TEST_F(MainRoad, ReceivePlaySaveSwitchViewsSendAndLogInAgain) {
     frmMain->SendBtn->click();
     ASSERT_TRUE(transferEnded());
     EXPECT_EQ(messages.texts().last(), QStringLiteral("名片发送成功！"));
-    ASSERT_TRUE(phone.uploadEnded());
+    ASSERT_TRUE(phone().uploadEnded());
     const QString sent = folder.file("sent.db");
-    ASSERT_TRUE(writeFileBytes(sent, phone.uploadedData()));
+    ASSERT_TRUE(writeFileBytes(sent, phone().uploadedData()));
     EXPECT_EQ(sqliteRows(sent, cards), sampleCards);
 
     // Switching user and logging in again finds the workspace as it was.
@@ -272,5 +296,95 @@ TEST_F(MainRoad, ReceivePlaySaveSwitchViewsSendAndLogInAgain) {
     selectNode({"通话录音管理", "已接电话录音"});
     EXPECT_GE(listedRows(), 1);
 }
+
+// ---------------------------------------------------------------- faults
+
+// A fault of the telephone on the main road: during the database (counted
+// from the first block) or during the recordings (counted from the first
+// recording block).
+struct RoadFault {
+    const char* name;
+    // Part of what the user is told after the first attempt.
+    const char* told;
+    bool duringRecordings;
+    int hangUpIn = -1;
+    int stopBefore = -1;
+    int badChecksumOn = -1;
+};
+
+void PrintTo(const RoadFault& fault, std::ostream* out) {
+    *out << fault.name;
+}
+
+class MainRoadFaults : public MainRoad, public ::testing::WithParamInterface<RoadFault> {
+protected:
+    SimulatedTelephone::Faults faultsFrom(int firstBlock) const {
+        SimulatedTelephone::Faults faults;
+        const RoadFault& f = GetParam();
+        if (f.hangUpIn >= 0) faults.hangUpInBlock = firstBlock + f.hangUpIn;
+        if (f.stopBefore >= 0) faults.stopBeforeBlock = firstBlock + f.stopBefore;
+        if (f.badChecksumOn >= 0) faults.badChecksumOnBlock = firstBlock + f.badChecksumOn;
+        return faults;
+    }
+    // Every call record or none; every listed recording and voice message
+    // whole on disk; no file in the recording folder that is not whole.
+    void expectNothingHalfDone() {
+        const QStringList calls = userRows("SELECT COUNT(*) FROM CallRecord");
+        EXPECT_TRUE(calls == QStringList{"0"} ||
+                    calls == QStringList{sampleCount("SELECT COUNT(*) FROM CallRecord")})
+            << calls.join(',').toStdString();
+        const QStringList listed =
+            userRows("SELECT VRec_RecFile FROM VoiceRecord UNION SELECT LW_RecFile FROM LeaveWord");
+        for (QString path : listed) {
+            path.remove(QStringLiteral("/mnt/mmc/record/"));
+            EXPECT_TRUE(QFileInfo::exists(frmMain->RecordDir + path)) << path.toStdString();
+        }
+        QDirIterator files(frmMain->RecordDir, QDir::Files, QDirIterator::Subdirectories);
+        while (files.hasNext()) {
+            const QString file = files.next();
+            const QString relative = QDir(frmMain->RecordDir).relativeFilePath(file);
+            EXPECT_EQ(readFileBytes(file), readFileBytes(kSample + "/record/" + relative))
+                << relative.toStdString();
+        }
+    }
+};
+
+TEST_P(MainRoadFaults, NothingIsHalfDoneAndASecondAttemptSucceeds) {
+    addUserAndLogIn();
+    QApplication::processEvents();
+    if (!GetParam().duringRecordings) connectTelephone(faultsFrom(0));
+    plugIn();
+    attemptReceive([this] {
+        if (GetParam().duringRecordings) phone().setFaults(faultsFrom(phone().blocksSent()));
+    });
+    ASSERT_TRUE(transferEnded());
+    EXPECT_TRUE(messages.texts().join('\n').contains(QString::fromUtf8(GetParam().told)))
+        << messages.texts().join('\n').toStdString();
+    EXPECT_TRUE(frmMain->isEnabled());
+    expectNothingHalfDone();
+
+    // The telephone is plugged in again; everything comes over.
+    connectTelephone();
+    plugIn();
+    receiveEverything();
+    expectNothingHalfDone();
+    EXPECT_EQ(userRows("SELECT COUNT(*) FROM CallRecord"),
+              QStringList{sampleCount("SELECT COUNT(*) FROM CallRecord")});
+    const QString byName = "SELECT VRec_RecFile FROM VoiceRecord ORDER BY VRec_RecFile";
+    EXPECT_EQ(userRows(byName), sqliteRows(kSample + "/telephone.db", byName));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Telephone, MainRoadFaults,
+    ::testing::Values(
+        RoadFault{"HangUpDuringTheDatabase", "从智能电话读取数据出错!", false, 2},
+        RoadFault{"HangUpDuringARecording", "个选中的录音文件没有导入，可以再次接收。", true, 5},
+        // A spoiled block is asked for again and the receive goes on.
+        RoadFault{"BadChecksumBurst", "通话录已导入，是否继续导入录音文件", false, -1, -1, 1},
+        RoadFault{"StopDuringTheDatabase", "电话端停止了数据传输，数据传输没有完成！", false, -1,
+                  2},
+        RoadFault{"StopDuringTheRecordings", "个选中的录音文件没有导入，可以再次接收。", true, -1,
+                  4}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

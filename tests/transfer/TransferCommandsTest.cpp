@@ -213,9 +213,10 @@ TEST_F(TransferCommands, NoPortSaysSoAndDeletesNothing) {
 TEST_F(TransferCommands, CardReceiveTakesTheTelephonesCards) {
     seedUserCards({"甲", "乙"});
     serveDatabase(
-        "INSERT INTO GrpCard VALUES (5, 1, '同事', 1, 0);"
+        "INSERT INTO GrpCard VALUES (5, 0, '同事', 1, 0);"
         "INSERT INTO BusinessCard (BC_Id, Grp_Id, BC_Name) VALUES (9, 5, '丙');"
-        "INSERT INTO Department (Dep_Id, Dep_Name) VALUES (3, '销售部');");
+        "INSERT INTO Department (Dep_Id, PDep_Id, Dep_Level, Dep_Name) VALUES (3, 0, 0, "
+        "'销售部');");
     receiveCards();
     ASSERT_TRUE(waitHidden());
     EXPECT_EQ(texts(), QStringList{kCardQuestion});
@@ -225,6 +226,10 @@ TEST_F(TransferCommands, CardReceiveTakesTheTelephonesCards) {
     EXPECT_EQ(userRows("SELECT Grp_Name FROM GrpCard"), QStringList{"同事"});
     EXPECT_EQ(userRows("SELECT Dep_Name FROM Department"), QStringList{"销售部"});
     EXPECT_FALSE(QFileInfo::exists(receivedDb()));
+    // The card tree shows what came in.
+    ASSERT_GE(main_->tvTree->topLevelItemCount(), 2);
+    EXPECT_EQ(main_->tvTree->topLevelItem(0)->child(0)->text(0), QStringLiteral("同事"));
+    EXPECT_EQ(main_->tvTree->topLevelItem(1)->child(0)->text(0), QStringLiteral("销售部"));
 }
 
 TEST_F(TransferCommands, CardReceiveAnsweredCancelChangesNothing) {
