@@ -77,7 +77,7 @@ void TfrmMain::CheckUsbConnection() {
 }
 
 void TfrmMain::setUsbConnImage(int index) {
-    UsbConnBtn->setProperty("imageIndex", index);
+    ShowUsbImage(index == 1);
 }
 
 void TfrmMain::ProgressStart(int maximum) {

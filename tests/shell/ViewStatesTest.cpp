@@ -285,7 +285,7 @@ TEST_F(ViewWindow, StatusTickWithTheTelephonePluggedIn) {
     EXPECT_EQ(main_->StatusPanel(2)->text(), QStringLiteral("连接成功端口为:") + port);
     EXPECT_EQ(ParamL->PortName, port);
     EXPECT_TRUE(main_->UsbConnected.load());
-    EXPECT_EQ(main_->UsbConnBtn->property("imageIndex").toInt(), 1);
+    EXPECT_EQ(main_->UsbImage(), 1);
     EXPECT_TRUE(main_->StatusPanel(1)->text().contains("09:07:30"))
         << main_->StatusPanel(1)->text().toStdString();
 }
@@ -298,7 +298,7 @@ TEST_F(ViewWindow, StatusTickWithTheTelephoneUnplugged) {
     main_->tmStatusTimer();
     EXPECT_EQ(main_->StatusPanel(2)->text(), QStringLiteral("连接失败"));
     EXPECT_FALSE(main_->UsbConnected.load());
-    EXPECT_EQ(main_->UsbConnBtn->property("imageIndex").toInt(), 2);
+    EXPECT_EQ(main_->UsbImage(), 2);
     EXPECT_EQ(ParamL->PortName, QStringLiteral("/dev/ttyACM3"));
     EXPECT_TRUE(main_->StatusPanel(1)->text().contains("09:08:31"));
 }
