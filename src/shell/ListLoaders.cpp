@@ -147,6 +147,9 @@ void TfrmMain::ShowSelectedNode() {
         ShowCallRecordList(atRoot ? QStringLiteral("3") : text);
     else if (root == kLocalRecordingRoot && atRoot)
         ShowRecordingList(QStringLiteral("3"));
+    // As the grid shows it, the first row below the header is the current
+    // one: the player and the row commands act on it before any click.
+    if (sgList->grid()->rowCount() > 1) sgList->grid()->setRow(1);
     ShowRecordCount();
     ClearEditor();
     ShowRowInEditor(1);

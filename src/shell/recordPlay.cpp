@@ -163,7 +163,8 @@ QWidget* TRecordPlayer::buildButtons() {
     }
     recordPlaygrp = new QGroupBox(QStringLiteral("播放模式"), box);
     recordPlaygrp->setObjectName(QStringLiteral("recordPlaygrp"));
-    auto* modes = new QHBoxLayout(recordPlaygrp);
+    // One above the other, so that each keeps its whole caption.
+    auto* modes = new QVBoxLayout(recordPlaygrp);
     recordPlayAllrb = new QRadioButton(QStringLiteral("全部"), recordPlaygrp);
     recordPlayAllrb->setObjectName(QStringLiteral("recordPlayAllrb"));
     recordPlaySingalrb = new QRadioButton(QStringLiteral("单条"), recordPlaygrp);

@@ -220,13 +220,13 @@ TEST_F(MainRoad, ReceivePlaySaveSwitchViewsSendAndLogInAgain) {
     EXPECT_EQ(rootTexts(frmMain->tvTree),
               (QStringList{"通话记录", "通话录音管理", "本地录音管理"}));
     int calls = 0;
-    for (const QString& category : {"未接电话", "已接电话", "已拨电话"}) {
+    for (const QString& category : QStringList{"未接电话", "已接电话", "已拨电话"}) {
         selectNode({"通话记录", category});
         calls += listedRows();
     }
     EXPECT_EQ(QString::number(calls), sampleCount("SELECT COUNT(*) FROM CallRecord"));
     int listed = 0;
-    for (const QString& category : {"未接电话录音", "已拨电话录音", "已接电话录音"}) {
+    for (const QString& category : QStringList{"未接电话录音", "已拨电话录音", "已接电话录音"}) {
         selectNode({"通话录音管理", category});
         listed += listedRows();
     }
@@ -235,13 +235,13 @@ TEST_F(MainRoad, ReceivePlaySaveSwitchViewsSendAndLogInAgain) {
     // The first received-call recording plays to its end and is saved as WAV.
     selectNode({"通话录音管理", "已接电话录音"});
     ASSERT_GE(listedRows(), 1);
-    frmMain->sgList->grid()->setRow(1);
-    frmMain->UpdateCommandStates(1);
+    // The first row is the current one as soon as the list shows.
     ASSERT_TRUE(frmMain->tlbPlayRecordbtn->isEnabled());
     frmMain->tlbPlayRecordbtn->click();
     ASSERT_TRUE(RecordPlayer->isVisible());
     ASSERT_TRUE(RecordPlayer->IsPlaying()) << messages.texts().join('\n').toStdString();
     EXPECT_EQ(audio.log.filter("open").size(), 1);
+    EXPECT_EQ(RecordPlayer->lblRecordFileName->text(), list().cell(7, 1));
     for (int i = 0; i < 600 && RecordPlayer->IsPlaying(); ++i) {
         audio.clock.advance(500);
         RecordPlayer->tmrRecordPlayerTimer();
