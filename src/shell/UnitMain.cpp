@@ -390,6 +390,8 @@ QWidget* TfrmMain::buildEditPanel() {
     sgEdit = new platform::StringGridView(editGrid_.get(), pnlEdit);
     sgEdit->setObjectName(QStringLiteral("sgEdit"));
     sgEdit->setAccessibleName(QStringLiteral("sgEdit"));
+    // The value column takes the panel's width: values are read and typed here.
+    sgEdit->horizontalHeader()->setStretchLastSection(true);
     column->addWidget(sgEdit);
     pmIcons = newMenu(this, "pmIcons");
     attachPopup(sgEdit, pmIcons);
