@@ -6,9 +6,25 @@
 #include <QFileInfo>
 #include <cmath>
 
+#include "platform/CompoundFileCheck.h"
 #include "platform/XlsWriter.h"
 
 namespace platform {
+
+namespace {
+
+// The library parses the container without checking it; a file that fails
+// our check never reaches it.
+bool containerIsSound(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return false;
+    const qint64 size = file.size();
+    if (const uchar* mapped = size > 0 ? file.map(0, size) : nullptr)
+        return CompoundFileIsSound(QByteArrayView(mapped, size));
+    return CompoundFileIsSound(file.readAll());
+}
+
+}  // namespace
 
 XlsReader::~XlsReader() {
     close();
@@ -25,6 +41,7 @@ XlsReader::Status XlsReader::open(const QString& path) {
     const QFileInfo info(path);
     if (!info.isFile()) return Status::Missing;
     if (info.size() > kXlsMaxFileSize) return Status::TooLarge;
+    if (!containerIsSound(path)) return Status::NotWorkbook;
     const void* handle = nullptr;
     const int rc = freexl_open(QFile::encodeName(path).constData(), &handle);
     if (rc != FREEXL_OK) {

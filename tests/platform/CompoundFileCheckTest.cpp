@@ -1,0 +1,109 @@
+// The container check that runs before the workbook library sees a file: a
+// sound file passes, and each way of pointing outside the file, looping or
+// misstating a size is refused.
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QRandomGenerator>
+#include <QtEndian>
+#include <functional>
+
+#include "platform/CompoundFile.h"
+#include "platform/CompoundFileCheck.h"
+
+namespace {
+
+constexpr int kSector = 512;
+
+// A compound file of one stream of `size` bytes, as the workbook writer makes it.
+QByteArray compoundFile(qint64 size) {
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    EXPECT_TRUE(platform::WriteCompoundFile(buffer, "Workbook", {QByteArray(size, 'x')}));
+    return buffer.data();
+}
+
+uint32_t get32(const QByteArray& b, qint64 at) {
+    return qFromLittleEndian<uint32_t>(b.constData() + at);
+}
+void put32(QByteArray& b, qint64 at, uint32_t v) {
+    qToLittleEndian(v, b.data() + at);
+}
+void put16(QByteArray& b, qint64 at, uint16_t v) {
+    qToLittleEndian(v, b.data() + at);
+}
+qint64 sectorAt(uint32_t sector) {
+    return (qint64(sector) + 1) * kSector;
+}
+// Where directory entry `e` of the first directory sector starts.
+qint64 entryAt(const QByteArray& b, int e) {
+    return sectorAt(get32(b, 48)) + 128 * e;
+}
+
+struct CheckCase {
+    const char* name;
+    std::function<void(QByteArray&)> change;
+    bool sound;
+};
+
+class CompoundCheck : public ::testing::TestWithParam<CheckCase> {};
+
+TEST_P(CompoundCheck, RefusesWhatPointsOutsideLoopsOrLies) {
+    QByteArray file = compoundFile(8192);
+    GetParam().change(file);
+    EXPECT_EQ(platform::CompoundFileIsSound(file), GetParam().sound);
+}
+
+const uint32_t kFar = 0x00FFFFFF;
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, CompoundCheck,
+    ::testing::Values(
+        CheckCase{"AsWritten", [](QByteArray&) {}, true},
+        CheckCase{"Empty", [](QByteArray& b) { b.clear(); }, false},
+        CheckCase{"Truncated", [](QByteArray& b) { b.truncate(1500); }, false},
+        CheckCase{"NoSignature", [](QByteArray& b) { b[0] = 'P'; }, false},
+        CheckCase{"WrongByteOrder", [](QByteArray& b) { put16(b, 28, 0xFEFF); }, false},
+        CheckCase{"OddSectorShift", [](QByteArray& b) { put16(b, 30, 10); }, false},
+        CheckCase{"NoFatSector", [](QByteArray& b) { put32(b, 44, 0); }, false},
+        CheckCase{"MoreFatSectorsThanListed", [](QByteArray& b) { put32(b, 44, 3); }, false},
+        CheckCase{"FatSectorOutsideTheFile", [](QByteArray& b) { put32(b, 76, kFar); }, false},
+        CheckCase{"DirectoryOutsideTheFile", [](QByteArray& b) { put32(b, 48, kFar); }, false},
+        CheckCase{"DirectoryChainLoops",
+                  [](QByteArray& b) {
+                      const uint32_t dir = get32(b, 48);
+                      put32(b, sectorAt(get32(b, 76)) + 4 * dir, dir);
+                  },
+                  false},
+        CheckCase{"DirectorySectorOfNoise",
+                  [](QByteArray& b) {
+                      QRandomGenerator noise(7);
+                      const qint64 at = entryAt(b, 0);
+                      for (int i = 0; i < kSector; ++i) b[at + i] = char(noise.bounded(256));
+                  },
+                  false},
+        CheckCase{"NameLongerThanItsField", [](QByteArray& b) { put16(b, entryAt(b, 1) + 64, 70); },
+                  false},
+        CheckCase{"FirstEntryNotTheRoot", [](QByteArray& b) { b[entryAt(b, 0) + 66] = 2; }, false},
+        CheckCase{"UnknownEntryType", [](QByteArray& b) { b[entryAt(b, 1) + 66] = 9; }, false},
+        CheckCase{"SiblingPastTheEntries",
+                  [](QByteArray& b) { put32(b, entryAt(b, 1) + 68, 4000); }, false},
+        CheckCase{"StreamStartsOutsideTheFile",
+                  [](QByteArray& b) { put32(b, entryAt(b, 1) + 116, kFar); }, false},
+        CheckCase{"StreamLongerThanItsChain",
+                  [](QByteArray& b) { put32(b, entryAt(b, 1) + 120, 9000); }, false},
+        CheckCase{"SmallStreamWithoutMiniStream",
+                  [](QByteArray& b) { put32(b, entryAt(b, 1) + 120, 100); }, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(CompoundCheck, AFileWhoseFatNeedsDifatSectorsIsSound) {
+    // More than 109 FAT sectors of 128 entries each.
+    const QByteArray file = compoundFile(qint64(120) * 128 * kSector);
+    ASSERT_GT(get32(file, 72), 0u) << "the file has DIFAT sectors";
+    EXPECT_TRUE(platform::CompoundFileIsSound(file));
+    QByteArray broken = file;
+    put32(broken, 68, kFar);  // the first DIFAT sector outside the file
+    EXPECT_FALSE(platform::CompoundFileIsSound(broken));
+}
+
+}  // namespace
