@@ -199,6 +199,53 @@ private:
     qsizetype unclosedFrom_ = -1;
 };
 
+// The byte structure of UTF-8: lead bytes followed by their continuation
+// bytes. Cheap, and false at the first byte that breaks it, which in a GBK
+// file is usually its first Chinese character; the decoder still has the last word.
+bool mayBeUtf8(const QByteArray& bytes) {
+    const auto* p = reinterpret_cast<const uchar*>(bytes.constData());
+    const qsizetype n = bytes.size();
+    for (qsizetype i = 0; i < n;) {
+        const uchar b = p[i];
+        const int more = b < 0x80   ? 0
+                         : b < 0xC2 ? -1
+                         : b < 0xE0 ? 1
+                         : b < 0xF0 ? 2
+                         : b < 0xF5 ? 3
+                                    : -1;
+        if (more < 0 || i + more >= n) return false;
+        for (int k = 1; k <= more; ++k)
+            if ((p[i + k] & 0xC0) != 0x80) return false;
+        i += 1 + more;
+    }
+    return true;
+}
+
+bool hasHighByte(const QByteArray& bytes) {
+    for (char ch : bytes)
+        if (uchar(ch) >= 0x80) return true;
+    return false;
+}
+
+// The text by its byte-order mark, else UTF-8 when valid and not ASCII, else
+// GBK; `viaAnsi` tells that GBK decoded it.
+QString decodeText(const QByteArray& bytes, bool& viaAnsi) {
+    viaAnsi = false;
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        return QString::fromUtf8(bytes.constData() + 3, bytes.size() - 3);
+    if (bytes.startsWith("\xFF\xFE"))
+        return QStringDecoder(QStringConverter::Utf16LE).decode(bytes.mid(2));
+    if (bytes.startsWith("\xFE\xFF"))
+        return QStringDecoder(QStringConverter::Utf16BE).decode(bytes.mid(2));
+    if (hasHighByte(bytes) && mayBeUtf8(bytes)) {
+        QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+        QString text = utf8.decode(bytes);
+        if (!utf8.hasError()) return text;
+    }
+    viaAnsi = true;
+    return platform::fromAnsi(bytes);
+}
+
 // Text as the database will hold it: through GBK, so characters it lacks
 // become "?" here and not later.
 QString throughAnsi(const QString& text) {
@@ -289,25 +336,8 @@ QString SplitCsvLine(QStringView line) {
 }
 
 QString DecodeImportText(const QByteArray& bytes) {
-    if (bytes.startsWith("\xEF\xBB\xBF"))
-        return QString::fromUtf8(bytes.constData() + 3, bytes.size() - 3);
-    if (bytes.startsWith("\xFF\xFE"))
-        return QStringDecoder(QStringConverter::Utf16LE).decode(bytes.mid(2));
-    if (bytes.startsWith("\xFE\xFF"))
-        return QStringDecoder(QStringConverter::Utf16BE).decode(bytes.mid(2));
-    bool ascii = true;
-    for (char ch : bytes) {
-        if (uchar(ch) >= 0x80) {
-            ascii = false;
-            break;
-        }
-    }
-    if (!ascii) {
-        QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
-        QString text = utf8.decode(bytes);
-        if (!utf8.hasError()) return text;
-    }
-    return platform::fromAnsi(bytes);
+    bool viaAnsi = false;
+    return decodeText(bytes, viaAnsi);
 }
 
 void ApplyHeaderAliases(platform::StringGrid& buffer, const TParamL& param) {
@@ -337,7 +367,10 @@ bool LoadCsvFile(const QString& path, platform::StringGrid& buffer, const TParam
     if (!file.open(QIODevice::ReadOnly)) throw std::runtime_error("the import file cannot be read");
     const QByteArray bytes = file.readAll();
     if (!hasByteOrderMark16(bytes) && looksBinary(bytes)) return refuse(kNotText), false;
-    const QString text = throughAnsi(DecodeImportText(bytes));
+    bool viaAnsi = false;
+    QString text = decodeText(bytes, viaAnsi);
+    // Text decoded from GBK already holds only what GBK holds.
+    if (!viaAnsi) text = throughAnsi(text);
     if (countLines(text) > kImportMaxLines) return refuse(kTooLarge), false;
     if (headerColumns(text) > kImportMaxHeaderFields || !fillBuffer(text, buffer)) {
         resetBuffer(buffer);
