@@ -1,6 +1,7 @@
 #include "database/RowSavers.h"
 
 #include <QRegularExpression>
+#include <type_traits>
 #include <vector>
 
 #include "core/ParamL.h"
@@ -14,38 +15,11 @@ namespace {
 // What a saver does to the fields beyond storing them; a null member skips the step.
 template <class R>
 struct RowRules {
-    R TParamL::*captions;
     QString R::*owner = nullptr;
     QString R::*areaCode = nullptr;
     QString R::*icon = nullptr;
     QString R::*initials = nullptr;
     QString R::*name = nullptr;  // what the initials are made from
-};
-
-// The position in the field list of every captioned field of the record.
-template <class R>
-class FieldPositions {
-public:
-    // False when a caption is missing from the header or lies past the fields.
-    bool locate(const QString& header, const R& captions, qsizetype fieldCount) {
-        const QStringList headerFields = SplitCommaText(header);
-        for (const auto& f : RecordLayout<R>::fields) {
-            if (!f.key) continue;
-            const int pos = IndexOfLabel(headerFields, captions.*f.field);
-            if (pos < 0 || pos >= fieldCount) return false;
-            positions_.push_back({f.field, pos});
-        }
-        return true;
-    }
-    int of(QString R::*member) const {
-        for (const auto& [m, pos] : positions_)
-            if (m == member) return pos;
-        return -1;
-    }
-    const auto& all() const { return positions_; }
-
-private:
-    std::vector<std::pair<QString R::*, int>> positions_;
 };
 
 void prefixAreaCode(QString& field) {
@@ -67,11 +41,9 @@ void markWritten(QString& field) {
 }
 
 template <class R>
-std::optional<R> prepareRow(const QString& header, QStringList& fields, const QString& ownerId,
+std::optional<R> prepareRow(const RowLayout<R>& at, QStringList& fields, const QString& ownerId,
                             const RowRules<R>& rules) {
-    if (!ParamL) return std::nullopt;
-    FieldPositions<R> at;
-    if (!at.locate(header, (*ParamL).*rules.captions, fields.size())) return std::nullopt;
+    if (!at.isValid() || fields.size() < at.span()) return std::nullopt;
     if (rules.owner) {
         QString& owner = fields[at.of(rules.owner)];
         if (owner != ownerId) owner = ownerId;
@@ -89,41 +61,93 @@ std::optional<R> prepareRow(const QString& header, QStringList& fields, const QS
     return record;
 }
 
+// Where the settings keep the captions of each record type.
+template <class R>
+R TParamL::*captionsOf() {
+    if constexpr (std::is_same_v<R, CARDGROUP>) return &TParamL::CardGroupLabel;
+    if constexpr (std::is_same_v<R, BUSINESSCARD>) return &TParamL::BusinessCardLabel;
+    if constexpr (std::is_same_v<R, DEPARTMENT>) return &TParamL::DepartmentLabel;
+    if constexpr (std::is_same_v<R, STAFF>) return &TParamL::StaffCardLabel;
+    if constexpr (std::is_same_v<R, RESGROUP>) return &TParamL::ResGroupLabel;
+    if constexpr (std::is_same_v<R, RESMEMBER>) return &TParamL::ResRecordLabel;
+}
+
 }  // namespace
 
+template <class R>
+RowLayout<R>::RowLayout(const QString& header) {
+    if (!ParamL) return;
+    const R& captions = (*ParamL).*captionsOf<R>();
+    const QStringList headerFields = SplitCommaText(header);
+    for (const auto& f : RecordLayout<R>::fields) {
+        if (!f.key) continue;
+        const int pos = IndexOfLabel(headerFields, captions.*f.field);
+        if (pos < 0) return;
+        positions_.push_back({f.field, pos});
+        span_ = std::max<qsizetype>(span_, pos + 1);
+    }
+    valid_ = true;
+}
+
+template <class R>
+int RowLayout<R>::of(QString R::*member) const {
+    for (const auto& [m, pos] : positions_)
+        if (m == member) return pos;
+    return -1;
+}
+
+template class RowLayout<CARDGROUP>;
+template class RowLayout<BUSINESSCARD>;
+template class RowLayout<DEPARTMENT>;
+template class RowLayout<STAFF>;
+template class RowLayout<RESGROUP>;
+template class RowLayout<RESMEMBER>;
+
 std::optional<CARDGROUP> PrepareGroupRow(const QString& header, QStringList& fields) {
-    return prepareRow<CARDGROUP>(header, fields, {}, {&TParamL::CardGroupLabel});
+    return prepareRow<CARDGROUP>(RowLayout<CARDGROUP>(header), fields, {}, {});
+}
+
+std::optional<BUSINESSCARD> PrepareCardRow(const RowLayout<BUSINESSCARD>& layout,
+                                           QStringList& fields, const QString& groupId) {
+    using C = BUSINESSCARD;
+    return prepareRow<C>(layout, fields, groupId,
+                         {&C::CardGroupId, &C::PhoneAreaCode, &C::IconId, &C::PinYin, &C::Name});
 }
 
 std::optional<BUSINESSCARD> PrepareCardRow(const QString& header, QStringList& fields,
                                            const QString& groupId) {
-    using C = BUSINESSCARD;
-    return prepareRow<C>(header, fields, groupId,
-                         {&TParamL::BusinessCardLabel, &C::CardGroupId, &C::PhoneAreaCode,
-                          &C::IconId, &C::PinYin, &C::Name});
+    return PrepareCardRow(RowLayout<BUSINESSCARD>(header), fields, groupId);
 }
 
 std::optional<DEPARTMENT> PrepareDepartmentRow(const QString& header, QStringList& fields,
                                                const QString& parentDepId) {
     using D = DEPARTMENT;
-    return prepareRow<D>(header, fields, parentDepId,
-                         {&TParamL::DepartmentLabel, &D::ParentDepId, &D::PhoneAreaCode});
+    return prepareRow<D>(RowLayout<D>(header), fields, parentDepId,
+                         {&D::ParentDepId, &D::PhoneAreaCode});
+}
+
+std::optional<STAFF> PrepareStaffRow(const RowLayout<STAFF>& layout, QStringList& fields,
+                                     const QString& depId) {
+    using S = STAFF;
+    return prepareRow<S>(layout, fields, depId,
+                         {&S::DepId, &S::Areacode, nullptr, &S::PinYin, &S::Name});
 }
 
 std::optional<STAFF> PrepareStaffRow(const QString& header, QStringList& fields,
                                      const QString& depId) {
-    using S = STAFF;
-    return prepareRow<S>(
-        header, fields, depId,
-        {&TParamL::StaffCardLabel, &S::DepId, &S::Areacode, nullptr, &S::PinYin, &S::Name});
+    return PrepareStaffRow(RowLayout<STAFF>(header), fields, depId);
 }
 
 std::optional<RESGROUP> PrepareResourceGroupRow(const QString& header, QStringList& fields) {
-    return prepareRow<RESGROUP>(header, fields, {}, {&TParamL::ResGroupLabel});
+    return prepareRow<RESGROUP>(RowLayout<RESGROUP>(header), fields, {}, {});
+}
+
+std::optional<RESMEMBER> PrepareLocalResourceRow(const RowLayout<RESMEMBER>& layout,
+                                                 QStringList& fields, const QString& categoryId) {
+    return prepareRow<RESMEMBER>(layout, fields, categoryId, {&RESMEMBER::ResourceId});
 }
 
 std::optional<RESMEMBER> PrepareLocalResourceRow(const QString& header, QStringList& fields,
                                                  const QString& categoryId) {
-    using M = RESMEMBER;
-    return prepareRow<M>(header, fields, categoryId, {&TParamL::ResRecordLabel, &M::ResourceId});
+    return PrepareLocalResourceRow(RowLayout<RESMEMBER>(header), fields, categoryId);
 }

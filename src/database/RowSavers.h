@@ -8,8 +8,29 @@
 #include <QString>
 #include <QStringList>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "core/RecordTypes.h"
+
+// The positions of a record's captioned fields in a caption header, located
+// once with the settings' captions for the many rows of that header.
+template <class R>
+class RowLayout {
+public:
+    explicit RowLayout(const QString& header);
+    // False when a caption of the record type is missing from the header.
+    bool isValid() const { return valid_; }
+    int of(QString R::*member) const;
+    const std::vector<std::pair<QString R::*, int>>& all() const { return positions_; }
+    // How many fields a row needs to reach every captioned one.
+    qsizetype span() const { return span_; }
+
+private:
+    std::vector<std::pair<QString R::*, int>> positions_;
+    qsizetype span_ = 0;
+    bool valid_ = false;
+};
 
 // The record a saver would store, after the fields were tidied in place; no
 // record, and the fields untouched, when a caption of the record type (from
@@ -24,6 +45,13 @@ std::optional<STAFF> PrepareStaffRow(const QString& header, QStringList& fields,
 std::optional<RESGROUP> PrepareResourceGroupRow(const QString& header, QStringList& fields);
 std::optional<RESMEMBER> PrepareLocalResourceRow(const QString& header, QStringList& fields,
                                                  const QString& categoryId);
+// The same over a layout located once, for many rows.
+std::optional<BUSINESSCARD> PrepareCardRow(const RowLayout<BUSINESSCARD>& layout,
+                                           QStringList& fields, const QString& groupId);
+std::optional<STAFF> PrepareStaffRow(const RowLayout<STAFF>& layout, QStringList& fields,
+                                     const QString& depId);
+std::optional<RESMEMBER> PrepareLocalResourceRow(const RowLayout<RESMEMBER>& layout,
+                                                 QStringList& fields, const QString& categoryId);
 
 // Inserts the record when its id is empty, else updates the row of that id.
 // -1 when there is no record or no database; otherwise the database's answer:
@@ -42,8 +70,9 @@ int SaveGroupRow(Db* db, const QString& header, QStringList& fields) {
                     &Db::UpdateGroup);
 }
 
-template <class Db>
-int SaveCardRow(Db* db, const QString& header, QStringList& fields, const QString& groupId) {
+// Header or layout: the member savers take either.
+template <class Db, class Header>
+int SaveCardRow(Db* db, const Header& header, QStringList& fields, const QString& groupId) {
     return StoreRow(db, PrepareCardRow(header, fields, groupId), &BUSINESSCARD::Id, &Db::InsertCard,
                     &Db::UpdateCard);
 }
@@ -55,8 +84,8 @@ int SaveDepartmentRow(Db* db, const QString& header, QStringList& fields,
                     &Db::InsertDepartment, &Db::UpdateDepartment);
 }
 
-template <class Db>
-int SaveStaffRow(Db* db, const QString& header, QStringList& fields, const QString& depId) {
+template <class Db, class Header>
+int SaveStaffRow(Db* db, const Header& header, QStringList& fields, const QString& depId) {
     return StoreRow(db, PrepareStaffRow(header, fields, depId), &STAFF::Id, &Db::InsertStaff,
                     &Db::UpdateStaff);
 }
@@ -67,8 +96,8 @@ int SaveResourceGroupRow(Db* db, const QString& header, QStringList& fields) {
                     &Db::InsertResourceGroup, &Db::UpdateResourceGroup);
 }
 
-template <class Db>
-int SaveLocalResourceRow(Db* db, const QString& header, QStringList& fields,
+template <class Db, class Header>
+int SaveLocalResourceRow(Db* db, const Header& header, QStringList& fields,
                          const QString& categoryId) {
     return StoreRow(db, PrepareLocalResourceRow(header, fields, categoryId), &RESMEMBER::Id,
                     &Db::InsertLocalResource, &Db::UpdateLocalResource);

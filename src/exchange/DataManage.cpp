@@ -31,6 +31,9 @@ TDataManage::~TDataManage() = default;
 void TDataManage::SetKind(int kind) {
     Kind = kind;
     known_.clear();
+    cardLayout_.reset();
+    staffLayout_.reset();
+    localLayout_.reset();
     if (!Param) return;
     QString name, level;
     switch (kind) {
@@ -60,6 +63,9 @@ void TDataManage::SetKind(int kind) {
     }
     NameColumn = IndexOfLabel(GroupHeader, name);
     LevelColumn = IndexOfLabel(GroupHeader, level);
+    if (kind == kCards) cardLayout_.emplace(RowHeader);
+    if (kind == kStaff) staffLayout_.emplace(RowHeader);
+    if (kind == kLocalResources) localLayout_.emplace(RowHeader);
 }
 
 int TDataManage::lookUp(const QString& name, int parentId, int level) {
@@ -98,11 +104,11 @@ int TDataManage::SaveRow(QStringList& fields, int groupId) {
     const QString group = QString::number(groupId);
     switch (Kind) {
         case kCards:
-            return SaveCardRow(db_, RowHeader, fields, group);
+            return cardLayout_ ? SaveCardRow(db_, *cardLayout_, fields, group) : -1;
         case kStaff:
-            return SaveStaffRow(db_, RowHeader, fields, group);
+            return staffLayout_ ? SaveStaffRow(db_, *staffLayout_, fields, group) : -1;
         case kLocalResources:
-            return SaveLocalResourceRow(db_, RowHeader, fields, group);
+            return localLayout_ ? SaveLocalResourceRow(db_, *localLayout_, fields, group) : -1;
     }
     return -1;
 }

@@ -7,6 +7,9 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
+
+#include "database/RowSavers.h"
 
 class TDBApp;
 class TParamL;
@@ -46,6 +49,10 @@ private:
 
     TDBApp* db_ = nullptr;
     QHash<QString, int> known_;
+    // The row header's positions, located once per kind and not per row.
+    std::optional<RowLayout<BUSINESSCARD>> cardLayout_;
+    std::optional<RowLayout<STAFF>> staffLayout_;
+    std::optional<RowLayout<RESMEMBER>> localLayout_;
 };
 
 // The target table as the storing step reads it: rows 1 onwards are the

@@ -183,6 +183,34 @@ TEST_F(RowSavers, UnreadableRowAnswersMinusOneAndLeavesFieldsAlone) {
     }
 }
 
+TEST_F(RowSavers, ALayoutLocatedOnceStoresRowsAsTheHeaderDoes) {
+    const RowLayout<BUSINESSCARD> layout(kCardHeader);
+    ASSERT_TRUE(layout.isValid());
+    EXPECT_EQ(layout.span(), kCardFields);
+    EXPECT_EQ(layout.of(&BUSINESSCARD::Address), kAddress);
+    for (const char* name : {" 李四 ", "王五"}) {
+        QStringList byLayout = cardRow();
+        byLayout[kName] = QString::fromUtf8(name);
+        QStringList byHeader = byLayout;
+        const auto fromLayout = PrepareCardRow(layout, byLayout, "9");
+        const auto fromHeader = PrepareCardRow(kCardHeader, byHeader, "9");
+        ASSERT_TRUE(fromLayout && fromHeader);
+        EXPECT_EQ(byLayout, byHeader);
+        EXPECT_EQ(fromLayout->Name, fromHeader->Name);
+        EXPECT_EQ(fromLayout->PinYin, fromHeader->PinYin);
+        EXPECT_EQ(fromLayout->CardGroupId, "9");
+    }
+    QStringList shortRow = cardRow().mid(0, kCardFields - 1);
+    RecordingDb db;
+    EXPECT_EQ(SaveCardRow(&db, layout, shortRow, "7"), -1);
+    QString noTitle = kCardHeader;
+    noTitle.replace(QStringLiteral("职务,"), QStringLiteral("头衔,"));
+    QStringList fields = cardRow();
+    EXPECT_FALSE(RowLayout<BUSINESSCARD>(noTitle).isValid());
+    EXPECT_EQ(SaveCardRow(&db, RowLayout<BUSINESSCARD>(noTitle), fields, "7"), -1);
+    EXPECT_TRUE(db.calls.empty());
+}
+
 TEST_F(RowSavers, WithoutSettingsNothingIsStored) {
     ParamL = nullptr;
     QStringList fields{"组", "", "1", "0", "C"};
