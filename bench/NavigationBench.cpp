@@ -10,6 +10,7 @@
 #include <chrono>
 #include <memory>
 
+#include "BenchWorkspace.h"
 #include "core/ParamL.h"
 #include "database/CommaText.h"
 #include "database/Dbmanage.h"
@@ -52,25 +53,18 @@ const char* const kSeed[] = {
     "'2024-01-01 10:00:00', i % 600, 1, '' FROM n"};
 
 // A main window logged in on a large user database; built once.
-struct LargeWorkspace {
-    TempProgramFolder folder;
-    ScopedScriptedMessages messages;
-    std::unique_ptr<TfrmMain> window;
-
-    LargeWorkspace() {
-        window = std::make_unique<TfrmMain>();
-        frmMain = window.get();
-        ParamL->SetUserName(QStringLiteral("bench"));
-        window->OpenUserWorkspace();
+struct LargeWorkspace : BenchWorkspace {
+    LargeWorkspace() : BenchWorkspace(seedStatements()) {}
+    static QStringList seedStatements() {
+        QStringList statements;
         for (const char* sql : kSeed)
-            DBApp->Exec(QString::fromUtf8(sql)
-                            .replace("{G}", QString::number(kGroups))
-                            .replace("{D}", QString::number(kDepartments))
-                            .replace("{C}", QString::number(kCards))
-                            .replace("{K}", QString::number(kCalls))
-                            .replace("{R}", QString::number(kRecordings)));
-        window->resize(1308, 723);
-        window->show();
+            statements << QString::fromUtf8(sql)
+                              .replace("{G}", QString::number(kGroups))
+                              .replace("{D}", QString::number(kDepartments))
+                              .replace("{C}", QString::number(kCards))
+                              .replace("{K}", QString::number(kCalls))
+                              .replace("{R}", QString::number(kRecordings));
+        return statements;
     }
 };
 

@@ -15,6 +15,7 @@
 #include <QTreeWidget>
 #include <memory>
 
+#include "BenchWorkspace.h"
 #include "SideBySide.h"
 #include "core/ParamL.h"
 #include "database/Dbmanage.h"
@@ -43,30 +44,24 @@ const char* const kSeed[] = {
     "printf('2024-%02d-%02d 10:00:00', (i * 2) % 12 + 1, (i * 2) % 28 + 1), i % 600, 1, '' "
     "FROM n"};
 
-struct LargeWorkspace {
-    TempProgramFolder folder;
-    ScopedScriptedMessages messages;
-    std::unique_ptr<TfrmMain> window;
-
-    LargeWorkspace() {
-        window = std::make_unique<TfrmMain>();
-        frmMain = window.get();
-        ParamL->SetUserName(QStringLiteral("bench"));
-        window->OpenUserWorkspace();
-        for (const char* sql : kSeed)
-            DBApp->Exec(QString::fromUtf8(sql)
-                            .replace("{K}", QString::number(kCalls))
-                            .replace("{R}", QString::number(kRecordings)));
-        window->resize(1308, 723);
-        window->show();
+// Name keyword "王1" and the window March to September in the search bar.
+struct LargeWorkspace : BenchWorkspace {
+    LargeWorkspace() : BenchWorkspace(seedStatements()) {
         window->ShowRecordView();
-        // Name keyword "王1" and the window March to September.
         window->NameEdt->setText(QStringLiteral("王1"));
         window->RecStartDate->setDate(QDate(2024, 3, 1));
         window->RecStartTime->setTime(QTime(0, 0));
         window->RecStopDate->setDate(QDate(2024, 9, 1));
         window->RecStopTime->setTime(QTime(0, 0));
         window->TimeLastEdt->setText(QStringLiteral("0"));
+    }
+    static QStringList seedStatements() {
+        QStringList statements;
+        for (const char* sql : kSeed)
+            statements << QString::fromUtf8(sql)
+                              .replace("{K}", QString::number(kCalls))
+                              .replace("{R}", QString::number(kRecordings));
+        return statements;
     }
 };
 
@@ -150,6 +145,5 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     workspace().window.reset();
-    frmMain = nullptr;
     return 0;
 }
