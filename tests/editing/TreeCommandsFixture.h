@@ -9,6 +9,7 @@
 #include "database/CaptionHeaders.h"
 #include "database/GridRows.h"
 #include "database/ListFile.h"
+#include "database/StatusDigit.h"
 #include "platform/StringGrid.h"
 #include "platform/StringGridView.h"
 #include "support/MainWindowFixture.h"
@@ -63,8 +64,11 @@ protected:
     // A value typed into the shown list's row, which then carries the
     // modified bit, as the editor leaves it.
     void typeIntoList(int column, int row, const QString& value) const {
+        const int status = IndexOfGridLabel(&list(), QStringLiteral("状态"));
+        const QString digit = list().cell(status, row).trimmed();
         list().setCell(column, row, value);
-        list().setCell(IndexOfGridLabel(&list(), QStringLiteral("状态")), row, QStringLiteral("2"));
+        list().setCell(status, row,
+                       QString(StatusWithChanged(digit.isEmpty() ? QChar() : digit[0])));
         main_->UpdateSaveState();
     }
 };

@@ -100,3 +100,58 @@ TEST_F(ModifyContainer, YesToPendingStaffEditsSavesThemAndGoesOn) {
 }
 
 }  // namespace
+
+namespace {
+
+// Renaming through Modify: the name typed into the container's row is
+// stored by Save and shown in the tree.
+struct RenameCase {
+    const char* name;
+    QStringList seed;  // one container named 旧
+    const char* nameQuery;
+};
+
+void PrintTo(const RenameCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class RenameContainer : public TreeCommands, public ::testing::WithParamInterface<RenameCase> {};
+
+TEST_P(RenameContainer, ModifyThenSaveRenamesTheNodeAndTheRow) {
+    for (const QString& statement : GetParam().seed) seed(statement);
+    main_->LoadCardTree();
+    select("旧");
+    click(main_->tlbTreeModifySub);
+    typeIntoList(0, list().row(), "新");
+    click(main_->tlbEditSave);
+    EXPECT_EQ(db(GetParam().nameQuery), QStringList{"新"});
+    EXPECT_EQ(trees().filter("新").size(), 1);
+    EXPECT_TRUE(trees().filter("旧").isEmpty());
+    EXPECT_FALSE(main_->tlbEditSave->isEnabled());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, RenameContainer,
+    ::testing::Values(RenameCase{"CardGroup",
+                                 {"INSERT INTO GrpCard VALUES (1, 0, '旧', 0, 0)"},
+                                 "SELECT Grp_Name FROM GrpCard"},
+                      RenameCase{"Department",
+                                 {"INSERT INTO Department (Dep_Id, PDep_Id, Dep_Level, Dep_Name, "
+                                  "Dep_Order, Dep_Status) VALUES (1, 65535, 0, '旧', 0, 0)"},
+                                 "SELECT Dep_Name FROM Department"},
+                      RenameCase{"Category",
+                                 {"INSERT INTO GrpResource VALUES (1, '旧', 0, 0, 0)"},
+                                 "SELECT RGrp_Name FROM GrpResource"}),
+    [](const ::testing::TestParamInfo<RenameCase>& info) { return std::string(info.param.name); });
+
+TEST_F(TreeCommands, ANewCardGroupKeepsTheNameTypedForIt) {
+    main_->LoadCardTree();
+    click(main_->tlbTreeNewSub);
+    typeIntoList(0, list().row(), "朋友");
+    EXPECT_EQ(list().cell(4, list().row()), "E");
+    click(main_->tlbEditSave);
+    EXPECT_EQ(db("SELECT Grp_Id, Grp_Name FROM GrpCard"), QStringList{"0|朋友"});
+    EXPECT_EQ(trees().value(1), "-朋友/0");
+}
+
+}  // namespace
