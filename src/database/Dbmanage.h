@@ -129,6 +129,11 @@ public:
     // name; answers the rows found (0 when the query failed).
     int FillAbbreviations(const QString& table, const QString& nameColumn,
                           const QString& abbreviationColumn);
+    // Writes a consistent copy of the open database, as it stands between
+    // transactions, into a new file at path (which must not exist yet and
+    // whose name must be plain ASCII); the copy is synced. False when it
+    // could not be written whole; a partial file is removed.
+    bool SnapshotTo(const QString& path);
     // -- end of copying tables --
 
     // The open database's handle; 0 when none is open.
@@ -296,6 +301,8 @@ public:
     // aborted, kMergeFailed when anything failed (the own tables stay as
     // they were). The names must be tables of the template.
     int ReplaceTablesFrom(const QString& path, const QStringList& tables);
+    // The same without emptying: appends the rows of the named tables.
+    int AppendTablesFrom(const QString& path, const QStringList& tables);
     // -- end of copying and merging --
 
     // -- List exports (CardExports.cpp, RecordExports.cpp): rows as comma-text
@@ -328,6 +335,7 @@ private:
     // database, rolled back when merge answers nothing or the commit fails.
     int MergeInTransaction(const QString& path,
                            const std::function<std::optional<int>(int)>& merge);
+    int CopyTablesFrom(const QString& path, const QStringList& tables, bool emptyFirst);
     // -- end of copying and merging helpers --
 };
 

@@ -158,4 +158,19 @@ bool CopyWholeFile(const QString& source, const QString& target, QString* error)
     return copied;
 }
 
+bool SyncFile(const QString& path) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool synced = ::fsync(fd) == 0;
+    return ::close(fd) == 0 && synced;
+}
+
+bool ReplaceFile(const QString& finished, const QString& target) {
+    if (::rename(QFile::encodeName(finished).constData(), QFile::encodeName(target).constData()) !=
+        0)
+        return false;
+    syncFolderOf(target);
+    return true;
+}
+
 }  // namespace platform

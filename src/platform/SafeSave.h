@@ -62,4 +62,10 @@ bool SaveWholeFile(const QString& path, const QByteArray& bytes, QString* error 
 // target cannot be written whole.
 bool CopyWholeFile(const QString& source, const QString& target, QString* error = nullptr);
 
+// Makes a file written by other means (a database engine) durable: syncs it.
+bool SyncFile(const QString& path);
+// Renames a finished file over the target in one step and makes the rename
+// durable. False, with both files as they were, when the rename fails.
+bool ReplaceFile(const QString& finished, const QString& target);
+
 }  // namespace platform

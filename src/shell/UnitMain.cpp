@@ -142,6 +142,7 @@ TfrmMain::TfrmMain(QWidget* owner) : QMainWindow(owner) {
     connectRecordingCommands();
     ConnectTransferCommands();
     ConnectSaveCommands();
+    ConnectBackupCommands();
     connectNavigation();
     wireViewCommands();
     wireListGrid();

@@ -312,6 +312,37 @@ public:
                        const QString& comparison, const QString& start, const QString& stop,
                        bool inverted);
 
+    // Card and record backups and their restores (defined with the transfer
+    // commands).
+    void ConnectBackupCommands();
+    void mnik5100Click();
+    void mnik5100vClick();
+    void pmiExportBackupClick();
+    // Writes a card backup under this file name into a folder the user names.
+    void ExportCardBackup(const QString& fileName);
+    // 0, or -1 when the file could not be written whole (an earlier file of
+    // that name then stays as it was).
+    int WriteCardBackup(const QString& folder, const QString& fileName);
+    void ImportBtnClick();
+    // Takes the card tables (and the local information, when the file holds
+    // some) of a database file into the user database in one transaction,
+    // replacing the user's or appended to them. False when nothing was taken.
+    bool ImportCardsFromDb(const QString& path, bool replace);
+    void RecExportBtnClick();
+    void pmBackupClick();
+    // 1, or -1 when the backup was not written; failedFiles: recordings that
+    // could not be copied.
+    int WriteRecordBackup(const QString& folder, int* failedFiles = nullptr);
+    void RecImportBtnClick();
+    // Copies a folder with its sub-folders, never replacing a file; always 1.
+    // failedFiles grows by the files that could not be copied.
+    int CopyFolder(const QString& source, const QString& destination, int* failedFiles = nullptr);
+    // The backup being restored and its folder (ending with "/").
+    QString RestoreFile;
+    QString RestoreFolder;
+    // Restore copies whose worker has not reported its end yet.
+    int RestoreCopiesRunning = 0;
+
     // --- top tool bar ---
     QToolBar* ToolBarTop = nullptr;
     QToolButton* RecordBtn = nullptr;
@@ -475,6 +506,9 @@ private:
     // Loads a search result file into the list and deletes it; false, with a
     // message, when the search found nothing.
     bool loadSearchResult(const QString& path, int keyColumn, bool recordings);
+
+    // Starts the worker that copies the restored backup's recordings.
+    void startRestoreCopy();
     // List loaders (ListLoaders.cpp).
     void drillDown(QTreeWidget* tree, int column, int row);
     // Status text and progress of the view-wide cache builders (CacheWriters.cpp).

@@ -1,0 +1,93 @@
+#include "transfer/FolderCopy.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+
+#include "platform/ProgramFolder.h"
+#include "platform/SafeSave.h"
+
+namespace {
+
+// The path with every existing part resolved (links followed), the rest
+// cleaned and appended, so two names of one place compare equal.
+QString resolvedPath(const QString& path) {
+    QString existing = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    QString rest;
+    while (!existing.isEmpty() && !QFileInfo::exists(existing)) {
+        const int cut = existing.lastIndexOf(QLatin1Char('/'));
+        if (cut < 0) break;
+        rest = existing.mid(cut) + rest;
+        existing = existing.left(cut);
+    }
+    const QString canonical =
+        QFileInfo(existing.isEmpty() ? QStringLiteral("/") : existing).canonicalFilePath();
+    return QDir::cleanPath(canonical + rest);
+}
+
+// The files below a folder that cannot be created at the destination.
+int filesBelow(const QString& folder) {
+    int files = 0;
+    QDirIterator it(folder, QDir::Files | QDir::System | QDir::Hidden,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        ++files;
+    }
+    return files;
+}
+
+}  // namespace
+
+bool IsSameOrInside(const QString& path, const QString& folder) {
+    const QString place = resolvedPath(path);
+    const QString outer = resolvedPath(folder);
+    return place == outer || place.startsWith(outer == "/" ? outer : outer + QLatin1Char('/'));
+}
+
+FolderCopy::FolderCopy(Progress progress, const std::atomic<bool>* stop)
+    : progress_(std::move(progress)), stop_(stop) {}
+
+bool FolderCopy::Run(const QString& source, const QString& destination) {
+    if (!QFileInfo(source).isDir() || IsSameOrInside(destination, source)) return false;
+    copyLevel(source, destination);
+    return true;
+}
+
+void FolderCopy::copyLevel(const QString& source, const QString& destination) {
+    if (progress_) progress_(position_ = 0, kProgressMaximum);
+    if (!QDir().mkpath(destination)) {
+        failed_ += filesBelow(source);
+        return;
+    }
+    const QFileInfoList entries = QDir(source).entryInfoList(
+        QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name);
+    for (const QFileInfo& entry : entries) {
+        if (stopped()) return;
+        copyEntry(entry.absoluteFilePath(), platform::JoinPath(destination, entry.fileName()));
+        step();
+    }
+    if (progress_) progress_(position_ = 0, kProgressMaximum);
+}
+
+void FolderCopy::copyEntry(const QString& source, const QString& destination) {
+    const QFileInfo entry(source);
+    // A link to a folder may lead anywhere, even above the copy itself; it
+    // is not followed, and counts as not copied.
+    if (entry.isDir() && entry.isSymLink()) {
+        ++failed_;
+    } else if (entry.isDir()) {
+        copyLevel(source, destination);
+    } else if (QFileInfo(destination).exists() || QFileInfo(destination).isSymLink()) {
+        ++kept_;
+    } else if (platform::CopyWholeFile(source, destination)) {
+        ++copied_;
+    } else {
+        ++failed_;
+    }
+}
+
+void FolderCopy::step() {
+    if (++position_ >= kProgressMaximum) position_ = 0;
+    if (progress_) progress_(position_, kProgressMaximum);
+}

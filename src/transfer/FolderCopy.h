@@ -1,0 +1,50 @@
+#pragma once
+// The recursive copy of a recording folder, used on the window thread for a
+// backup and on the restore worker. A file that exists at the destination is
+// never replaced; every file is written beside its target and renamed, so a
+// failed copy leaves no partial file that would later count as present.
+#include <QString>
+#include <atomic>
+#include <functional>
+
+class FolderCopy {
+public:
+    // Position and maximum of the progress shown while copying.
+    using Progress = std::function<void(int position, int maximum)>;
+
+    explicit FolderCopy(Progress progress = {}, const std::atomic<bool>* stop = nullptr);
+
+    // Copies everything below source into destination, creating it (and the
+    // sub-folders) as needed. False, with nothing copied, when the
+    // destination lies inside the source (the copy would never end) or the
+    // source is no folder.
+    bool Run(const QString& source, const QString& destination);
+
+    // Files copied, and files that could not be copied (a file that cannot
+    // be read or written, one in a folder that cannot be created, a link to
+    // a folder, which is never followed).
+    int Copied() const { return copied_; }
+    int Failed() const { return failed_; }
+    // Files left alone because the destination had one of that name.
+    int Kept() const { return kept_; }
+
+    // Progress moves through this many steps, then starts again at 0.
+    static constexpr int kProgressMaximum = 100;
+
+private:
+    void copyLevel(const QString& source, const QString& destination);
+    void copyEntry(const QString& source, const QString& destination);
+    void step();
+    bool stopped() const { return stop_ && stop_->load(); }
+
+    Progress progress_;
+    const std::atomic<bool>* stop_;
+    int position_ = 0;
+    int copied_ = 0;
+    int failed_ = 0;
+    int kept_ = 0;
+};
+
+// Whether path is folder itself or lies below it, following links; both may
+// not exist yet.
+bool IsSameOrInside(const QString& path, const QString& folder);

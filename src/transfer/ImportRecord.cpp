@@ -1,0 +1,37 @@
+#include "transfer/ImportRecord.h"
+
+#include <QFileInfo>
+
+#include "core/RunningWorkers.h"
+#include "platform/ProgramFolder.h"
+#include "transfer/FolderCopy.h"
+
+ImportRecord::ImportRecord(const QString& backupFile, const QString& backupFolder,
+                           const QString& recordFolder, QObject* parent)
+    : QThread(parent),
+      backupFile_(backupFile),
+      backupFolder_(backupFolder),
+      recordFolder_(recordFolder) {
+    setObjectName(QStringLiteral("importr"));
+    connect(this, &QThread::finished, this, &QObject::deleteLater);
+    RegisterRunningWorker(this, [this] { Cancel(); });
+}
+
+ImportRecord::~ImportRecord() {
+    UnregisterRunningWorker(this);
+    wait();
+}
+
+void ImportRecord::run() {
+    Execute();
+}
+
+void ImportRecord::Execute() {
+    FolderCopy copy([this](int position, int maximum) { emit progress(position, maximum); },
+                    &stopRequested_);
+    const QString source =
+        platform::JoinPath(backupFolder_, QString::fromLatin1(platform::kRecordFolderName));
+    // A backup without recordings has nothing to copy; that is no failure.
+    if (QFileInfo(source).isDir()) copy.Run(source, recordFolder_);
+    emit copyFinished(copy.Copied(), copy.Failed());
+}

@@ -1,0 +1,37 @@
+#pragma once
+// The worker that copies the recordings of a restored record backup into the
+// user's recording folder while the window stays usable. It touches no
+// widget and no database object: its progress and its counts reach the
+// window thread by queued signals. It frees itself when its run has ended;
+// while it exists the program can stop it and wait for it.
+#include <QString>
+#include <QThread>
+#include <atomic>
+
+class ImportRecord : public QThread {
+    Q_OBJECT
+public:
+    // backupFile: the chosen backup; backupFolder: its folder, which holds
+    // the "record" folder to copy; recordFolder: the user's recording folder.
+    ImportRecord(const QString& backupFile, const QString& backupFolder,
+                 const QString& recordFolder, QObject* parent = nullptr);
+    ~ImportRecord() override;
+
+    void Cancel() { stopRequested_ = true; }
+
+signals:
+    void progress(int position, int maximum);
+    // Files copied and files that could not be copied.
+    void copyFinished(int copied, int failed);
+
+protected:
+    void run() override;
+
+private:
+    void Execute();
+
+    const QString backupFile_;
+    const QString backupFolder_;
+    const QString recordFolder_;
+    std::atomic<bool> stopRequested_{false};
+};

@@ -1,0 +1,169 @@
+// The record view's backups: a folder holding "record.bin", a copy of the
+// user database without its cards and directory, and "record", a copy of
+// the user's recording folder; the restore merges the records and copies
+// the recordings back on a worker.
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QProgressBar>
+#include <QTemporaryDir>
+
+#include "core/ParamL.h"
+#include "database/Dbmanage.h"
+#include "platform/FileDialogs.h"
+#include "platform/MessageService.h"
+#include "platform/ProgramFolder.h"
+#include "platform/SafeSave.h"
+#include "shell/UnitMain.h"
+#include "transfer/BackupSteps.h"
+#include "transfer/FolderCopy.h"
+#include "transfer/ImportRecord.h"
+
+namespace {
+
+const QString kBackupDbName = QStringLiteral("record.bin");
+const QString kRecordFolder = QString::fromLatin1(platform::kRecordFolderName);
+
+// A backup folder in the data folder could be a user's own folder, or hold
+// the very recordings it copies.
+bool insideDataFolder(const QString& folder) {
+    return ParamL && !ParamL->DataDir.isEmpty() && IsSameOrInside(folder, ParamL->DataDir);
+}
+
+// Both "record.bin" and "record" of the new backup go in at once; the old
+// "record" folder is moved into staging, which removes it with itself.
+bool commitRecordBackup(const QString& folder, const QTemporaryDir& staging, bool withRecordings) {
+    QDir dir;
+    const QString live = platform::JoinPath(folder, kRecordFolder);
+    const QString old = staging.filePath(QStringLiteral("record.old"));
+    const bool hadFolder = QFileInfo(live).isDir();
+    if (hadFolder && !dir.rename(live, old)) return false;
+    if (withRecordings && !dir.rename(staging.filePath(kRecordFolder), live)) {
+        if (hadFolder) dir.rename(old, live);
+        return false;
+    }
+    if (platform::ReplaceFile(staging.filePath(kBackupDbName),
+                              platform::JoinPath(folder, kBackupDbName)))
+        return true;
+    if (withRecordings) dir.rename(live, staging.filePath(kRecordFolder));
+    if (hadFolder) dir.rename(old, live);
+    return false;
+}
+
+bool mergeRecordBackup(const QString& userDbFile, const QString& path) {
+    return backup::WithUserDatabase(userDbFile, [&](TDBApp& db) {
+        TDBManage::ScopedTransaction all(db);
+        if (!all.IsOpen()) return false;
+        const int calls = db.ImportRecords(path);
+        if (calls == TDBApp::kMergeFailed || calls == 0) return false;
+        const int words = db.MergeLeaveWords(path);
+        if (words == TDBApp::kMergeFailed || words == 0) return false;
+        return all.Commit();
+    });
+}
+
+}  // namespace
+
+void TfrmMain::pmBackupClick() {
+    RecExportBtnClick();
+}
+
+void TfrmMain::RecExportBtnClick() {
+    if (playerShowing()) return;
+    if (!CacheFilesExist(2)) {
+        backup::ShowNothingToBackUp(QStringLiteral(" 不存在可以备份的通话记录或录音记录 "));
+        return;
+    }
+    const QString folder = platform::fileDialogs().saveFileName(
+        this, QStringLiteral(" 备份当前内容 "),
+        platform::JoinPath(UserDir, backup::SuggestedName()), QStringLiteral("备份文件 (*)"));
+    QDir::setCurrent(ProgramDir);
+    if (folder.isEmpty()) return;
+    if (insideDataFolder(folder)) {
+        backup::ShowNothingToBackUp(QStringLiteral(" 备份文件夹不能位于用户数据文件夹之内 ！ "));
+        return;
+    }
+    const backup::FolderState state = backup::PrepareFolder(folder);
+    if (state == backup::FolderState::Cancelled) return;
+    int failed = 0;
+    const int result =
+        state == backup::FolderState::Ready ? WriteRecordBackup(folder, &failed) : -1;
+    if (failed > 0)
+        backup::ShowFilesFailed(failed, result < 1);
+    else if (result >= 1)
+        backup::ShowSucceeded();
+    else
+        backup::ShowFailed(QStringLiteral(" 提示 "), platform::MB_ICONINFORMATION);
+    QDir::setCurrent(ProgramDir);
+}
+
+// Everything is written into a staging folder inside the backup folder
+// first. An earlier backup there is replaced only by a whole new one; a
+// backup missing some recordings is kept only where there was none.
+int TfrmMain::WriteRecordBackup(const QString& folder, int* failedFiles) {
+    if (failedFiles) *failedFiles = 0;
+    QTemporaryDir staging(platform::JoinPath(folder, QStringLiteral(".backup-XXXXXX")));
+    if (!staging.isValid() ||
+        !backup::StageDatabaseCopy(UserDbFile, staging.filePath(kBackupDbName),
+                                   &TDBApp::ClearCardsInFile))
+        return -1;
+    const bool withRecordings = QFileInfo(RecordDir).isDir();
+    int failed = 0;
+    if (withRecordings) CopyFolder(RecordDir, staging.filePath(kRecordFolder), &failed);
+    if (failedFiles) *failedFiles = failed;
+    const bool earlier = QFileInfo::exists(platform::JoinPath(folder, kBackupDbName)) ||
+                         QFileInfo::exists(platform::JoinPath(folder, kRecordFolder));
+    if (failed > 0 && earlier) return -1;
+    return commitRecordBackup(folder, staging, withRecordings) ? 1 : -1;
+}
+
+int TfrmMain::CopyFolder(const QString& source, const QString& destination, int* failedFiles) {
+    FolderCopy copy([this](int position, int maximum) {
+        prbMain->setMaximum(maximum);
+        prbMain->setValue(position);
+        // The window repaints between files; commands wait until the copy ends.
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    });
+    if (!copy.Run(source, destination) && failedFiles) *failedFiles += 1;
+    if (failedFiles) *failedFiles += copy.Failed();
+    prbMain->setValue(0);
+    return 1;
+}
+
+void TfrmMain::RecImportBtnClick() {
+    if (playerShowing()) return;
+    const QString chosen =
+        platform::fileDialogs().openFileName(this, QStringLiteral(" 从备份导入数据 "), UserDir,
+                                             QStringLiteral("备份文件 (*.bin);;所有文件 (*.*)"));
+    if (!chosen.isEmpty()) {
+        RestoreFile = chosen;
+        RestoreFolder = platform::FolderPath(QFileInfo(chosen).absolutePath());
+        if (!mergeRecordBackup(UserDbFile, chosen)) {
+            platform::MessageBox(QStringLiteral(" 数据解包出现错误 ！ 请确认备份是否完整 "),
+                                 QStringLiteral(" 错误 "),
+                                 platform::MB_OK | platform::MB_ICONERROR);
+            prbMain->setValue(0);
+            return;
+        }
+        startRestoreCopy();
+    }
+    LoadRecordTree();
+}
+
+void TfrmMain::startRestoreCopy() {
+    auto* worker = new ImportRecord(RestoreFile, RestoreFolder, RecordDir);
+    connect(worker, &ImportRecord::progress, this, [this](int position, int maximum) {
+        prbMain->setMaximum(maximum);
+        prbMain->setValue(position);
+    });
+    connect(worker, &ImportRecord::copyFinished, this, [this](int, int failed) {
+        --RestoreCopiesRunning;
+        prbMain->setValue(0);
+        if (failed > 0)
+            platform::MessageBox(QStringLiteral(" %1 个录音文件未能从备份中恢复 ！ ").arg(failed),
+                                 QStringLiteral(" 提示 "),
+                                 platform::MB_OK | platform::MB_ICONWARNING);
+    });
+    ++RestoreCopiesRunning;
+    worker->start();
+}

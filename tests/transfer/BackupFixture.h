@@ -1,0 +1,88 @@
+#pragma once
+// A main window logged in on a temporary program folder, with scripted
+// message boxes and file dialogs, for the backup and restore commands.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStringList>
+#include <memory>
+#include <ostream>
+
+#include "core/ParamL.h"
+#include "shell/UnitMain.h"
+#include "shell/recordPlay.h"
+#include "support/DbFixture.h"
+#include "support/FileBytes.h"
+#include "support/ScriptedFileDialogs.h"
+#include "support/ScriptedMessages.h"
+#include "support/TempProgramFolder.h"
+
+// Texts in failure messages as text rather than as bytes.
+inline void PrintTo(const QString& text, std::ostream* out) {
+    *out << '"' << text.toStdString() << '"';
+}
+
+// Lets events run until the condition holds or the time is up.
+bool pumpUntil(const std::function<bool()>& condition, int timeoutMs = 15000);
+
+// A restore given a file that holds no whole backup; an empty path is a
+// dialog the user cancelled.
+struct BadBackupFile {
+    const char* name;
+    std::function<QString(const QString& folder)> makeFile;
+    bool reported;  // the failure is shown
+};
+inline void PrintTo(const BadBackupFile& bad, std::ostream* out) {
+    *out << bad.name;
+}
+// A file of these bytes in the folder; answers its path.
+inline QString fileWithBytes(const QString& folder, const QString& name, const QByteArray& bytes) {
+    EXPECT_TRUE(writeFileBytes(folder + '/' + name, bytes));
+    return folder + '/' + name;
+}
+// A copy of the template changed by the statements; answers its path.
+inline QString templateChangedBy(const QString& folder, const QString& name, const QString& sql) {
+    const QString file = folder + '/' + name;
+    EXPECT_TRUE(QFile::copy(templateDatabasePath(), file));
+    QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+    sqliteExec(file, sql);
+    return file;
+}
+
+class BackupFixture : public ::testing::Test {
+protected:
+    void SetUp() override { logIn(QString()); }
+    void TearDown() override {
+        if (main_) {
+            EXPECT_TRUE(pumpUntil([this] { return main_->RestoreCopiesRunning == 0; }));
+        }
+        main_.reset();
+        frmMain = nullptr;
+        delete RecordPlayer;
+        RecordPlayer = nullptr;
+    }
+    // Logs in as a user whose data folder is dataDir (empty: the default).
+    void logIn(const QString& dataDir, const QString& user = QStringLiteral("张三")) {
+        main_ = std::make_unique<TfrmMain>();
+        frmMain = main_.get();
+        if (!dataDir.isEmpty()) ParamL->DataDir = dataDir;
+        ParamL->SetUserName(user);
+        main_->OpenUserWorkspace();
+        ASSERT_TRUE(QFileInfo::exists(main_->UserDbFile));
+    }
+
+    void seed(const QString& sql) const { sqliteExec(main_->UserDbFile, sql); }
+    QStringList userRows(const QString& sql) const { return sqliteRows(main_->UserDbFile, sql); }
+    // A folder outside the data folder, for backups.
+    QString outside(const QString& name) const {
+        return folder.file(QStringLiteral("backups/") + name);
+    }
+    QStringList texts() const { return messages.texts(); }
+
+    TempProgramFolder folder;
+    ScopedScriptedMessages messages;
+    ScopedScriptedFileDialogs dialogs;
+    std::unique_ptr<TfrmMain> main_;
+};

@@ -1,0 +1,89 @@
+// The recursive recording-folder copy on its own: counts, files never
+// replaced, and copies that could never end refused.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "support/FileBytes.h"
+#include "transfer/FolderCopy.h"
+
+namespace {
+
+class FolderCopyTest : public ::testing::Test {
+protected:
+    void put(const QString& relative, const QByteArray& bytes) const {
+        const QString path = dir.filePath(relative);
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
+        ASSERT_TRUE(writeFileBytes(path, bytes));
+    }
+    QTemporaryDir dir;
+};
+
+TEST_F(FolderCopyTest, CopiesEveryDepthCountsAndKeepsExistingFiles) {
+    put("src/a.spx", "a");
+    put("src/x/y/z/deep.spx", "deep");
+    put("dst/a.spx", "mine");
+    std::vector<int> positions;
+    FolderCopy copy([&](int position, int maximum) {
+        EXPECT_EQ(maximum, FolderCopy::kProgressMaximum);
+        positions.push_back(position);
+    });
+    ASSERT_TRUE(copy.Run(dir.filePath("src"), dir.filePath("dst")));
+    EXPECT_EQ(copy.Copied(), 1);
+    EXPECT_EQ(copy.Kept(), 1);
+    EXPECT_EQ(copy.Failed(), 0);
+    EXPECT_EQ(readFileBytes(dir.filePath("dst/a.spx")), "mine");
+    EXPECT_EQ(readFileBytes(dir.filePath("dst/x/y/z/deep.spx")), "deep");
+    ASSERT_FALSE(positions.empty());
+    EXPECT_EQ(positions.back(), 0);
+}
+
+TEST_F(FolderCopyTest, RefusesADestinationInsideTheSource) {
+    put("src/a.spx", "a");
+    for (const QString& destination : {QStringLiteral("src"), QStringLiteral("src/inner")}) {
+        FolderCopy copy;
+        EXPECT_FALSE(copy.Run(dir.filePath("src"), dir.filePath(destination)))
+            << destination.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(dir.filePath("src/inner")));
+    }
+    // The same through a link to the source.
+    ASSERT_EQ(::symlink(QFile::encodeName(dir.filePath("src")).constData(),
+                        QFile::encodeName(dir.filePath("link")).constData()),
+              0);
+    FolderCopy copy;
+    EXPECT_FALSE(copy.Run(dir.filePath("src"), dir.filePath("link/inner")));
+}
+
+TEST_F(FolderCopyTest, FolderLinksAreNotFollowedButCounted) {
+    put("src/a.spx", "a");
+    ASSERT_EQ(::symlink("..", QFile::encodeName(dir.filePath("src/up")).constData()), 0);
+    ASSERT_EQ(::symlink(".", QFile::encodeName(dir.filePath("src/self")).constData()), 0);
+    FolderCopy copy;
+    ASSERT_TRUE(copy.Run(dir.filePath("src"), dir.filePath("dst")));
+    EXPECT_EQ(QDir(dir.filePath("dst")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+              QStringList{"a.spx"});
+    EXPECT_EQ(copy.Copied(), 1);
+    EXPECT_EQ(copy.Failed(), 2);
+}
+
+TEST_F(FolderCopyTest, StopsWhenAskedAndReportsFoldersItCannotCreate) {
+    put("src/one.spx", "1");
+    put("src/sub/two.spx", "2");
+    put("src/sub/three.spx", "3");
+    std::atomic<bool> stop{true};
+    FolderCopy stopped({}, &stop);
+    ASSERT_TRUE(stopped.Run(dir.filePath("src"), dir.filePath("dst")));
+    EXPECT_EQ(stopped.Copied(), 0);
+
+    // A file where the sub-folder should go: its two files cannot be copied.
+    put("blocked/sub", "a file");
+    FolderCopy blocked;
+    ASSERT_TRUE(blocked.Run(dir.filePath("src"), dir.filePath("blocked")));
+    EXPECT_EQ(blocked.Copied(), 1);
+    EXPECT_EQ(blocked.Failed(), 2);
+}
+
+}  // namespace

@@ -1,0 +1,303 @@
+// The record view's backups, their restore and the recording folder copy,
+// through the real main window, a user database and recording files on disk.
+#include <unistd.h>
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QToolButton>
+
+#include "BackupFixture.h"
+#include "platform/MessageService.h"
+#include "support/FileBytes.h"
+#include "support/FullDisk.h"
+
+namespace {
+
+const QString kCalls = QStringLiteral(
+    "SELECT CRec_Dir, CRec_RecFile, CRec_Name, CRec_Phone, CRec_CallDate FROM CallRecord "
+    "ORDER BY CRec_CallDate");
+const QString kVoices = QStringLiteral(
+    "SELECT c.CRec_Phone, v.VRec_RecFile, v.VRec_Note FROM VoiceRecord v JOIN CallRecord c "
+    "ON c.CRec_Id = v.CRec_Id ORDER BY v.VRec_RecFile");
+const QString kWords =
+    QStringLiteral("SELECT LW_RecFile, LW_Title FROM LeaveWord ORDER BY LW_Date");
+const QString kCardCounts = QStringLiteral(
+    "SELECT (SELECT count(*) FROM GrpCard), (SELECT count(*) FROM BusinessCard), "
+    "(SELECT count(*) FROM Department), (SELECT count(*) FROM Staff)");
+const QString kSucceeded = QStringLiteral(" 备份成功 ！ ");
+const QString kOverwrite = QStringLiteral(" 确定覆盖旧的备份文件吗 ？ ");
+const QString kRefused = QStringLiteral(" 备份文件夹不能位于用户数据文件夹之内 ！ ");
+const QString kMergeError = QStringLiteral(" 数据解包出现错误 ！ 请确认备份是否完整 ");
+
+// Every file below a folder with its bytes, as "relative path=bytes".
+QStringList filesBelow(const QString& folder) {
+    QStringList files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        files << QDir(folder).relativeFilePath(path) + '=' +
+                     QString::fromLatin1(readFileBytes(path));
+    }
+    files.sort();
+    return files;
+}
+
+QStringList entries(const QString& folder) {
+    return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden |
+                                  QDir::System);
+}
+
+class RecordBackup : public BackupFixture {
+protected:
+    void SetUp() override {
+        BackupFixture::SetUp();
+        seed(QStringLiteral(
+            "INSERT INTO GrpCard VALUES (1, 0, '客户', 1, 0);"
+            "INSERT INTO BusinessCard (BC_Id, Grp_Id, BC_Name) VALUES (1, 1, '王小明');"
+            "INSERT INTO Department (Dep_Id, PDep_Id, Dep_Level, Dep_Name) VALUES (1, 0, 0, '部');"
+            "INSERT INTO Staff (SC_Id, Dep_Id, SC_Name) VALUES (1, 1, '赵六');"
+            "INSERT INTO CallRecord VALUES (1, 0, 1, '王', '1001', '2024-01-01 10:00:00', 30, 0, "
+            "0);"
+            "INSERT INTO CallRecord VALUES (2, 1, 0, '李', '1002', '2024-01-02 11:00:00', 20, 0, "
+            "0);"
+            "INSERT INTO VoiceRecord VALUES (1, 1, 'a/1.spx', '2024-01-01', 30, 0, '备注');"
+            "INSERT INTO VoiceRecord VALUES (2, 1, 'a/b/2.spx', '2024-01-01', 30, 0, '');"
+            "INSERT INTO LeaveWord VALUES (1, 'top.spx', '留言', '2024-01-03', 12, 0);"));
+        putRecording("a/1.spx", "one");
+        putRecording("a/b/2.spx", "two");
+        putRecording("top.spx", "top");
+        main_->LoadRecordTree();
+        ASSERT_TRUE(main_->CacheFilesExist(2));
+    }
+    void putRecording(const QString& relative, const QByteArray& bytes) const {
+        const QString path = main_->RecordDir + relative;
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
+        ASSERT_TRUE(writeFileBytes(path, bytes));
+    }
+    QString backUp(const QString& dir) {
+        dialogs.answer(dir);
+        main_->RecExportBtn->click();
+        return dir + "/record.bin";
+    }
+    void restore(const QString& file) {
+        dialogs.answer(file);
+        main_->RecImportBtn->click();
+        ASSERT_TRUE(pumpUntil([this] { return main_->RestoreCopiesRunning == 0; }));
+    }
+    QStringList records() const { return userRows(kCalls) + userRows(kVoices) + userRows(kWords); }
+};
+
+TEST_F(RecordBackup, BackupRestoredIntoAFreshUserBringsRecordsAndFilesBack) {
+    const QStringList before = records();
+    const QStringList files = filesBelow(main_->RecordDir);
+    const QString dir = outside(QStringLiteral("calls"));
+    const QString file = backUp(dir);
+
+    EXPECT_EQ(texts(), QStringList{kSucceeded});
+    ASSERT_EQ(dialogs.asked.size(), 1);
+    EXPECT_EQ(dialogs.asked[0].title, QStringLiteral(" 备份当前内容 "));
+    EXPECT_EQ(entries(dir), (QStringList{"record", "record.bin"}));
+    EXPECT_EQ(filesBelow(dir + "/record"), files);
+    EXPECT_EQ(sqliteRows(file, kCardCounts), QStringList{"0|0|0|0"});
+    EXPECT_EQ(sqliteRows(file, kCalls) + sqliteRows(file, kVoices) + sqliteRows(file, kWords),
+              before);
+
+    main_.reset();
+    logIn(QString(), QStringLiteral("李四"));
+    putRecording("a/1.spx", "the new user's own");
+    restore(file);
+
+    EXPECT_EQ(texts(), QStringList{kSucceeded});
+    EXPECT_EQ(records(), before);
+    EXPECT_EQ(main_->RestoreFile, file);
+    EXPECT_EQ(main_->RestoreFolder, dir + '/');
+    EXPECT_EQ(filesBelow(main_->RecordDir),
+              (QStringList{"a/1.spx=the new user's own", "a/b/2.spx=two", "top.spx=top"}));
+    EXPECT_EQ(userRows(kCardCounts), QStringList{"0|0|0|0"});
+
+    // The same backup again adds no row and replaces no file.
+    restore(file);
+    EXPECT_EQ(records(), before);
+    EXPECT_EQ(filesBelow(main_->RecordDir),
+              (QStringList{"a/1.spx=the new user's own", "a/b/2.spx=two", "top.spx=top"}));
+}
+
+TEST_F(RecordBackup, AnExistingFolderKeepsItsOtherContentAndGetsAFreshRecordFolder) {
+    const QString dir = outside(QStringLiteral("calls"));
+    ASSERT_TRUE(QDir().mkpath(dir + "/record/old"));
+    ASSERT_TRUE(writeFileBytes(dir + "/record/old/gone.spx", "old"));
+    ASSERT_TRUE(writeFileBytes(dir + "/record.bin", "old database"));
+    ASSERT_TRUE(writeFileBytes(dir + "/mine.txt", "mine"));
+
+    messages.answer(platform::IDCANCEL);
+    backUp(dir);
+    EXPECT_EQ(texts(), QStringList{kOverwrite});
+    EXPECT_EQ(readFileBytes(dir + "/record.bin"), "old database");
+    EXPECT_EQ(filesBelow(dir + "/record"), QStringList{"old/gone.spx=old"});
+
+    messages.answer(platform::IDOK);
+    backUp(dir);
+    EXPECT_EQ(texts(), (QStringList{kOverwrite, kOverwrite, kSucceeded}));
+    EXPECT_EQ(entries(dir), (QStringList{"mine.txt", "record", "record.bin"}));
+    EXPECT_EQ(readFileBytes(dir + "/mine.txt"), "mine");
+    EXPECT_EQ(filesBelow(dir + "/record"), filesBelow(main_->RecordDir));
+    EXPECT_EQ(sqliteRows(dir + "/record.bin", kWords), userRows(kWords));
+}
+
+TEST_F(RecordBackup, WithoutARecordingFolderTheBackupIsTheDatabaseAlone) {
+    ASSERT_TRUE(QDir(main_->RecordDir).removeRecursively());
+    const QString dir = outside(QStringLiteral("calls"));
+    ASSERT_TRUE(QDir().mkpath(dir + "/record"));
+    messages.answer(platform::IDOK);
+    backUp(dir);
+    EXPECT_EQ(texts().last(), kSucceeded);
+    EXPECT_EQ(entries(dir), QStringList{"record.bin"});
+}
+
+TEST_F(RecordBackup, NothingToBackUpWithoutRecordLists) {
+    main_->DeleteCacheFiles();
+    main_->pmBackup->trigger();
+    EXPECT_EQ(texts(), QStringList{QStringLiteral(" 不存在可以备份的通话记录或录音记录 ")});
+    EXPECT_TRUE(dialogs.asked.isEmpty());
+}
+
+// A folder in the data folder could be the recording folder itself, a
+// user's folder or the shared cache: such a backup is refused untouched.
+struct RefusedFolder {
+    const char* name;
+    std::function<QString(const TfrmMain&)> folder;
+};
+void PrintTo(const RefusedFolder& refused, std::ostream* out) {
+    *out << refused.name;
+}
+
+class RecordBackupRefused : public RecordBackup,
+                            public ::testing::WithParamInterface<RefusedFolder> {};
+
+TEST_P(RecordBackupRefused, AndNothingIsWritten) {
+    const QStringList files = filesBelow(main_->RecordDir);
+    const QString dir = GetParam().folder(*main_);
+    const bool existed = QFileInfo::exists(dir);
+    backUp(dir);
+    EXPECT_EQ(texts(), QStringList{kRefused});
+    EXPECT_EQ(QFileInfo::exists(dir), existed);
+    EXPECT_FALSE(QFileInfo::exists(dir + "/record.bin"));
+    EXPECT_EQ(filesBelow(main_->RecordDir), files);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Folders, RecordBackupRefused,
+    ::testing::Values(RefusedFolder{"RecordingFolder",
+                                    [](const TfrmMain& m) { return m.RecordDir; }},
+                      RefusedFolder{"InsideRecordingFolder",
+                                    [](const TfrmMain& m) { return m.RecordDir + "a/backup"; }},
+                      RefusedFolder{"UserFolder", [](const TfrmMain& m) { return m.UserDir; }},
+                      RefusedFolder{"AnotherUsersFolder",
+                                    [](const TfrmMain& m) { return m.UserDir + "../李四"; }},
+                      RefusedFolder{"DataFolder", [](const TfrmMain&) { return ParamL->DataDir; }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(RecordBackup, AnUnreadableRecordingIsCountedAndReported) {
+    ASSERT_EQ(::symlink("/nonexistent/recording.spx",
+                        QFile::encodeName(main_->RecordDir + "a/broken.spx").constData()),
+              0);
+    const QString fresh = outside(QStringLiteral("fresh"));
+    backUp(fresh);
+    EXPECT_EQ(texts(), QStringList{QStringLiteral(" 备份未完成 ： 1 个录音文件未能复制 ！ ")});
+    EXPECT_EQ(filesBelow(fresh + "/record"),
+              (QStringList{"a/1.spx=one", "a/b/2.spx=two", "top.spx=top"}));
+
+    // An earlier whole backup is not replaced by one that misses a file.
+    const QString earlier = outside(QStringLiteral("earlier"));
+    ASSERT_TRUE(QDir().mkpath(earlier + "/record"));
+    ASSERT_TRUE(writeFileBytes(earlier + "/record/kept.spx", "kept"));
+    ASSERT_TRUE(writeFileBytes(earlier + "/record.bin", "earlier database"));
+    messages.answer(platform::IDOK);
+    backUp(earlier);
+    EXPECT_EQ(texts().last(),
+              QStringLiteral(" 备份失败 ： 1 个录音文件未能复制 ， 原有的备份保持不变 ！ "));
+    EXPECT_EQ(readFileBytes(earlier + "/record.bin"), "earlier database");
+    EXPECT_EQ(entries(earlier), (QStringList{"record", "record.bin"}));
+    EXPECT_EQ(filesBelow(earlier + "/record"), QStringList{"kept.spx=kept"});
+
+    // A restore reports the files it could not copy.
+    ASSERT_EQ(::symlink("/nonexistent/again.spx",
+                        QFile::encodeName(fresh + "/record/a/broken.spx").constData()),
+              0);
+    messages.boxes.clear();
+    main_.reset();
+    logIn(QString(), QStringLiteral("李四"));
+    restore(fresh + "/record.bin");
+    ASSERT_EQ(texts(), QStringList{QStringLiteral(" 1 个录音文件未能从备份中恢复 ！ ")});
+    EXPECT_EQ(filesBelow(main_->RecordDir),
+              (QStringList{"a/1.spx=one", "a/b/2.spx=two", "top.spx=top"}));
+}
+
+// A restore whose merge fails changes neither the database nor the
+// recording folder.
+class RecordRestoreFailures : public RecordBackup,
+                              public ::testing::WithParamInterface<BadBackupFile> {};
+
+TEST_P(RecordRestoreFailures, LeaveTheUserAsTheyWere) {
+    const QString dir = outside(QStringLiteral("bad"));
+    ASSERT_TRUE(QDir().mkpath(dir + "/record"));
+    ASSERT_TRUE(writeFileBytes(dir + "/record/new.spx", "new"));
+    const QStringList before = records();
+    const QStringList files = filesBelow(main_->RecordDir);
+    restore(GetParam().makeFile(dir));
+    EXPECT_EQ(records(), before);
+    EXPECT_EQ(filesBelow(main_->RecordDir), files);
+    EXPECT_EQ(texts(), GetParam().reported ? QStringList{kMergeError} : QStringList{});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RecordRestoreFailures,
+    ::testing::Values(BadBackupFile{"DialogCancelled", [](const QString&) { return QString(); },
+                                    false},
+                      BadBackupFile{"NotADatabase",
+                                    [](const QString& dir) {
+                                        return fileWithBytes(dir, "record.bin", "no database");
+                                    },
+                                    true},
+                      BadBackupFile{"DatabaseWithoutVoiceMessages",
+                                    [](const QString& dir) {
+                                        return templateChangedBy(
+                                            dir, "record.bin",
+                                            "INSERT INTO CallRecord VALUES (7, 0, 0, '新', "
+                                            "'9', '2025-01-01', 1, 0, 0);"
+                                            "DROP TABLE LeaveWord;");
+                                    },
+                                    true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+class RecordRestoreFullDisk : public RecordBackup,
+                              public ::testing::WithParamInterface<FullDisk::Kind> {};
+
+TEST_P(RecordRestoreFullDisk, LeavesTheDatabaseAsItWas) {
+    const QString file = backUp(outside(QStringLiteral("calls")));
+    sqliteExec(file, QStringLiteral("INSERT INTO LeaveWord VALUES (9, 'x.spx', printf('%.200000c', "
+                                    "'x'), '2025-01-01', 1, 0)"));
+    FullDisk disk(GetParam());
+    main_.reset();
+    logIn(disk.path() + '/');
+    const QStringList before = records();
+
+    disk.leaveRoom(4096);
+    messages.boxes.clear();
+    restore(file);
+    disk.makeRoom();
+
+    EXPECT_EQ(records(), before);
+    EXPECT_EQ(texts(), QStringList{kMergeError});
+    EXPECT_TRUE(filesBelow(main_->RecordDir).isEmpty());
+    main_.reset();  // before the disk goes
+}
+
+INSTANTIATE_TEST_SUITE_P(Disks, RecordRestoreFullDisk,
+                         ::testing::Values(FullDisk::Kind::SmallTmpfs,
+                                           FullDisk::Kind::FileSizeLimit),
+                         [](const auto& info) { return std::string(FullDisk::name(info.param)); });
+
+}  // namespace
