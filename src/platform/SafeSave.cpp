@@ -158,6 +158,93 @@ bool CopyWholeFile(const QString& source, const QString& target, QString* error)
     return copied;
 }
 
+namespace {
+
+bool writeAll(int fd, const char* data, qint64 size) {
+    while (size > 0) {
+        const ssize_t done = ::write(fd, data, size_t(size));
+        if (done < 0 && errno == EINTR) continue;
+        if (done <= 0) return false;
+        data += done;
+        size -= done;
+    }
+    return true;
+}
+
+// The copy's bytes beside the target, unsynced; false when any read or
+// write failed.
+bool writeUnsynced(const QString& source, int fd) {
+    QFile input(source);
+    if (!input.open(QIODevice::ReadOnly)) return false;
+    while (!input.atEnd()) {
+        const QByteArray block = input.read(1 << 16);
+        if (input.error() != QFile::NoError || !writeAll(fd, block.constData(), block.size()))
+            return false;
+    }
+    struct stat written {};
+    return ::fstat(fd, &written) == 0 && written.st_size == input.size();
+}
+
+// Moves the file in only where no file of that name is: a hard link fails
+// when the name is taken; where the file system has no links, a rename
+// after a check.
+bool moveInWithoutReplacing(const QByteArray& from, const QByteArray& to) {
+    if (::link(from.constData(), to.constData()) == 0) {
+        ::unlink(from.constData());
+        return true;
+    }
+    if (errno == EEXIST || ::access(to.constData(), F_OK) == 0) return false;
+    return ::rename(from.constData(), to.constData()) == 0;
+}
+
+// All data written so far on the file system of path reaches the disk.
+void syncFileSystemOf(const QString& path) {
+#ifdef __linux__
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::syncfs(fd);
+        ::close(fd);
+        return;
+    }
+#endif
+    ::sync();
+}
+
+}  // namespace
+
+NewFileBatch::~NewFileBatch() {
+    for (const Written& w : pending_) ::unlink(QFile::encodeName(w.temporary).constData());
+}
+
+bool NewFileBatch::Add(const QString& source, const QString& target) {
+    QString temporary;
+    const int fd = createBeside(target, temporary);
+    if (fd < 0) return false;
+    const bool written = writeUnsynced(source, fd);
+    if (::close(fd) != 0 || !written) {
+        ::unlink(QFile::encodeName(temporary).constData());
+        return false;
+    }
+    pending_.push_back({temporary, target});
+    return true;
+}
+
+void NewFileBatch::Commit(const std::function<void(Outcome outcome)>& tally) {
+    if (pending_.empty()) return;
+    syncFileSystemOf(QFileInfo(pending_.front().target).absolutePath());
+    for (const Written& w : pending_) {
+        const QByteArray from = QFile::encodeName(w.temporary);
+        const QByteArray to = QFile::encodeName(w.target);
+        if (moveInWithoutReplacing(from, to)) {
+            tally(Outcome::Copied);
+            continue;
+        }
+        ::unlink(from.constData());
+        tally(::access(to.constData(), F_OK) == 0 ? Outcome::Kept : Outcome::Failed);
+    }
+    pending_.clear();
+}
+
 bool SyncFile(const QString& path) {
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return false;

@@ -10,6 +10,8 @@
 #include <QByteArray>
 #include <QIODevice>
 #include <QString>
+#include <functional>
+#include <vector>
 
 namespace platform {
 
@@ -61,6 +63,35 @@ bool SaveWholeFile(const QString& path, const QByteArray& bytes, QString* error 
 // False, with an old target unchanged, when the source cannot be read or the
 // target cannot be written whole.
 bool CopyWholeFile(const QString& source, const QString& target, QString* error = nullptr);
+
+// Copies of many files that are new at their targets, as the copy of a
+// recording folder makes them: each is written beside its target with every
+// write checked, and nothing is left of one that failed; Commit then syncs
+// all written copies at once (one sync instead of one per file) and moves
+// each to its target, never replacing a file that is there by then.
+class NewFileBatch {
+public:
+    enum class Outcome { Copied, Kept, Failed };
+    NewFileBatch() = default;
+    // Takes back the copies written and not committed.
+    ~NewFileBatch();
+    NewFileBatch(const NewFileBatch&) = delete;
+    NewFileBatch& operator=(const NewFileBatch&) = delete;
+
+    // False, with nothing left behind, when the copy cannot be written whole.
+    bool Add(const QString& source, const QString& target);
+    int Pending() const { return int(pending_.size()); }
+    // Answers each pending copy's outcome through tally; a copy that cannot
+    // be moved in is taken back, Kept when a file took its place meanwhile.
+    void Commit(const std::function<void(Outcome outcome)>& tally);
+
+private:
+    struct Written {
+        QString temporary;
+        QString target;
+    };
+    std::vector<Written> pending_;
+};
 
 // Makes a file written by other means (a database engine) durable: syncs it.
 bool SyncFile(const QString& path);

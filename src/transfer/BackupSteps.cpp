@@ -9,6 +9,7 @@
 
 #include "database/Dbmanage.h"
 #include "platform/MessageService.h"
+#include "platform/ProgramFolder.h"
 #include "platform/SafeSave.h"
 #include "shell/UnitMain.h"
 
@@ -33,6 +34,16 @@ FolderState PrepareFolder(const QString& folder) {
         return answer == platform::IDOK ? FolderState::Ready : FolderState::Cancelled;
     }
     return !info.exists() && QDir().mkpath(folder) ? FolderState::Ready : FolderState::Failed;
+}
+
+StagingFolder::StagingFolder(const QString& backupFolder)
+    : backupFolder_(backupFolder),
+      dir_(platform::JoinPath(backupFolder, QStringLiteral(".backup-XXXXXX"))) {
+    dir_.setAutoRemove(false);
+}
+
+StagingFolder::~StagingFolder() {
+    if (dir_.isValid() && frmMain) frmMain->DeleteFolderTree(dir_.path(), backupFolder_);
 }
 
 bool WithUserDatabase(const QString& userDbFile, const std::function<bool(TDBApp&)>& work) {

@@ -3,6 +3,7 @@
 // names, the consistent copy of the user database written into it, and the
 // boxes that tell how it went.
 #include <QString>
+#include <QTemporaryDir>
 #include <functional>
 
 class TDBApp;
@@ -28,6 +29,23 @@ bool WithUserDatabase(const QString& userDbFile, const std::function<bool(TDBApp
 // with no file left at staged, when any step failed.
 bool StageDatabaseCopy(const QString& userDbFile, const QString& staged,
                        bool (TDBApp::*empty)(const QString&));
+
+// A folder of its own inside the backup folder, where a new backup is
+// written before it goes in; it goes, with whatever is left in it (an old
+// backup's recordings moved aside), when this object does.
+class StagingFolder {
+public:
+    explicit StagingFolder(const QString& backupFolder);
+    ~StagingFolder();
+    StagingFolder(const StagingFolder&) = delete;
+    StagingFolder& operator=(const StagingFolder&) = delete;
+    bool isValid() const { return dir_.isValid(); }
+    QString filePath(const QString& name) const { return dir_.filePath(name); }
+
+private:
+    QString backupFolder_;
+    QTemporaryDir dir_;
+};
 
 // The boxes of a backup.
 void ShowSucceeded();

@@ -6,7 +6,6 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QProgressBar>
-#include <QTemporaryDir>
 #include <QToolButton>
 
 #include "database/Dbmanage.h"
@@ -100,7 +99,7 @@ void TfrmMain::ExportCardBackup(const QString& fileName) {
 // The copy is made and emptied beside the target and then renamed over it,
 // so a failure at any step leaves an earlier backup of that name whole.
 int TfrmMain::WriteCardBackup(const QString& folder, const QString& fileName) {
-    QTemporaryDir staging(platform::JoinPath(folder, QStringLiteral(".backup-XXXXXX")));
+    backup::StagingFolder staging(folder);
     if (!staging.isValid()) return -1;
     const QString staged = staging.filePath(QStringLiteral("card.bin"));
     if (!backup::StageDatabaseCopy(UserDbFile, staged, &TDBApp::ClearRecordsInFile) ||

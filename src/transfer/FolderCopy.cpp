@@ -51,7 +51,15 @@ FolderCopy::FolderCopy(Progress progress, const std::atomic<bool>* stop)
 bool FolderCopy::Run(const QString& source, const QString& destination) {
     if (!QFileInfo(source).isDir() || IsSameOrInside(destination, source)) return false;
     copyLevel(source, destination);
+    commitBatch();
     return true;
+}
+
+void FolderCopy::commitBatch() {
+    using Outcome = platform::NewFileBatch::Outcome;
+    batch_.Commit([this](Outcome outcome) {
+        (outcome == Outcome::Copied ? copied_ : outcome == Outcome::Kept ? kept_ : failed_) += 1;
+    });
 }
 
 void FolderCopy::copyLevel(const QString& source, const QString& destination) {
@@ -80,10 +88,10 @@ void FolderCopy::copyEntry(const QString& source, const QString& destination) {
         copyLevel(source, destination);
     } else if (QFileInfo(destination).exists() || QFileInfo(destination).isSymLink()) {
         ++kept_;
-    } else if (platform::CopyWholeFile(source, destination)) {
-        ++copied_;
-    } else {
+    } else if (!batch_.Add(source, destination)) {
         ++failed_;
+    } else if (batch_.Pending() >= kFilesPerSync) {
+        commitBatch();
     }
 }
 

@@ -1,11 +1,14 @@
 #pragma once
 // The recursive copy of a recording folder, used on the window thread for a
 // backup and on the restore worker. A file that exists at the destination is
-// never replaced; every file is written beside its target and renamed, so a
-// failed copy leaves no partial file that would later count as present.
+// never replaced; every file is written beside its target and moved in only
+// once it is whole and synced, so a failed copy leaves no partial file that
+// would later count as present. Files are synced in batches, not one by one.
 #include <QString>
 #include <atomic>
 #include <functional>
+
+#include "platform/SafeSave.h"
 
 class FolderCopy {
 public:
@@ -30,13 +33,17 @@ public:
 
     // Progress moves through this many steps, then starts again at 0.
     static constexpr int kProgressMaximum = 100;
+    // Files written before one sync moves them in.
+    static constexpr int kFilesPerSync = 4096;
 
 private:
     void copyLevel(const QString& source, const QString& destination);
     void copyEntry(const QString& source, const QString& destination);
     void step();
+    void commitBatch();
     bool stopped() const { return stop_ && stop_->load(); }
 
+    platform::NewFileBatch batch_;
     Progress progress_;
     const std::atomic<bool>* stop_;
     int position_ = 0;

@@ -6,7 +6,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProgressBar>
-#include <QTemporaryDir>
 
 #include "core/ParamL.h"
 #include "database/Dbmanage.h"
@@ -32,7 +31,8 @@ bool insideDataFolder(const QString& folder) {
 
 // Both "record.bin" and "record" of the new backup go in at once; the old
 // "record" folder is moved into staging, which removes it with itself.
-bool commitRecordBackup(const QString& folder, const QTemporaryDir& staging, bool withRecordings) {
+bool commitRecordBackup(const QString& folder, const backup::StagingFolder& staging,
+                        bool withRecordings) {
     QDir dir;
     const QString live = platform::JoinPath(folder, kRecordFolder);
     const QString old = staging.filePath(QStringLiteral("record.old"));
@@ -102,7 +102,7 @@ void TfrmMain::RecExportBtnClick() {
 // backup missing some recordings is kept only where there was none.
 int TfrmMain::WriteRecordBackup(const QString& folder, int* failedFiles) {
     if (failedFiles) *failedFiles = 0;
-    QTemporaryDir staging(platform::JoinPath(folder, QStringLiteral(".backup-XXXXXX")));
+    backup::StagingFolder staging(folder);
     if (!staging.isValid() ||
         !backup::StageDatabaseCopy(UserDbFile, staging.filePath(kBackupDbName),
                                    &TDBApp::ClearCardsInFile))
