@@ -10,6 +10,7 @@
 #include <QProcess>
 #include <memory>
 
+#include "QtBenchmarkMain.h"
 #include "SideBySide.h"
 #include "core/ParamL.h"
 #include "database/Dbmanage.h"
@@ -130,13 +131,10 @@ BENCHMARK(BM_RecordRestore)->UseManualTime()->Unit(benchmark::kMillisecond)->Ite
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    workspace();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    workspace().window.reset();
-    frmMain = nullptr;
-    return 0;
+    return RunWidgetBenchmarks(
+        argc, argv, [] { workspace(); },
+        [] {
+            workspace().window.reset();
+            frmMain = nullptr;
+        });
 }
