@@ -21,8 +21,8 @@
 // For code that makes widgets: a full application on the offscreen platform.
 #define QT_WIDGETS_BENCHMARK_MAIN() QT_BENCHMARK_MAIN_WITH(QApplication)
 
-// For window benchmarks that build what they measure once: setUp runs before the benchmarks, tearDown after them,
-// both with the application object alive.
+// For window benchmarks that build what they measure once: setUp runs before the benchmarks,
+// tearDown after them, both with the application object alive.
 inline int RunWidgetBenchmarks(int argc, char** argv, const std::function<void()>& setUp,
                                const std::function<void()>& tearDown) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
