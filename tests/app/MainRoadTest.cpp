@@ -27,6 +27,7 @@
 #include "platform/StringGridView.h"
 #include "platform/UsbSerialPort.h"
 #include "platform/WavFile.h"
+#include "shell/UnitCardSearch.h"
 #include "shell/UnitLogin.h"
 #include "shell/UnitMain.h"
 #include "shell/UnitUserAdd.h"
@@ -257,6 +258,17 @@ TEST_F(MainRoad, ReceivePlaySaveSwitchViewsSendAndLogInAgain) {
     RecordPlayer->hide();
     EXPECT_TRUE(frmMain->tvTree->isEnabled());
 
+    // A search of the calls by a name shows that caller's calls only.
+    selectNode({"通话记录"});
+    const QString caller = sampleCount("SELECT CRec_Name FROM CallRecord ORDER BY CRec_Id");
+    frmMain->NameEdt->setText(caller);
+    frmMain->RecordSearchBtn->click();
+    const QString callsOf =
+        QStringLiteral("SELECT COUNT(*) FROM CallRecord WHERE CRec_Name = '%1'").arg(caller);
+    EXPECT_EQ(QString::number(listedRows()), sampleCount(callsOf));
+    for (int r = 1; r < list().rowCount(); ++r) EXPECT_EQ(list().cell(2, r).trimmed(), caller) << r;
+    frmMain->NameEdt->clear();
+
     // The card view: the telephone's cards come in, then go back out.
     frmMain->CardBtn->click();
     EXPECT_TRUE(frmMain->ToolBarCard->isVisibleTo(frmMain));
@@ -277,6 +289,16 @@ TEST_F(MainRoad, ReceivePlaySaveSwitchViewsSendAndLogInAgain) {
     EXPECT_EQ(childTexts(frmMain->tvTree->topLevelItem(1)),
               sqliteRows(kSample + "/telephone.db",
                          "SELECT Dep_Name FROM Department ORDER BY Dep_Order"));
+    // A card search from a group finds the card by its holder's name.
+    const QString holder = sampleCards.last();
+    selectNode({"名片管理", groups.first()});
+    frmMain->SearchBtn->click();
+    ASSERT_TRUE(CardSearch->isVisible());
+    CardSearch->KeyOne->setText(holder);
+    CardSearch->CardSearchBtn->click();
+    EXPECT_FALSE(CardSearch->isVisible());
+    ASSERT_EQ(listedRows(), 1);
+    EXPECT_TRUE(list().rowTexts(1).join('|').contains(holder));
     frmMain->SendBtn->click();
     ASSERT_TRUE(transferEnded());
     EXPECT_EQ(messages.texts().last(), QStringLiteral("名片发送成功！"));
