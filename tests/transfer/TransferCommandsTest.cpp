@@ -14,6 +14,7 @@
 #include "database/Dbmanage.h"
 #include "platform/AnsiText.h"
 #include "platform/MessageService.h"
+#include "platform/UsbSerialPort.h"
 #include "support/DbFixture.h"
 #include "support/FileBytes.h"
 
@@ -194,7 +195,12 @@ TEST_F(TransferCommands, UsbDropEndsTheReceiveWithAMessage) {
     phone.setPacing(20000);
     main_->RecReciveBtn->click();
     ASSERT_TRUE(pumpUntil([this] { return com_->prbCom->value() >= 1; }));
-    main_->UsbConnected = false;
+    // Unplugged: the port is gone, and the status tick (which runs on its own
+    // timer too) finds it gone, so the flag cannot come back while the
+    // receive still runs.
+    ScopedEnvironment unplugged(platform::kSerialPortVariable, QByteArray("/nonexistent/ttyACM9"));
+    main_->tmStatusTimer();
+    ASSERT_FALSE(main_->UsbConnected.load());
     ASSERT_TRUE(waitHidden());
     EXPECT_EQ(texts(), QStringList{"USB连接已断开，数据传输没有完成！"});
     EXPECT_TRUE(userRows(kCalls).isEmpty());
