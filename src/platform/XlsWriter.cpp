@@ -2,13 +2,13 @@
 
 #include <QFileInfo>
 #include <QHash>
-#include <QSaveFile>
 #include <QtEndian>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "platform/CompoundFile.h"
+#include "platform/SafeSave.h"
 
 namespace platform {
 
@@ -456,10 +456,8 @@ bool BuildXlsWorkbook(int rows, int cols, const XlsCellText& cell, QList<QByteAr
 }
 
 bool SaveXlsWorkbook(const QString& path, const QList<QByteArray>& stream) {
-    QSaveFile file(path);
-    file.setDirectWriteFallback(false);
-    // Unbuffered, so a failed write is seen at the write and not lost at a flush.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) return false;
+    SafeSave file(path);
+    if (!file.open(QIODevice::WriteOnly)) return false;
     if (!WriteCompoundFile(file, QStringLiteral("Workbook"), stream)) {
         file.cancelWriting();
         return false;

@@ -12,6 +12,7 @@ namespace {
 // The roots of the two views' trees.
 constexpr const char16_t* kCardRoot = u"名片管理";
 constexpr const char16_t* kDirectoryRoot = u"内部通讯";
+constexpr const char16_t* kResourceRoot = u"本地资讯";
 constexpr const char16_t* kCallRecordRoot = u"通话记录";
 constexpr const char16_t* kRecordingRoot = u"通话录音管理";
 constexpr const char16_t* kLocalRecordingRoot = u"本地录音管理";
@@ -131,6 +132,9 @@ QString SaveQuestionFor(const QString& rootText, int level) {
     if (is(rootText, kDirectoryRoot))
         return level == 0 ? QStringLiteral("部门列表已被修改，要保存吗？")
                           : QStringLiteral("内部名片已经修改，要保存吗？");
+    if (is(rootText, kResourceRoot))
+        return level == 0 ? QStringLiteral("资讯列表已被修改，要保存吗？")
+                          : QStringLiteral("资讯内容已经修改，要保存吗？");
     if (is(rootText, kRecordingRoot)) return QStringLiteral("通话录音备注内容已修改,要保存吗?");
     if (is(rootText, kLocalRecordingRoot)) return QStringLiteral("本地录音标题已修改,要保存吗?");
     return QString();

@@ -7,7 +7,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QShowEvent>
 #include <QVBoxLayout>
 
@@ -15,6 +14,7 @@
 #include "database/Dbmanage.h"
 #include "platform/AnsiText.h"
 #include "platform/MessageService.h"
+#include "platform/SafeSave.h"
 #include "platform/StringGrid.h"
 #include "platform/StringGridView.h"
 #include "shell/UnitMain.h"
@@ -343,8 +343,8 @@ void TExportRec::CollectTicked(QStringList& paths) const {
 bool TExportRec::writeRecordList(const QStringList& paths) const {
     QByteArray text;
     for (const QString& path : paths) text += platform::toAnsi(path) + "\r\n";
-    QSaveFile file(frmMain->CacheDir + QLatin1String(transfertext::kRecordList));
-    return file.open(QIODevice::WriteOnly) && file.write(text) == text.size() && file.commit();
+    return platform::SaveWholeFile(frmMain->CacheDir + QLatin1String(transfertext::kRecordList),
+                                   text);
 }
 
 void TExportRec::btnExportClick() {

@@ -11,6 +11,7 @@
 #include "platform/XlsReader.h"
 #include "platform/XlsWriter.h"
 #include "support/FileBytes.h"
+#include "support/FullDisk.h"
 #include "support/XlsFiles.h"
 
 using platform::XlsReader;
@@ -133,6 +134,29 @@ TEST_F(XlsWorkbook, AFailedSaveLeavesTheOldFileAndNoTemporary) {
     EXPECT_EQ(readFileBytes(file()), QByteArray("old content"));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"book.xls"});
 }
+
+class XlsWorkbookOnFullDisk : public ::testing::TestWithParam<FullDisk::Kind> {};
+
+TEST_P(XlsWorkbookOnFullDisk, AFailedSaveKeepsTheOldWorkbook) {
+    FullDisk disk(GetParam());
+    const QString path = disk.file("book.xls");
+    ASSERT_TRUE(writeRows(path, {{"old"}}));
+    const QByteArray old = readFileBytes(path);
+    QList<QByteArray> stream;
+    ASSERT_TRUE(platform::BuildXlsWorkbook(
+        400, 20, [](int r, int c) { return QStringLiteral("第%1行第%2列").arg(r).arg(c); },
+        stream));
+    disk.leaveRoom(4096);
+    EXPECT_FALSE(platform::SaveXlsWorkbook(path, stream));
+    disk.makeRoom();
+    EXPECT_EQ(readFileBytes(path), old);
+    EXPECT_EQ(disk.entries(), QStringList{"book.xls"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Disks, XlsWorkbookOnFullDisk,
+                         ::testing::Values(FullDisk::Kind::SmallTmpfs,
+                                           FullDisk::Kind::FileSizeLimit),
+                         [](const auto& info) { return FullDisk::name(info.param); });
 
 TEST_F(XlsWorkbook, ASaveIntoAMissingFolderFails) {
     QList<QByteArray> stream;

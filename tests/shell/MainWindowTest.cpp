@@ -354,6 +354,8 @@ INSTANTIATE_TEST_SUITE_P(
         QuestionCase{"NestedCards", "名片管理", 3, "名片已经修改，要保存吗？"},
         QuestionCase{"Departments", "内部通讯", 0, "部门列表已被修改，要保存吗？"},
         QuestionCase{"Staff", "内部通讯", 2, "内部名片已经修改，要保存吗？"},
+        QuestionCase{"Categories", "本地资讯", 0, "资讯列表已被修改，要保存吗？"},
+        QuestionCase{"LocalInformation", "本地资讯", 1, "资讯内容已经修改，要保存吗？"},
         QuestionCase{"CallRecordings", "通话录音管理", 1, "通话录音备注内容已修改,要保存吗?"},
         QuestionCase{"LocalRecordings", "本地录音管理", 0, "本地录音标题已修改,要保存吗?"},
         QuestionCase{"Other", "通话记录", 1, ""}),
