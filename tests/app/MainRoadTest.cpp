@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -268,6 +269,34 @@ TEST_F(MainRoad, ReceivePlaySaveSwitchViewsSendAndLogInAgain) {
     EXPECT_EQ(QString::number(listedRows()), sampleCount(callsOf));
     for (int r = 1; r < list().rowCount(); ++r) EXPECT_EQ(list().cell(2, r).trimmed(), caller) << r;
     frmMain->NameEdt->clear();
+
+    // The records are backed up, every call record is cleared (recordings
+    // with them), and the backup brings calls, recordings and files back.
+    const QString everything =
+        "SELECT c.CRec_Id, c.CRec_Name, v.VRec_RecFile FROM CallRecord c LEFT JOIN VoiceRecord v "
+        "ON v.CRec_Id = c.CRec_Id ORDER BY c.CRec_Id, v.VRec_RecFile";
+    const QStringList stored = userRows(everything);
+    QTemporaryDir backups;
+    dialogs.answer(backups.filePath("records"));
+    frmMain->RecExportBtn->click();
+    EXPECT_EQ(messages.texts().last(), QStringLiteral(" 备份成功 ！ "));
+    selectNode({"通话记录"});
+    messages.answer(platform::IDOK);
+    frmMain->tlbEditCleanRecord->click();
+    EXPECT_EQ(userRows("SELECT COUNT(*) FROM CallRecord"), QStringList{"0"});
+    EXPECT_FALSE(QFileInfo::exists(frmMain->RecordDir + "20261201/rec0001.spx"));
+    dialogs.answer(backups.filePath("records/record.bin"));
+    frmMain->RecImportBtn->click();
+    ASSERT_TRUE(pumpEventsUntil([] { return frmMain->RestoreCopiesRunning == 0; }, 60000));
+    EXPECT_EQ(userRows(everything), stored);
+    for (QString path : recordings) {
+        path.remove(QStringLiteral("/mnt/mmc/record/"));
+        EXPECT_EQ(readFileBytes(frmMain->RecordDir + path),
+                  readFileBytes(kSample + "/record/" + path))
+            << path.toStdString();
+    }
+    selectNode({"通话录音管理", "已接电话录音"});
+    EXPECT_GE(listedRows(), 1);
 
     // The card view: the telephone's cards come in, then go back out.
     frmMain->CardBtn->click();
