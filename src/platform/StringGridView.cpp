@@ -2,7 +2,10 @@
 
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QLineEdit>
+#include <QMouseEvent>
 #include <QScrollBar>
+#include <QStyledItemDelegate>
 #include <algorithm>
 #include <climits>
 
@@ -141,9 +144,31 @@ void StringGridModel::gridDestroyed() {
 
 // ---- the view ------------------------------------------------------------
 
+namespace {
+
+// Hands every keystroke of the in-place editor to the model, not only the
+// text left when editing ends, so the owner can follow the typing.
+class LiveEditDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                          const QModelIndex& index) const override {
+        QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+        if (auto* line = qobject_cast<QLineEdit*>(editor)) {
+            auto* self = const_cast<LiveEditDelegate*>(this);
+            connect(line, &QLineEdit::textEdited, self,
+                    [self, line] { emit self->commitData(line); });
+        }
+        return editor;
+    }
+};
+
+}  // namespace
+
 StringGridView::StringGridView(StringGrid* grid, QWidget* parent)
     : QTableView(parent), gridModel_(new StringGridModel(grid, this)) {
     setModel(gridModel_);
+    setItemDelegate(new LiveEditDelegate(this));
     verticalHeader()->hide();
     horizontalHeader()->setSectionsClickable(true);
     horizontalHeader()->setHighlightSections(false);
@@ -231,6 +256,20 @@ void StringGridView::currentChanged(const QModelIndex& current, const QModelInde
     if (rowMoved) horizontalScrollBar()->setValue(left);
 }
 
+void StringGridView::mousePressEvent(QMouseEvent* event) {
+    QTableView::mousePressEvent(event);
+    emit mouseDown(event->button(), event->position().toPoint());
+}
+
+bool StringGridView::selectable(const QModelIndex& current) const {
+    const StringGrid* g = grid();
+    if (!current.isValid() || !g) return true;
+    const int row = gridModel_->gridRow(current.row());
+    if (current.column() == g->col() && row == g->row()) return true;
+    if (g->isRowHidden(row)) return false;
+    return !selectCellCheck_ || selectCellCheck_(current.column(), row);
+}
+
 void StringGridView::gridDestroyed() {
     // The model forgets the grid by itself; nothing left to follow here.
 }
@@ -290,6 +329,12 @@ void StringGridView::takeViewSelection() {
     syncing_ = true;
     const int oldCol = g->col(), oldRow = g->row();
     const QModelIndex current = selectionModel()->currentIndex();
+    if (!selectable(current)) {
+        // Refused: the view shows the grid's cell again.
+        syncing_ = false;
+        showGridSelection();
+        return;
+    }
     const QModelIndexList rows = selectionModel()->selectedIndexes();
     if (!current.isValid() && rows.isEmpty()) {
         g->clearSelection();

@@ -4,6 +4,7 @@
 // widths, heights and the selected block follow the grid both ways.
 #include <QAbstractTableModel>
 #include <QTableView>
+#include <functional>
 
 #include "platform/StringGrid.h"
 
@@ -71,7 +72,14 @@ public:
     StringGridModel* gridModel() const { return gridModel_; }
     // Whole rows are selected and a contiguous block may be; otherwise single cells.
     void setRowSelect(bool rowSelect);
+    // The in-place editor: while off, no cell opens for typing.
     void setEditable(bool editable);
+    bool isEditable() const { return gridModel_->isEditable(); }
+    // Asked before the user makes another cell current (grid coordinates);
+    // a refusal keeps the current cell. Hidden rows are never offered.
+    void setSelectCellCheck(std::function<bool(int col, int row)> check) {
+        selectCellCheck_ = std::move(check);
+    }
 
     // Scrolling, in grid columns and rows: the first column and row shown,
     // and how many rows fit in full below the header.
@@ -86,11 +94,15 @@ signals:
     void currentCellChanged(int col, int row);
     // A click on a cell of the header row.
     void fixedCellClicked(int col, int row);
+    // A mouse button went down at pos (view coordinates), after the view
+    // handled the press: a left click has made the clicked cell current.
+    void mouseDown(Qt::MouseButton button, const QPoint& pos);
 
 protected:
     // With whole rows selected, a move to another row keeps the horizontal
     // scroll position: the row moved, not the column.
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    void mousePressEvent(QMouseEvent* event) override;
 
 private:
     void gridCellsChanged(int, int) override {}
@@ -109,7 +121,10 @@ private:
     void showGridSelection();
     void takeViewSelection();
 
+    bool selectable(const QModelIndex& current) const;
+
     StringGridModel* gridModel_;
+    std::function<bool(int, int)> selectCellCheck_;
     bool syncing_ = false;
     int appliedRowHeights_ = -1;
 };

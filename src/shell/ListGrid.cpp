@@ -52,7 +52,9 @@ void TfrmMain::sgListSelectCell(int, int row) {
     if (row == LastSelectedRow) return;
     LastSelectedRow = row;
     if (!ConfirmSaveChanges()) return;
+    ClearEditor();
     UpdateCommandStates(row);
+    ShowRowInEditor(row);
 }
 
 // In a call-record list the clicked row is the current recording.

@@ -147,6 +147,8 @@ TfrmMain::TfrmMain(QWidget* owner) : QMainWindow(owner) {
     wireViewCommands();
     wireListGrid();
     ConnectTreeCommands();
+
+    wireListEditing();
     resize(1308, 723);
 
     HelpFile = platform::ProgramFolder::withExtension(QStringLiteral("hlp"));
@@ -395,7 +397,6 @@ QWidget* TfrmMain::buildEditPanel() {
     sgEdit->horizontalHeader()->setStretchLastSection(true);
     column->addWidget(sgEdit);
     pmIcons = newMenu(this, "pmIcons");
-    attachPopup(sgEdit, pmIcons);
     for (int i = 1; i <= 16; ++i) {
         const QString text = QString::number(i).rightJustified(4, QLatin1Char(' '));
         pmIcons->addAction(text)->setObjectName(

@@ -39,6 +39,7 @@ struct TreeLines;
 struct CommandStates;
 }  // namespace shell
 
+enum class MemberKind;
 class TAppDebug;
 class TDBApp;
 class TCardGroupIndex;
@@ -277,6 +278,49 @@ public:
     void mmiEditUpSubClick();
     void mmiEditDownSubClick();
 
+    // --- list editing (src/editing) ---
+    // The editor grid: a cell's text changed (every keystroke), the grid was
+    // entered, a cell is about to become current (false refuses it), a mouse
+    // button went down at (x, y) inside it.
+    void sgEditSetEditText(int column, int row, const QString& value);
+    void sgEditEnter();
+    bool sgEditSelectCell(int column, int row);
+    void sgEditMouseDown(Qt::MouseButton button, int x, int y);
+    // The icon menu: ticks the item of the avatar shown; a chosen item.
+    void pmIconsPopup();
+    void Icon00Click(QAction* sender);
+    // New rows of the member lists.
+    void mmiEditAddRecordClick();
+    void AddRecordRow();
+    void AddCardRow(const QString& groupId);
+    void AddStaffRow(const QString& departmentId);
+    void AddResourceRow(const QString& categoryId);
+    // The record clipboard and the moves of the selected block.
+    void mmiEditCopyRecordClick();
+    void mmiEditPasteRecordClick();
+    void mmiEditUpRecordClick();
+    void mmiEditDownRecordClick();
+    // Deleting the selected rows, by the kind of the selected root.
+    void mmiEditDeleteRecordClick();
+    void DeleteSelectedRecords();
+    void DeleteSelectedCards();
+    void DeleteSelectedStaff();
+    void DeleteSelectedResources();
+    void DeleteCallRecordings();
+    void DeleteCallRecords();
+    void DeleteLocalRecordings();
+    // Takes the selected block out of sgList and shows the row after it.
+    void RemoveSelectedRows();
+    // The recording file named in that row of a call-recording or
+    // local-recording list; a name that leads outside RecordDir is none.
+    void DeleteRecordingFile(int row);
+    void DeleteLocalRecordingFile(int row);
+    // The files of a call's recordings, or of every row of "LeaveWord" or
+    // "VoiceRecord": their names are read first, then removeRows runs, and
+    // the files go only when it answered true.
+    void DeleteCallRecordFiles(const QString& callId, const std::function<bool()>& removeRows);
+    void DeleteTableRecordingFiles(const QString& table, const std::function<bool()>& removeRows);
+
     // Window events.
     void FormShow();
     void FormActivate();
@@ -490,6 +534,15 @@ private:
     QWidget* buildEditPanel();
     void buildStatusBar();
     void connectRecordingCommands();
+    void wireListEditing();
+    // The editor row is the avatar row of a card list directly below the card root.
+    bool isAvatarRow(int editorRow) const;
+    // The new row of one member kind, with the container's id.
+    void addMemberRow(MemberKind kind, const QString& parentId);
+    void moveSelectedBlock(bool up);
+    void deleteMemberRows(MemberKind kind);
+    void deleteRecordingRows(int (TDBApp::*deleteRow)(const QString&),
+                             void (TfrmMain::*deleteFile)(int));
 
     void showLoginUntilLoggedIn();
     void createSettingsAndLog();

@@ -10,6 +10,7 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
+#include "core/RecordingPaths.h"
 #include "database/CommaText.h"
 #include "database/Dbmanage.h"
 #include "platform/AnsiText.h"
@@ -20,7 +21,6 @@
 #include "shell/UnitMain.h"
 #include "shell/UnitSearch.h"
 #include "transfer/PickerQueries.h"
-#include "transfer/RecieveRecord.h"
 #include "transfer/TransferText.h"
 #include "transfer/UnitCom.h"
 
@@ -226,7 +226,7 @@ void TExportRec::splitRemoteFolder(int row) {
         break;
     }
     const QString base = frmMain ? frmMain->RecordDir : QDir::tempPath();
-    if (RecieveRecord::LocalPathFor(base, path).isEmpty()) grid_->setCell(kTickCol, row, QString());
+    if (LocalRecordingPath(base, path).isEmpty()) grid_->setCell(kTickCol, row, QString());
 }
 
 bool TExportRec::tickable(int row) const {

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "core/AppException.h"
+#include "core/RecordingPaths.h"
 #include "platform/AnsiText.h"
 #include "platform/ProgramFolder.h"
 #include "platform/SafeSave.h"
@@ -14,15 +15,6 @@ namespace {
 const char* const kRecordList = "record.lst";
 const char* const kExportList = "export.list";
 const char* const kPartialSuffix = ".part";
-const char* const kRemoteFolders[] = {"/mnt/mmc/record/", "/data/local/record/"};
-
-// A line break would split "export.list"; no control character names a
-// recording.
-bool hasControlCharacter(const QString& path) {
-    for (QChar c : path)
-        if (c.unicode() < 0x20 || c.unicode() == 0x7F) return true;
-    return false;
-}
 
 AppException openFailed(const QString& path) {
     return AppException(2, QString::fromUtf8("打开文件出错：") + path + "!");
@@ -53,28 +45,6 @@ QString RecieveRecord::RecordListPath() const {
 }
 QString RecieveRecord::ExportListPath() const {
     return QDir(cacheFolder_).filePath(kExportList);
-}
-
-// The remote path comes from the telephone's database, so it is checked
-// before it names a file here: every part a plain name, nothing that could
-// lead out of the recordings folder.
-QString RecieveRecord::LocalPathFor(const QString& recordingsFolder, const QString& remotePath) {
-    // A path outside the telephone's recording folders is kept whole.
-    QString relative = remotePath.startsWith('/') ? remotePath.mid(1) : remotePath;
-    for (const char* folder : kRemoteFolders) {
-        if (remotePath.startsWith(QLatin1String(folder))) {
-            relative = remotePath.mid(int(qstrlen(folder)));
-            break;
-        }
-    }
-    if (relative.isEmpty() || relative.contains('\\') || hasControlCharacter(relative)) return {};
-    for (const QString& part : relative.split('/')) {
-        if (part.isEmpty() || part == "." || part == "..") return {};
-    }
-    const QString base = QDir::cleanPath(QDir(recordingsFolder).absolutePath());
-    const QString local = platform::JoinPath(base, relative);
-    if (!local.startsWith(base + "/")) return {};
-    return local;
 }
 
 bool RecieveRecord::PrepareLocalFile(const QString& localPath) {
@@ -150,7 +120,7 @@ bool RecieveRecord::AskForNext(Package& link) {
     const QString remote = remotePaths_[nextIndex_];
     emit countText(QString::asprintf("%i/%i", nextIndex_ + 1, fetchTotal_));
     ++nextIndex_;
-    const QString local = LocalPathFor(recordingsFolder_, remote);
+    const QString local = LocalRecordingPath(recordingsFolder_, remote);
     if (local.isEmpty()) {
         // Refused: neither asked for nor listed; the telephone goes on.
         link.SendStart();

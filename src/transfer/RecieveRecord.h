@@ -19,11 +19,6 @@ public:
                   QObject* parent = nullptr);
     ~RecieveRecord() override;
 
-    // The local file of a remote recording: the path below the telephone's
-    // recording folder, or the whole path for one outside it, under the
-    // recordings folder. Empty when a part of it is empty, "." or "..", or it
-    // holds a backslash or a control character.
-    static QString LocalPathFor(const QString& recordingsFolder, const QString& remotePath);
     // True when the local file exists; otherwise makes its folder.
     static bool PrepareLocalFile(const QString& localPath);
 

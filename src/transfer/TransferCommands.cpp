@@ -15,7 +15,6 @@
 #include "platform/MessageService.h"
 #include "shell/UnitMain.h"
 #include "shell/recordPlay.h"
-#include "transfer/RecieveRecord.h"
 #include "transfer/TransferText.h"
 #include "transfer/UnitCom.h"
 
@@ -54,27 +53,6 @@ const RecordClear kRecordClears[] = {
     {u"通话录音管理", u" 确定要删除所有的通话录音文件吗？", "VoiceRecord", "VoiceRecord", true},
     {u"通话记录", u" 确定要删除所有的通话记录吗？", "VoiceRecord", "CallRecord", false},
 };
-
-// The local files of the recordings a table names, mapped as the fetch
-// maps them: a name that would lead outside the recording folder is none.
-QStringList localRecordingFiles(const QString& table, const QString& recordFolder) {
-    QStringList files;
-    for (const QString& name : DBApp->GetRecordingFiles(table).split(QLatin1Char(','))) {
-        const QString local = RecieveRecord::LocalPathFor(recordFolder, name.trimmed());
-        if (!local.isEmpty()) files.append(local);
-    }
-    return files;
-}
-
-// Runs one clear; the files go only after their rows are gone.
-void runRecordClear(const RecordClear& clear, const QString& recordFolder) {
-    if (!DBApp) return;
-    const QStringList files = localRecordingFiles(QString::fromLatin1(clear.filesOf), recordFolder);
-    if (clear.resetCallFlags) DBApp->ResetAllRecFileFlags();
-    if (DBApp->ClearTable(QString::fromLatin1(clear.table)) < 0) return;
-    // A missing file or one that cannot be deleted is passed over.
-    for (const QString& file : files) QFile::remove(file);
-}
 
 }  // namespace
 
@@ -147,7 +125,12 @@ void TfrmMain::tlbEditCleanRecordClick() {
         if (!askOkCancel(QString::fromUtf16(clear.question), kWarningCaption,
                          platform::MB_ICONINFORMATION))
             return;
-        runRecordClear(clear, RecordDir);
+        // The files go only once their rows are gone.
+        DeleteTableRecordingFiles(QString::fromLatin1(clear.filesOf), [&clear] {
+            if (!DBApp) return false;
+            if (clear.resetCallFlags) DBApp->ResetAllRecFileFlags();
+            return DBApp->ClearTable(QString::fromLatin1(clear.table)) >= 0;
+        });
         break;
     }
     DeleteCacheFiles();

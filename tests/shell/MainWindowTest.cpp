@@ -470,9 +470,10 @@ TEST_P(MainWindowPopups, RightClickPopsUpTheViewsMenu) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Views, MainWindowPopups,
+                         // The editor's icon menu opens only on a card's avatar
+                         // row, by the editor's own mouse handling.
                          ::testing::Values(PopupCase{"tvTree", "pmTree"},
-                                           PopupCase{"sgList", "pmList"},
-                                           PopupCase{"sgEdit", "pmIcons"}),
+                                           PopupCase{"sgList", "pmList"}),
                          [](const auto& info) { return std::string(info.param.view); });
 
 // Controls that show no text of their own carry their name as accessible

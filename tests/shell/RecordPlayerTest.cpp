@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
@@ -14,8 +15,10 @@
 #include "platform/StringGrid.h"
 #include "platform/StringGridView.h"
 #include "platform/WavFile.h"
+#include "shell/TreeNodes.h"
 #include "shell/UnitMain.h"
 #include "shell/recordPlay.h"
+#include "support/DbFixture.h"
 #include "support/FakeAudioDevice.h"
 #include "support/FakeDiskSpace.h"
 #include "support/RecordViewFixture.h"
@@ -61,6 +64,26 @@ protected:
             rows << recordingRow(i + 1, name);
         }
         fillList(kCallRecordingHeader, rows);
+    }
+    // The same recordings stored in the user's database under one answered
+    // call and shown from there, as a delete reloads the list from the
+    // database; the list shows them by descending id, the first on top.
+    void storeWavs(const QList<int>& lengths) {
+        seed(
+            "INSERT INTO CallRecord VALUES (1, 0, 1, '张三', '8001', '2024-01-01 10:00:00', 30, "
+            "0, 0)");
+        const int count = int(lengths.size());
+        for (int i = 0; i < count; ++i) {
+            const QString name = QStringLiteral("d/f%1.wav").arg(i);
+            EXPECT_TRUE(writeWav(main->RecordDir + name, lengths[i]));
+            seed(QStringLiteral("INSERT INTO VoiceRecord VALUES (%1, 1, '%2', '2024-01-01', 1, 0, "
+                                "' ')")
+                     .arg(count - i)
+                     .arg(name));
+        }
+        main->LoadRecordTree();
+        main->tvTree->setCurrentItem(shell::NodeAt(main->tvTree, 5));  // 已接电话录音
+        main->sgList->grid()->setRow(1);
     }
     // Lets playing time pass, then one tick.
     void playFor(int ms) {
@@ -395,13 +418,28 @@ TEST_F(RecordPlayerTest, TheTickWaitsWhileAMessageShows) {
 }
 
 TEST_F(RecordPlayerTest, DeletingOpensTheRowThatIsSelectedAfterwards) {
-    listWavs({1000, 2000});
+    storeWavs({1000, 2000});
     player->show();
     audio.log.clear();
+    messages.answer(platform::IDOK);
     player->recordDeletebtn->click();
-    EXPECT_EQ(audio.log, (QStringList{"stop", "close", "open f0.wav"}));
+    EXPECT_EQ(audio.log, (QStringList{"stop", "close", "open f1.wav"}));
     EXPECT_FALSE(player->IsPlaying());
     EXPECT_FALSE(player->HideRequested());
+    EXPECT_EQ(sqliteRows(main->UserDbFile, "SELECT VRec_RecFile FROM VoiceRecord"),
+              QStringList{"d/f1.wav"});
+    EXPECT_FALSE(QFileInfo::exists(main->RecordDir + "d/f0.wav"));
+}
+
+TEST_F(RecordPlayerTest, CancellingTheDeleteOpensTheSameRecordingAgain) {
+    storeWavs({1000, 2000});
+    player->show();
+    audio.log.clear();
+    messages.answer(platform::IDCANCEL);
+    player->recordDeletebtn->click();
+    EXPECT_EQ(audio.log, (QStringList{"stop", "close", "open f0.wav"}));
+    EXPECT_EQ(sqliteRows(main->UserDbFile, "SELECT COUNT(*) FROM VoiceRecord"), QStringList{"2"});
+    EXPECT_TRUE(QFileInfo::exists(main->RecordDir + "d/f0.wav"));
 }
 
 TEST_F(RecordPlayerTest, DeletingWithNoRecordingLeftHidesOnTheNextTick) {
@@ -413,17 +451,6 @@ TEST_F(RecordPlayerTest, DeletingWithNoRecordingLeftHidesOnTheNextTick) {
     EXPECT_TRUE(player->isVisible());
     player->tmrRecordPlayerTimer();
     EXPECT_FALSE(player->isVisible());
-}
-
-TEST_F(RecordPlayerTest, DeletingARowWithoutRecordingGoesOnToTheNext) {
-    listWavs({1000, 2000, 3000});
-    player->show();
-    main->sgList->grid()->clearRow(1);
-    audio.log.clear();
-    player->recordDeletebtn->click();
-    EXPECT_EQ(selectedTop(), 2);
-    EXPECT_TRUE(player->IsPlaying());
-    EXPECT_EQ(audio.log.filter("open"), QStringList{"open f1.wav"});
 }
 
 TEST_F(RecordPlayerTest, ThePlayCommandsOfTheMainWindowShowThePlayer) {

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "core/RecordingPaths.h"
 #include "platform/AnsiText.h"
 #include "support/TelephoneFixture.h"
 #include "transfer/RecieveRecord.h"
@@ -259,7 +260,7 @@ class LocalPathTest : public ::testing::TestWithParam<LocalPathCase> {};
 TEST_P(LocalPathTest, InsideTheRecordingsFolderOrRefused) {
     const QString folder = "/home/u/user/alice/record";
     const QString expected = *GetParam().local ? folder + "/" + GetParam().local : QString();
-    EXPECT_EQ(RecieveRecord::LocalPathFor(folder, QString::fromUtf8(GetParam().remote)), expected);
+    EXPECT_EQ(LocalRecordingPath(folder, QString::fromUtf8(GetParam().remote)), expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -1,0 +1,125 @@
+// The record clipboard (copied rows pasted once, as new rows, into a list of
+// the same kind) and the moves of the selected block of rows. Both change
+// only the list grid; the next save stores them.
+#include <QAction>
+#include <QApplication>
+#include <QTreeWidget>
+
+#include "database/CommaText.h"
+#include "database/GridRows.h"
+#include "database/StatusDigit.h"
+#include "editing/MemberKinds.h"
+#include "platform/MessageService.h"
+#include "platform/StringGrid.h"
+#include "platform/StringGridView.h"
+#include "shell/UnitMain.h"
+
+namespace {
+
+// Copied rows of any root other than the cards' and the entries' are staff.
+int clipboardKindOfRoot(const QString& rootText) {
+    const MemberKind kind = MemberKindOfRoot(rootText);
+    return int(kind == MemberKind::None ? MemberKind::Staff : kind);
+}
+
+void markChanged(platform::StringGrid& list, int statusColumn, int first, int last) {
+    for (int r = first; r <= last; ++r) {
+        const QString status = list.cell(statusColumn, r);
+        const QChar digit = status.isEmpty() ? QChar(0) : status[0];
+        if (!StatusIsChanged(digit))
+            list.setCell(statusColumn, r, QString(StatusWithChanged(digit)));
+    }
+}
+
+}  // namespace
+
+void TfrmMain::mmiEditCopyRecordClick() {
+    RecordClipboard.clear();
+    if (listStatusColumn() < 0) return;
+    const platform::StringGrid* list = sgList->grid();
+    const platform::GridSelection block = list->selection();
+    for (int r = block.top; !block.isEmpty() && r <= block.bottom; ++r)
+        RecordClipboard.append(JoinCommaText(list->rowTexts(r)));
+    // The root decides at every depth: cards of a nested group are cards.
+    RecordClipboardKind = clipboardKindOfRoot(RootTextOf(tvTree->currentItem()));
+    pmiListPasteRecord->setEnabled(true);
+}
+
+void TfrmMain::mmiEditPasteRecordClick() {
+    const QTreeWidgetItem* node = tvTree->currentItem();
+    if (RecordClipboard.isEmpty() || !node) return;
+    const MemberKind kind = MemberKindOfRoot(RootTextOf(node));
+    if (int(kind) != RecordClipboardKind) {
+        platform::messages().beep();
+        platform::MessageBox(QStringLiteral("粘贴板记录格式不符!"), QApplication::applicationName(),
+                             platform::MB_OK);
+        return;
+    }
+    platform::StringGrid* list = sgList->grid();
+    const QStringList captions = MemberFieldsOf(kind).captions;
+    const int parentColumn = IndexOfGridLabel(list, captions.value(MemberFieldsOf(kind).parentId));
+    const int statusColumn = listStatusColumn();
+    if (parentColumn < 0 || statusColumn < 0) return;
+    const bool emptyList =
+        list->rowCount() == 2 && TrimmedField(list->cell(statusColumn, 1)).isEmpty();
+    const int first = emptyList ? 1 : list->rowCount();
+    list->setRowCount(first + int(RecordClipboard.size()));
+    const QString containerId =
+        tvShape->currentItem() ? tvShape->currentItem()->text(0) : QString();
+    for (int i = 0; i < RecordClipboard.size(); ++i) {
+        const int row = first + i;
+        // Missing fields stay empty, extra ones are dropped.
+        list->setRowTexts(row, SplitCommaText(RecordClipboard[i]));
+        list->setCell(statusColumn, row, QStringLiteral("E"));
+        list->setCell(parentColumn, row, containerId);
+        list->setCell(parentColumn + 1, row, QString());
+    }
+    list->setRow(first);
+    sgListSelectCell(list->col(), first);
+    // A copy is pasted once.
+    RecordClipboard.clear();
+    pmiListPasteRecord->setEnabled(false);
+    UpdateSaveState();
+}
+
+void TfrmMain::mmiEditUpRecordClick() {
+    moveSelectedBlock(true);
+}
+
+void TfrmMain::mmiEditDownRecordClick() {
+    moveSelectedBlock(false);
+}
+
+void TfrmMain::moveSelectedBlock(bool up) {
+    const QTreeWidgetItem* node = tvTree->currentItem();
+    if (!node || !node->parent()) return;
+    const MemberKind kind = MemberKindOfRoot(RootTextOf(node));
+    platform::StringGrid* list = sgList->grid();
+    const int orderColumn = MemberFieldsOf(kind).order;
+    const int statusColumn = listStatusColumn();
+    if (orderColumn < 0 || orderColumn >= list->colCount() || statusColumn < 0) return;
+    if (list->rowCount() <= 2) return;
+    const platform::GridSelection block = list->selection();
+    if (block.isEmpty()) return;
+    int first = 0, last = 0, shift = 0;
+    if (up) {
+        if (block.top < 2) return;
+        list->moveRow(block.top - 1, block.bottom);
+        first = block.top - 1, last = block.bottom, shift = -1;
+    } else {
+        if (block.bottom + 1 >= list->rowCount()) return;
+        list->moveRow(block.bottom + 1, block.top);
+        first = block.top, last = block.bottom + 1, shift = 1;
+    }
+    // Every row's order is its position; only the rows that moved count as changed.
+    for (int r = 1; r < list->rowCount(); ++r) list->setCell(orderColumn, r, QString::number(r));
+    markChanged(*list, statusColumn, first, last);
+    const int top = block.top + shift, bottom = block.bottom + shift;
+    list->setSelection(top, bottom, bottom);
+    const int firstShown = sgList->topRow();
+    if (up && top < firstShown) sgList->setTopRow(top);
+    if (!up && bottom > firstShown + sgList->visibleRowCount() - 1)
+        sgList->setTopRow(bottom - sgList->visibleRowCount() + 1);
+    UpdateCommandStates(up ? top : bottom);
+    UpdateSaveState();
+}

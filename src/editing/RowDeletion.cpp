@@ -1,0 +1,257 @@
+// The Delete command: the selected rows of the list go from the database,
+// from the grid and, for the member lists, from their cache file; the rows
+// of recordings take their files in the recording folder with them. A file
+// goes only once its row is gone from the database.
+#include <QFile>
+#include <QTreeWidget>
+
+#include "core/RecordingPaths.h"
+#include "database/CommaText.h"
+#include "database/Dbmanage.h"
+#include "database/GridRows.h"
+#include "database/ListFile.h"
+#include "editing/MemberKinds.h"
+#include "platform/MessageService.h"
+#include "platform/StringGrid.h"
+#include "platform/StringGridView.h"
+#include "shell/TreeNodes.h"
+#include "shell/UnitMain.h"
+
+namespace {
+
+const QString kWarningCaption = QStringLiteral(" 警告 ！ ！ ！ ");
+const QString kHasRecordings = QStringLiteral("有");
+
+// One kind of deletion, by the root of the selected node.
+struct DeletionKind {
+    const QString& root;
+    const char16_t* question;
+    void (TfrmMain::*run)();
+};
+
+const DeletionKind kDeletionKinds[] = {
+    {shell::kCardRoot, u"确定要删除选中的名片吗？", &TfrmMain::DeleteSelectedCards},
+    {shell::kDirectoryRoot, u"确定要删除选中的职员记录吗 ？", &TfrmMain::DeleteSelectedStaff},
+    {shell::kResourceRoot, u"确定要删除选中的记录吗？", &TfrmMain::DeleteSelectedResources},
+    {shell::kRecordingRoot, u" 确定要删除选中的录音文件吗？", &TfrmMain::DeleteCallRecordings},
+    {shell::kCallRoot, u" 确定要删除选中的通话记录吗？", &TfrmMain::DeleteCallRecords},
+    {shell::kLocalRecordingRoot, u" 确定要删除选中录音文件吗？", &TfrmMain::DeleteLocalRecordings},
+};
+
+bool askOk(const QString& question) {
+    return platform::MessageBox(question, kWarningCaption,
+                                platform::MB_OKCANCEL | platform::MB_ICONINFORMATION) ==
+           platform::IDOK;
+}
+
+bool confirmKind(void (TfrmMain::*run)()) {
+    for (const DeletionKind& kind : kDeletionKinds)
+        if (kind.run == run) return askOk(QString::fromUtf16(kind.question));
+    return false;
+}
+
+// The database deletes of the member kinds.
+int (TDBApp::*memberDelete(MemberKind kind))(const QString&) {
+    switch (kind) {
+        case MemberKind::Cards:
+            return &TDBApp::DeleteCard;
+        case MemberKind::Staff:
+            return &TDBApp::DeleteStaff;
+        default:
+            return &TDBApp::DeleteLocalResource;
+    }
+}
+
+// The local files of a list of recording names split at commas; a name that
+// would lead outside the folder names none.
+QStringList localFiles(const QString& folder, const QString& names) {
+    QStringList files;
+    for (const QString& name : names.split(QLatin1Char(','))) {
+        const QString local = LocalRecordingPath(folder, name.trimmed());
+        if (!local.isEmpty()) files.append(local);
+    }
+    return files;
+}
+
+// A missing file or one that cannot be deleted is passed over.
+void removeFiles(const QStringList& files) {
+    for (const QString& file : files) QFile::remove(file);
+}
+
+void removeRecording(const QString& folder, const QString& name) {
+    const QString local = LocalRecordingPath(folder, name.trimmed());
+    if (!local.isEmpty()) QFile::remove(local);
+}
+
+bool isWholeNumber(const QString& text) {
+    int id = 0;
+    return TDBManage::ParseId(text, id);
+}
+
+}  // namespace
+
+void TfrmMain::mmiEditDeleteRecordClick() {
+    if (playerShowing()) return;
+    const platform::StringGrid* list = sgList->grid();
+    const platform::GridSelection block = list->selection();
+    if (block.isEmpty() || TrimmedField(list->cell(0, block.top)).isEmpty()) return;
+    if (!ConfirmSaveChanges()) {
+        UpdateCommandStates(1);
+        return;
+    }
+    DeleteSelectedRecords();
+    if (ViewName != shell::kCardView) LoadRecordTree();
+    UpdateCommandStates(1);
+}
+
+void TfrmMain::DeleteRecordingsAndReload() {
+    DeleteSelectedRecords();
+    LoadRecordTree();
+}
+
+void TfrmMain::DeleteSelectedRecords() {
+    const QTreeWidgetItem* node = tvTree->currentItem();
+    if (!node) {
+        platform::MessageBox(QStringLiteral("请选择要删除的项目！ "), QStringLiteral("提醒"),
+                             platform::MB_OK | platform::MB_ICONINFORMATION);
+        return;
+    }
+    const QString root = RootTextOf(node);
+    for (const DeletionKind& kind : kDeletionKinds)
+        if (kind.root == root) (this->*kind.run)();
+    const int statusColumn = listStatusColumn();
+    platform::StringGrid* editor = sgEdit->grid();
+    if (statusColumn >= 0 && !editor->cell(1, statusColumn).isEmpty()) {
+        sgEdit->setEnabled(true);
+    } else {
+        editor->setRow(0);
+        sgEdit->setEnabled(false);
+    }
+}
+
+void TfrmMain::DeleteSelectedCards() {
+    if (confirmKind(&TfrmMain::DeleteSelectedCards)) deleteMemberRows(MemberKind::Cards);
+}
+
+void TfrmMain::DeleteSelectedStaff() {
+    if (confirmKind(&TfrmMain::DeleteSelectedStaff)) deleteMemberRows(MemberKind::Staff);
+}
+
+void TfrmMain::DeleteSelectedResources() {
+    if (confirmKind(&TfrmMain::DeleteSelectedResources)) deleteMemberRows(MemberKind::Resources);
+}
+
+// All selected rows go in one transaction: when one fails, none is deleted
+// and the grid and the cache file stay as they are.
+void TfrmMain::deleteMemberRows(MemberKind kind) {
+    const int idColumn = MemberFieldsOf(kind).id;
+    const QTreeWidgetItem* container = tvShape->currentItem();
+    if (!DBApp || idColumn < 0 || !container) return;
+    const platform::StringGrid* list = sgList->grid();
+    const platform::GridSelection block = list->selection();
+    {
+        TDBManage::ScopedTransaction transaction(*DBApp);
+        if (!transaction.IsOpen()) return;
+        for (int r = block.top; r <= block.bottom; ++r)
+            if ((DBApp->*memberDelete(kind))(list->cell(idColumn, r)) < 0) return;
+        if (!transaction.Commit()) return;
+    }
+    RemoveSelectedRows();
+    QStringList lines;
+    for (int r = 0; r < list->rowCount(); ++r) lines.append(JoinCommaText(list->rowTexts(r)));
+    const QString cacheFile = CacheDir + MemberCacheFile(kind, container->text(0));
+    try {
+        SaveListFile(cacheFile, lines);
+    } catch (const ListFileError&) {
+        // A stale file would show the deleted rows again: without it the
+        // list is exported anew from the database.
+        QFile::remove(cacheFile);
+    }
+}
+
+void TfrmMain::DeleteCallRecordings() {
+    if (confirmKind(&TfrmMain::DeleteCallRecordings))
+        deleteRecordingRows(&TDBApp::DeleteVoiceRecord, &TfrmMain::DeleteRecordingFile);
+}
+
+void TfrmMain::DeleteLocalRecordings() {
+    if (confirmKind(&TfrmMain::DeleteLocalRecordings))
+        deleteRecordingRows(&TDBApp::DeleteLeaveWord, &TfrmMain::DeleteLocalRecordingFile);
+}
+
+// A row whose id is no whole number is passed over; a file stays when its
+// row could not be deleted.
+void TfrmMain::deleteRecordingRows(int (TDBApp::*deleteRow)(const QString&),
+                                   void (TfrmMain::*deleteFile)(int)) {
+    if (!DBApp) return;
+    const platform::GridSelection block = sgList->grid()->selection();
+    for (int r = block.top; !block.isEmpty() && r <= block.bottom; ++r) {
+        const QString id = sgList->grid()->cell(0, r);
+        if (isWholeNumber(id) && (DBApp->*deleteRow)(id) > 0) (this->*deleteFile)(r);
+    }
+    RemoveSelectedRows();
+}
+
+void TfrmMain::DeleteCallRecords() {
+    if (!DBApp || !confirmKind(&TfrmMain::DeleteCallRecords)) return;
+    const platform::StringGrid* list = sgList->grid();
+    const platform::GridSelection block = list->selection();
+    for (int r = block.top; !block.isEmpty() && r <= block.bottom; ++r) {
+        const QString id = list->cell(0, r);
+        if (!isWholeNumber(id)) continue;
+        if (list->cell(6, r) != kHasRecordings) {
+            DBApp->DeleteCallRecord(id);
+            continue;
+        }
+        // Cancel stops here; the calls deleted before stay deleted.
+        if (!askOk(QStringLiteral(" 该通话记录有录音，确定和录音一起删除吗？"))) return;
+        DeleteCallRecordFiles(id, [&] {
+            TDBManage::ScopedTransaction transaction(*DBApp);
+            return transaction.IsOpen() && DBApp->DeleteCallRecord(id) >= 0 &&
+                   DBApp->DeleteVoiceRecordsOfCall(id) >= 0 && transaction.Commit();
+        });
+    }
+    RemoveSelectedRows();
+}
+
+void TfrmMain::RemoveSelectedRows() {
+    platform::StringGrid* list = sgList->grid();
+    const platform::GridSelection block = list->selection();
+    if (block.isEmpty()) return;
+    const int count = block.count();
+    // One empty data row stays when every row goes.
+    if (count + 1 >= list->rowCount()) {
+        list->setRowCount(list->rowCount() + 1);
+        list->clearRow(list->rowCount() - 1);
+    }
+    list->removeRows(block.top, count);
+    const int current = block.top < list->rowCount() ? block.top : 1;
+    list->setRow(current);
+    sgListSelectCell(list->col(), current);
+    ShowRecordCount();
+    ClearEditor();
+    ShowRowInEditor(list->row());
+    UpdateSaveState();
+}
+
+void TfrmMain::DeleteRecordingFile(int row) {
+    removeRecording(RecordDir, sgList->grid()->cell(7, row));
+}
+
+void TfrmMain::DeleteLocalRecordingFile(int row) {
+    removeRecording(RecordDir, sgList->grid()->cell(4, row));
+}
+
+void TfrmMain::DeleteCallRecordFiles(const QString& callId,
+                                     const std::function<bool()>& removeRows) {
+    if (!DBApp) return;
+    const QStringList files = localFiles(RecordDir, DBApp->GetRecordingsOfCall(callId));
+    if (removeRows()) removeFiles(files);
+}
+
+void TfrmMain::DeleteTableRecordingFiles(const QString& table,
+                                         const std::function<bool()>& removeRows) {
+    if (!DBApp) return;
+    const QStringList files = localFiles(RecordDir, DBApp->GetRecordingFiles(table));
+    if (removeRows()) removeFiles(files);
+}

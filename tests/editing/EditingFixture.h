@@ -1,0 +1,112 @@
+#pragma once
+// A logged-in, shown main window over a real user database and recording
+// folder, driven through its real controls: tree nodes picked by name, list
+// rows clicked with the mouse, tool buttons clicked and pop-up entries
+// triggered only while they are enabled.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTest>
+#include <QToolButton>
+
+#include "database/CommaText.h"
+#include "database/ListFile.h"
+#include "platform/StringGrid.h"
+#include "platform/StringGridView.h"
+#include "support/MainWindowFixture.h"
+
+// Failures show texts, not their UTF-16 bytes.
+inline void PrintTo(const QString& text, std::ostream* os) {
+    *os << '"' << text.toStdString() << '"';
+}
+
+class EditingWindow : public LoggedInWindow {
+protected:
+    void SetUp() override {
+        LoggedInWindow::SetUp();
+        main_->LoggedIn = true;
+        main_->resize(1200, 800);
+        main_->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(main_.get()));
+    }
+
+    // Cards carry an avatar, as the telephone's do: an empty first cell
+    // counts as an empty list row.
+    void giveCardsAvatars() const { seed("UPDATE BusinessCard SET BC_IconId = '3'"); }
+
+    platform::StringGrid* list() const { return main_->sgList->grid(); }
+    platform::StringGrid* editor() const { return main_->sgEdit->grid(); }
+    QStringList rows(const QString& sql) const { return sqliteRows(main_->UserDbFile, sql); }
+    int count(const QString& sql) const { return rows(sql).value(0).toInt(); }
+
+    // Selects the first tvTree node of that text, as a click on it would.
+    void selectNode(const QString& text) const {
+        for (int i = 0; i < shell::NodeCount(main_->tvTree); ++i) {
+            if (shell::NodeAt(main_->tvTree, i)->text(0) == text) {
+                selectIndex(i);
+                return;
+            }
+        }
+        ADD_FAILURE() << "no node " << text.toStdString();
+    }
+
+    // A mouse click on a list row; with Shift it extends the block.
+    void clickRow(platform::StringGridView* view, int row,
+                  Qt::KeyboardModifiers modifiers = Qt::NoModifier) const {
+        const QModelIndex index = view->gridModel()->index(view->gridModel()->viewRow(row), 1);
+        view->scrollTo(index);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, modifiers,
+                          view->visualRect(index).center());
+    }
+    void clickRow(int row, Qt::KeyboardModifiers modifiers = Qt::NoModifier) const {
+        clickRow(main_->sgList, row, modifiers);
+    }
+    void selectBlock(int top, int bottom) const {
+        clickRow(top);
+        if (bottom != top) clickRow(bottom, Qt::ShiftModifier);
+    }
+    // The list row whose cell in that column is the text; -1 when none.
+    int rowWith(int column, const QString& text) const {
+        for (int r = 1; r < list()->rowCount(); ++r)
+            if (list()->cell(column, r) == text) return r;
+        return -1;
+    }
+    QStringList column(int col) const {
+        QStringList texts = list()->colTexts(col);
+        texts.removeFirst();
+        return texts;
+    }
+
+    static void click(QToolButton* button) {
+        ASSERT_TRUE(button->isEnabled()) << button->objectName().toStdString();
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
+    static void trigger(QAction* action) {
+        ASSERT_TRUE(action->isEnabled()) << action->objectName().toStdString();
+        action->trigger();
+    }
+
+    // The grid as the lines of a list file.
+    QStringList gridLines() const {
+        QStringList lines;
+        for (int r = 0; r < list()->rowCount(); ++r) lines << JoinCommaText(list()->rowTexts(r));
+        return lines;
+    }
+    QStringList cacheLines(const QString& name) const { return LoadListFile(cache(name)); }
+
+    // A file below the user's recording folder.
+    QString putRecording(const QString& relative) const {
+        const QString path = main_->RecordDir + relative;
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("spx");
+        return path;
+    }
+    bool recordingExists(const QString& relative) const {
+        return QFileInfo::exists(main_->RecordDir + relative);
+    }
+};
