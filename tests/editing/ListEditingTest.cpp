@@ -1,10 +1,12 @@
 // Editing lists in the real main window: the editor grid and the avatar
 // menu, new rows, the record clipboard and row moves.
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QTreeWidget>
 
+#include "database/Pinyin.h"
 #include "editing/EditingFixture.h"
 
 namespace {
@@ -328,6 +330,41 @@ TEST_F(ListEditing, AddWithEditsPendingAsksFirstAndNoAddsNothing) {
     EXPECT_FALSE(saveEnabled());
 }
 
+TEST_F(ListEditing, AddWithEditsPendingAndYesSavesThenAdds) {
+    openCards(QStringLiteral("朋友"));
+    list()->setCell(1, 2, QStringLiteral("改名"));
+    list()->setCell(kCardStatus, 2, "2");
+    main_->UpdateSaveState();
+    messages.answer(platform::IDYES);
+    click(main_->tlbEditAddRecord);
+    EXPECT_EQ(rows("SELECT BC_Name FROM BusinessCard WHERE BC_Id = 11"),
+              QStringList{QStringLiteral("改名")});
+    EXPECT_EQ(list()->rowCount(), 7);
+    EXPECT_EQ(list()->cell(1, 6), QStringLiteral("未命名"));
+}
+
+TEST_F(ListEditing, ANewCardTypedAndSavedIsInsertedWithItsAbbreviationAndOrder) {
+    openCards(QStringLiteral("朋友"));
+    click(main_->tlbEditAddRecord);
+    clickEditor(1);
+    QTest::keyClick(main_->sgEdit, Qt::Key_F2);
+    ASSERT_NE(cellEditor(), nullptr);
+    cellEditor()->selectAll();
+    // Characters beyond the keyboard's keys arrive as key events with text.
+    for (const QChar c : QStringLiteral("张伟")) {
+        QKeyEvent key(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(cellEditor(), &key);
+    }
+    EXPECT_EQ(list()->cell(1, 6), QStringLiteral("张伟"));
+    QTest::keyClick(cellEditor(), Qt::Key_Return);
+    click(main_->tlbEditSave);
+    EXPECT_EQ(rows("SELECT Grp_Id, BC_IconId, BC_Order, BC_Abbreviate FROM BusinessCard "
+                   "WHERE BC_Name = '张伟'"),
+              QStringList{"1|0|6|" + PinyinInitialsOfName(QStringLiteral("张伟"))});
+    EXPECT_FALSE(PinyinInitialsOfName(QStringLiteral("张伟")).isEmpty());
+    EXPECT_FALSE(saveEnabled());
+}
+
 // ---------------------------------------------------------------- clipboard
 
 TEST_F(ListEditing, TwoCopiedCardsPasteIntoAnotherGroupAsNewRows) {
@@ -393,6 +430,22 @@ TEST_F(ListEditing, PasteWithEditsPendingAndNoDropsThePastedRowsAndEmptiesTheCli
     EXPECT_EQ(status(3), "0");
     EXPECT_TRUE(main_->RecordClipboard.isEmpty());
     EXPECT_FALSE(main_->pmiListPasteRecord->isEnabled());
+}
+
+TEST_F(ListEditing, PasteWithEditsPendingAndYesStoresThePastedRowsToo) {
+    selectNode(QStringLiteral("老同事"));
+    clickRow(1);
+    trigger(main_->pmiListCopyRecord);
+    selectNode(QStringLiteral("朋友"));
+    clickRow(1);
+    list()->setCell(kCardStatus, 3, "2");
+    main_->UpdateSaveState();
+    messages.answer(platform::IDYES);
+    trigger(main_->pmiListPasteRecord);
+    ASSERT_EQ(messages.boxes.size(), 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM BusinessCard WHERE Grp_Id = 1"), 6);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM BusinessCard WHERE BC_Name = '卡30'"), 2);
+    EXPECT_TRUE(main_->RecordClipboard.isEmpty());
 }
 
 // ---------------------------------------------------------------- moves
