@@ -147,7 +147,6 @@ TfrmMain::TfrmMain(QWidget* owner) : QMainWindow(owner) {
     wireViewCommands();
     wireListGrid();
     ConnectTreeCommands();
-
     wireListEditing();
     resize(1308, 723);
 
