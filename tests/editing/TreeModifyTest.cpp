@@ -78,7 +78,10 @@ TEST_F(ModifyContainer, ARecordNodeShowsItsRootsList) {
     EXPECT_EQ(shapeIndex(), selectedIndex());
     EXPECT_EQ(list().rowTexts(0).join(','),
               "序号,通话状态,姓名,电话号码,电话时间,通话时长,录音文件");
-    EXPECT_TRUE(main_->sgEdit->gridModel()->isEditable());
+    // The editor took the focus; entering it on a list without a status
+    // column switches in-place editing off until a click starts it.
+    EXPECT_TRUE(main_->sgEdit->hasFocus());
+    EXPECT_FALSE(main_->sgEdit->gridModel()->isEditable());
 }
 
 TEST_F(ModifyContainer, NoToPendingStaffEditsStopsOnTheDepartment) {
