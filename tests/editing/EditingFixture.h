@@ -28,6 +28,7 @@ protected:
     void SetUp() override {
         LoggedInWindow::SetUp();
         main_->LoggedIn = true;
+        main_->move(0, 0);
         main_->resize(1200, 800);
         main_->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(main_.get()));

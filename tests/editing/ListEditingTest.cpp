@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QScreen>
 #include <QTreeWidget>
 
 #include "database/Pinyin.h"
@@ -163,10 +164,13 @@ TEST_F(ListEditing, AvatarRowSwitchesEditingOffAndAClickOpensTheMenuThere) {
     ASSERT_TRUE(main_->pmIcons->isVisible());
     const QPoint clicked = main_->sgEdit->viewport()->mapToGlobal(
         main_->sgEdit->visualRect(main_->sgEdit->gridModel()->index(0, 1)).center());
-    // The menu's left edge is at the point; its top moves up where the
-    // screen would cut the menu off.
+    // The menu opens at the point; where the screen would cut it off, Qt
+    // moves it left or up, never past the point.
     const QRect menu = main_->pmIcons->geometry();
-    EXPECT_EQ(menu.left(), clicked.x());
+    const QRect screen = main_->pmIcons->screen()->geometry();
+    EXPECT_TRUE(menu.left() == clicked.x() || menu.right() == screen.right()) << menu.left();
+    EXPECT_TRUE(menu.top() == clicked.y() || menu.bottom() == screen.bottom()) << menu.top();
+    EXPECT_LE(menu.left(), clicked.x());
     EXPECT_LE(menu.top(), clicked.y());
     tearDownMenu();
     clickEditor(0, Qt::RightButton);  // another button while the avatar row is current
