@@ -90,13 +90,20 @@ QString BareField(QStringView value) {
 }
 
 QString JoinCommaText(const QStringList& cells) {
-    if (cells.size() == 1 && cells.front().isEmpty()) return QStringLiteral("\"\"");
     QString line;
-    for (qsizetype i = 0; i < cells.size(); ++i) {
-        if (i > 0) line.append(kComma);
-        AppendBareField(line, cells[i]);
-    }
+    AppendCommaText(line, cells);
     return line;
+}
+
+void AppendCommaText(QString& text, const QStringList& cells) {
+    if (cells.size() == 1 && cells.front().isEmpty()) {
+        text.append(QStringLiteral("\"\""));
+        return;
+    }
+    for (qsizetype i = 0; i < cells.size(); ++i) {
+        if (i > 0) text.append(kComma);
+        AppendBareField(text, cells[i]);
+    }
 }
 
 QStringList SplitCommaText(QStringView line) {

@@ -21,6 +21,8 @@ bool FieldNeedsQuotes(QStringView value);
 // Cells joined by commas, each in the bare form. A single empty cell is
 // written as "" so that it reads back as one field, not as an empty line.
 QString JoinCommaText(const QStringList& cells);
+// The same, appended to a text that may hold many lines.
+void AppendCommaText(QString& text, const QStringList& cells);
 // Splits one line into its fields; an empty line or one of blanks only gives
 // no field, a final comma gives an empty last field.
 QStringList SplitCommaText(QStringView line);

@@ -13,9 +13,11 @@
 #include "database/CommaText.h"
 #include "database/ListFile.h"
 #include "exchange/ExcelAccess.h"
+#include "platform/AnsiText.h"
 #include "platform/FileDialogs.h"
 #include "platform/MessageService.h"
 #include "platform/ProgramFolder.h"
+#include "platform/SafeSave.h"
 #include "platform/StringGrid.h"
 #include "shell/UnitMain.h"
 
@@ -81,6 +83,23 @@ QTreeWidgetItem* nextNode(QTreeWidgetItem* node) {
     return nullptr;
 }
 
+// The main window's writer of a node file of the kind, from the database.
+void writeWithMainWindow(int kind, const QString& id) {
+    if (!frmMain) return;
+    switch (kind) {
+        case 4:
+            return frmMain->WriteCardGroupCache(id);
+        case 5:
+            return frmMain->WriteStaffCache(id);
+        case 6:
+            return frmMain->WriteLocalResourceCache(id);
+        case kCallRecords:
+            return frmMain->WriteCallRecordCache(id);
+        default:
+            return;
+    }
+}
+
 // "Excel 文件|*.xls|..." pairs as Qt's name filters.
 QString nameFilters() {
     return QStringLiteral("Excel 文件 (*.xls);;CSV 文件 (*.csv);;*.* (*)");
@@ -138,7 +157,10 @@ void TfrmExport::SetKind(int kind) {
     if (!k) return;
     ColumnList = QString::fromUtf16(k->columns);
     prbExport->setValue(0);
-    if (parentWidget()) move(parentWidget()->geometry().center() - rect().center());
+    // The window set creates the dialog without owner, so that disabling the
+    // main window does not disable it too.
+    if (QWidget* over = parentWidget() ? parentWidget() : frmMain)
+        move(over->geometry().center() - rect().center());
     show();
 }
 
@@ -283,6 +305,16 @@ void TfrmExport::ExportToFile(const QString& fileName) {
     writeCsv(fileName);
 }
 
+// A visible bar repaints at once on every change of its text, which would
+// cost more than the export itself; it is moved a few times a second and at
+// the end.
+void TfrmExport::stepProgress(int value) {
+    constexpr int kIntervalMs = 40;
+    if (progressShown_.elapsed() < kIntervalMs && value < prbExport->maximum()) return;
+    prbExport->setValue(value);
+    progressShown_.restart();
+}
+
 QString TfrmExport::cacheFileOf(const QString& id) const {
     const ExportKind* k = kindOf(Kind);
     QString dir = CacheDir;
@@ -294,7 +326,12 @@ QStringList TfrmExport::readNodeFile(const QString& id) {
     const QString path = cacheFileOf(id);
     // The ask-to-save step empties the cache folder: a node's file is written
     // anew from the database before it is read.
-    if (!QFileInfo::exists(path) && WriteMissingCache) WriteMissingCache(Kind, id);
+    if (!QFileInfo::exists(path)) {
+        if (WriteMissingCache)
+            WriteMissingCache(Kind, id);
+        else
+            writeWithMainWindow(Kind, id);
+    }
     if (!QFileInfo::exists(path)) return {};
     return LoadListFile(path);
 }
@@ -309,8 +346,10 @@ void TfrmExport::addRows(QTreeWidgetItem* nameNode, const QStringList& lines, in
         const int level = levelOf(n);
         if (level <= depth) path[level - 1] = n->text(0);
     }
-    QList<QStringList> rows;
-    rows.reserve(lines.size() - 1);
+    // The rows go straight into the grid; the unused room is cut at the end.
+    const int first = sgExport->rowCount();
+    int row = first;
+    sgExport->setRowCount(first + static_cast<int>(lines.size()) - 1);
     for (qsizetype i = 1; i < lines.size(); ++i) {
         const QStringList fields = SplitCommaText(lines[i]);
         if (fields.size() < OfferedCount) {
@@ -322,17 +361,13 @@ void TfrmExport::addRows(QTreeWidgetItem* nameNode, const QStringList& lines, in
             lastBadLine_ = lines[i];
             continue;
         }
-        QStringList row = path;
-        for (int k = 0; k < OfferedCount; ++k) {
-            if (!CheckBoxes.value(k) || !CheckBoxes[k]->isChecked()) continue;
-            row.append(fields[k].isEmpty() ? QStringLiteral(" ") : fields[k]);
-        }
-        rows.append(std::move(row));
-        prbExport->setValue(prbExport->value() + 1);
+        for (int c = 0; c < depth; ++c) sgExport->setCell(c, row, path[c]);
+        int c = depth;
+        for (const int k : ticked_)
+            sgExport->setCell(c++, row, fields[k].isEmpty() ? QStringLiteral(" ") : fields[k]);
+        stepProgress(++row - first);
     }
-    const int first = sgExport->rowCount();
-    sgExport->setRowCount(first + static_cast<int>(rows.size()));
-    for (int r = 0; r < rows.size(); ++r) sgExport->setRowTexts(first + r, std::move(rows[r]));
+    sgExport->setRowCount(row);
 }
 
 void TfrmExport::CollectRows(QTreeWidgetItem* idNode, QTreeWidgetItem* nameNode, int depth) {
@@ -340,8 +375,13 @@ void TfrmExport::CollectRows(QTreeWidgetItem* idNode, QTreeWidgetItem* nameNode,
     const QStringList captions = SplitCommaText(ColumnList);
     QStringList header;
     for (int k = 0; k < depth; ++k) header.append(QString::fromUtf16(kPathCaptions[k]));
-    for (int k = 0; k < OfferedCount && k < captions.size(); ++k)
-        if (CheckBoxes.value(k) && CheckBoxes[k]->isChecked()) header.append(captions[k]);
+    progressShown_.start();
+    ticked_.clear();
+    for (int k = 0; k < OfferedCount && k < captions.size(); ++k) {
+        if (!CheckBoxes.value(k) || !CheckBoxes[k]->isChecked()) continue;
+        header.append(captions[k]);
+        ticked_.push_back(k);
+    }
     sgExport->setRowCount(1);
     sgExport->setColCount(static_cast<int>(header.size()));
     sgExport->setRowTexts(0, header);
@@ -372,16 +412,17 @@ void TfrmExport::writeCsv(const QString& fileName) {
                            (suffix.isEmpty() ? QString() : u'.' + suffix) +
                            QStringLiteral("文件..."));
     prbExport->setRange(0, sgExport->rowCount());
-    QStringList lines;
-    lines.reserve(sgExport->rowCount());
+    progressShown_.start();
+    // One text for the whole file: lines of comma text, CR LF after each.
+    QString text;
+    text.reserve(qsizetype(sgExport->rowCount()) * sgExport->colCount() * 8);
     for (int r = 0; r < sgExport->rowCount(); ++r) {
-        lines.append(JoinCommaText(sgExport->rowTexts(r)));
-        prbExport->setValue(r + 1);
+        AppendCommaText(text, sgExport->rowTexts(r));
+        text.append(u"\r\n");
+        stepProgress(r + 1);
     }
-    try {
-        SaveListFile(fileName, lines);
-    } catch (const ListFileError& e) {
-        platform::MessageBox(QStringLiteral("导出数据出错:") + e.message, QStringLiteral("错误"),
+    QString error;
+    if (!platform::SaveWholeFile(fileName, platform::toAnsi(text), &error))
+        platform::MessageBox(QStringLiteral("导出数据出错:") + error, QStringLiteral("错误"),
                              platform::MB_OK | platform::MB_ICONERROR);
-    }
 }

@@ -3,10 +3,12 @@
 // one CSV file or one workbook. The rows come from the nodes' list cache
 // files, not from the database; group path columns name each row's group.
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QList>
 #include <QString>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QCheckBox;
 class QGroupBox;
@@ -48,8 +50,8 @@ public:
     void CheckBoxClick();
 
     // Where the node files lie, and how a missing one is written from the
-    // database (by the main window's writer of the kind). Taken from the
-    // main window when the dialog shows; tests may set them.
+    // database; by default the main window's folder and its writer of the
+    // kind. Tests may set them.
     QString CacheDir;
     std::function<void(int kind, const QString& id)> WriteMissingCache;
     // The two trees' selected nodes; from the main window unless set.
@@ -82,9 +84,13 @@ private:
     void writeCsv(const QString& fileName);
     void setButtonStates();
     bool canReplace(const QString& fileName) const;
+    void stepProgress(int value);
 
     std::unique_ptr<platform::StringGrid> grid_;
     QString lastBadLine_;
+    // The offered columns whose boxes are ticked, in caption order.
+    std::vector<int> ticked_;
+    QElapsedTimer progressShown_;
 };
 
 extern TfrmExport* frmExport;

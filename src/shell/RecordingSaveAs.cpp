@@ -6,8 +6,10 @@
 #include <QFileInfo>
 #include <cstdio>
 
+#include "core/RecordingPaths.h"
 #include "platform/FileDialogs.h"
 #include "platform/MessageService.h"
+#include "shell/UnitMain.h"
 #include "shell/recordPlay.h"
 
 namespace shell {
@@ -79,3 +81,28 @@ bool saveRecordingCopy(const QString& source, const QString& target, bool conver
 }
 
 }  // namespace shell
+
+namespace {
+
+void remind(const QString& text) {
+    platform::MessageBox(text, QStringLiteral("提醒"),
+                         platform::MB_OK | platform::MB_ICONINFORMATION);
+}
+
+}  // namespace
+
+// The list's save-as takes the row's first recording; the player knows its
+// file below the recording folder and whether it is Speex.
+void TfrmMain::tlbEditSaveAsBtnClick() {
+    if (!RecordPlayer || playerShowing()) return;
+    SelectCurrentRecording();
+    const bool taken = RecordPlayer->SetRecordingFile(Recording.segments, Recording.notes) == 0;
+    const QString file = taken ? RecordPlayer->CurrentFile() : QString();
+    const QString source = file.isEmpty() ? QString() : LocalRecordingPath(RecordDir, file);
+    const QFileInfo info(source);
+    if (source.isEmpty() || !info.isFile()) return remind(QStringLiteral("录音文件不存在！ "));
+    if (info.size() == 0) return remind(QStringLiteral("文件不完整！ "));
+    const QString target = shell::askRecordingTarget(
+        this, QFileInfo(file).fileName() + QStringLiteral(".wav"), {source});
+    if (!target.isEmpty()) shell::saveRecordingCopy(source, target, RecordPlayer->IsSpeex());
+}

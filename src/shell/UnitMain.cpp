@@ -143,6 +143,7 @@ TfrmMain::TfrmMain(QWidget* owner) : QMainWindow(owner) {
     ConnectTransferCommands();
     ConnectSaveCommands();
     ConnectBackupCommands();
+    ConnectExchangeCommands();
     connectNavigation();
     wireViewCommands();
     wireListGrid();

@@ -321,6 +321,16 @@ public:
     void DeleteCallRecordFiles(const QString& callId, const std::function<bool()>& removeRows);
     void DeleteTableRecordingFiles(const QString& table, const std::function<bool()>& removeRows);
 
+    // --- recording save-as, import, export and data-source commands ---
+    // (the save-as beside the player's save helper, the rest with the
+    // import and export windows)
+    void ConnectExchangeCommands();
+    void tlbEditSaveAsBtnClick();
+    void pmiImportCSVClick();
+    void mmiToolsExportCSVClick();
+    void pmExcelClick();
+    void excel1Click();
+
     // Window events.
     void FormShow();
     void FormActivate();

@@ -12,9 +12,12 @@
 #include "exchange/UnitExport.h"
 #include "platform/AnsiText.h"
 #include "platform/StringGrid.h"
+#include "support/FileBytes.h"
+#include "support/FullDisk.h"
 #include "support/ScriptedFileDialogs.h"
 #include "support/ScriptedMessages.h"
 #include "support/TempProgramFolder.h"
+#include "support/XlsFiles.h"
 
 namespace {
 
@@ -122,6 +125,81 @@ TEST_F(ExportTest, SevenLevelsGiveEmptyPathCaptionsBelowTheSixth) {
         bytes(folder.file("out.csv"))
             .startsWith(platform::toAnsi("分组,二级分组,三级分组,四级分组,五级分组,六级分组,,")));
 }
+
+TEST_F(ExportTest, ALevelTwoRecordHasBlanksBelowItsLevel) {
+    const auto root = node({}, "名片管理", "名片管理");
+    const auto a = node(root, "1", "客户");
+    const auto b = node(a, "2", "北京");
+    node(node(b, "3", "海淀"), "4", "中关村");
+    nodeFile("Grp2.tmp", {cardLine("甲")});
+    nodeFile("Grp4.tmp", {cardLine("乙")});
+    select(a);
+    open(4);
+    dialog.ExportToFile(folder.file("out.csv"));
+    ASSERT_EQ(dialog.sgExport->rowCount(), 3);
+    EXPECT_EQ(gridRow(0).mid(0, 4), (QStringList{"分组", "二级分组", "三级分组", "四级分组"}));
+    EXPECT_EQ(gridRow(1).mid(0, 5), (QStringList{"客户", "北京", " ", " ", "0"}));
+    EXPECT_EQ(gridRow(2).mid(0, 5), (QStringList{"客户", "北京", "海淀", "中关村", "0"}));
+    EXPECT_EQ(written, (QStringList{"1", "3"})) << "only the missing files are written";
+}
+
+// Past ten levels the path stops at the tenth; the row is still exported.
+TEST_F(ExportTest, ANodeBelowTheTenthLevelKeepsTheFirstTenOfItsPath) {
+    auto n = node({}, "名片管理", "名片管理");
+    for (int level = 1; level <= 12; ++level)
+        n = node(n, QString::number(level), "组" + QString::number(level));
+    nodeFile("Grp12.tmp", {cardLine("深")});
+    select(n);
+    open(4);
+    dialog.ExportToFile(folder.file("out.csv"));
+    ASSERT_EQ(dialog.sgExport->rowCount(), 2);
+    EXPECT_EQ(gridRow(1).mid(0, 11), (QStringList{"组1", "组2", "组3", "组4", "组5", "组6", "组7",
+                                                  "组8", "组9", "组10", "0"}));
+    EXPECT_EQ(gridRow(1)[11], "深");
+}
+
+TEST_F(ExportTest, AWorkbookReadsBackAsTheCollectedTable) {
+    const auto root = node({}, "名片管理", "名片管理");
+    const auto a = node(root, "1", "客户");
+    nodeFile("Grp1.tmp", {cardLine("甲", "139"), cardLine("乙, 丙", "")});
+    select(a);
+    open(4);
+    dialog.ExportToFile(folder.file("out.xls"));
+    EXPECT_EQ(messages.texts(), QStringList{"导出数据成功！"});
+    const FreexlSheet sheet = readWithFreexl(folder.file("out.xls"));
+    ASSERT_EQ(sheet.rows, 3u);
+    for (int r = 0; r < 3; ++r) EXPECT_EQ(sheet.cells[r], gridRow(r)) << "row " << r;
+}
+
+class ExportOnFullDisk : public ExportTest, public ::testing::WithParamInterface<FullDisk::Kind> {};
+
+TEST_P(ExportOnFullDisk, AFailedWriteKeepsTheOldFileAndSaysSo) {
+    FullDisk disk(GetParam());
+    const QString target = disk.file("out.csv");
+    ASSERT_TRUE(writeFileBytes(target, "old"));
+    const auto root = node({}, "名片管理", "名片管理");
+    const auto a = node(root, "1", "客户");
+    QStringList cards;
+    for (int i = 0; i < 2000; ++i) cards << cardLine("张" + QString::number(i));
+    nodeFile("Grp1.tmp", cards);
+    select(a);
+    open(4);
+    disk.leaveRoom(8192);
+    dialogs.answer(target);
+    dialog.btnOKClick();
+    disk.makeRoom();
+    ASSERT_EQ(messages.boxes.size(), 1);
+    EXPECT_TRUE(messages.boxes[0].text.startsWith("导出数据出错:"));
+    EXPECT_EQ(messages.boxes[0].icon(), platform::MB_ICONERROR);
+    EXPECT_EQ(readFileBytes(target), QByteArray("old"));
+    EXPECT_EQ(disk.entries(), QStringList{"out.csv"});
+    EXPECT_FALSE(dialog.isVisible());
+}
+
+INSTANTIATE_TEST_SUITE_P(Disks, ExportOnFullDisk,
+                         ::testing::Values(FullDisk::Kind::SmallTmpfs,
+                                           FullDisk::Kind::FileSizeLimit),
+                         [](const auto& info) { return std::string(FullDisk::name(info.param)); });
 
 TEST_F(ExportTest, CallRecordsHaveNoPathAndOfferAllSevenColumns) {
     const auto root = node({}, "通话记录", "通话记录");

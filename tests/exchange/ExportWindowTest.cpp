@@ -1,0 +1,152 @@
+// The export window opened from the real main window over a seeded user
+// database: the node files come from the main window's own writers, also
+// after the cache folder was emptied.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QPushButton>
+#include <QSet>
+#include <QTreeWidget>
+
+#include "database/ListFile.h"
+#include "exchange/UnitExport.h"
+#include "support/MainWindowFixture.h"
+#include "support/ScriptedFileDialogs.h"
+
+namespace {
+
+class ExportWindowTest : public LoggedInWindow {
+protected:
+    void SetUp() override {
+        LoggedInWindow::SetUp();
+        frmExport = new TfrmExport();
+    }
+    void TearDown() override {
+        delete frmExport;
+        frmExport = nullptr;
+        LoggedInWindow::TearDown();
+    }
+    // Selects the node of tvTree named so (its twin in tvShape follows).
+    void selectNamed(const QString& name) {
+        const auto found = main_->tvTree->findItems(name, Qt::MatchExactly | Qt::MatchRecursive);
+        ASSERT_EQ(found.size(), 1) << name.toStdString();
+        main_->tvTree->setCurrentItem(found.first());
+        ASSERT_EQ(selectedName(), name);
+    }
+    // Confirms the open export window with the file chosen in its dialog and
+    // answers the file's lines.
+    QStringList exportTo(const QString& name) {
+        const QString file = folder.file(name);
+        dialogs.answer(file);
+        frmExport->btnOK->click();
+        EXPECT_TRUE(QFileInfo::exists(file)) << messages.texts().join(" / ").toStdString();
+        return QFileInfo::exists(file) ? LoadListFile(file) : QStringList();
+    }
+    QStringList boxCaptions() const {
+        QStringList captions;
+        for (const QCheckBox* box : frmExport->CheckBoxes) captions << box->text();
+        return captions;
+    }
+
+    ScopedScriptedFileDialogs dialogs;
+};
+
+TEST_F(ExportWindowTest, CardsOfAGroupAreExportedAfterTheCacheFolderWasEmptied) {
+    addGroup(1, "0", "客户");
+    addGroup(2, "1", "北京");
+    addCard(10, 1);
+    addCard(11, 2);
+    main_->ShowCardView();
+    selectNamed("客户");
+    // What the ask-to-save step does after a save: the node files are gone.
+    main_->DeleteCacheFiles();
+    ASSERT_FALSE(cached("Grp1.tmp"));
+    main_->pmiExportCSV->trigger();
+    ASSERT_TRUE(frmExport->isVisible());
+    EXPECT_EQ(frmExport->Kind, 4);
+    EXPECT_FALSE(main_->isEnabled()) << "the main window waits for the export window";
+
+    ASSERT_EQ(frmExport->CheckBoxes.size(), 19);
+    EXPECT_EQ(boxCaptions().mid(0, 3), (QStringList{"头像", "姓名", "职务"}));
+    EXPECT_EQ(boxCaptions().last(), "备注");
+    QSet<int> lefts;
+    for (const QCheckBox* box : frmExport->CheckBoxes) {
+        EXPECT_TRUE(box->isChecked());
+        EXPECT_EQ(box->parentWidget(), frmExport->GroupBox1);
+        lefts.insert(box->x());
+    }
+    EXPECT_EQ(lefts.size(), 2) << "two columns of boxes";
+    EXPECT_EQ(frmExport->CheckBoxes[9]->x(), frmExport->CheckBoxes[0]->x());
+    EXPECT_GT(frmExport->CheckBoxes[10]->x(), frmExport->CheckBoxes[0]->x());
+
+    const QStringList lines = exportTo("cards.csv");
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_TRUE(lines[0].startsWith("分组,二级分组,头像,姓名,"));
+    EXPECT_TRUE(lines[1].startsWith("客户,\" \",\" \",卡10,")) << lines[1].toStdString();
+    EXPECT_TRUE(lines[2].startsWith("客户,北京,\" \",卡11,")) << lines[2].toStdString();
+    EXPECT_FALSE(frmExport->isVisible());
+    EXPECT_TRUE(main_->isEnabled());
+    EXPECT_TRUE(frmExport->CheckBoxes.isEmpty()) << "the boxes go with the window";
+}
+
+TEST_F(ExportWindowTest, StaffOfTheDirectoryRoot) {
+    addDepartment(7, 0, 0, "总部");
+    addStaff(20, 7);
+    main_->ShowCardView();
+    selectNamed("内部通讯");
+    main_->pmiExportCSV->trigger();
+    EXPECT_EQ(frmExport->Kind, 5);
+    EXPECT_EQ(frmExport->CheckBoxes.size(), 15);
+    const QStringList lines = exportTo("staff.csv");
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_TRUE(lines[0].startsWith("分组,姓名,职务,"));
+    EXPECT_TRUE(lines[1].startsWith("总部,员工20,")) << lines[1].toStdString();
+}
+
+TEST_F(ExportWindowTest, LocalInformationCategoriesAreKindSix) {
+    seed("INSERT INTO GrpResource VALUES (3, '餐饮', 0, 1, 0)");
+    seed(
+        "INSERT INTO LocalResource VALUES (30, 3, '饭店', '李四', '139', '', '', '', '', '', '', "
+        "1, 0)");
+    main_->ShowCardView();
+    selectNamed("餐饮");
+    main_->pmiExportCSV->trigger();
+    EXPECT_EQ(frmExport->Kind, 6);
+    EXPECT_EQ(boxCaptions(), (QStringList{"标题", "联系人", "手机", "办公电话", "其他电话", "传真",
+                                          "网址", "地址", "邮政编码"}));
+    const QStringList lines = exportTo("info.csv");
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_TRUE(lines[1].startsWith("餐饮,饭店,李四,139,")) << lines[1].toStdString();
+}
+
+TEST_F(ExportWindowTest, CallRecordsFromTheRecordView) {
+    addCall(1, 1);
+    addCall(2, 0);
+    main_->ShowRecordView();
+    selectNamed("通话记录");
+    main_->DeleteCacheFiles();
+    main_->pmExcel->trigger();
+    ASSERT_TRUE(frmExport->isVisible());
+    EXPECT_EQ(frmExport->Kind, 11);
+    EXPECT_EQ(boxCaptions(), (QStringList{"序号", "通话状态", "姓名", "电话号码", "电话时间",
+                                          "通话时长", "录音文件"}));
+    const QStringList lines = exportTo("calls.csv");
+    ASSERT_EQ(lines.size(), 3) << lines.join('\n').toStdString();
+    EXPECT_EQ(lines[0], "序号,通话状态,姓名,电话号码,电话时间,通话时长,录音文件");
+    EXPECT_TRUE(lines.join('\n').contains("王1"));
+    EXPECT_TRUE(lines.join('\n').contains("王2"));
+}
+
+TEST_F(ExportWindowTest, TheCardViewsExportOnARecordRootOpensNothing) {
+    addCall(1, 1);
+    main_->ShowRecordView();
+    selectNamed("通话录音管理");
+    main_->pmiExportCSV->trigger();
+    main_->pmExcel->trigger();
+    EXPECT_FALSE(frmExport->isVisible());
+    EXPECT_TRUE(main_->isEnabled());
+}
+
+}  // namespace
