@@ -8,10 +8,14 @@
 #include <QGroupBox>
 #include <QPushButton>
 #include <QSet>
+#include <QToolButton>
 #include <QTreeWidget>
 
 #include "database/ListFile.h"
 #include "exchange/UnitExport.h"
+#include "platform/MessageService.h"
+#include "platform/StringGrid.h"
+#include "platform/StringGridView.h"
 #include "support/MainWindowFixture.h"
 #include "support/ScriptedFileDialogs.h"
 
@@ -53,17 +57,26 @@ protected:
     ScopedScriptedFileDialogs dialogs;
 };
 
-TEST_F(ExportWindowTest, CardsOfAGroupAreExportedAfterTheCacheFolderWasEmptied) {
+// The export's own ask-to-save question saves the edit and empties the cache
+// folder; the node files are written anew from the database.
+TEST_F(ExportWindowTest, CardsOfAGroupAreExportedAfterAnEditSavedAtTheQuestion) {
+    constexpr int kCardName = 1, kCardStat = 22;
     addGroup(1, "0", "客户");
     addGroup(2, "1", "北京");
     addCard(10, 1);
     addCard(11, 2);
     main_->ShowCardView();
     selectNamed("客户");
-    // What the ask-to-save step does after a save: the node files are gone.
-    main_->DeleteCacheFiles();
-    ASSERT_FALSE(cached("Grp1.tmp"));
+    platform::StringGrid& list = *main_->sgList->grid();
+    ASSERT_EQ(list.cell(kCardName, 1), "卡10");
+    list.setCell(kCardName, 1, "李四");
+    list.setCell(kCardStat, 1, "2");
+    main_->UpdateSaveState();
+    ASSERT_TRUE(main_->tlbEditSave->isEnabled());
+    messages.answer(platform::IDYES);
     main_->pmiExportCSV->trigger();
+    ASSERT_EQ(messages.texts(), QStringList{"名片已经修改，要保存吗？"});
+    ASSERT_FALSE(cached("Grp1.tmp")) << "the save emptied the cache folder";
     ASSERT_TRUE(frmExport->isVisible());
     EXPECT_EQ(frmExport->Kind, 4);
     EXPECT_FALSE(main_->isEnabled()) << "the main window waits for the export window";
@@ -84,7 +97,7 @@ TEST_F(ExportWindowTest, CardsOfAGroupAreExportedAfterTheCacheFolderWasEmptied) 
     const QStringList lines = exportTo("cards.csv");
     ASSERT_EQ(lines.size(), 3);
     EXPECT_TRUE(lines[0].startsWith("分组,二级分组,头像,姓名,"));
-    EXPECT_TRUE(lines[1].startsWith("客户,\" \",\" \",卡10,")) << lines[1].toStdString();
+    EXPECT_TRUE(lines[1].startsWith("客户,\" \",0,李四,")) << lines[1].toStdString();
     EXPECT_TRUE(lines[2].startsWith("客户,北京,\" \",卡11,")) << lines[2].toStdString();
     EXPECT_FALSE(frmExport->isVisible());
     EXPECT_TRUE(main_->isEnabled());
