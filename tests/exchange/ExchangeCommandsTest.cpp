@@ -6,11 +6,13 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QPushButton>
 #include <QToolButton>
 #include <QTreeWidget>
 
 #include "core/ParamL.h"
 #include "exchange/UnitExport.h"
+#include "exchange/UnitGroupDef.h"
 #include "exchange/UnitImport.h"
 #include "platform/StringGridView.h"
 #include "platform/WavFile.h"
@@ -18,6 +20,7 @@
 #include "shell/recordPlay.h"
 #include "support/FakeAudioDevice.h"
 #include "support/FileBytes.h"
+#include "support/MainWindowFixture.h"
 #include "support/RecordViewFixture.h"
 #include "support/ScopedEnvironment.h"
 #include "support/ScriptedFileDialogs.h"
@@ -247,6 +250,55 @@ TEST_F(ExchangeCommandsTest, WithoutASelectedNodeImportAsksForOneAndExportsDoNot
     EXPECT_EQ(messages.beeps, 1);
     EXPECT_TRUE(dialogs.asked.isEmpty());
     EXPECT_EQ(frmExport->Kind, -1);
+}
+
+// The import command over the real import window and a real user database:
+// after rows were stored the card tree and the selected group's list are
+// built anew from the database.
+class ImportCommandTest : public LoggedInWindow {
+protected:
+    void SetUp() override {
+        LoggedInWindow::SetUp();
+        frmImport = new TfrmImport();
+        frmGroupDef = new TfrmGroupDef();
+        SetGroupDefRunner([](TfrmGroupDef& w) {
+            w.setResult(QDialog::Rejected);
+            w.btnOK->click();
+            return w.result();
+        });
+    }
+    void TearDown() override {
+        SetGroupDefRunner(nullptr);
+        delete frmGroupDef;
+        frmGroupDef = nullptr;
+        delete frmImport;
+        frmImport = nullptr;
+        LoggedInWindow::TearDown();
+    }
+    ScopedScriptedFileDialogs dialogs;
+};
+
+TEST_F(ImportCommandTest, StoredRowsRebuildTheTreeAndShowTheGroupAgain) {
+    addGroup(1, "0", "朋友");
+    addCard(10, 1);
+    main_->ShowCardView();
+    selectIndex(1);
+    ASSERT_EQ(selectedName(), "朋友");
+    const QString csv = folder.file("cards.csv");
+    ASSERT_TRUE(writeFileBytes(csv, "姓名,手机\r\n张三,139\r\n"));
+    dialogs.answer(csv);
+    main_->pmiImportCSV->trigger();
+    EXPECT_TRUE(messages.boxes.isEmpty()) << messages.texts().join(" / ").toStdString();
+    EXPECT_EQ(frmImport->FKind, 2);
+    EXPECT_EQ(frmImport->FGroupId, "1");
+    EXPECT_EQ(sqliteRows(main_->UserDbFile, "SELECT BC_Name FROM BusinessCard ORDER BY BC_Id"),
+              (QStringList{"卡10", "张三"}));
+    EXPECT_EQ(selectedName(), "朋友");
+    const platform::StringGrid& list = *main_->sgList->grid();
+    EXPECT_EQ(list.colTexts(1).mid(1), (QStringList{"张三", "卡10"}))
+        << "the list is read anew from the database";
+    frmImport->btnComplete->click();
+    EXPECT_TRUE(main_->isEnabled());
 }
 
 TEST_F(ExchangeCommandsTest, TheDataSourceIsWrittenOnceAndTheMessagesSayWhere) {
