@@ -54,6 +54,7 @@ protected:
     QString status(int row) const { return list()->cell(kCardStatus, row); }
     bool saveEnabled() const { return main_->tlbEditSave->isEnabled(); }
     // Opens the in-place editor on the name of the first card of "朋友".
+    void copyACardThenEditAnotherGroup();
     void editFirstName() const {
         openCards(QStringLiteral("朋友"));
         clickEditor(1);
@@ -419,7 +420,8 @@ TEST_F(ListEditing, CardsIntoAStaffListBeepAndAreRefused) {
     EXPECT_EQ(main_->RecordClipboard.size(), 1);
 }
 
-TEST_F(ListEditing, PasteWithEditsPendingAndNoDropsThePastedRowsAndEmptiesTheClipboard) {
+// A card of "老同事" on the clipboard, then an unsaved edit in "朋友".
+void ListEditing::copyACardThenEditAnotherGroup() {
     selectNode(QStringLiteral("老同事"));
     clickRow(1);
     trigger(main_->pmiListCopyRecord);
@@ -427,6 +429,10 @@ TEST_F(ListEditing, PasteWithEditsPendingAndNoDropsThePastedRowsAndEmptiesTheCli
     clickRow(1);
     list()->setCell(kCardStatus, 3, "2");
     main_->UpdateSaveState();
+}
+
+TEST_F(ListEditing, PasteWithEditsPendingAndNoDropsThePastedRowsAndEmptiesTheClipboard) {
+    copyACardThenEditAnotherGroup();
     messages.answer(platform::IDNO);
     trigger(main_->pmiListPasteRecord);
     ASSERT_EQ(messages.boxes.size(), 1);
@@ -437,13 +443,7 @@ TEST_F(ListEditing, PasteWithEditsPendingAndNoDropsThePastedRowsAndEmptiesTheCli
 }
 
 TEST_F(ListEditing, PasteWithEditsPendingAndYesStoresThePastedRowsToo) {
-    selectNode(QStringLiteral("老同事"));
-    clickRow(1);
-    trigger(main_->pmiListCopyRecord);
-    selectNode(QStringLiteral("朋友"));
-    clickRow(1);
-    list()->setCell(kCardStatus, 3, "2");
-    main_->UpdateSaveState();
+    copyACardThenEditAnotherGroup();
     messages.answer(platform::IDYES);
     trigger(main_->pmiListPasteRecord);
     ASSERT_EQ(messages.boxes.size(), 1);
