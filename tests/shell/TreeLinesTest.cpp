@@ -23,6 +23,21 @@ CategoryColumns departmentColumns() {
             QStringLiteral("部门层次装载有错误，忽略此错误！")};
 }
 
+const QString kCategoryHeader = QStringLiteral("资讯组名称,资讯组标识,资讯组层次,序号,状态");
+
+CategoryColumns categoryColumns() {
+    return {QStringLiteral("资讯组名称"), QStringLiteral("资讯组标识"),
+            QStringLiteral("资讯组层次"), true,
+            QStringLiteral("资讯组层次装载有错误，忽略此错误！")};
+}
+
+// A local-information category line of "Ress.lst".
+QString category(const char* name, const char* id, const char* level) {
+    return QStringLiteral("\"%1\",%2,%3,0,0").arg(QString::fromUtf8(name), id, level);
+}
+
+enum class ListKind { Groups, Departments, Categories };
+
 // A card-group line as the export writes it: the name quoted with blanks.
 QString group(const char* name, const char* id, const char* level) {
     return QStringLiteral(" \" %1 \", %2, %3, 0, 0").arg(QString::fromUtf8(name), id, level);
@@ -35,7 +50,7 @@ QString department(const char* name, const char* id, const char* level) {
 
 struct LinesCase {
     const char* name;
-    bool departments;
+    ListKind kind;
     QStringList rows;
     QStringList view;  // after the root and the repair, "\t" for each depth
     QStringList shape;
@@ -51,13 +66,16 @@ class CategoryLines : public ::testing::TestWithParam<LinesCase> {};
 // The rows follow one root, as in the rebuild, and both sides are repaired.
 TEST_P(CategoryLines, GiveTheTreeLines) {
     const LinesCase& c = GetParam();
-    QStringList file{c.departments ? kDepartmentHeader : kGroupHeader};
+    const QString header[] = {kGroupHeader, kDepartmentHeader, kCategoryHeader};
+    const CategoryColumns columns[] = {groupColumns(), departmentColumns(), categoryColumns()};
+    const int kind = int(c.kind);
+    QStringList file{header[kind]};
     file << c.rows;
     TreeLines tree;
     tree.append(QStringLiteral("根"), QStringLiteral("根"));
     QStringList messages;
     const TreeMessage record = [&](const QString& text) { messages << text; };
-    AppendCategoryLines(file, c.departments ? departmentColumns() : groupColumns(), tree, record);
+    AppendCategoryLines(file, columns[kind], tree, record);
     RepairTreeIndent(tree.view, record);
     RepairTreeIndent(tree.shape, record);
     EXPECT_EQ(tree.view, QStringList{QStringLiteral("根")} + c.view);
@@ -68,62 +86,93 @@ TEST_P(CategoryLines, GiveTheTreeLines) {
 INSTANTIATE_TEST_SUITE_P(
     Rows, CategoryLines,
     ::testing::Values(
+        LinesCase{
+            "CategoriesAtLevelsZeroAndOne",
+            ListKind::Categories,
+            {category("酒店", "7", "0"), category("五星", "8", "1"), category("餐厅", "9", "0")},
+            {"\t酒店", "\t\t五星", "\t餐厅"},
+            {"\t7", "\t\t8", "\t9"},
+            {}},
+        LinesCase{"CategoryWithAnEmptyLevelAtDepthOne",
+                  ListKind::Categories,
+                  {category("酒店", "7", "")},
+                  {"\t酒店"},
+                  {"\t7"},
+                  {}},
+        LinesCase{"CategoryLevelNotANumberDroppedWithOneMessage",
+                  ListKind::Categories,
+                  {category("酒店", "7", "x"), category("餐厅", "9", "0")},
+                  {"\t餐厅"},
+                  {"\t9"},
+                  {"资讯组层次装载有错误，忽略此错误！"}},
+        LinesCase{"CategoryWithoutANameSkipped",
+                  ListKind::Categories,
+                  {category("", "7", "0"), category("餐厅", "9", "0")},
+                  {"\t餐厅"},
+                  {"\t9"},
+                  {}},
+        LinesCase{"CategoryWithTooFewFieldsSkipped",
+                  ListKind::Categories,
+                  {QStringLiteral("\"酒店\",7"), category("餐厅", "9", "0")},
+                  {"\t餐厅"},
+                  {"\t9"},
+                  {}},
         LinesCase{"Levels022RepairedToDepths123",
-                  false,
+                  ListKind::Groups,
                   {group("甲", "1", "0"), group("乙", "2", "2"), group("丙", "3", "2")},
                   {"\t甲", "\t\t乙", "\t\t\t丙"},
                   {"\t1", "\t\t2", "\t\t\t3"},
                   {"分组 \"乙\" 有错误，跳过错误！", "分组 \"2\" 有错误，跳过错误！"}},
         LinesCase{"EmptyGroupLevelDroppedWithMessage",
-                  false,
+                  ListKind::Groups,
                   {group("甲", "1", ""), group("乙", "2", "0")},
                   {"\t乙"},
                   {"\t2"},
                   {"名片分组装载错误，忽略此错误！"}},
         LinesCase{"EmptyDepartmentLevelAtDepthOne",
-                  true,
+                  ListKind::Departments,
                   {department("总部", "7", ""), department("财务", "8", "1")},
                   {"\t总部", "\t\t财务"},
                   {"\t7", "\t\t8"},
                   {}},
         LinesCase{"DepartmentLevelNotANumberDropped",
-                  true,
+                  ListKind::Departments,
                   {department("总部", "7", "x1")},
                   {},
                   {},
                   {"部门层次装载有错误，忽略此错误！"}},
         LinesCase{"NegativeLevelBecomesARoot",
-                  false,
+                  ListKind::Groups,
                   {group("甲", "1", "-1"), group("乙", "2", "-5")},
                   {"甲", "乙"},
                   {"1", "2"},
                   {}},
         LinesCase{"EmptyNameSkippedSilently",
-                  false,
+                  ListKind::Groups,
                   {group("", "1", "0"), group("乙", "2", "0")},
                   {"\t乙"},
                   {"\t2"},
                   {}},
         LinesCase{"TooFewFieldsSkippedSilently",
-                  false,
+                  ListKind::Groups,
                   {QStringLiteral("\"甲\",1"), group("乙", "2", "0")},
                   {"\t乙"},
                   {"\t2"},
                   {}},
         LinesCase{"NamesTrimmedBeforeTheTabs",
-                  false,
+                  ListKind::Groups,
                   {QStringLiteral("\"  \t甲  \", 1 ,0,0,0"), group("乙", "2", "1")},
                   {"\t甲", "\t\t乙"},
                   {"\t1", "\t\t2"},
                   {}},
         LinesCase{"TwoGroupsOfOneName",
-                  false,
+                  ListKind::Groups,
                   {group("同名", "4", "0"), group("同名", "9", "0")},
                   {"\t同名", "\t同名"},
                   {"\t4", "\t9"},
                   {}},
         LinesCase{"HugeLevelPulledUpLikeAnyOther",
-                  false,
+                  ListKind::Groups,
                   {group("甲", "1", "2147483647")},
                   {"\t甲"},
                   {"\t1"},
