@@ -4,6 +4,7 @@
 
 #include <QTreeWidget>
 
+#include "core/GroupIndex.h"
 #include "platform/StringGrid.h"
 #include "platform/StringGridView.h"
 #include "support/MainWindowFixture.h"
@@ -39,12 +40,25 @@ TEST_F(LocalInformation, CategoriesFollowTheOtherRootsInTheirStoredOrder) {
     ASSERT_GE(root, 0) << lines.join('\n').toStdString();
     EXPECT_EQ(lines.mid(root), (QStringList{"本地资讯/本地资讯", "-餐厅/9", "-酒店/7"}));
     EXPECT_TRUE(cached("Ress.lst"));
+    // Every stored category is known to the allocator before any new one.
+    EXPECT_EQ(main_->ResGroupIndex->Count(), 2);
+    EXPECT_EQ(main_->ResGroupIndex->NameOf("7"), QStringLiteral("酒店"));
+    EXPECT_EQ(main_->ResGroupIndex->NameOf("9"), QStringLiteral("餐厅"));
+    const QString fresh = main_->ResGroupIndex->GetNewIndex();
+    EXPECT_NE(fresh, "7");
+    EXPECT_NE(fresh, "9");
 }
 
 TEST_F(LocalInformation, TheRootListsTheCategoriesAndACategoryItsEntries) {
     selectIndex(indexOf("本地资讯/本地资讯"));
     EXPECT_EQ(listColumn(0), (QStringList{"餐厅", "酒店"}));
     EXPECT_EQ(editor().cell(1, 0).trimmed(), QStringLiteral("餐厅"));
+    // Only the name shows, in the list and in the editor.
+    EXPECT_EQ(list().cell(0, 0), QStringLiteral("资讯组名称"));
+    EXPECT_FALSE(main_->sgList->isColumnHidden(0));
+    for (int c = 1; c < 5; ++c) EXPECT_TRUE(main_->sgList->isColumnHidden(c)) << c;
+    EXPECT_FALSE(main_->sgEdit->isRowHidden(0));
+    for (int r = 1; r < 5; ++r) EXPECT_TRUE(main_->sgEdit->isRowHidden(r)) << r;
 
     selectIndex(indexOf("-酒店/7"));
     EXPECT_EQ(listColumn(0), (QStringList{"和平饭店", "锦江饭店"}));
