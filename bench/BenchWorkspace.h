@@ -2,9 +2,15 @@
 // A main window logged in as "bench" on a user database seeded by the given
 // statements (through the database object, so texts are stored as GBK),
 // shown at its design size.
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <initializer_list>
 #include <memory>
+#include <utility>
 
 #include "core/ParamL.h"
 #include "database/Dbmanage.h"
@@ -31,3 +37,31 @@ struct BenchWorkspace {
         frmMain = nullptr;
     }
 };
+
+// The seed statements with each "{X}" placeholder replaced by its count.
+template <std::size_t N>
+QStringList SeedStatements(const char* const (&sql)[N],
+                           std::initializer_list<std::pair<const char*, int>> counts) {
+    QStringList statements;
+    for (const char* text : sql) {
+        QString statement = QString::fromUtf8(text);
+        for (const auto& [name, count] : counts) statement.replace(name, QString::number(count));
+        statements << statement;
+    }
+    return statements;
+}
+
+// Steps through every row of a query on a bare connection, reading each
+// column's text; answers the rows, or -1 when the statement is refused.
+inline int RunBareQuery(sqlite3* db, const QByteArray& sql) {
+    sqlite3_stmt* stmt = nullptr;
+    if (sqlite3_prepare_v2(db, sql.constData(), -1, &stmt, nullptr) != SQLITE_OK) return -1;
+    int rows = 0;
+    while (sqlite3_step(stmt) == SQLITE_ROW) {
+        ++rows;
+        for (int c = 0; c < sqlite3_column_count(stmt); ++c)
+            benchmark::DoNotOptimize(sqlite3_column_text(stmt, c));
+    }
+    sqlite3_finalize(stmt);
+    return rows;
+}

@@ -56,15 +56,11 @@ const char* const kSeed[] = {
 struct LargeWorkspace : BenchWorkspace {
     LargeWorkspace() : BenchWorkspace(seedStatements()) {}
     static QStringList seedStatements() {
-        QStringList statements;
-        for (const char* sql : kSeed)
-            statements << QString::fromUtf8(sql)
-                              .replace("{G}", QString::number(kGroups))
-                              .replace("{D}", QString::number(kDepartments))
-                              .replace("{C}", QString::number(kCards))
-                              .replace("{K}", QString::number(kCalls))
-                              .replace("{R}", QString::number(kRecordings));
-        return statements;
+        return SeedStatements(kSeed, {{"{G}", kGroups},
+                                      {"{D}", kDepartments},
+                                      {"{C}", kCards},
+                                      {"{K}", kCalls},
+                                      {"{R}", kRecordings}});
     }
 };
 
@@ -75,12 +71,7 @@ LargeWorkspace& workspace() {
 
 // Steps through every row of a query, reading each column's text.
 void runBare(sqlite3* db, const QString& sql) {
-    sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &stmt, nullptr) != SQLITE_OK) return;
-    while (sqlite3_step(stmt) == SQLITE_ROW)
-        for (int c = 0; c < sqlite3_column_count(stmt); ++c)
-            benchmark::DoNotOptimize(sqlite3_column_text(stmt, c));
-    sqlite3_finalize(stmt);
+    RunBareQuery(db, sql.toUtf8());
 }
 
 // The queries of a card-view rebuild: groups, their cards, departments with

@@ -56,32 +56,13 @@ struct LargeWorkspace : BenchWorkspace {
         window->TimeLastEdt->setText(QStringLiteral("0"));
     }
     static QStringList seedStatements() {
-        QStringList statements;
-        for (const char* sql : kSeed)
-            statements << QString::fromUtf8(sql)
-                              .replace("{K}", QString::number(kCalls))
-                              .replace("{R}", QString::number(kRecordings));
-        return statements;
+        return SeedStatements(kSeed, {{"{K}", kCalls}, {"{R}", kRecordings}});
     }
 };
 
 LargeWorkspace& workspace() {
     static LargeWorkspace w;
     return w;
-}
-
-// Steps through every row, reading each column's text.
-int runBare(sqlite3* db, const QByteArray& sql) {
-    sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v2(db, sql.constData(), -1, &stmt, nullptr) != SQLITE_OK) return -1;
-    int rows = 0;
-    while (sqlite3_step(stmt) == SQLITE_ROW) {
-        ++rows;
-        for (int c = 0; c < sqlite3_column_count(stmt); ++c)
-            benchmark::DoNotOptimize(sqlite3_column_text(stmt, c));
-    }
-    sqlite3_finalize(stmt);
-    return rows;
 }
 
 sqlite3* openBare(const QString& path, bool gbkLike) {
@@ -117,8 +98,8 @@ void BM_RecordSearch(benchmark::State& state) {
             window.RecordSearchBtnClick();
             QApplication::processEvents();  // the view lays the rows out
         });
-        const double baseline = sidebyside::secondsOf([&] { bareRows = runBare(bare, sql); });
-        gbkSeconds += sidebyside::secondsOf([&] { runBare(bareGbk, sql); });
+        const double baseline = sidebyside::secondsOf([&] { bareRows = RunBareQuery(bare, sql); });
+        gbkSeconds += sidebyside::secondsOf([&] { RunBareQuery(bareGbk, sql); });
         pair.add(state, program, baseline);
     }
     sqlite3_close(bare);
