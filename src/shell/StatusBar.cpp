@@ -72,12 +72,8 @@ void TfrmMain::CheckUsbConnection() {
     } else {
         StatusPanel(2)->setText(QStringLiteral("连接失败"));
     }
-    setUsbConnImage(found ? 1 : 2);
+    ShowUsbImage(found);
     UsbConnected.store(found);
-}
-
-void TfrmMain::setUsbConnImage(int index) {
-    ShowUsbImage(index == 1);
 }
 
 void TfrmMain::ProgressStart(int maximum) {

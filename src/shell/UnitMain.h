@@ -585,7 +585,6 @@ private:
     void registerExportProgress();
     void applyCommandStates(const shell::CommandStates& states);
     int listStatusColumn() const;
-    void setUsbConnImage(int index);
 
     std::unique_ptr<platform::StringGrid> listGrid_;
     std::unique_ptr<platform::StringGrid> editGrid_;
