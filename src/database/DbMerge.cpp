@@ -3,23 +3,18 @@
 #include <QCoreApplication>
 #include <QHash>
 #include <QScopeGuard>
-#include <QSet>
+#include <charconv>
 #include <cmath>
 #include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "database/Dbmanage.h"
 #include "database/Pinyin.h"
 #include "platform/AnsiText.h"
 
 namespace {
-
-// A received cell as it is: only a null cell is an SQL NULL; a text that
-// reads "(NULL)" is that text.
-std::optional<QByteArray> rawCell(const DbResult& result, int row, int col) {
-    const char* value = result.cell(row, col);
-    if (!value) return std::nullopt;
-    return QByteArray(value);
-}
 
 // Whether the text is a number as the database takes one in a number
 // column: a sign, digits with at most one decimal point, an exponent.
@@ -51,10 +46,8 @@ bool isDecimalNumber(const QByteArray& text) {
 // written ("07", " 7", "7.0" from a REAL column, "7e0") gives its plain
 // digits; another number its 15 significant digits, as the database writes
 // a real out; anything else stays as it is.
-std::optional<QByteArray> numberCell(const DbResult& result, int row, int col) {
-    const std::optional<QByteArray> value = rawCell(result, row, col);
-    if (!value) return value;
-    const QByteArray trimmed = value->trimmed();
+QByteArray normalNumber(const QByteArray& value) {
+    const QByteArray trimmed = value.trimmed();
     if (!isDecimalNumber(trimmed)) return value;
     bool ok = false;
     const qlonglong whole = trimmed.toLongLong(&ok);
@@ -68,47 +61,128 @@ std::optional<QByteArray> numberCell(const DbResult& result, int row, int col) {
     return QByteArray::number(real, 'g', 15);
 }
 
-// A cell handed back to the library as it is: an SQL NULL (only a null
-// cell) stays NULL, or becomes the empty text where an empty value is
-// stored instead.
-const char* cellOrNull(const DbResult& result, int row, int col) {
-    return result.cell(row, col);
+// Whether the cell already is a whole number in its normal form: no sign
+// but a minus, no leading zero, no blanks, and short enough to fit.
+bool isPlainWhole(const char* cell) {
+    const char* digits = cell[0] == '-' ? cell + 1 : cell;
+    if (digits[0] == '0') return digits == cell && digits[1] == '\0';
+    int count = 0;
+    for (; digits[count]; ++count)
+        if (digits[count] < '0' || digits[count] > '9' || count == 18) return false;
+    return count > 0;
 }
+
+// A number cell in its normal form (normalNumber), copied only when the
+// cell is not in that form already, as received numbers nearly always are.
+// Null for an SQL NULL.
+class NumberCell {
+public:
+    NumberCell(const DbResult& result, int row, int col) : text_(result.cell(row, col)) {
+        if (!text_ || isPlainWhole(text_)) return;
+        normal_ = normalNumber(QByteArray(text_));
+        text_ = normal_.constData();
+    }
+    const char* get() const { return text_; }
+    bool is(const char* value) const { return text_ && std::strcmp(text_, value) == 0; }
+
+private:
+    const char* text_;
+    QByteArray normal_;
+};
+
+// A received cell as it is: only a null cell is an SQL NULL; a text that
+// reads "(NULL)" is that text.
+QByteArrayView textOrEmpty(const DbResult& result, int row, int col) {
+    const char* value = result.cell(row, col);
+    return value ? QByteArrayView(value) : QByteArrayView("");
+}
+
+// A cell handed back to the library as it is (an SQL NULL stays NULL), or
+// the empty text for an SQL NULL where an empty value is stored instead.
 const char* cellOrEmpty(const DbResult& result, int row, int col) {
     const char* value = result.cell(row, col);
     return value ? value : "";
 }
-const char* orNull(const std::optional<QByteArray>& value) {
-    return value ? value->constData() : nullptr;
-}
 
 // A text literal of exactly these bytes, also where they are no GBK text and
 // a conversion would change them.
-QString sqlBytes(const QByteArray& bytes) {
-    return "CAST(X'" + QString::fromLatin1(bytes.toHex()) + "' AS TEXT)";
+QString sqlBytes(QByteArrayView bytes) {
+    return "CAST(X'" + QString::fromLatin1(bytes.toByteArray().toHex()) + "' AS TEXT)";
 }
 
 // Identity of a row across files: each part is compared either as a number
-// cell (numberCell, so "07" and "7.0" match 7) or as text; an SQL NULL
+// cell (NumberCell, so "07" and "7.0" match 7) or as text; an SQL NULL
 // matches only NULL, so merging the same file twice finds every row it
-// inserted the first time.
+// inserted the first time. The key is written into one buffer kept from row
+// to row: a part is its kind, then "N" for NULL or its length and bytes.
 class RowKey {
 public:
-    RowKey& number(const std::optional<QByteArray>& value) {
-        key_ += 'I';
-        return text(value);
-    }
-    RowKey& text(const std::optional<QByteArray>& value) {
-        if (!value)
-            key_ += "N;";
-        else
-            key_ += 'T' + QByteArray::number(value->size()) + ':' + *value + ';';
+    RowKey& start() {
+        key_.clear();
         return *this;
     }
-    const QByteArray& bytes() const { return key_; }
+    RowKey& number(const DbResult& result, int row, int col) {
+        key_ += 'I';
+        return text(NumberCell(result, row, col).get());
+    }
+    RowKey& text(const char* value) {
+        if (!value) {
+            key_ += "N;";
+            return *this;
+        }
+        const size_t size = std::strlen(value);
+        char length[24];
+        key_ += 'T';
+        key_.append(length, std::to_chars(length, length + sizeof length, size).ptr);
+        key_.append(1, ':').append(value, size).append(1, ';');
+        return *this;
+    }
+    QByteArrayView bytes() const { return QByteArrayView(key_.data(), qsizetype(key_.size())); }
 
 private:
-    QByteArray key_;
+    std::string key_;
+};
+
+// Row keys and what is known of each: the table is sized for the rows at
+// hand, and the keys are kept in large blocks rather than one allocation
+// each. Values are found by the whole key, so two keys of equal hash stay
+// two entries.
+template <typename Value>
+class KeyTable {
+public:
+    explicit KeyTable(qsizetype expected) { map_.reserve(expected); }
+    KeyTable(const KeyTable&) = delete;
+    KeyTable& operator=(const KeyTable&) = delete;
+    // The value under key; null when the key is new. Valid until the next
+    // insert.
+    Value* find(QByteArrayView key) {
+        const auto found = map_.find(key);
+        return found == map_.end() ? nullptr : &*found;
+    }
+    // Adds key with value unless it is known; answers the value under key.
+    Value& insert(QByteArrayView key, const Value& value) {
+        if (Value* known = find(key)) return *known;
+        return *map_.insert(keep(key), value);
+    }
+
+private:
+    static constexpr qsizetype kBlockBytes = 1 << 20;
+    QByteArrayView keep(QByteArrayView key) {
+        if (blocks_.empty() || room_ < key.size()) {
+            room_ = std::max(kBlockBytes, key.size());
+            blocks_.push_back(std::make_unique<char[]>(size_t(room_)));
+            next_ = blocks_.back().get();
+        }
+        std::memcpy(next_, key.data(), size_t(key.size()));
+        const QByteArrayView kept(next_, key.size());
+        next_ += key.size();
+        room_ -= key.size();
+        return kept;
+    }
+    QHash<QByteArrayView, Value> map_;
+    std::vector<std::unique_ptr<char[]>> blocks_;
+    char* next_ = nullptr;
+    qsizetype room_ = 0;
 };
 
 // Columns of the calls as read from either file.
@@ -126,29 +200,28 @@ enum CallColumn {
 const char* const kCallsSql =
     " SELECT CRec_Id, CRec_Dir, CRec_RecFile, CRec_Name, CRec_Phone, CRec_CallDate, "
     "CRec_CallSeconds, CRec_RecSeconds, CRec_Status FROM CallRecord ORDER BY CRec_Id";
-
-// Name and phone of a received call: NULL reads as empty.
-QByteArray textOrEmpty(const DbResult& result, int row, int col) {
-    return rawCell(result, row, col).value_or(QByteArray());
-}
+// The user's own calls are only matched, so their recording seconds, which
+// no key holds, are not read.
+const char* const kOwnCallsSql =
+    "SELECT CRec_Id, CRec_Dir, CRec_RecFile, CRec_Name, CRec_Phone, CRec_CallDate, "
+    "CRec_CallSeconds, NULL, CRec_Status FROM CallRecord ORDER BY CRec_Id";
 
 bool flagSet(const DbResult& result, int row, int col) {
-    return numberCell(result, row, col) == QByteArray("1");
+    return NumberCell(result, row, col).is("1");
 }
 
-QByteArray callKey(const DbResult& calls, int row, bool nullTextAsEmpty) {
+// A received call's name and phone are matched with NULL read as empty.
+void callKey(RowKey& key, const DbResult& calls, int row, bool nullTextAsEmpty) {
     auto personal = [&](int col) {
-        return nullTextAsEmpty ? std::optional<QByteArray>(textOrEmpty(calls, row, col))
-                               : rawCell(calls, row, col);
+        return nullTextAsEmpty ? cellOrEmpty(calls, row, col) : calls.cell(row, col);
     };
-    return RowKey()
-        .number(numberCell(calls, row, kCallDir))
-        .number(numberCell(calls, row, kCallSeconds))
-        .number(numberCell(calls, row, kCallStatus))
+    key.start()
+        .number(calls, row, kCallDir)
+        .number(calls, row, kCallSeconds)
+        .number(calls, row, kCallStatus)
         .text(personal(kCallName))
         .text(personal(kCallPhone))
-        .text(rawCell(calls, row, kCallDate))
-        .bytes();
+        .text(calls.cell(row, kCallDate));
 }
 
 enum VoiceColumn {
@@ -166,14 +239,13 @@ const char* const kLeaveWordsSql =
     " SELECT LW_Id,LW_RecFile,LW_Title,LW_Date,LW_Seconds,LW_State FROM LeaveWord ORDER BY LW_Id "
     "DESC ";
 
-QByteArray leaveWordKey(const DbResult& words, int row) {
-    return RowKey()
-        .text(rawCell(words, row, kWordFile))
-        .text(rawCell(words, row, kWordTitle))
-        .text(rawCell(words, row, kWordDate))
-        .number(numberCell(words, row, kWordSeconds))
-        .number(numberCell(words, row, kWordState))
-        .bytes();
+void leaveWordKey(RowKey& key, const DbResult& words, int row) {
+    key.start()
+        .text(words.cell(row, kWordFile))
+        .text(words.cell(row, kWordTitle))
+        .text(words.cell(row, kWordDate))
+        .number(words, row, kWordSeconds)
+        .number(words, row, kWordState);
 }
 
 // A call already in the user database.
@@ -182,38 +254,40 @@ struct KnownCall {
     bool hasRecording;
 };
 
-// The note of the first recording of each file name in the user database.
-using KnownRecordings = QHash<QByteArray, QByteArray>;
+// The note of the first recording of each file name in the user database,
+// pointing into the result tables of the merge, which outlive it.
+using KnownRecordings = KeyTable<QByteArrayView>;
 
 // Adds one received recording under the user's call `callId`, or takes over
 // its note when the file is known already. False when a statement failed.
 bool mergeVoiceRecord(TDBApp& db, const DbResult& voices, int row, int callId,
-                      KnownRecordings& known) {
-    const std::optional<QByteArray> file = rawCell(voices, row, kVoiceFile);
-    const QByteArray key = RowKey().text(file).bytes();
-    const auto found = known.find(key);
-    const QByteArray note = textOrEmpty(voices, row, kVoiceNote);
-    if (found == known.end()) {
+                      KnownRecordings& known, RowKey& key) {
+    const char* file = voices.cell(row, kVoiceFile);
+    key.start().text(file);
+    QByteArrayView* found = known.find(key.bytes());
+    const QByteArrayView note = textOrEmpty(voices, row, kVoiceNote);
+    if (!found) {
         static const char* const columns[] = {"VRec_Id",      "CRec_Id",         "VRec_RecFile",
                                               "VRec_RecDate", "VRec_RecSeconds", "VRec_Status",
                                               "VRec_Note"};
-        const QByteArray owner = QByteArray::number(callId);
-        const std::optional<QByteArray> seconds = numberCell(voices, row, kVoiceSeconds);
-        const std::optional<QByteArray> status = numberCell(voices, row, kVoiceStatus);
+        char owner[16] = {};
+        std::to_chars(owner, owner + sizeof owner - 1, callId);
+        const NumberCell seconds(voices, row, kVoiceSeconds);
+        const NumberCell status(voices, row, kVoiceStatus);
         const char* const values[] = {"",
-                                      owner.constData(),
-                                      cellOrNull(voices, row, kVoiceFile),
-                                      cellOrNull(voices, row, kVoiceDate),
-                                      orNull(seconds),
-                                      orNull(status),
-                                      cellOrNull(voices, row, kVoiceNote)};
+                                      owner,
+                                      file,
+                                      voices.cell(row, kVoiceDate),
+                                      seconds.get(),
+                                      status.get(),
+                                      voices.cell(row, kVoiceNote)};
         if (db.InsertCells("VoiceRecord", columns, values, 7) < 0) return false;
-        known.insert(key, note);
+        known.insert(key.bytes(), note);
         return true;
     }
     // A received recording without a note never wipes out the user's note.
     if (note.isEmpty() || note == *found) return true;
-    const QString fileTest = file ? " = " + sqlBytes(*file) : QStringLiteral(" IS NULL");
+    const QString fileTest = file ? " = " + sqlBytes(file) : QStringLiteral(" IS NULL");
     if (db.Exec("UPDATE VoiceRecord SET VRec_Note = " + sqlBytes(note) + " WHERE VRec_RecFile" +
                 fileTest) < 0)
         return false;
@@ -221,63 +295,97 @@ bool mergeVoiceRecord(TDBApp& db, const DbResult& voices, int row, int callId,
     return true;
 }
 
-// The received recordings of each received call, by call id.
-QHash<QByteArray, QList<int>> voiceRowsByCall(const DbResult& voices) {
-    QHash<QByteArray, QList<int>> rows;
-    for (int row = 1; row <= voices.rows(); ++row)
-        rows[RowKey().number(numberCell(voices, row, kVoiceCallId)).bytes()].append(row);
-    return rows;
-}
+// The received recordings of each received call, by call id: the first and
+// last of a call's rows, each row linked to the next of the same call.
+class VoiceRowsByCall {
+public:
+    explicit VoiceRowsByCall(const DbResult& voices)
+        : chains_(voices.rows()), next_(size_t(voices.rows()) + 1, 0) {
+        RowKey key;
+        for (int row = 1; row <= voices.rows(); ++row) {
+            key.start().number(voices, row, kVoiceCallId);
+            Chain& chain = chains_.insert(key.bytes(), {row, row});
+            if (chain.last != row) next_[size_t(chain.last)] = row;
+            chain.last = row;
+        }
+    }
+    // The first row of the call's recordings, 0 when it has none.
+    int first(QByteArrayView callKey) {
+        const Chain* chain = chains_.find(callKey);
+        return chain ? chain->first : 0;
+    }
+    // The row after this one of the same call, 0 after the last.
+    int next(int row) const { return next_[size_t(row)]; }
+
+private:
+    struct Chain {
+        int first;
+        int last;
+    };
+    KeyTable<Chain> chains_;
+    std::vector<int> next_;
+};
 
 // Stores a received call under a new id; answers the id or -1.
 int insertCall(TDBApp& db, const DbResult& calls, int row) {
     static const char* const columns[] = {"CRec_Id",          "CRec_Dir",        "CRec_RecFile",
                                           "CRec_Name",        "CRec_Phone",      "CRec_CallDate",
                                           "CRec_CallSeconds", "CRec_RecSeconds", "CRec_Status"};
-    const std::optional<QByteArray> dir = numberCell(calls, row, kCallDir);
-    const std::optional<QByteArray> recFile = numberCell(calls, row, kCallRecFile);
-    const std::optional<QByteArray> seconds = numberCell(calls, row, kCallSeconds);
-    const std::optional<QByteArray> status = numberCell(calls, row, kCallStatus);
+    const NumberCell dir(calls, row, kCallDir);
+    const NumberCell recFile(calls, row, kCallRecFile);
+    const NumberCell seconds(calls, row, kCallSeconds);
+    const NumberCell status(calls, row, kCallStatus);
     const char* const values[] = {"",
-                                  orNull(dir),
-                                  orNull(recFile),
+                                  dir.get(),
+                                  recFile.get(),
                                   cellOrEmpty(calls, row, kCallName),
                                   cellOrEmpty(calls, row, kCallPhone),
-                                  cellOrNull(calls, row, kCallDate),
-                                  orNull(seconds),
+                                  calls.cell(row, kCallDate),
+                                  seconds.get(),
                                   " 0 ",
-                                  orNull(status)};
+                                  status.get()};
     return db.InsertCells("CallRecord", columns, values, 9);
+}
+
+// Keeps the first of each key of the user's calls.
+void addOwnCalls(KeyTable<KnownCall>& known, const DbResult& own, RowKey& key) {
+    for (int row = 1; row <= own.rows(); ++row) {
+        callKey(key, own, row, false);
+        known.insert(key.bytes(), {QByteArrayView(own.cell(row, kCallId)).toInt(),
+                                   flagSet(own, row, kCallRecFile)});
+    }
+}
+
+// Keeps the note of the first recording of each file name the user has.
+void addOwnRecordings(KnownRecordings& known, const DbResult& own, RowKey& key) {
+    for (int row = 1; row <= own.rows(); ++row) {
+        key.start().text(own.cell(row, 0));
+        known.insert(key.bytes(), textOrEmpty(own, row, 1));
+    }
 }
 
 // Adds the received calls the user database lacks and their recordings.
 // False when a statement failed.
 bool mergeCalls(TDBApp& db, const DbResult& calls, const DbResult& voices) {
-    const DbResult own = db.Query(kCallsSql);
+    const DbResult own = db.Query(kOwnCallsSql);
     if (own.isNull()) return false;
-    QHash<QByteArray, KnownCall> known;
-    for (int row = 1; row <= own.rows(); ++row) {
-        const QByteArray key = callKey(own, row, false);
-        if (!known.contains(key))
-            known.insert(key, {own.text(row, kCallId).toInt(), flagSet(own, row, kCallRecFile)});
-    }
+    RowKey key;
+    KeyTable<KnownCall> known(own.rows() + calls.rows());
+    addOwnCalls(known, own, key);
     const DbResult ownVoices =
         db.Query("SELECT VRec_RecFile, VRec_Note FROM VoiceRecord ORDER BY VRec_Id");
     if (ownVoices.isNull()) return false;
-    KnownRecordings recordings;
-    for (int row = 1; row <= ownVoices.rows(); ++row) {
-        const QByteArray key = RowKey().text(rawCell(ownVoices, row, 0)).bytes();
-        if (!recordings.contains(key)) recordings.insert(key, textOrEmpty(ownVoices, row, 1));
-    }
-    const QHash<QByteArray, QList<int>> voiceRows = voiceRowsByCall(voices);
+    KnownRecordings recordings(ownVoices.rows() + voices.rows());
+    addOwnRecordings(recordings, ownVoices, key);
+    VoiceRowsByCall voiceRows(voices);
     for (int row = 1; row <= calls.rows(); ++row) {
         const bool hasRecording = flagSet(calls, row, kCallRecFile);
-        const QByteArray key = callKey(calls, row, true);
-        auto match = known.find(key);
-        if (match == known.end()) {
+        callKey(key, calls, row, true);
+        KnownCall* match = known.find(key.bytes());
+        if (!match) {
             const int id = insertCall(db, calls, row);
             if (id < 0) return false;
-            match = known.insert(key, {id, hasRecording});
+            match = &known.insert(key.bytes(), {id, hasRecording});
         } else if (hasRecording && !match->hasRecording) {
             if (db.Exec(" UPDATE CallRecord SET CRec_RecFile = '1'  WHERE CRec_Id = " +
                         QString::number(match->id)) < 0)
@@ -285,9 +393,10 @@ bool mergeCalls(TDBApp& db, const DbResult& calls, const DbResult& voices) {
             match->hasRecording = true;
         }
         if (!hasRecording) continue;
-        const QByteArray sourceId = RowKey().number(numberCell(calls, row, kCallId)).bytes();
-        for (int voiceRow : voiceRows.value(sourceId))
-            if (!mergeVoiceRecord(db, voices, voiceRow, match->id, recordings)) return false;
+        const int callId = match->id;
+        key.start().number(calls, row, kCallId);
+        for (int voice = voiceRows.first(key.bytes()); voice; voice = voiceRows.next(voice))
+            if (!mergeVoiceRecord(db, voices, voice, callId, recordings, key)) return false;
     }
     return true;
 }
@@ -298,25 +407,29 @@ std::optional<int> mergeLeaveWords(TDBApp& db, const DbResult& words) {
     const DbResult own = db.Query(
         "SELECT LW_Id, LW_RecFile, LW_Title, LW_Date, LW_Seconds, LW_State FROM LeaveWord");
     if (own.isNull()) return std::nullopt;
-    QSet<QByteArray> known;
-    for (int row = 1; row <= own.rows(); ++row) known.insert(leaveWordKey(own, row));
+    RowKey key;
+    KeyTable<bool> known(own.rows() + words.rows());
+    for (int row = 1; row <= own.rows(); ++row) {
+        leaveWordKey(key, own, row);
+        known.insert(key.bytes(), true);
+    }
     int last = -1;
     for (int row = 1; row <= words.rows(); ++row) {
-        const QByteArray key = leaveWordKey(words, row);
-        if (known.contains(key)) continue;
+        leaveWordKey(key, words, row);
+        if (known.find(key.bytes())) continue;
         static const char* const columns[] = {"LW_Id",   "LW_RecFile", "LW_Title",
                                               "LW_Date", "LW_Seconds", "LW_State"};
-        const std::optional<QByteArray> seconds = numberCell(words, row, kWordSeconds);
-        const std::optional<QByteArray> state = numberCell(words, row, kWordState);
+        const NumberCell seconds(words, row, kWordSeconds);
+        const NumberCell state(words, row, kWordState);
         const char* const values[] = {"",
-                                      cellOrNull(words, row, kWordFile),
-                                      cellOrNull(words, row, kWordTitle),
-                                      cellOrNull(words, row, kWordDate),
-                                      orNull(seconds),
-                                      orNull(state)};
+                                      words.cell(row, kWordFile),
+                                      words.cell(row, kWordTitle),
+                                      words.cell(row, kWordDate),
+                                      seconds.get(),
+                                      state.get()};
         const int id = db.InsertCells("LeaveWord", columns, values, 6);
         if (id < 0) return std::nullopt;
-        known.insert(key);
+        known.insert(key.bytes(), true);
         last = id;
     }
     return last;

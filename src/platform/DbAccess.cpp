@@ -4,9 +4,13 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <climits>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -44,19 +48,52 @@ struct SchemaTable {
 // schema version they were taken at is the file's; many rows stored one call
 // at a time then cost a bind and a step each, not two schema queries and a
 // prepare.
+// Looks a std::string map up by a view, without building a key string.
+struct ViewHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view text) const { return std::hash<std::string_view>()(text); }
+};
+
 struct Connection {
     sqlite3* db = nullptr;
     int schemaVersion = -1;
     std::unordered_map<std::string, SchemaTable> tables;        // by lower-case name
     std::unordered_map<std::string, sqlite3_stmt*> statements;  // by SQL text
+    // The checked statement for a call's table and columns as the caller
+    // spelled them (see callKey), so that a row stored like the one before
+    // skips the name checks and the building of its SQL. The statements
+    // belong to `statements`.
+    std::unordered_map<std::string, sqlite3_stmt*, ViewHash, std::equal_to<>> byCall;
+    std::string callKey;  // reused for every look-up
     sqlite3_stmt* versionQuery = nullptr;
 
     // Statements beyond this many are all dropped; a program uses a few dozen.
     static constexpr size_t kMaxStatements = 64;
 
     void forgetStatements() {
+        byCall.clear();
         for (auto& [sql, stmt] : statements) sqlite3_finalize(stmt);
         statements.clear();
+    }
+    // Makes callKey the key of a call of this kind on table and columns;
+    // false when a name is missing.
+    bool makeCallKey(char kind, const char* table, const char* const* columns, int count) {
+        if (!table || !columns || count <= 0) return false;
+        callKey.assign(1, kind).append(table);
+        for (int i = 0; i < count; ++i) {
+            if (!columns[i]) return false;
+            callKey.append(1, '\0').append(columns[i]);
+        }
+        return true;
+    }
+    // The statement remembered for callKey, or null.
+    sqlite3_stmt* byCallKey() const {
+        const auto found = byCall.find(std::string_view(callKey));
+        return found == byCall.end() ? nullptr : found->second;
+    }
+    void rememberForCallKey(sqlite3_stmt* stmt) {
+        if (byCall.size() >= kMaxStatements) byCall.clear();
+        byCall.emplace(callKey, stmt);
     }
     void close() {
         forgetStatements();
@@ -121,7 +158,8 @@ public:
         }
     }
     Statement(Connection& connection, const std::string& sql)
-        : stmt_(connection.prepared(sql)), owned_(false) {}
+        : Statement(connection.prepared(sql)) {}
+    explicit Statement(sqlite3_stmt* borrowed) : stmt_(borrowed), owned_(false) {}
     ~Statement() {
         if (owned_) {
             sqlite3_finalize(stmt_);
@@ -135,9 +173,11 @@ public:
     explicit operator bool() const { return stmt_ != nullptr; }
     sqlite3_stmt* get() const { return stmt_; }
     // Binds a text, or NULL for a null pointer; parameters count from 1.
+    // The text is not copied: every caller steps while its values live, and
+    // the bindings are cleared before the statement serves another call.
     void bind(int index, const char* value) {
         if (value)
-            sqlite3_bind_text(stmt_, index, value, -1, SQLITE_TRANSIENT);
+            sqlite3_bind_text(stmt_, index, value, -1, SQLITE_STATIC);
         else
             sqlite3_bind_null(stmt_, index);
     }
@@ -235,6 +275,33 @@ std::string insertSql(const SchemaTable& table, const std::vector<const SchemaCo
            ") VALUES (" + parameterList(columns.size()) + ")";
 }
 
+// Sets the columns after the first on the rows whose first column matches.
+std::string updateSql(const SchemaTable& table, const std::vector<const SchemaColumn*>& columns) {
+    std::string sql = "UPDATE " + quoteIdentifier(table.name) + " SET ";
+    for (size_t i = 1; i < columns.size(); ++i)
+        sql +=
+            (i > 1 ? "," : "") + quoteIdentifier(columns[i]->name) + "=?" + std::to_string(i + 1);
+    return sql + " WHERE " + quoteIdentifier(columns[0]->name) + "=?1";
+}
+
+using SqlBuilder = std::string (*)(const SchemaTable&, const std::vector<const SchemaColumn*>&);
+
+// The statement for a call of this kind on table and columns: the one
+// remembered for the same call while the schema is unchanged, or one built
+// from the names as the schema has them. Null when a name is not there.
+sqlite3_stmt* statementFor(Connection* c, char kind, const char* table, const char* const* columns,
+                           int count, SqlBuilder build) {
+    if (!c || !c->checkSchemaVersion() || !c->makeCallKey(kind, table, columns, count))
+        return nullptr;
+    if (sqlite3_stmt* known = c->byCallKey()) return known;
+    const SchemaTable* t = findTable(c, table);
+    std::vector<const SchemaColumn*> names;
+    if (!t || !checkColumns(*t, columns, count, names)) return nullptr;
+    sqlite3_stmt* stmt = c->prepared(build(*t, names));
+    if (stmt) c->rememberForCallKey(stmt);
+    return stmt;
+}
+
 bool isEmpty(const char* value) {
     return !value || !*value;
 }
@@ -278,62 +345,100 @@ void DbClose(int handle) {
     connections().erase(it);
 }
 
-// A result table lives in one allocation: a slot before the table, the
-// (rows + 1) x cols cell pointers, then the texts they point at. Large
-// results then cost one allocation instead of one per cell.
+// A result table lives in two allocations: the cell pointers, after a slot
+// that holds the block of texts they point at, and that block. Both grow in
+// place while the rows are read (a large block is moved by the system
+// rather than copied), so that large results are neither copied nor
+// allocated per cell.
 class ResultBuilder {
 public:
+    ResultBuilder() = default;
+    ~ResultBuilder() {
+        std::free(cells_);
+        std::free(texts_);
+    }
+    ResultBuilder(const ResultBuilder&) = delete;
+    ResultBuilder& operator=(const ResultBuilder&) = delete;
+
     // Adds the current row of stmt, and the column names before the first
-    // row; false when its columns differ from the rows before.
+    // row; false when its columns differ from the rows before or memory ran
+    // out.
     bool addRow(sqlite3_stmt* stmt) {
         const int n = sqlite3_column_count(stmt);
         if (rows_ == 0) {
             cols_ = n;
-            for (int c = 0; c < n; ++c) add(sqlite3_column_name(stmt, c), -1);
+            for (int c = 0; c < n; ++c)
+                if (!add(sqlite3_column_name(stmt, c), -1)) return false;
         } else if (n != cols_) {
             return false;
         }
         for (int c = 0; c < n; ++c) {
             const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, c));
-            add(text, text ? sqlite3_column_bytes(stmt, c) : 0);
+            if (!add(text, text ? sqlite3_column_bytes(stmt, c) : 0)) return false;
         }
         ++rows_;
         return true;
     }
     int rows() const { return rows_; }
     int cols() const { return rows_ ? cols_ : 0; }
-    char** finish() const {
-        const size_t pointers = 1 + offsets_.size();
-        auto* block =
-            static_cast<char**>(sqlite3_malloc64(pointers * sizeof(char*) + texts_.size()));
-        if (!block) return nullptr;
-        char* texts = reinterpret_cast<char*>(block + pointers);
-        if (!texts_.empty()) std::memcpy(texts, texts_.data(), texts_.size());
-        block[0] = nullptr;
-        for (size_t i = 0; i < offsets_.size(); ++i)
-            block[i + 1] = offsets_[i] < 0 ? nullptr : texts + offsets_[i];
-        return block + 1;
+    // The table, handed over to the caller; null when memory ran out.
+    char** finish() {
+        if (!grow(cells_, cellCapacity_, sizeof(char*), 1) || !grow(texts_, textCapacity_, 1, 1))
+            return nullptr;
+        // Until now a cell held its text's offset + 1, or 0 for NULL.
+        for (size_t i = 1; i <= cellCount_; ++i) {
+            const auto offset = reinterpret_cast<std::uintptr_t>(cells_[i]);
+            cells_[i] = offset ? texts_ + (offset - 1) : nullptr;
+        }
+        cells_[0] = texts_;
+        char** table = cells_ + 1;
+        cells_ = nullptr;
+        texts_ = nullptr;
+        return table;
     }
 
 private:
-    // A null text is an SQL NULL; length -1 measures the text.
-    void add(const char* text, int length) {
-        if (!text) {
-            offsets_.push_back(-1);
-            return;
-        }
-        offsets_.push_back(static_cast<std::ptrdiff_t>(texts_.size()));
-        texts_.append(text, length < 0 ? std::strlen(text) : size_t(length));
-        texts_.push_back('\0');
+    // Makes room for `needed` items of `size` bytes, at least doubling.
+    template <typename T>
+    static bool grow(T*& block, size_t& capacity, size_t size, size_t needed) {
+        if (needed <= capacity && block) return true;
+        size_t wanted = std::max<size_t>(capacity ? capacity * 2 : 4096, needed);
+        T* larger = static_cast<T*>(std::realloc(block, wanted * size));
+        if (!larger) return false;
+        block = larger;
+        capacity = wanted;
+        return true;
     }
-    std::string texts_;
-    std::vector<std::ptrdiff_t> offsets_;
+    // A null text is an SQL NULL; length -1 measures the text.
+    bool add(const char* text, int length) {
+        if (!grow(cells_, cellCapacity_, sizeof(char*), cellCount_ + 2)) return false;
+        ++cellCount_;  // the slot before the table stays free
+        if (!text) {
+            cells_[cellCount_] = nullptr;
+            return true;
+        }
+        const size_t size = length < 0 ? std::strlen(text) : size_t(length);
+        if (!grow(texts_, textCapacity_, 1, textSize_ + size + 1)) return false;
+        std::memcpy(texts_ + textSize_, text, size);
+        texts_[textSize_ + size] = '\0';
+        cells_[cellCount_] = reinterpret_cast<char*>(std::uintptr_t(textSize_ + 1));
+        textSize_ += size + 1;
+        return true;
+    }
+    char** cells_ = nullptr;
+    size_t cellCount_ = 0;
+    size_t cellCapacity_ = 0;
+    char* texts_ = nullptr;
+    size_t textSize_ = 0;
+    size_t textCapacity_ = 0;
     int rows_ = 0;
     int cols_ = 0;
 };
 
 void FreeResult(char** table) {
-    if (table) sqlite3_free(table - 1);
+    if (!table) return;
+    std::free(table[-1]);
+    std::free(table - 1);
 }
 
 // Runs every statement of sql and gathers the rows they give, as
@@ -405,13 +510,13 @@ char** GetRecordsByVal(int handle, const char* table, const char* column, const 
 
 // Inserts one row through a prepared statement whose parameters follow the
 // columns; an empty value in the first column asks for a new id.
-int insertRow(Connection& db, const std::string& sql, const char* const* values, int count) {
-    Statement insert(db, sql);
+int insertRow(sqlite3* db, sqlite3_stmt* stmt, const char* const* values, int count) {
+    Statement insert(stmt);
     if (!insert) return -1;
     insert.bind(1, isEmpty(values[0]) ? nullptr : values[0]);
     for (int i = 1; i < count; ++i) insert.bind(i + 1, values[i]);
     if (insert.step() != SQLITE_DONE) return -1;
-    const sqlite3_int64 id = sqlite3_last_insert_rowid(db.db);
+    const sqlite3_int64 id = sqlite3_last_insert_rowid(db);
     return id < 0 || id > INT_MAX ? -1 : static_cast<int>(id);
 }
 
@@ -419,31 +524,25 @@ int InsertRecord(int handle, const char* table, const char* const* values, int c
     Connection* db = connection(handle);
     const SchemaTable* t = findTable(db, table);
     if (!values || count <= 0 || !t || count > static_cast<int>(t->columns.size())) return -1;
-    return insertRow(
-        *db, "INSERT INTO " + quoteIdentifier(t->name) + " VALUES (" + parameterList(count) + ")",
-        values, count);
+    return insertRow(db->db,
+                     db->prepared("INSERT INTO " + quoteIdentifier(t->name) + " VALUES (" +
+                                  parameterList(count) + ")"),
+                     values, count);
 }
 
 int InsertRecordEx(int handle, const char* table, const char* const* columns,
                    const char* const* values, int count) {
     Connection* db = connection(handle);
-    const SchemaTable* t = findTable(db, table);
-    std::vector<const SchemaColumn*> names;
-    if (!values || !t || !checkColumns(*t, columns, count, names)) return -1;
-    return insertRow(*db, insertSql(*t, names), values, count);
+    if (!db || !values) return -1;
+    return insertRow(db->db, statementFor(db, 'I', table, columns, count, insertSql), values,
+                     count);
 }
 
 int UpdateRecordEx(int handle, const char* table, const char* const* columns,
                    const char* const* values, int count) {
     Connection* db = connection(handle);
-    const SchemaTable* t = findTable(db, table);
-    std::vector<const SchemaColumn*> names;
-    if (!values || count < 2 || !t || !checkColumns(*t, columns, count, names)) return -1;
-    std::string sql = "UPDATE " + quoteIdentifier(t->name) + " SET ";
-    for (int i = 1; i < count; ++i)
-        sql += (i > 1 ? "," : "") + quoteIdentifier(names[i]->name) + "=?" + std::to_string(i + 1);
-    sql += " WHERE " + quoteIdentifier(names[0]->name) + "=?1";
-    Statement update(*db, sql);
+    if (!db || !values || count < 2) return -1;
+    Statement update(statementFor(db, 'U', table, columns, count, updateSql));
     if (!update) return -1;
     for (int i = 0; i < count; ++i) update.bind(i + 1, values[i]);
     if (update.step() != SQLITE_DONE) return -1;

@@ -325,6 +325,63 @@ TEST_F(DbMerge, TheTextNullInParenthesesIsKeptAsText) {
     EXPECT_EQ(dump(user_), once);
 }
 
+// A received call against the user's one call, differing only in name,
+// phone and call seconds as each side wrote them. The received columns are
+// declared TEXT here, so that every spelling reaches the merge as it is.
+struct CallMatchCase {
+    const char* name;
+    const char* userNamePhone;  // SQL literals
+    const char* userSeconds;
+    const char* receivedNamePhone;
+    const char* receivedSeconds;
+    bool sameCall;
+};
+
+class CallMatch : public DbMerge, public ::testing::WithParamInterface<CallMatchCase> {};
+
+TEST_P(CallMatch, FindsTheUsersCallOnlyWhenEveryPartIsEqual) {
+    const CallMatchCase& c = GetParam();
+    sqliteExec(received_,
+               "DROP TABLE CallRecord; CREATE TABLE CallRecord (CRec_Id TEXT, CRec_Dir TEXT, "
+               "CRec_RecFile TEXT, CRec_Name TEXT, CRec_Phone TEXT, CRec_CallDate TEXT, "
+               "CRec_CallSeconds TEXT, CRec_RecSeconds TEXT, CRec_Status TEXT);");
+    const QString call = "INSERT INTO CallRecord VALUES (1, 0, '0', %1, '2026-12-01', %2, 0, 0);";
+    addSql(user_, call.arg(c.userNamePhone, c.userSeconds));
+    addSql(received_, call.arg(c.receivedNamePhone, c.receivedSeconds));
+    seed();
+    TDBApp db(user_);
+    EXPECT_EQ(db.ImportRecords(received_), -1);
+    EXPECT_EQ(sqliteRows(user_, "SELECT count(*) FROM CallRecord"),
+              QStringList{c.sameCall ? "1" : "2"});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, CallMatch,
+    ::testing::Values(
+        CallMatchCase{"SameCall", "'张三', '138'", "45", "'张三', '138'", "'45'", true},
+        CallMatchCase{"NameAndPhoneSplitElsewhere", "'张三1', '38'", "45", "'张三', '138'", "'45'",
+                      false},
+        CallMatchCase{"SeparatorsInsideTheTexts", "'x;T1:y', 'z'", "45", "'x', 'y;T1:z'", "'45'",
+                      false},
+        CallMatchCase{"EmptyTextsMatchReceivedNulls", "'', ''", "45", "NULL, NULL", "'45'", true},
+        CallMatchCase{"UserNullsMatchNoReceivedCall", "NULL, NULL", "45", "NULL, NULL", "'45'",
+                      false},
+        CallMatchCase{"LeadingZero", "'a', 'b'", "45", "'a', 'b'", "'045'", true},
+        CallMatchCase{"PlusSign", "'a', 'b'", "45", "'a', 'b'", "'+45'", true},
+        CallMatchCase{"Blanks", "'a', 'b'", "45", "'a', 'b'", "' 45 '", true},
+        CallMatchCase{"MinusZero", "'a', 'b'", "0", "'a', 'b'", "'-0'", true},
+        CallMatchCase{"WholeReal", "'a', 'b'", "45", "'a', 'b'", "'45.0'", true},
+        CallMatchCase{"Fraction", "'a', 'b'", "45", "'a', 'b'", "'45.5'", false},
+        CallMatchCase{"NoNumber", "'a', 'b'", "45", "'a', 'b'", "'45s'", false},
+        CallMatchCase{"EighteenDigitsWithLeadingZero", "'a', 'b'", "123456789012345678", "'a', 'b'",
+                      "'0123456789012345678'", true},
+        CallMatchCase{"NineteenDigitsDifferingInTheLast", "'a', 'b'", "1234567890123456789",
+                      "'a', 'b'", "'1234567890123456788'", false},
+        CallMatchCase{"LargestWhole", "'a', 'b'", "9223372036854775807", "'a', 'b'",
+                      "'9223372036854775807'", true},
+        CallMatchCase{"NegativeWhole", "'a', 'b'", "-45", "'a', 'b'", "'-045'", true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // A statement that fails half-way through a merge, made by a trigger in the
 // user database.
 struct FailureCase {
