@@ -1,9 +1,10 @@
 // Saving a card group of 10,000 cards back from the list grid, wall-clock
-// time, against a bare SQLite prepared statement doing the same rows in one
-// transaction at the same synchronous mode, in the same run: every row
-// updated (the save stores them all), and 10,000 new rows inserted. The
-// program's side includes what the save does beside storing: the avatar and
-// abbreviation rules, a savepoint per row and the rewritten cache file.
+// time, against a bare SQLite prepared statement storing the same rows (every
+// column, compared afterwards) in one transaction at the same synchronous
+// mode, in the same run: every row updated (the save stores them all), and
+// 10,000 new rows inserted. The program's side includes what the save does
+// beside storing: the avatar and abbreviation rules, the renumbering and the
+// rewritten cache file.
 // "ratio" is the program's time over the baseline's.
 #include <benchmark/benchmark.h>
 
@@ -88,10 +89,16 @@ double bareRows(const QString& path, bool update) {
             const QByteArray name = platform::toAnsi(cardName(i));
             const QByteArray mobile = "1390000" + QByteArray::number(i);
             const QByteArray id = QByteArray::number(i);
+            // An ASCII word gives only its first character to the initials.
+            const QByteArray initials = "ZS" + id.left(1);
             for (int c = 1; c <= kColumnCount; ++c) sqlite3_bind_text(stmt, c, "", 0, nullptr);
             sqlite3_bind_text(stmt, 1, "1", 1, nullptr);
+            sqlite3_bind_text(stmt, 2, "3", 1, nullptr);
             sqlite3_bind_text(stmt, 3, name.constData(), -1, SQLITE_TRANSIENT);
             sqlite3_bind_text(stmt, 6, mobile.constData(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_text(stmt, 18, initials.constData(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_text(stmt, 22, id.constData(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_text(stmt, 23, "0", 1, nullptr);
             if (update) sqlite3_bind_text(stmt, kColumnCount, id.constData(), -1, SQLITE_TRANSIENT);
             sqlite3_step(stmt);
             sqlite3_reset(stmt);
@@ -126,6 +133,8 @@ void sideBySide(benchmark::State& state, bool update) {
             });
         }
         pair.add(state, program, bareRows(bareDb, update));
+        if (!sameRows(programDb, bareDb, "BusinessCard"))
+            state.SkipWithError("the two sides stored different cards");
     }
     pair.report(state);
     ParamL = nullptr;

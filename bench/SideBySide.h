@@ -76,4 +76,15 @@ private:
     sqlite3* db_ = nullptr;
 };
 
+// True when the table holds the same rows in both files, ids included.
+inline bool sameRows(const QString& program, const QString& bare, const QString& table) {
+    BareDb db(program);
+    const QString attach = "ATTACH DATABASE '" + QString(bare).replace('\'', "''") + "' AS bare";
+    if (!db.exec(attach)) return false;
+    const auto count = [&](const QString& sql) { return db.number(sql.toUtf8().constData()); };
+    return count("SELECT count(*) FROM " + table) == count("SELECT count(*) FROM bare." + table) &&
+           count("SELECT count(*) FROM (SELECT * FROM " + table + " EXCEPT SELECT * FROM bare." +
+                 table + ")") == 0;
+}
+
 }  // namespace sidebyside

@@ -1,5 +1,6 @@
 #include <QStringList>
 #include <algorithm>
+#include <unordered_map>
 #include <vector>
 
 #include "database/Dbmanage.h"
@@ -68,24 +69,45 @@ const char* const kUserTables[] = {"GrpCard",    "BusinessCard", "Department",
                                    "Staff",      "GrpResource",  "LocalResource",
                                    "CallRecord", "VoiceRecord",  "LeaveWord"};
 
-// The record's value for each column, the id first; empty when the record
-// has no field for a column or its id is neither empty (new row) nor a
-// decimal integer.
+// The record's field of each column of the table, null for the status
+// column (stored as the program sets it); empty when the record has no field
+// for a column. Found once per table and thread, not once a row.
 template <class R>
-QList<DbField> recordFields(const R& record, const TableColumns& table, bool idRequired) {
-    QList<DbField> fields;
+const std::vector<QString R::*>& columnFields(const TableColumns& table) {
+    thread_local std::unordered_map<const TableColumns*, std::vector<QString R::*>> known;
+    if (const auto it = known.find(&table); it != known.end()) return it->second;
+    std::vector<QString R::*> members;
     for (const char* column : table.columns) {
         if (qstrcmp(column, table.statusColumn) == 0) {
-            fields << DbField(column, StoredStatusText());
+            members.push_back(nullptr);
             continue;
         }
         const auto* found = std::find_if(
             std::begin(RecordLayout<R>::fields), std::end(RecordLayout<R>::fields),
             [column](const auto& f) { return f.column && qstrcmp(f.column, column) == 0; });
-        if (found == std::end(RecordLayout<R>::fields)) return {};
-        fields << DbField(column, record.*(found->field));
+        if (found == std::end(RecordLayout<R>::fields)) {
+            members.clear();
+            break;
+        }
+        members.push_back(found->field);
     }
-    const QString id = platform::fromAnsi(fields.first().value.value_or(QByteArray()));
+    return known.emplace(&table, std::move(members)).first->second;
+}
+
+// The record's value for each column, the id first; empty when the record
+// has no field for a column or its id is neither empty (new row) nor a
+// decimal integer.
+template <class R>
+QList<DbField> recordFields(const R& record, const TableColumns& table, bool idRequired) {
+    const std::vector<QString R::*>& members = columnFields<R>(table);
+    if (members.empty()) return {};
+    QList<DbField> fields;
+    fields.reserve(qsizetype(members.size()));
+    for (std::size_t i = 0; i < members.size(); ++i) {
+        const QString& value = members[i] ? record.*members[i] : StoredStatusText();
+        fields << DbField(table.columns[i], value);
+    }
+    const QString& id = record.*members.front();
     if (id.isEmpty() && !idRequired) return fields;
     int number = 0;
     if (!TDBManage::ParseId(id, number)) return {};

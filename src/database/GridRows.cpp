@@ -15,16 +15,26 @@ bool isTrimmed(QChar c) {
 
 }  // namespace
 
-QString TrimmedField(QStringView text) {
+QStringView TrimmedView(QStringView text) {
     qsizetype first = 0, end = text.size();
     while (first < end && isTrimmed(text[first])) ++first;
     while (end > first && isTrimmed(text[end - 1])) --end;
-    return text.mid(first, end - first).toString();
+    return text.mid(first, end - first);
+}
+
+QString TrimmedField(QStringView text) {
+    return TrimmedView(text).toString();
+}
+
+// Most fields have nothing to trim: they are handed back shared, not copied.
+QString TrimmedField(const QString& text) {
+    const QStringView trimmed = TrimmedView(text);
+    return trimmed.size() == text.size() ? text : trimmed.toString();
 }
 
 int IndexOfLabel(const QStringList& headerFields, const QString& caption) {
     for (int i = 0; i < headerFields.size(); ++i)
-        if (TrimmedField(headerFields[i]) == caption) return i;
+        if (TrimmedView(headerFields[i]) == caption) return i;
     return -1;
 }
 
@@ -35,7 +45,7 @@ int IndexOfLabel(const QString& header, const QString& caption) {
 int IndexOfGridLabel(const platform::StringGrid* grid, const QString& caption) {
     if (!grid) return -1;
     for (int c = 0; c < grid->colCount(); ++c)
-        if (TrimmedField(grid->cell(c, 0)) == caption) return c;
+        if (TrimmedView(grid->cell(c, 0)) == caption) return c;
     return -1;
 }
 

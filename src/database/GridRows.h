@@ -12,7 +12,9 @@ class StringGrid;
 }
 
 // The text without the characters of code 0 to 32 at either end.
+QStringView TrimmedView(QStringView text);
 QString TrimmedField(QStringView text);
+QString TrimmedField(const QString& text);
 
 // The position of the first field of the comma-text header that, trimmed,
 // equals the caption exactly; -1 when none does. The caption is not trimmed.

@@ -1,6 +1,5 @@
 #include "database/RowSavers.h"
 
-#include <QRegularExpression>
 #include <type_traits>
 #include <vector>
 
@@ -28,9 +27,14 @@ void prefixAreaCode(QString& field) {
 }
 
 // The icon menu offers icons 0 to 15; anything else shows the first one.
+bool isIconNumber(QStringView text) {
+    auto digit = [](QChar c, char last) { return c >= u'0' && c <= QChar(last); };
+    if (text.size() == 1) return digit(text[0], '9');
+    return text.size() == 2 && text[0] == u'1' && digit(text[1], '5');
+}
+
 void fixIcon(QString& field) {
-    static const QRegularExpression iconNumber(QStringLiteral("^(?:[0-9]|1[0-5])$"));
-    if (!iconNumber.match(TrimmedField(field)).hasMatch()) field = QStringLiteral("0");
+    if (!isIconNumber(TrimmedView(field))) field = QStringLiteral("0");
 }
 
 // A row written to the database no longer counts as changed.
@@ -72,12 +76,50 @@ R TParamL::*captionsOf() {
     if constexpr (std::is_same_v<R, RESMEMBER>) return &TParamL::ResRecordLabel;
 }
 
+// The positions found for the last header of a record type. An import or a
+// restore hands every row of a table over with the same header, so the
+// header is split and searched once, not once a row. The captions the
+// positions were found with are kept too: the settings may change them.
+template <class R>
+struct LastLayout {
+    QString header;
+    std::vector<QString> captions;
+    std::optional<RowLayout<R>> layout;
+
+    bool matches(const QString& wanted, const R& current) const {
+        if (!layout || header != wanted) return false;
+        std::size_t i = 0;
+        for (const auto& f : RecordLayout<R>::fields)
+            if (f.key && captions[i++] != current.*f.field) return false;
+        return true;
+    }
+
+    void remember(const QString& wanted, const R& current, const RowLayout<R>& found) {
+        header = wanted;
+        captions.clear();
+        for (const auto& f : RecordLayout<R>::fields)
+            if (f.key) captions.push_back(current.*f.field);
+        layout = found;
+    }
+};
+
 }  // namespace
 
 template <class R>
 RowLayout<R>::RowLayout(const QString& header) {
     if (!ParamL) return;
     const R& captions = (*ParamL).*captionsOf<R>();
+    thread_local LastLayout<R> last;
+    if (last.matches(header, captions)) {
+        *this = *last.layout;
+        return;
+    }
+    locate(header, captions);
+    last.remember(header, captions, *this);
+}
+
+template <class R>
+void RowLayout<R>::locate(const QString& header, const R& captions) {
     const QStringList headerFields = SplitCommaText(header);
     for (const auto& f : RecordLayout<R>::fields) {
         if (!f.key) continue;

@@ -27,6 +27,8 @@ public:
     qsizetype span() const { return span_; }
 
 private:
+    void locate(const QString& header, const R& captions);
+
     std::vector<std::pair<QString R::*, int>> positions_;
     qsizetype span_ = 0;
     bool valid_ = false;

@@ -111,7 +111,9 @@ MemberListSaveResult saveRows(TDBApp& db, const TParamL& params, platform::Strin
     const int statCol = columns[kind.stat];
 
     // One transaction for the whole list, so a long save pays one synced
-    // commit; a savepoint per row takes back only the row that failed.
+    // commit. Each row is one statement, and a statement that fails takes
+    // back its own writes and nothing else, so a failed row needs no
+    // savepoint of its own.
     TDBManage::ScopedTransaction transaction(db);
     std::vector<StoredRow> stored;
     for (int r = 1; r < grid.rowCount(); ++r) {
@@ -130,9 +132,8 @@ MemberListSaveResult saveRows(TDBApp& db, const TParamL& params, platform::Strin
         record.*kind.stat = sent;
         kind.fillFixed(record);
         const bool insert = (record.*kind.id).isEmpty();
-        TDBManage::ScopedTransaction row(db);
         const int answer = insert ? (db.*kind.insert)(record) : (db.*kind.update)(record);
-        if (answer == -1 || (row.IsOpen() && !row.Commit())) {
+        if (answer == -1) {
             ++result.failedRows;
             continue;
         }

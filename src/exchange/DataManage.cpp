@@ -167,14 +167,15 @@ bool storeRows(TDataManage& manage, platform::StringGrid& table, const ImportTar
 bool StoreImportRows(TDataManage& manage, platform::StringGrid& table, const ImportTarget& target,
                      const std::function<void()>& step) {
     TDBApp* db = manage.Database();
-    if (!db || db->BeginTransaction(db->Handle()) < 0) return false;
+    if (!db) return false;
+    // Anything short of a commit (a failed row, an exception) takes it all back.
+    TDBManage::ScopedTransaction transaction(*db);
+    if (!transaction.IsOpen()) return false;
     bool stored = false;
     try {
         stored = storeRows(manage, table, target, step);
     } catch (...) {
         stored = false;
     }
-    if (stored && db->CommitTransaction(db->Handle()) >= 0) return true;
-    db->RollbackTransaction(db->Handle());
-    return false;
+    return stored && transaction.Commit();
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 #include "DefaultCaptions.h"
@@ -304,3 +305,59 @@ TEST_F(RowSavers, CaptionsComeFromTheSettings) {
     ASSERT_TRUE(group);
     EXPECT_EQ(group->CardGroupName, "A");
 }
+
+// A change between two rows of one record type, made after a first row was
+// read with the default captions and header.
+struct LayoutChangeCase {
+    const char* name;
+    void (*change)(CARDGROUP& captions, QString& header);
+    int nameField;  // where the group's name is read from after it; -1: unreadable
+};
+
+class GroupLayoutAfterAChange : public DefaultCaptionsTest,
+                                public ::testing::WithParamInterface<LayoutChangeCase> {};
+
+TEST_P(GroupLayoutAfterAChange, ReadsTheRowAsTheNewCaptionsAndHeaderSay) {
+    const LayoutChangeCase c = GetParam();
+    const QStringList fields{QStringLiteral("甲"), QStringLiteral("乙"), "1", "0", "C"};
+    QStringList first = fields;
+    ASSERT_TRUE(PrepareGroupRow(kGroupHeader, first));
+    QString header = kGroupHeader;
+    c.change(param.CardGroupLabel, header);
+    QStringList second = fields;
+    const auto group = PrepareGroupRow(header, second);
+    if (c.nameField < 0) {
+        EXPECT_FALSE(group.has_value());
+        EXPECT_EQ(second, fields);
+        return;
+    }
+    ASSERT_TRUE(group.has_value());
+    EXPECT_EQ(group->CardGroupName, fields[c.nameField]);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    RowSavers, GroupLayoutAfterAChange,
+    ::testing::Values(LayoutChangeCase{"nothing_changed", [](CARDGROUP&, QString&) {}, 0},
+                      LayoutChangeCase{"caption_renamed_in_the_settings",
+                                       [](CARDGROUP& captions, QString&) {
+                                           captions.CardGroupName = QStringLiteral("组名");
+                                       },
+                                       -1},
+                      LayoutChangeCase{"captions_swapped_in_the_settings",
+                                       [](CARDGROUP& captions, QString&) {
+                                           std::swap(captions.CardGroupName, captions.CardGroupId);
+                                       },
+                                       1},
+                      LayoutChangeCase{"header_columns_swapped",
+                                       [](CARDGROUP&, QString& header) {
+                                           header = QStringLiteral(
+                                               "分组标识,分组名称,分组层次,序号,状态");
+                                       },
+                                       1},
+                      LayoutChangeCase{"header_lost_a_caption",
+                                       [](CARDGROUP&, QString& header) {
+                                           header.replace(QStringLiteral("分组名称"),
+                                                          QStringLiteral("名称"));
+                                       },
+                                       -1}),
+    [](const auto& info) { return std::string(info.param.name); });
