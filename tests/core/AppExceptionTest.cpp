@@ -11,6 +11,9 @@ struct ShowCase {
     unsigned flags;
     bool terminates;
 };
+void PrintTo(const ShowCase& c, std::ostream* os) {
+    *os << "level " << c.level;
+}
 
 class AppExceptionShow : public ::testing::TestWithParam<ShowCase> {};
 
@@ -46,9 +49,7 @@ INSTANTIATE_TEST_SUITE_P(Levels, AppExceptionShow,
                                            ShowCase{0, nullptr, 0, false},
                                            ShowCase{4, nullptr, 0, false},
                                            ShowCase{-1, nullptr, 0, false}),
-                         [](const auto& info) {
-                             return "level_" + std::to_string(info.index);
-                         });
+                         [](const auto& info) { return "level_" + std::to_string(info.index); });
 
 TEST(AppException, WarningWithEmptyMessageShowsEmptyBox) {
     ScopedScriptedMessages msgs;

@@ -9,6 +9,9 @@ struct PathCase {
     const char* path;
     const char* relative;  // empty: refused
 };
+void PrintTo(const PathCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class RecordingPathTest : public ::testing::TestWithParam<PathCase> {};
 

@@ -11,6 +11,9 @@ struct ValueCase {
     const char* name;
     QString value;
 };
+void PrintTo(const ValueCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 std::string caseName(const char* name) {
     std::string n = name;
@@ -73,6 +76,9 @@ struct SplitCase {
     QString line;
     QStringList fields;
 };
+void PrintTo(const SplitCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class CommaTextSplit : public ::testing::TestWithParam<SplitCase> {};
 

@@ -253,6 +253,9 @@ struct CascadeCase {
     const char* parents;
     const char* children;
 };
+void PrintTo(const CascadeCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class DeleteWithDependants : public DbAppRows, public ::testing::WithParamInterface<CascadeCase> {};
 
@@ -296,6 +299,9 @@ struct DeleteCase {
     std::function<int(TDBApp&, const QString&)> remove;
     int failure;
 };
+void PrintTo(const DeleteCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 const DeleteCase kIdMembers[] = {
     {"group", [](TDBApp& db, const QString& id) { return db.DeleteGroup(id); }, -1},

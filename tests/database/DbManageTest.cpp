@@ -219,6 +219,9 @@ struct IdCase {
     bool valid;
     int id;
 };
+void PrintTo(const IdCase& c, std::ostream* os) {
+    *os << '"' << c.text << '"';
+}
 
 class ParseId : public ::testing::TestWithParam<IdCase> {};
 

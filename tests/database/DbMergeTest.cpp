@@ -198,6 +198,9 @@ struct NoteCase {
     const char* receivedNote;  // SQL literal
     const char* expected;      // as dumped
 };
+void PrintTo(const NoteCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class MergedNote : public DbMerge, public ::testing::WithParamInterface<NoteCase> {};
 
@@ -389,6 +392,9 @@ struct FailureCase {
     const char* trigger;
     bool leaveWords;
 };
+void PrintTo(const FailureCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class FailingMerge : public DbMerge, public ::testing::WithParamInterface<FailureCase> {};
 

@@ -13,6 +13,9 @@ struct LabelCase {
     const char16_t* caption;
     int position;
 };
+void PrintTo(const LabelCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class IndexOfLabelCases : public ::testing::TestWithParam<LabelCase> {};
 

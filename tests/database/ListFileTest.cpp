@@ -13,6 +13,9 @@ struct DecodeCase {
     QByteArray bytes;
     QStringList lines;
 };
+void PrintTo(const DecodeCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ListFileDecode : public ::testing::TestWithParam<DecodeCase> {};
 

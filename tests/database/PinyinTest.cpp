@@ -40,6 +40,9 @@ struct TextCase {
     const char* text;  // UTF-8
     const char* expected;
 };
+void PrintTo(const TextCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 std::string caseName(const ::testing::TestParamInfo<TextCase>& info) {
     return info.param.name;

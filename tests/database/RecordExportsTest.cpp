@@ -45,6 +45,9 @@ struct DirectionCase {
     const char16_t* word;
     const char16_t* pickerWord;
 };
+void PrintTo(const DirectionCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class DirectionWords : public ::testing::TestWithParam<DirectionCase> {};
 

@@ -89,6 +89,9 @@ struct CardFixCase {
     const char16_t* after;
     const char16_t* stored;
 };
+void PrintTo(const CardFixCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class CardRowFixing : public DefaultCaptionsTest,
                       public ::testing::WithParamInterface<CardFixCase> {};

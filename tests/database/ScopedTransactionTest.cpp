@@ -70,6 +70,9 @@ struct Nesting {
     bool outerCommits;
     QStringList kept;
 };
+void PrintTo(const Nesting& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class NestedGuards : public DbFixture, public ::testing::WithParamInterface<Nesting> {};
 

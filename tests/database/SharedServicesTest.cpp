@@ -82,6 +82,9 @@ struct SlashCase {
     const char* path;  // UTF-8
     const char* expected;
 };
+void PrintTo(const SlashCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class Slashes : public ::testing::TestWithParam<SlashCase> {};
 

@@ -8,6 +8,9 @@ struct DigitCase {
     char withChanged;
     char changedToSent;
 };
+void PrintTo(const DigitCase& c, std::ostream* os) {
+    *os << "digit " << c.digit;
+}
 
 class StatusDigit : public ::testing::TestWithParam<DigitCase> {};
 

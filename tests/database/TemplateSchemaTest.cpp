@@ -11,6 +11,9 @@ struct TableCase {
     const char* table;
     const char* columns;  // in stored order; int columns marked with "#"
 };
+void PrintTo(const TableCase& c, std::ostream* os) {
+    *os << c.table;
+}
 
 class TemplateSchema : public ::testing::TestWithParam<TableCase> {};
 

@@ -24,6 +24,9 @@ struct DispatchCase {
     int level;
     SaveTarget target;
 };
+void PrintTo(const DispatchCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class SaveDispatch : public ::testing::TestWithParam<DispatchCase> {};
 
@@ -81,6 +84,9 @@ struct NamesCase {
     EmptyNameForm form;
     QStringList messages;
 };
+void PrintTo(const NamesCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class UniqueNames : public ::testing::TestWithParam<NamesCase> {};
 

@@ -117,6 +117,9 @@ struct DigitCase {
     QString before;
     QString after;
 };
+void PrintTo(const DigitCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class CardStatusDigits : public MemberListSave, public ::testing::WithParamInterface<DigitCase> {};
 
@@ -140,6 +143,9 @@ struct AvatarCase {
     QString cell;
     QString stored;
 };
+void PrintTo(const AvatarCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class CardAvatars : public MemberListSave, public ::testing::WithParamInterface<AvatarCase> {};
 
@@ -163,6 +169,9 @@ struct AbbreviationCase {
     QString cardName;
     QString abbreviation;
 };
+void PrintTo(const AbbreviationCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class CardAbbreviations : public MemberListSave,
                           public ::testing::WithParamInterface<AbbreviationCase> {};

@@ -22,6 +22,9 @@ struct HeaderCase {
     QStringList header;
     QStringList converted;
 };
+void PrintTo(const HeaderCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 // The settings object writes its file when it goes: keep that in a temporary folder.
 class AddressBookTest : public ::testing::Test {

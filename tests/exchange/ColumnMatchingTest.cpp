@@ -27,6 +27,9 @@ struct MatchCase {
     QStringList targetHeader;
     Table expected;
 };
+void PrintTo(const MatchCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class Matching : public ::testing::TestWithParam<MatchCase> {};
 
@@ -89,6 +92,9 @@ struct MaskCase {
     int level;
     int mask;
 };
+void PrintTo(const MaskCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class LevelMask : public ::testing::TestWithParam<MaskCase> {};
 
@@ -112,6 +118,9 @@ struct HeadersCase {
     QStringList boxes;
     QStringList headers;
 };
+void PrintTo(const HeadersCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class GroupingColumns : public ::testing::TestWithParam<HeadersCase> {};
 

@@ -27,6 +27,9 @@ struct StoreCase {
     // Each stored row as name|group name|parent group name|group level.
     QStringList stored;
 };
+void PrintTo(const StoreCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 QString storedQuery(int kind) {
     if (kind == 4)

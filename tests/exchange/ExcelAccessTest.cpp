@@ -78,6 +78,9 @@ struct CellCase {
     QString written;
     QString read;
 };
+void PrintTo(const CellCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ExcelRoundTrip : public ExcelAccess, public ::testing::WithParamInterface<CellCase> {};
 
@@ -145,6 +148,9 @@ struct OversizeCase {
     int cols;
     int cellChars;
 };
+void PrintTo(const OversizeCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ExcelOversize : public ExcelAccess, public ::testing::WithParamInterface<OversizeCase> {};
 
@@ -257,6 +263,9 @@ struct HostileCase {
     QByteArray (*bytes)(const QByteArray& good);
     const char16_t* message;
 };
+void PrintTo(const HostileCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ExcelHostile : public ExcelAccess, public ::testing::WithParamInterface<HostileCase> {};
 

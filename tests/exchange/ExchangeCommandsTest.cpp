@@ -147,6 +147,9 @@ struct MissingCase {
     bool exists;
     const char* text;
 };
+void PrintTo(const MissingCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class SaveAsMissingTest : public ExchangeCommandsTest,
                           public ::testing::WithParamInterface<MissingCase> {};
@@ -186,6 +189,9 @@ struct HandOverCase {
     int exportKind;
     int callExportKind;
 };
+void PrintTo(const HandOverCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class HandOverTest : public ExchangeCommandsTest,
                      public ::testing::WithParamInterface<HandOverCase> {

@@ -254,6 +254,9 @@ struct CsvCase {
     QString mobile;
     QString csv;
 };
+void PrintTo(const CsvCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ExportCsvBytes : public ExportTest, public ::testing::WithParamInterface<CsvCase> {};
 
@@ -280,6 +283,9 @@ struct NameCase {
     const char* file;
     bool workbook;
 };
+void PrintTo(const NameCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ExportFileNames : public ExportTest, public ::testing::WithParamInterface<NameCase> {};
 

@@ -22,6 +22,9 @@ struct LayoutCase {
     int buttonTop;
     int height;
 };
+void PrintTo(const LayoutCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class GroupDefLayout : public ::testing::TestWithParam<LayoutCase> {};
 

@@ -14,6 +14,9 @@ struct LayoutCase {
     int columns;
     QStringList keys;  // icon, name, group, id, area code, order, status captions
 };
+void PrintTo(const LayoutCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 // Settings are read from and saved to a folder of the test's own.
 class KindLayout : public ::testing::TestWithParam<LayoutCase> {
@@ -73,6 +76,9 @@ struct DefaultsCase {
     QString icon, cardName, areaCode, id, group;
     QString expectedIcon, expectedName, expectedAreaCode;
 };
+void PrintTo(const DefaultsCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class CardDefaults : public ::testing::TestWithParam<DefaultsCase> {
 protected:

@@ -77,6 +77,9 @@ struct SplitCase {
     QString line;
     QStringList fields;
 };
+void PrintTo(const SplitCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class CsvSplit : public ::testing::TestWithParam<SplitCase> {};
 
@@ -113,6 +116,9 @@ struct LoadCase {
     QByteArray bytes;
     Rows rows;
 };
+void PrintTo(const LoadCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class CsvLoad : public ImportFileTest, public ::testing::WithParamInterface<LoadCase> {};
 
@@ -157,6 +163,9 @@ struct EncodingCase {
     QByteArray bytes;
     QString cell;  // row 1, column 0
 };
+void PrintTo(const EncodingCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class CsvEncoding : public ImportFileTest, public ::testing::WithParamInterface<EncodingCase> {};
 
@@ -213,6 +222,9 @@ struct SniffCase {
     ImportReader reader;
     const char16_t* message;  // null: no box
 };
+void PrintTo(const SniffCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ContentChoosesReader : public ImportFileTest,
                              public ::testing::WithParamInterface<SniffCase> {};
@@ -285,6 +297,9 @@ struct LimitCase {
     const char* name;
     QByteArray (*bytes)();
 };
+void PrintTo(const LimitCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class CsvLimits : public ImportFileTest, public ::testing::WithParamInterface<LimitCase> {};
 
@@ -316,6 +331,9 @@ struct AliasCase {
     QString header;
     QString caption;
 };
+void PrintTo(const AliasCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class HeaderAlias : public ImportFileTest, public ::testing::WithParamInterface<AliasCase> {};
 
@@ -360,6 +378,9 @@ struct SheetCase {
     QString lastSheet;
     QString read;  // the first data cell
 };
+void PrintTo(const SheetCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class SheetChoice : public ImportFileTest, public ::testing::WithParamInterface<SheetCase> {};
 

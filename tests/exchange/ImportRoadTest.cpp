@@ -20,9 +20,9 @@
 #include "exchange/UnitImport.h"
 #include "platform/StringGrid.h"
 #include "platform/StringGridView.h"
-#include "support/MainWindowFixture.h"
 #include "shell/TreeNodes.h"
 #include "support/FileBytes.h"
+#include "support/MainWindowFixture.h"
 #include "support/ScriptedFileDialogs.h"
 #include "support/XlsFiles.h"
 
@@ -211,6 +211,9 @@ struct ReaderCase {
     const char* fileName;
     const char* mobile;  // the stored mobile number
 };
+void PrintTo(const ReaderCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ImportRoadReader : public ImportRoad, public ::testing::WithParamInterface<ReaderCase> {};
 

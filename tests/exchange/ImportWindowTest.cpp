@@ -157,6 +157,9 @@ struct ExceptionCase {
     const char* caption;
     unsigned icon;
 };
+void PrintTo(const ExceptionCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ImportException : public ImportWindowTest,
                         public ::testing::WithParamInterface<ExceptionCase> {};

@@ -10,6 +10,9 @@ struct EncodeCase {
     QString text;
     QByteArray bytes;
 };
+void PrintTo(const EncodeCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class AnsiEncode : public ::testing::TestWithParam<EncodeCase> {};
 
@@ -36,18 +39,23 @@ struct DecodeCase {
     QByteArray bytes;
     QString text;
 };
+void PrintTo(const DecodeCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class AnsiDecode : public ::testing::TestWithParam<DecodeCase> {};
 
-TEST_P(AnsiDecode, DecodesGbk) { EXPECT_EQ(fromAnsi(GetParam().bytes), GetParam().text); }
+TEST_P(AnsiDecode, DecodesGbk) {
+    EXPECT_EQ(fromAnsi(GetParam().bytes), GetParam().text);
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, AnsiDecode,
-    ::testing::Values(
-        DecodeCase{"chinese", QByteArray("\xd5\xc5\xc8\xfd"), QStringLiteral("张三")},
-        DecodeCase{"euro", QByteArray("\x80"), QStringLiteral("€")},
-        DecodeCase{"cut_double_byte", QByteArray("a\xd5"), QString("a") + QChar(0xFFFD)},
-        DecodeCase{"empty", QByteArray(), QString()}),
+    ::testing::Values(DecodeCase{"chinese", QByteArray("\xd5\xc5\xc8\xfd"), QStringLiteral("张三")},
+                      DecodeCase{"euro", QByteArray("\x80"), QStringLiteral("€")},
+                      DecodeCase{"cut_double_byte", QByteArray("a\xd5"),
+                                 QString("a") + QChar(0xFFFD)},
+                      DecodeCase{"empty", QByteArray(), QString()}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(AnsiText, InvalidBytesDoNotVanish) {

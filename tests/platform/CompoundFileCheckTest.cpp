@@ -45,6 +45,9 @@ struct CheckCase {
     std::function<void(QByteArray&)> change;
     bool sound;
 };
+void PrintTo(const CheckCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class CompoundCheck : public ::testing::TestWithParam<CheckCase> {};
 

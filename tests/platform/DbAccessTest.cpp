@@ -287,6 +287,9 @@ struct SchemaChange {
     int newColumnInsert;
     int lostColumnInsert;
 };
+void PrintTo(const SchemaChange& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class CachedSchema : public AccessLibrary, public ::testing::WithParamInterface<SchemaChange> {
 protected:

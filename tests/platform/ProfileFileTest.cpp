@@ -54,6 +54,9 @@ struct ReadCase {
     QString key;
     QString expected;
 };
+void PrintTo(const ReadCase& c, std::ostream* os) {
+    *os << c.label;
+}
 
 class ProfileFileRead : public ProfileFileFixture,
                         public ::testing::WithParamInterface<ReadCase> {};
@@ -88,6 +91,9 @@ struct WriteCase {
     QString value;
     QStringList expected;  // the whole file afterwards
 };
+void PrintTo(const WriteCase& c, std::ostream* os) {
+    *os << c.label;
+}
 
 QStringList replaced(QStringList lines, int at, const QString& line) {
     lines[at] = line;
@@ -166,6 +172,9 @@ struct RewriteCase {
     QByteArray before;
     QByteArray after;
 };
+void PrintTo(const RewriteCase& c, std::ostream* os) {
+    *os << c.label;
+}
 
 class ProfileFileRewrite : public ::testing::TestWithParam<RewriteCase> {};
 

@@ -20,6 +20,9 @@ struct ToneCase {
     SpeexTone tone;
     double minSnrDb;
 };
+void PrintTo(const ToneCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class SpeexToneTest : public ::testing::TestWithParam<ToneCase> {
 protected:
@@ -59,6 +62,9 @@ struct BadCase {
     const char* name;
     QByteArray (*bytes)();
 };
+void PrintTo(const BadCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 QByteArray truncated() {
     const QByteArray whole = encodeSpeex({0, 1, 2000, 300.0, 8});

@@ -36,6 +36,9 @@ struct GoodCase {
     int dataBytes;
     qint64 durationMs;
 };
+void PrintTo(const GoodCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class WavReadTest : public ::testing::TestWithParam<GoodCase> {};
 
@@ -65,6 +68,9 @@ struct BadCase {
     const char* name;
     QByteArray bytes;
 };
+void PrintTo(const BadCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class WavRefusalTest : public ::testing::TestWithParam<BadCase> {};
 

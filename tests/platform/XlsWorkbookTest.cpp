@@ -109,6 +109,9 @@ struct RefusedCase {
     int cols;
     int cellChars;
 };
+void PrintTo(const RefusedCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class XlsRefused : public XlsWorkbook, public ::testing::WithParamInterface<RefusedCase> {};
 

@@ -125,6 +125,9 @@ struct MoveCase {
     bool next;
     int expected;
 };
+void PrintTo(const MoveCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class RowMovementTest : public RecordRowsFixture, public ::testing::WithParamInterface<MoveCase> {};
 
@@ -168,6 +171,9 @@ struct EndCase {
     bool noLater;
     bool last;
 };
+void PrintTo(const EndCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ListEndTest : public RecordRowsFixture, public ::testing::WithParamInterface<EndCase> {};
 

@@ -162,6 +162,9 @@ struct TimeCase {
     qint64 ms;
     const char* text;
 };
+void PrintTo(const TimeCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class FormatPlayTimeTest : public ::testing::TestWithParam<TimeCase> {};
 
@@ -189,6 +192,9 @@ struct OpenCase {
     const char* text;
     const char* caption;
 };
+void PrintTo(const OpenCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class OpenStateTest : public RecordPlayerTest, public ::testing::WithParamInterface<OpenCase> {};
 
@@ -231,6 +237,9 @@ struct SpaceCase {
     qint64 freeBytes;
     bool enough;
 };
+void PrintTo(const SpaceCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class DiskSpaceTest : public RecordPlayerTest, public ::testing::WithParamInterface<SpaceCase> {};
 
@@ -283,6 +292,9 @@ struct ModeCase {
     bool playing;
     const char* open;  // the files opened after the end
 };
+void PrintTo(const ModeCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class PlayModeTest : public RecordPlayerTest, public ::testing::WithParamInterface<ModeCase> {};
 

@@ -11,6 +11,9 @@ struct SwitchCase {
     QStringList arguments;
     bool debug;
 };
+void PrintTo(const SwitchCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class DebugSwitchTest : public ::testing::TestWithParam<SwitchCase> {};
 

@@ -38,6 +38,9 @@ struct ScrambleCase {
     QByteArray key;
     QByteArray expected;
 };
+void PrintTo(const ScrambleCase& c, std::ostream* os) {
+    *os << c.label;
+}
 
 class OldScrambleTable : public ::testing::TestWithParam<ScrambleCase> {};
 

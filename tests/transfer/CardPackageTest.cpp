@@ -126,6 +126,9 @@ struct FailureCase {
     const char* name;
     std::function<void(CardPackageTest&)> breakIt;
 };
+void PrintTo(const FailureCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class CardPackageFailure : public CardPackageTest,
                            public ::testing::WithParamInterface<FailureCase> {};

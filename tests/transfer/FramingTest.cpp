@@ -51,6 +51,9 @@ struct SizeCase {
     int size;
     QList<int> dataPerFrame;
 };
+void PrintTo(const SizeCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class FrameSizeTest : public ::testing::TestWithParam<SizeCase> {};
 

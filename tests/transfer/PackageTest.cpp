@@ -30,6 +30,9 @@ struct ReplyCase {
     const char* truth;  // one letter per test: R D E S F B N K (ready, data, eof, stop,
                         // file accepted, database start, nak, skip) that must hold
 };
+void PrintTo(const ReplyCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ReplyTest : public PackageTest, public ::testing::WithParamInterface<ReplyCase> {};
 
@@ -143,6 +146,9 @@ struct ChecksumCase {
     const char* content;
     bool good;
 };
+void PrintTo(const ChecksumCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ChecksumTest : public PackageTest, public ::testing::WithParamInterface<ChecksumCase> {};
 
@@ -180,6 +186,9 @@ struct SendFrameCase {
     int length;
     int result;
 };
+void PrintTo(const SendFrameCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class SendFrameTest : public PackageTest, public ::testing::WithParamInterface<SendFrameCase> {};
 
@@ -217,6 +226,9 @@ struct CommandCase {
     int (Package::*send)();
     const char* wire;
 };
+void PrintTo(const CommandCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class CommandTest : public PackageTest, public ::testing::WithParamInterface<CommandCase> {};
 
@@ -241,6 +253,9 @@ struct RequestCase {
     QString path;
     int result;
 };
+void PrintTo(const RequestCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class FileRequestTest : public PackageTest, public ::testing::WithParamInterface<RequestCase> {};
 

@@ -18,6 +18,9 @@ struct SearchCase {
     QStringList voiceRange;    // every voice id the range covers, newest first
     QStringList leaveWordRange;
 };
+void PrintTo(const SearchCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 picker::SearchInput search(const QString& k1, const QString& k2, const QString& range) {
     picker::SearchInput in;

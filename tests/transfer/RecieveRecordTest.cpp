@@ -254,6 +254,9 @@ struct LocalPathCase {
     const char* remote;
     const char* local;  // relative to the recordings folder; empty: refused
 };
+void PrintTo(const LocalPathCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class LocalPathTest : public ::testing::TestWithParam<LocalPathCase> {};
 

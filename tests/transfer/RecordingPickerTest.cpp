@@ -124,6 +124,9 @@ struct FilterCase {
     QString title;
     int preset;
 };
+void PrintTo(const FilterCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class PickerFilter : public Picker, public ::testing::WithParamInterface<FilterCase> {};
 

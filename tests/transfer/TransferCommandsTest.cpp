@@ -153,6 +153,9 @@ struct EarlyEnd {
     SimulatedTelephone::Faults faults;
     QString message;
 };
+void PrintTo(const EarlyEnd& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class TransferEarlyEnd : public TransferCommands, public ::testing::WithParamInterface<EarlyEnd> {};
 
@@ -379,6 +382,9 @@ struct RecordClearCase {
     QStringList wordsLeft;
     QStringList filesLeft;
 };
+void PrintTo(const RecordClearCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class RecordClear : public TransferCommands, public ::testing::WithParamInterface<RecordClearCase> {
 protected:

@@ -64,6 +64,9 @@ struct SilentCase {
                                   const std::atomic<bool>& usb)>
         make;
 };
+void PrintTo(const SilentCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class SilentTelephone : public ::testing::TestWithParam<SilentCase> {
 protected:

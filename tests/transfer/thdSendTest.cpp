@@ -45,6 +45,9 @@ struct SendCase {
     QByteArray source;
     int frames;
 };
+void PrintTo(const SendCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ThdSendSizes : public ThdSendTest, public ::testing::WithParamInterface<SendCase> {};
 
