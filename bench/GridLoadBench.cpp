@@ -1,12 +1,20 @@
-// Loading a card list of 100,000 rows from its cache file into the string
-// grid, against merely reading the file and splitting its lines.
+// The card list of the main window, through the real list loader: a group's
+// cache file of N cards shown until the list has painted, the previous list
+// freed first, against reading and splitting the same file's lines; the peak
+// memory of that load against the file's size, measured in a child process of
+// its own per size; and hiding every other row of the shown list.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
-#include <chrono>
+#include <map>
 
+#include "BenchWorkspace.h"
+#include "SideBySide.h"
 #include "database/CommaText.h"
 #include "database/ListFile.h"
 #include "platform/StringGrid.h"
@@ -14,17 +22,18 @@
 
 namespace {
 
-constexpr int kRows = 100000;
-constexpr int kCardColumns = 23;
+const QString kGroup = QStringLiteral("7");
+const QString kCacheName = QStringLiteral("Grp7.tmp");
 
-// A card cache file as the export writes it: header, then quoted text fields.
-QString writeCardFile(const QString& folder) {
+// A card cache file as the cache writer makes it: header, then quoted text
+// fields, group id, id, order and the status last.
+void writeCardFile(const QString& path, int rows) {
     QStringList lines;
-    lines.reserve(kRows + 1);
+    lines.reserve(rows + 1);
     QStringList header;
-    for (int c = 0; c < kCardColumns; ++c) header << QString("字段%1").arg(c);
+    for (int c = 0; c < 23; ++c) header << QString("字段%1").arg(c);
     lines << header.join(',');
-    for (int r = 0; r < kRows; ++r) {
+    for (int r = 0; r < rows; ++r) {
         QString line = "3";
         const QString n = QString::number(r);
         for (const QString& v :
@@ -36,112 +45,166 @@ QString writeCardFile(const QString& folder) {
         line += "," + n + "," + n + ",0";
         lines << line;
     }
-    const QString path = QDir(folder).filePath("Grp7.tmp");
     SaveListFile(path, lines);
+}
+
+// One file per size, written once by the parent process.
+QString cardFile(int rows) {
+    static QTemporaryDir dir;
+    static std::map<int, QString> files;
+    auto& path = files[rows];
+    if (path.isEmpty()) {
+        path = dir.filePath(QString("cards%1.tmp").arg(rows));
+        writeCardFile(path, rows);
+    }
     return path;
 }
 
-struct CardFile {
-    QTemporaryDir dir;
-    QString path = writeCardFile(dir.path());
+// The main window with the card file as its group's cache.
+struct CardWindow {
+    BenchWorkspace workspace{{}};
+    explicit CardWindow(const QString& file) {
+        const QString cache = workspace.window->CacheDir + kCacheName;
+        QFile::remove(cache);
+        QFile::copy(file, cache);
+    }
+    TfrmMain& window() { return *workspace.window; }
+    platform::StringGrid& list() { return *window().sgList->grid(); }
+    // The loader the tree's selection calls, until the list has painted.
+    void showCards() {
+        window().ShowCardList(kGroup);
+        window().sgList->viewport()->repaint();
+    }
 };
 
-const CardFile& cardFile() {
-    static const CardFile file;
-    return file;
-}
-
-using Clock = std::chrono::steady_clock;
-
-double msSince(Clock::time_point start) {
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-void readAndSplit(const QString& path, std::vector<QStringList>& rows) {
-    const QStringList lines = LoadListFile(path);
-    rows.clear();
-    rows.reserve(lines.size());
-    for (qsizetype i = 1; i < lines.size(); ++i) rows.push_back(SplitCommaText(lines[i]));
-}
-
-// As the list loaders put rows in: an empty field becomes one blank.
-void fillGrid(platform::StringGrid& grid, std::vector<QStringList>& rows) {
-    platform::StringGrid::UpdateScope scope(grid);
-    grid.setRowCount(int(rows.size()) + 1);
-    int target = 1;
-    for (QStringList& fields : rows) {
-        for (QString& f : fields)
-            if (f.isEmpty()) f = QStringLiteral(" ");
-        grid.setRowTexts(target++, std::move(fields));
-    }
-}
-
-void BM_ReadAndSplitCardFile(benchmark::State& state) {
-    const QString path = cardFile().path;
-    std::vector<QStringList> rows;
+void BM_ShowCardList(benchmark::State& state) {
+    const int rows = int(state.range(0));
+    const QString file = cardFile(rows);
+    CardWindow cards(file);
+    cards.showCards();  // each load replaces a shown list as large
+    sidebyside::Pair pair;
     for (auto _ : state) {
-        readAndSplit(path, rows);
-        benchmark::DoNotOptimize(rows.data());
+        const double program = sidebyside::secondsOf([&] { cards.showCards(); });
+        const double baseline = sidebyside::secondsOf([&] {
+            const QStringList lines = LoadListFile(file);
+            for (const QString& line : lines) benchmark::DoNotOptimize(SplitCommaText(line));
+        });
+        pair.add(state, program, baseline);
     }
-    state.SetItemsProcessed(state.iterations() * kRows);
+    if (cards.list().rowCount() != rows + 1) state.SkipWithError("not every card was shown");
+    pair.report(state);
+    state.SetItemsProcessed(state.iterations() * rows);
 }
-BENCHMARK(BM_ReadAndSplitCardFile)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ShowCardList)
+    ->Arg(25000)
+    ->Arg(50000)
+    ->Arg(100000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
-void BM_LoadCardFileIntoGrid(benchmark::State& state) {
-    const QString path = cardFile().path;
-    std::vector<QStringList> rows;
-    double splitMs = 0, gridMs = 0;
-    for (auto _ : state) {
-        platform::StringGrid grid(kCardColumns, 2);
-        auto start = Clock::now();
-        readAndSplit(path, rows);
-        splitMs += msSince(start);
-        start = Clock::now();
-        fillGrid(grid, rows);
-        gridMs += msSince(start);
-        benchmark::DoNotOptimize(grid.cell(1, kRows));
-        state.PauseTiming();  // freeing the grid is not part of loading
-        grid.setRowCount(0);
-        state.ResumeTiming();
+// ---- peak memory, in a child process per size
+
+// A line of /proc/self/status in kB, or -1.
+long long statusKb(const char* key) {
+    QFile status("/proc/self/status");
+    if (!status.open(QIODevice::ReadOnly)) return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith(key))
+            return line.mid(qstrlen(key)).trimmed().split(' ')[0].toLongLong();
+    return -1;
+}
+
+// Starts the peak resident size afresh from the present one.
+void resetPeak() {
+    QFile clear("/proc/self/clear_refs");
+    if (clear.open(QIODevice::WriteOnly)) clear.write("5");
+}
+
+// In the child: the window with an empty list, then two loads of the file;
+// prints the file's size, the size held before, and each load's peak and
+// what stays held after it, all in kB.
+int peakChild(const QString& file) {
+    CardWindow cards(file);
+    cards.window().sgList->viewport()->repaint();
+    const long long before = statusKb("VmRSS:");
+    QStringList out{QString::number(QFileInfo(file).size() / 1024), QString::number(before)};
+    for (int load = 0; load < 2; ++load) {
+        resetPeak();
+        cards.showCards();
+        out << QString::number(statusKb("VmHWM:")) << QString::number(statusKb("VmRSS:"));
     }
-    const double n = double(state.iterations());
-    state.counters["read_split_ms"] = splitMs / n;
-    state.counters["grid_fill_ms"] = gridMs / n;
-    state.counters["ratio_to_read_split"] = (splitMs + gridMs) / splitMs;
-    state.SetItemsProcessed(state.iterations() * kRows);
+    printf("%s\n", qPrintable(out.join(' ')));
+    return cards.list().rowCount() > 1 ? 0 : 1;
 }
-BENCHMARK(BM_LoadCardFileIntoGrid)->Unit(benchmark::kMillisecond);
 
-// The same with the list shown, as the main window's list is.
-void BM_LoadCardFileIntoShownGrid(benchmark::State& state) {
-    const QString path = cardFile().path;
-    std::vector<QStringList> rows;
-    platform::StringGrid grid(kCardColumns, 2);
-    platform::StringGridView view(&grid);
-    view.resize(800, 600);
-    view.show();
+void BM_PeakMemoryOfShowCardList(benchmark::State& state) {
+    const QString file = cardFile(int(state.range(0)));
+    QList<long long> kb;
     for (auto _ : state) {
-        readAndSplit(path, rows);
-        fillGrid(grid, rows);
-        grid.setRow(1);
-        QApplication::processEvents();
+        QProcess child;
+        child.start(QCoreApplication::applicationFilePath(), {"--peak-child", file});
+        if (!child.waitForFinished(600000) || child.exitCode() != 0) {
+            state.SkipWithError("the measuring process failed");
+            return;
+        }
+        kb.clear();
+        for (const QByteArray& v : child.readAllStandardOutput().trimmed().split(' '))
+            kb << v.toLongLong();
+    }
+    if (kb.size() != 6) return state.SkipWithError("the measuring process printed no figures");
+    const double fileMb = double(kb[0]) / 1024, beforeMb = double(kb[1]) / 1024;
+    const double firstPeak = double(kb[2]) / 1024 - beforeMb;
+    const double reloadPeak = double(kb[4]) / 1024 - beforeMb;
+    state.counters["file_MB"] = fileMb;
+    state.counters["peak_MB"] = firstPeak;
+    state.counters["reload_peak_MB"] = reloadPeak;
+    state.counters["held_MB"] = double(kb[5]) / 1024 - beforeMb;
+    state.counters["peak_to_file"] = std::max(firstPeak, reloadPeak) / fileMb;
+}
+BENCHMARK(BM_PeakMemoryOfShowCardList)->Arg(100000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// ---- hiding rows of the shown list
+
+// Hides every other card of the shown list and paints; the same rows are shown
+// again between iterations. Arg 1: all in one update, as a caller changing many
+// rows does; arg 0: one row at a time, each a change the view follows.
+void BM_HideEveryOtherRow(benchmark::State& state) {
+    const int rows = int(state.range(0));
+    const bool oneUpdate = state.range(1) != 0;
+    CardWindow cards(cardFile(rows));
+    cards.showCards();
+    platform::StringGrid& list = cards.list();
+    const auto setEveryOther = [&](int height) {
+        for (int r = 1; r < list.rowCount(); r += 2) list.setRowHeight(r, height);
+    };
+    for (auto _ : state) {
+        if (oneUpdate) {
+            const platform::StringGrid::UpdateScope scope(list);
+            setEveryOther(0);
+        } else {
+            setEveryOther(0);
+        }
+        cards.window().sgList->viewport()->repaint();
         state.PauseTiming();
-        grid.setRowCount(2);
+        if (!cards.window().sgList->isRowHidden(0)) state.SkipWithError("the rows did not hide");
+        setEveryOther(list.defaultRowHeight());
+        QApplication::processEvents();
         state.ResumeTiming();
     }
-    state.SetItemsProcessed(state.iterations() * kRows);
+    state.SetItemsProcessed(state.iterations() * (rows / 2));
 }
-BENCHMARK(BM_LoadCardFileIntoShownGrid)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HideEveryOtherRow)
+    ->ArgsProduct({{25000, 50000, 100000}, {0, 1}})
+    ->ArgNames({"rows", "one_update"})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    {
-        std::vector<QStringList> warmUp;  // the file is written and read once before timing
-        readAndSplit(cardFile().path, warmUp);
-    }
+    if (argc == 3 && qstrcmp(argv[1], "--peak-child") == 0)
+        return peakChild(QString::fromLocal8Bit(argv[2]));
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -1,6 +1,7 @@
 #include "database/ListFile.h"
 
 #include <QFile>
+#include <algorithm>
 
 #include "platform/AnsiText.h"
 #include "platform/SafeSave.h"
@@ -46,4 +47,66 @@ QStringList LoadListFile(const QString& path) {
     if (!file.open(QIODevice::ReadOnly))
         throw ListFileError(QStringLiteral("无法读取文件：") + path);
     return DecodeListFile(file.readAll());
+}
+
+namespace {
+
+constexpr qint64 kPiece = 64 * 1024;
+
+bool isBreak(char c) {
+    return c == '\r' || c == '\n';
+}
+
+}  // namespace
+
+ListFileReader::ListFileReader(const QString& path) : file_(path) {
+    if (!file_.open(QIODevice::ReadOnly))
+        throw ListFileError(QStringLiteral("无法读取文件：") + path);
+}
+
+void ListFileReader::readMore() {
+    buffer_.remove(0, at_);
+    at_ = 0;
+    const QByteArray piece = file_.read(kPiece);
+    atEnd_ = piece.isEmpty();
+    buffer_.append(piece);
+}
+
+// Line breaks are single bytes that no double-byte character of the code page
+// holds, so the bytes are split before they are decoded.
+bool ListFileReader::next(QString& line) {
+    for (;;) {
+        const char* begin = buffer_.constData();
+        const char* end = begin + buffer_.size();
+        const char* brk = std::find_if(begin + at_, end, isBreak);
+        // A CR as the last byte read may be the first half of a CR LF.
+        const bool whole = brk != end && (brk + 1 != end || *brk == '\n' || atEnd_);
+        if (!whole && !atEnd_) {
+            readMore();  // moves the buffer: look again
+            continue;
+        }
+        if (brk == end && at_ == buffer_.size()) return false;
+        line = platform::fromAnsi(QByteArray::fromRawData(begin + at_, brk - (begin + at_)));
+        if (brk != end && *brk == '\r' && brk + 1 != end && brk[1] == '\n') ++brk;
+        at_ = brk == end ? buffer_.size() : brk - begin + 1;
+        return true;
+    }
+}
+
+qsizetype CountListFileLines(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return 0;
+    qsizetype lines = 0;
+    char last = '\n';  // nothing read yet: no line begun
+    bool crPending = false;
+    for (QByteArray piece = file.read(kPiece); !piece.isEmpty(); piece = file.read(kPiece)) {
+        for (const char c : piece) {
+            // A CR LF ends one line: the LF after a CR is not counted again.
+            if (c == '\r' || (c == '\n' && !crPending)) ++lines;
+            crPending = c == '\r';
+        }
+        last = piece.back();
+    }
+    // A last line without a break of its own.
+    return isBreak(last) ? lines : lines + 1;
 }

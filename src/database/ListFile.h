@@ -3,6 +3,7 @@
 // the ANSI code page without a byte-order mark, CR LF after every line, the
 // last one included, written and read whole.
 #include <QByteArray>
+#include <QFile>
 #include <QString>
 #include <QStringList>
 #include <stdexcept>
@@ -26,3 +27,26 @@ QStringList SplitLines(QStringView text);
 void SaveListFile(const QString& path, const QStringList& lines);
 // Throws ListFileError when the file cannot be opened.
 QStringList LoadListFile(const QString& path);
+
+// Reads a list file one line at a time, a piece of the file at a time, so a
+// long file is held neither whole nor as a list of lines. The lines are those
+// LoadListFile gives.
+class ListFileReader {
+public:
+    // Throws ListFileError when the file cannot be opened.
+    explicit ListFileReader(const QString& path);
+    // The next line, decoded; false once every line has been given.
+    bool next(QString& line);
+
+private:
+    // Adds the next piece of the file to what is left unread.
+    void readMore();
+
+    QFile file_;
+    QByteArray buffer_;
+    qsizetype at_ = 0;
+    bool atEnd_ = false;
+};
+
+// How many lines the file holds, without decoding them; 0 when it cannot be read.
+qsizetype CountListFileLines(const QString& path);

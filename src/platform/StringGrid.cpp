@@ -5,8 +5,11 @@
 namespace platform {
 
 namespace {
-const QString kEmpty;
-}
+
+// A cell may not grow its row beyond what a cell end can hold.
+constexpr qsizetype kMaxRowText = qsizetype(UINT32_MAX);
+
+}  // namespace
 
 StringGrid::StringGrid(int colCount, int rowCount) {
     setColCount(colCount);
@@ -38,12 +41,17 @@ void StringGrid::setColCount(int count) {
     count = std::max(count, 0);
     if (count == cols_) return;
     notify([](StringGridObserver* o) { o->gridAboutToReset(); });
-    std::vector<QString> cells(std::size_t(rows_) * std::size_t(count));
+    std::vector<std::uint32_t> ends(std::size_t(rows_) * std::size_t(count));
     const int keep = std::min(cols_, count);
-    for (int r = 0; r < rows_; ++r)
-        for (int c = 0; c < keep; ++c)
-            cells[std::size_t(r) * count + c] = std::move(cells_[index(c, r)]);
-    cells_.swap(cells);
+    for (int r = 0; r < rows_; ++r) {
+        const std::uint32_t length = keep > 0 ? cellEnd(keep - 1, r) : 0;
+        std::fill_n(ends.begin() + std::ptrdiff_t(r) * count, count, length);
+        std::copy_n(ends_.begin() + std::ptrdiff_t(index(0, r)), keep,
+                    ends.begin() + std::ptrdiff_t(r) * count);
+        QString& text = rowTexts_[std::size_t(r)];
+        if (length < text.size()) text = text.left(length);
+    }
+    ends_.swap(ends);
     cols_ = count;
     colWidths_.resize(std::size_t(count), defaultColWidth_);
     currentCol_ = std::clamp(currentCol_, 0, std::max(cols_ - 1, 0));
@@ -59,7 +67,8 @@ void StringGrid::setRowCount(int count) {
     } else {
         notify([&](StringGridObserver* o) { o->gridAboutToRemoveRows(count, old - 1); });
     }
-    cells_.resize(std::size_t(count) * std::size_t(cols_));
+    rowTexts_.resize(std::size_t(count));
+    ends_.resize(std::size_t(count) * std::size_t(cols_));
     rowHeights_.resize(std::size_t(count), defaultRowHeight_);
     rows_ = count;
     if (count > old) {
@@ -74,22 +83,53 @@ bool StringGrid::isValidCell(int col, int row) const {
     return col >= 0 && col < cols_ && validRow(row);
 }
 
-const QString& StringGrid::cell(int col, int row) const {
-    return isValidCell(col, row) ? cells_[index(col, row)] : kEmpty;
+QString StringGrid::cell(int col, int row) const {
+    if (!isValidCell(col, row)) return {};
+    const std::uint32_t start = cellStart(col, row);
+    return QStringView(rowTexts_[std::size_t(row)])
+        .mid(start, cellEnd(col, row) - start)
+        .toString();
 }
 
 void StringGrid::setCell(int col, int row, const QString& text) {
     if (!isValidCell(col, row)) return;
-    cells_[index(col, row)] = text;
+    putCell(col, row, text);
     notifyCells(row, row);
+}
+
+void StringGrid::putCell(int col, int row, const QString& text) {
+    QString& rowText = rowTexts_[std::size_t(row)];
+    const std::uint32_t start = cellStart(col, row);
+    const std::uint32_t end = cellEnd(col, row);
+    if (rowText.size() - (end - start) + text.size() > kMaxRowText) return;
+    rowText.replace(start, end - start, text);
+    const auto delta = std::uint32_t(text.size()) - (end - start);  // modular on purpose
+    for (int c = col; c < cols_; ++c) ends_[index(c, row)] += delta;
 }
 
 QStringList StringGrid::rowTexts(int row) const {
     QStringList texts;
     if (!validRow(row)) return texts;
     texts.reserve(cols_);
-    for (int c = 0; c < cols_; ++c) texts.append(cells_[index(c, row)]);
+    for (int c = 0; c < cols_; ++c) texts.append(cell(c, row));
     return texts;
+}
+
+// The row's text is made once at its full length, so it holds no spare room.
+void StringGrid::storeRow(int row, const QString* fields, int count) {
+    count = std::min(count, cols_);
+    qsizetype length = 0;
+    for (int c = 0; c < count; ++c) length += fields[c].size();
+    if (length > kMaxRowText) count = 0;
+    QString text;
+    text.reserve(count > 0 ? length : 0);
+    std::uint32_t* ends = ends_.data() + index(0, row);
+    for (int c = 0; c < count; ++c) {
+        text.append(fields[c]);
+        ends[c] = std::uint32_t(text.size());
+    }
+    std::fill(ends + count, ends + cols_, std::uint32_t(text.size()));
+    rowTexts_[std::size_t(row)] = std::move(text);
 }
 
 void StringGrid::setRowTexts(int row, const QStringList& fields) {
@@ -98,10 +138,8 @@ void StringGrid::setRowTexts(int row, const QStringList& fields) {
 
 void StringGrid::setRowTexts(int row, QStringList&& fields) {
     if (!validRow(row)) return;
-    const int n = std::min<int>(cols_, fields.size());
-    QString* cells = &cells_[index(0, row)];
-    for (int c = 0; c < n; ++c) cells[c] = std::move(fields[c]);
-    for (int c = n; c < cols_; ++c) cells[c] = QString();
+    storeRow(row, fields.constData(), int(std::min<qsizetype>(fields.size(), cols_)));
+    fields.clear();
     notifyCells(row, row);
 }
 
@@ -109,15 +147,13 @@ QStringList StringGrid::colTexts(int col) const {
     QStringList texts;
     if (col < 0 || col >= cols_) return texts;
     texts.reserve(rows_);
-    for (int r = 0; r < rows_; ++r) texts.append(cells_[index(col, r)]);
+    for (int r = 0; r < rows_; ++r) texts.append(cell(col, r));
     return texts;
 }
 
 void StringGrid::setColTexts(int col, const QStringList& texts) {
     if (col < 0 || col >= cols_ || rows_ == 0) return;
-    const int n = std::min<int>(rows_, texts.size());
-    for (int r = 0; r < n; ++r) cells_[index(col, r)] = texts[r];
-    for (int r = n; r < rows_; ++r) cells_[index(col, r)] = QString();
+    for (int r = 0; r < rows_; ++r) putCell(col, r, r < texts.size() ? texts[r] : QString());
     notifyCells(0, rows_ - 1);
 }
 
@@ -127,14 +163,16 @@ void StringGrid::clearRow(int row) {
 
 void StringGrid::clear() {
     if (rows_ == 0) return;
-    std::fill(cells_.begin(), cells_.end(), QString());
+    std::fill(rowTexts_.begin(), rowTexts_.end(), QString());
+    std::fill(ends_.begin(), ends_.end(), 0u);
     notifyCells(0, rows_ - 1);
 }
 
 void StringGrid::insertRow(int row) {
     if (row < 0 || row > rows_) return;
     notify([&](StringGridObserver* o) { o->gridAboutToInsertRows(row, row); });
-    cells_.insert(cells_.begin() + index(0, row), std::size_t(cols_), QString());
+    rowTexts_.insert(rowTexts_.begin() + row, QString());
+    ends_.insert(ends_.begin() + std::ptrdiff_t(index(0, row)), std::size_t(cols_), 0u);
     rowHeights_.insert(rowHeights_.begin() + row, defaultRowHeight_);
     ++rows_;
     notify([](StringGridObserver* o) { o->gridRowsInserted(); });
@@ -144,7 +182,9 @@ void StringGrid::removeRows(int first, int count) {
     if (first < 0 || first >= rows_ || count <= 0) return;
     count = std::min(count, rows_ - first);
     notify([&](StringGridObserver* o) { o->gridAboutToRemoveRows(first, first + count - 1); });
-    cells_.erase(cells_.begin() + index(0, first), cells_.begin() + index(0, first + count));
+    rowTexts_.erase(rowTexts_.begin() + first, rowTexts_.begin() + first + count);
+    ends_.erase(ends_.begin() + std::ptrdiff_t(index(0, first)),
+                ends_.begin() + std::ptrdiff_t(index(0, first + count)));
     rowHeights_.erase(rowHeights_.begin() + first, rowHeights_.begin() + first + count);
     rows_ -= count;
     notify([](StringGridObserver* o) { o->gridRowsRemoved(); });
@@ -153,20 +193,26 @@ void StringGrid::removeRows(int first, int count) {
 
 void StringGrid::moveRow(int from, int to) {
     if (!validRow(from) || !validRow(to) || from == to) return;
-    const auto first = cells_.begin() + index(0, std::min(from, to));
-    const auto last = cells_.begin() + index(0, std::max(from, to) + 1);
+    const int low = std::min(from, to), high = std::max(from, to);
+    const auto firstText = rowTexts_.begin() + low, lastText = rowTexts_.begin() + high + 1;
+    const auto firstEnd = ends_.begin() + std::ptrdiff_t(index(0, low));
+    const auto lastEnd = ends_.begin() + std::ptrdiff_t(index(0, high + 1));
     if (from < to) {
-        std::rotate(first, first + cols_, last);
+        std::rotate(firstText, firstText + 1, lastText);
+        std::rotate(firstEnd, firstEnd + cols_, lastEnd);
     } else {
-        std::rotate(first, last - cols_, last);
+        std::rotate(firstText, lastText - 1, lastText);
+        std::rotate(firstEnd, lastEnd - cols_, lastEnd);
     }
     notifyCells(std::min(from, to), std::max(from, to));
 }
 
 void StringGrid::swapRows(int a, int b) {
     if (!validRow(a) || !validRow(b) || a == b) return;
-    std::swap_ranges(cells_.begin() + index(0, a), cells_.begin() + index(0, a + 1),
-                     cells_.begin() + index(0, b));
+    std::swap(rowTexts_[std::size_t(a)], rowTexts_[std::size_t(b)]);
+    std::swap_ranges(ends_.begin() + std::ptrdiff_t(index(0, a)),
+                     ends_.begin() + std::ptrdiff_t(index(0, a + 1)),
+                     ends_.begin() + std::ptrdiff_t(index(0, b)));
     notifyCells(std::min(a, b), std::max(a, b));
 }
 
@@ -205,7 +251,7 @@ void StringGrid::setRowHeight(int row, int height) {
     if (!validRow(row) || rowHeights_[std::size_t(row)] == height) return;
     rowHeights_[std::size_t(row)] = height;
     ++rowHeightsVersion_;
-    notifyLayout();
+    notify([row](StringGridObserver* o) { o->gridRowHeightChanged(row); });
 }
 
 void StringGrid::setDefaultColWidth(int width) {

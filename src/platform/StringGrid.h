@@ -1,9 +1,11 @@
 #pragma once
 // A grid of text cells addressed by (column, row). Row 0 is the header row of
-// every list; a grid without a view serves as an in-memory table. Cells live in
-// one flat array, so loading many rows creates no object per cell beyond its text.
+// every list; a grid without a view serves as an in-memory table. A row keeps
+// its cells one after another in a single text, with where each cell ends, so a
+// long list costs one allocation per row rather than one per cell.
 #include <QString>
 #include <QStringList>
+#include <cstdint>
 #include <vector>
 
 namespace platform {
@@ -24,6 +26,11 @@ public:
     virtual void gridReset() = 0;
     // Column widths, row heights or the number of fixed rows or columns.
     virtual void gridLayoutChanged() = 0;
+    // The height of one row changed, and nothing else of the layout.
+    virtual void gridRowHeightChanged(int row) {
+        (void)row;
+        gridLayoutChanged();
+    }
     virtual void gridSelectionChanged() = 0;
     // The grid is going away; forget it.
     virtual void gridDestroyed() = 0;
@@ -53,7 +60,8 @@ public:
     // Both keep the cells that stay inside the new size; new cells are empty.
     void setColCount(int count);
     void setRowCount(int count);
-    const QString& cell(int col, int row) const;
+    // A copy of the cell's text: cells share their row's storage.
+    QString cell(int col, int row) const;
     void setCell(int col, int row, const QString& text);
     bool isValidCell(int col, int row) const;
 
@@ -126,8 +134,15 @@ public:
     void removeObserver(StringGridObserver* observer);
 
 private:
-    int index(int col, int row) const { return row * cols_ + col; }
+    std::size_t index(int col, int row) const { return std::size_t(row) * cols_ + col; }
     bool validRow(int row) const { return row >= 0 && row < rows_; }
+    // Where the cell starts and ends in its row's text.
+    std::uint32_t cellStart(int col, int row) const { return col ? ends_[index(col - 1, row)] : 0; }
+    std::uint32_t cellEnd(int col, int row) const { return ends_[index(col, row)]; }
+    // Puts these texts into the row as its cells, empty beyond them.
+    void storeRow(int row, const QString* fields, int count);
+    // setCell without telling observers; a cell that would grow its row too long is left.
+    void putCell(int col, int row, const QString& text);
     void clampSelection();
     template <typename F>
     void notify(F call);
@@ -136,7 +151,10 @@ private:
 
     int cols_ = 0;
     int rows_ = 0;
-    std::vector<QString> cells_;
+    // Per row: the texts of its cells one after another, and for each cell
+    // (rows * cols) the position in that text where the cell ends.
+    std::vector<QString> rowTexts_;
+    std::vector<std::uint32_t> ends_;
     std::vector<int> colWidths_;
     std::vector<int> rowHeights_;
     int defaultColWidth_ = kDefaultColWidth;

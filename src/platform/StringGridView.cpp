@@ -286,18 +286,42 @@ void StringGridView::applyLayout(bool allRows) {
     verticalHeader()->setDefaultSectionSize(std::max(1, g->defaultRowHeight()));
     if (!allRows && appliedRowHeights_ == g->rowHeightsVersion()) return;
     appliedRowHeights_ = g->rowHeightsVersion();
-    // Only rows that differ from the default are touched: a long list stays cheap.
-    const int first = gridModel_->headerRows();
-    for (int r = first; r < g->rowCount(); ++r) {
-        const int h = g->rowHeight(r);
-        const int vr = gridModel_->viewRow(r);
-        if (h <= 0) {
-            setRowHidden(vr, true);
-        } else if (isRowHidden(vr) || h != g->defaultRowHeight()) {
-            setRowHidden(vr, false);
-            setRowHeight(vr, h);
-        }
+    applyRowHeights(gridModel_->headerRows(), g->rowCount() - 1);
+}
+
+// One pass over the rows; only rows the view shows otherwise are touched. While
+// the (never shown) row header has updates off, hiding or sizing a row does not
+// look up where the row lies, which walks every row: many rows stay linear.
+void StringGridView::applyRowHeights(int first, int last) {
+    QHeaderView* rows = verticalHeader();
+    const bool updates = rows->updatesEnabled();
+    rows->setUpdatesEnabled(false);
+    for (int r = first; r <= last; ++r) applyRowHeight(r);
+    rows->setUpdatesEnabled(updates);
+}
+
+void StringGridView::applyRowHeight(int gridRow) {
+    const int h = grid()->rowHeight(gridRow);
+    const int vr = gridModel_->viewRow(gridRow);
+    if (vr < 0) return;
+    if (h <= 0) {
+        setRowHidden(vr, true);
+    } else if (isRowHidden(vr) || h != rowHeight(vr)) {
+        setRowHidden(vr, false);
+        setRowHeight(vr, h);
     }
+}
+
+// The view followed every earlier change, so only this row needs applying.
+void StringGridView::gridRowHeightChanged(int row) {
+    const StringGrid* g = grid();
+    if (!g) return;
+    if (appliedRowHeights_ + 1 != g->rowHeightsVersion()) {
+        applyLayout();
+        return;
+    }
+    appliedRowHeights_ = g->rowHeightsVersion();
+    applyRowHeights(row, row);
 }
 
 void StringGridView::showGridSelection() {
@@ -335,15 +359,19 @@ void StringGridView::takeViewSelection() {
         showGridSelection();
         return;
     }
-    const QModelIndexList rows = selectionModel()->selectedIndexes();
-    if (!current.isValid() && rows.isEmpty()) {
+    // The block's ends from its ranges: a long block is never listed cell by cell.
+    int top = INT_MAX, bottom = -1;
+    for (const QItemSelectionRange& range : selectionModel()->selection()) {
+        int first = range.top(), last = range.bottom();
+        while (first <= last && isRowHidden(first)) ++first;
+        while (last >= first && isRowHidden(last)) --last;
+        if (first > last) continue;
+        top = std::min(top, first);
+        bottom = std::max(bottom, last);
+    }
+    if (!current.isValid() && bottom < 0) {
         g->clearSelection();
     } else {
-        int top = INT_MAX, bottom = -1;
-        for (const QModelIndex& i : rows) {
-            top = std::min(top, i.row());
-            bottom = std::max(bottom, i.row());
-        }
         const int cur = current.isValid() ? current.row() : top;
         if (bottom < 0) top = bottom = cur;
         if (current.isValid()) g->setCol(current.column());

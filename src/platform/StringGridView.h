@@ -113,11 +113,14 @@ private:
     void gridAboutToReset() override {}
     void gridReset() override {}
     void gridLayoutChanged() override { applyLayout(); }
+    void gridRowHeightChanged(int row) override;
     void gridSelectionChanged() override { showGridSelection(); }
     void gridDestroyed() override;
 
     // Rows are gone through only when their heights changed or the view started afresh.
     void applyLayout(bool allRows = false);
+    void applyRowHeights(int firstGridRow, int lastGridRow);
+    void applyRowHeight(int gridRow);
     void showGridSelection();
     void takeViewSelection();
 

@@ -1,9 +1,11 @@
 #include "shell/ListLines.h"
 
 #include <algorithm>
+#include <climits>
 
 #include "database/CommaText.h"
 #include "database/GridRows.h"
+#include "database/ListFile.h"
 #include "platform/StringGrid.h"
 
 namespace shell {
@@ -22,25 +24,56 @@ QString StripTelephoneFolder(const QString& fileName) {
     return fileName;
 }
 
+namespace {
+
+// Puts one line into the grid at `row`; false when the line is blank or has no key.
+bool putLine(platform::StringGrid& grid, int row, QStringView line, const ListColumns& columns) {
+    if (TrimmedField(line).isEmpty()) return false;
+    QStringList fields = SplitCommaText(line);
+    if (fields.size() > grid.colCount()) fields.resize(grid.colCount());
+    for (QString& field : fields)
+        if (field.isEmpty()) field = QStringLiteral(" ");
+    if (columns.fileName >= 0 && columns.fileName < fields.size())
+        fields[columns.fileName] = StripTelephoneFolder(fields[columns.fileName]);
+    if (columns.key >= fields.size() || TrimmedField(fields[columns.key]).isEmpty()) return false;
+    grid.setRowTexts(row, std::move(fields));
+    return true;
+}
+
+// Drops the rows beyond the last one put in; the grid keeps one data row.
+int finishFill(platform::StringGrid& grid, int target) {
+    grid.setRowCount(std::max(target, 2));
+    if (target == 1) grid.clearRow(1);
+    return target - 1;
+}
+
+}  // namespace
+
 int FillListGrid(platform::StringGrid& grid, QStringList&& lines, const ListColumns& columns) {
     const platform::StringGrid::UpdateScope scope(grid);
     grid.setRowCount(std::max<qsizetype>(lines.size(), 2));
     int target = 1;
     for (qsizetype i = 1; i < lines.size(); ++i) {
         const QString line = std::move(lines[i]);
-        if (TrimmedField(line).isEmpty()) continue;
-        QStringList fields = SplitCommaText(line);
-        if (fields.size() > grid.colCount()) fields.resize(grid.colCount());
-        for (QString& field : fields)
-            if (field.isEmpty()) field = QStringLiteral(" ");
-        if (columns.fileName >= 0 && columns.fileName < fields.size())
-            fields[columns.fileName] = StripTelephoneFolder(fields[columns.fileName]);
-        if (columns.key >= fields.size() || TrimmedField(fields[columns.key]).isEmpty()) continue;
-        grid.setRowTexts(target++, std::move(fields));
+        if (putLine(grid, target, line, columns)) ++target;
     }
-    grid.setRowCount(std::max(target, 2));
-    if (target == 1) grid.clearRow(1);
-    return target - 1;
+    return finishFill(grid, target);
+}
+
+int FillListGridFromFile(platform::StringGrid& grid, const QString& path,
+                         const ListColumns& columns) {
+    const qsizetype lines = CountListFileLines(path);
+    ListFileReader reader(path);
+    QString line;
+    if (lines < 2 || !reader.next(line)) return 0;  // the header line is not a row
+    const platform::StringGrid::UpdateScope scope(grid);
+    // The previous rows go before the new ones are read; the header stays.
+    grid.setRowCount(1);
+    grid.setRowCount(int(std::min<qsizetype>(lines, INT_MAX)));
+    int target = 1;
+    while (target < grid.rowCount() && reader.next(line))
+        if (putLine(grid, target, line, columns)) ++target;
+    return finishFill(grid, target);
 }
 
 }  // namespace shell

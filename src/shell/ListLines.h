@@ -28,5 +28,11 @@ QString StripTelephoneFolder(const QString& fileName);
 // pass; the grid keeps its header and at least one (empty) data row.
 // Answers the rows put in.
 int FillListGrid(platform::StringGrid& grid, QStringList&& lines, const ListColumns& columns);
+// The same from a list file, read a line at a time so that neither the file
+// nor its lines are ever held whole; the grid's previous rows are freed first.
+// A file of a header line only leaves the grid as it is and answers 0.
+// Throws ListFileError when the file cannot be opened.
+int FillListGridFromFile(platform::StringGrid& grid, const QString& path,
+                         const ListColumns& columns);
 
 }  // namespace shell

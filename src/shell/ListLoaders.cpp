@@ -31,15 +31,14 @@ struct ListSource {
     ListColumns columns;
 };
 
-// One pass: the file is read whole and its rows moved into the grid at once.
+// One pass: the file is read a line at a time straight into the grid's rows.
 // A file that cannot be read leaves the grid empty under its header.
 void showList(TfrmMain& window, const ListSource& source) {
     const QString path = window.CacheDir + source.file;
     if (!QFileInfo::exists(path)) source.write();
     (window.*source.setColumns)();
     if (source.columns.key < 0 || !QFileInfo::exists(path)) return;
-    QStringList lines = LoadListFile(path);
-    if (lines.size() > 1) FillListGrid(*window.sgList->grid(), std::move(lines), source.columns);
+    FillListGridFromFile(*window.sgList->grid(), path, source.columns);
 }
 
 // A caption's column in a record type's captions of the settings, in field order.

@@ -23,6 +23,21 @@ TEST_P(ListFileDecode, SplitsAtEveryLineEnd) {
     EXPECT_EQ(DecodeListFile(GetParam().bytes), GetParam().lines);
 }
 
+// The reader gives a file the lines a whole read gives, and counts them.
+TEST_P(ListFileDecode, ReadsTheSameLinesAPieceAtATime) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("Grp1.tmp");
+    ASSERT_TRUE(writeFileBytes(path, GetParam().bytes));
+    ListFileReader reader(path);
+    QStringList lines;
+    for (QString line; reader.next(line);) lines << line;
+    EXPECT_EQ(lines, GetParam().lines);
+    EXPECT_EQ(CountListFileLines(path), GetParam().lines.size());
+}
+
+// The reader takes the file in pieces of 64 KiB: lines and breaks across them.
+constexpr int kPiece = 64 * 1024;
+
 INSTANTIATE_TEST_SUITE_P(
     Bytes, ListFileDecode,
     ::testing::Values(DecodeCase{"empty", "", {}}, DecodeCase{"no_end", "a", {"a"}},
@@ -31,7 +46,19 @@ INSTANTIATE_TEST_SUITE_P(
                       DecodeCase{"empty_lines", "a\r\n\r\n\n", {"a", "", ""}},
                       DecodeCase{"lf_then_cr", "a\n\rb", {"a", "", "b"}},
                       DecodeCase{"only_break", "\r\n", {""}},
-                      DecodeCase{"gbk", "\xd5\xc5\xc8\xfd,1\r\n", {QStringLiteral("张三,1")}}),
+                      DecodeCase{"gbk", "\xd5\xc5\xc8\xfd,1\r\n", {QStringLiteral("张三,1")}},
+                      DecodeCase{"crlf_across_pieces",
+                                 QByteArray(kPiece - 1, 'x') + "\r\nb",
+                                 {QString(kPiece - 1, 'x'), "b"}},
+                      DecodeCase{"lone_cr_ends_a_piece",
+                                 QByteArray(kPiece - 1, 'x') + "\r\rb\r",
+                                 {QString(kPiece - 1, 'x'), "", "b"}},
+                      DecodeCase{"gbk_across_pieces",
+                                 QByteArray(kPiece - 1, 'x') + "\xd5\xc5\r\n",
+                                 {QString(kPiece - 1, 'x') + QStringLiteral("张")}},
+                      DecodeCase{"line_longer_than_two_pieces",
+                                 "a\n" + QByteArray(3 * kPiece, 'y') + "\nb",
+                                 {"a", QString(3 * kPiece, 'y'), "b"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ListFile, EncodesGbkWithCrLfAfterEveryLine) {
@@ -68,6 +95,8 @@ TEST(ListFile, FailuresRaiseListFileError) {
     const QString missingFolder = dir.filePath("no/such/Grp1.tmp");
     EXPECT_THROW(SaveListFile(missingFolder, {"h"}), ListFileError);
     EXPECT_THROW(LoadListFile(dir.filePath("missing.tmp")), ListFileError);
+    EXPECT_THROW(ListFileReader(dir.filePath("missing.tmp")), ListFileError);
+    EXPECT_EQ(CountListFileLines(dir.filePath("missing.tmp")), 0);
     try {
         LoadListFile(dir.filePath("missing.tmp"));
     } catch (const ListFileError& e) {

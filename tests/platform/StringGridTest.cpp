@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QMouseEvent>
+#include <functional>
 #include <memory>
 
 #include "platform/StringGrid.h"
@@ -124,6 +125,39 @@ TEST(StringGrid, InsertRemoveMoveAndSwapCarryWholeRows) {
     g.insertRow(9);
     EXPECT_EQ(g.rowCount(), 4);
 }
+
+// A row keeps its cells together: an edit of one cell leaves the others.
+struct CellEdit {
+    const char* name;
+    int col;
+    const char* text;
+    QStringList row;  // the whole row after the edit
+};
+
+void PrintTo(const CellEdit& e, std::ostream* os) {
+    *os << e.name;
+}
+
+class CellEdits : public ::testing::TestWithParam<CellEdit> {};
+
+TEST_P(CellEdits, LeaveTheOtherCellsOfTheRowAndOtherRows) {
+    StringGrid g(4, 3);
+    g.setRowTexts(1, {"aa", "bbb", "c", "dddd"});
+    g.setRowTexts(2, {"x", "y"});
+    g.setCell(GetParam().col, 1, QString::fromUtf8(GetParam().text));
+    EXPECT_EQ(g.rowTexts(1), GetParam().row);
+    EXPECT_EQ(g.rowTexts(2), QStringList({"x", "y", "", ""}));
+    g.setCell(GetParam().col, 1, g.cell(GetParam().col, 1) + "!");
+    EXPECT_EQ(g.cell(GetParam().col, 1), GetParam().row[GetParam().col] + "!");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, CellEdits,
+    ::testing::Values(CellEdit{"FirstGrows", 0, "aaaaa", {"aaaaa", "bbb", "c", "dddd"}},
+                      CellEdit{"MiddleShrinks", 1, "b", {"aa", "b", "c", "dddd"}},
+                      CellEdit{"MiddleEmptied", 2, "", {"aa", "bbb", "", "dddd"}},
+                      CellEdit{"LastReplaced", 3, "张三", {"aa", "bbb", "c", "张三"}}),
+    [](const ::testing::TestParamInfo<CellEdit>& info) { return std::string(info.param.name); });
 
 TEST(StringGrid, NegativeWidthHidesColumnAndHeightZeroOrLessHidesRow) {
     StringGrid g(4, 4);
@@ -384,6 +418,52 @@ TEST(StringGridView, SelectionFollowsTheGridBothWays) {
     click(v.viewport(), v.visualRect(v.model()->index(3, 0)).center(), Qt::ShiftModifier);
     EXPECT_EQ(g.selection().top, 1);
     EXPECT_EQ(g.selection().bottom, 4);
+    EXPECT_EQ(g.row(), 4);
+}
+
+// Hiding many rows one at a time, as each is a change of its own, or in one
+// update, the view ends up showing what the grid says.
+class HidingManyRows : public ::testing::TestWithParam<bool> {};
+
+TEST_P(HidingManyRows, TheViewShowsTheGridsRows) {
+    ShownGrid shown(40);
+    StringGrid& g = shown.g;
+    const auto apply = [&](const std::function<void()>& change) {
+        if (!GetParam()) return change();
+        const StringGrid::UpdateScope scope(g);
+        change();
+    };
+    apply([&] {
+        for (int r = 1; r < 40; r += 2) g.setRowHeight(r, 0);
+        g.setRowHeight(4, 40);
+    });
+    for (int r = 1; r < 40; ++r) EXPECT_EQ(shown.v.isRowHidden(r - 1), r % 2 == 1) << r;
+    EXPECT_EQ(shown.v.rowHeight(3), 40);
+    apply([&] {
+        for (int r = 1; r < 40; r += 2) g.setRowHeight(r, g.defaultRowHeight());
+        g.setRowHeight(4, g.defaultRowHeight());
+    });
+    for (int r = 1; r < 40; ++r) EXPECT_FALSE(shown.v.isRowHidden(r - 1)) << r;
+    EXPECT_EQ(shown.v.rowHeight(3), g.defaultRowHeight()) << "back to the default height";
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, HidingManyRows, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "InOneUpdate" : "OneAtATime");
+                         });
+
+TEST(StringGridView, ASelectedBlockEndsAtItsShownRows) {
+    ShownGrid shown(10);
+    StringGrid& g = shown.g;
+    g.setRowHeight(2, 0);
+    g.setRowHeight(6, 0);
+    // View rows 1..5 are grid rows 2..6, whose first and last are hidden.
+    const QItemSelection block(shown.v.model()->index(1, 0), shown.v.model()->index(5, 2));
+    shown.v.selectionModel()->setCurrentIndex(shown.v.model()->index(3, 0),
+                                              QItemSelectionModel::NoUpdate);
+    shown.v.selectionModel()->select(block, QItemSelectionModel::ClearAndSelect);
+    EXPECT_EQ(g.selection().top, 3);
+    EXPECT_EQ(g.selection().bottom, 5);
     EXPECT_EQ(g.row(), 4);
 }
 

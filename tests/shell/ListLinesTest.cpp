@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QTemporaryDir>
+
+#include "database/ListFile.h"
 #include "platform/StringGrid.h"
 #include "shell/ListLines.h"
 
@@ -26,6 +29,27 @@ TEST_P(FillListGridCases, PutsTheAcceptedLinesInOrder) {
     platform::StringGrid grid(c.columns, 2);
     grid.setCell(0, 0, "header");
     FillListGrid(grid, QStringList(c.lines), c.keys);
+    QStringList rows;
+    for (int r = 1; r < grid.rowCount(); ++r) rows << grid.rowTexts(r).join('|');
+    EXPECT_EQ(rows, c.rows);
+    EXPECT_EQ(grid.cell(0, 0), "header");
+}
+
+// The same lines read from their list file into a grid that shows an earlier,
+// longer list: none of its rows stay.
+TEST_P(FillListGridCases, TheSameFromItsFile) {
+    const FillCase& c = GetParam();
+    QTemporaryDir dir;
+    const QString path = dir.filePath("Grp1.tmp");
+    SaveListFile(path, c.lines);
+    platform::StringGrid grid(c.columns, 2);
+    grid.setCell(0, 0, "header");
+    const bool headerOnly = c.lines.size() < 2;
+    if (!headerOnly) {
+        grid.setRowCount(40);
+        for (int r = 1; r < 40; ++r) grid.setCell(0, r, "earlier");
+    }
+    FillListGridFromFile(grid, path, c.keys);
     QStringList rows;
     for (int r = 1; r < grid.rowCount(); ++r) rows << grid.rowTexts(r).join('|');
     EXPECT_EQ(rows, c.rows);
@@ -62,6 +86,15 @@ INSTANTIATE_TEST_SUITE_P(
                  {0, 1},
                  {"1|a.spx| ", "2| |"}}),
     [](const ::testing::TestParamInfo<FillCase>& info) { return std::string(info.param.name); });
+
+TEST(FillListGridFromFile, AFileThatCannotBeOpenedRaisesAndLeavesTheGrid) {
+    QTemporaryDir dir;
+    platform::StringGrid grid(2, 3);
+    grid.setCell(0, 2, "kept");
+    EXPECT_THROW(FillListGridFromFile(grid, dir.filePath("missing.tmp"), {0}), ListFileError);
+    EXPECT_EQ(grid.rowCount(), 3);
+    EXPECT_EQ(grid.cell(0, 2), "kept");
+}
 
 TEST(TelephoneFolder, OnlyALeadingFolderIsRemoved) {
     EXPECT_EQ(StripTelephoneFolder("/mnt/mmc/record/x.spx"), "x.spx");
