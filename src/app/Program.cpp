@@ -1,6 +1,7 @@
 #include "app/Program.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QFileInfo>
 #include <QLibraryInfo>
 #include <QTranslator>
@@ -12,7 +13,43 @@
 #include "platform/SingleInstance.h"
 #include "shell/EventGuard.h"
 #include "shell/StartUp.h"
+#include "shell/UnitLogin.h"
 #include "shell/UnitMain.h"
+
+namespace {
+
+// For measuring start-up (bench/StartUpBench.cpp): with TC_EXIT_AT_LOGIN_PAINT
+// set in the environment, the program prints "login painted" on its standard
+// output once the login window has painted for the first time, and ends.
+class LoginPaintProbe : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint && !seen_) {
+            seen_ = true;
+            // Queued, so it runs once this paint has been finished.
+            QMetaObject::invokeMethod(
+                this,
+                [] {
+                    std::puts("login painted");
+                    std::fflush(stdout);
+                    QCoreApplication::exit(0);
+                },
+                Qt::QueuedConnection);
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    bool seen_ = false;
+};
+
+void probeLoginPaint() {
+    if (qEnvironmentVariableIsEmpty("TC_EXIT_AT_LOGIN_PAINT") || !frmLogin) return;
+    frmLogin->installEventFilter(new LoginPaintProbe(frmLogin));
+}
+
+}  // namespace
 
 int RunProgram(const QStringList& arguments, const QString& guardFolder) {
     const platform::SingleInstanceGuard guard(QString::fromLatin1(kInstanceGuardName), guardFolder);
@@ -27,6 +64,7 @@ int RunProgram(const QStringList& arguments, const QString& guardFolder) {
         QApplication::setApplicationName(QString());
         QApplication::setApplicationName(StartUpTitle());
         CreateWindowSet();
+        probeLoginPaint();
         // The task bar shows the main window's title: the application title
         // until an activation of the main window names the user.
         frmMain->setWindowTitle(QApplication::applicationName());

@@ -182,6 +182,28 @@ TEST_P(LeavingTheFirstLogin, EndsTheProcessAtOnceWithStatusZero) {
 INSTANTIATE_TEST_SUITE_P(Ways, LeavingTheFirstLogin, ::testing::Values("cancel", "close", "escape"),
                          [](const auto& info) { return std::string(info.param); });
 
+// The start-up measurement's switch: the real program, started as a user
+// would, says when its login window has painted and ends on its own.
+TEST(StartUpMeasurement, TheProgramSaysWhenTheLoginWindowHasPaintedAndEnds) {
+    QTemporaryDir folder;
+    QTemporaryDir runtime;
+    const QString program = folder.filePath("telcompanion");
+    ASSERT_TRUE(QFile::copy(QStringLiteral(TC_PROGRAM), program));
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("XDG_RUNTIME_DIR", runtime.path());
+    env.insert("TC_EXIT_AT_LOGIN_PAINT", "1");
+    child.setProcessEnvironment(env);
+    child.start(program);
+    const bool painted = waitForLine(child, "login painted", 20000);
+    const bool ended = painted && child.waitForFinished(5000);
+    endChild(child);
+    ASSERT_TRUE(painted) << "the login window never painted";
+    EXPECT_TRUE(ended) << "the program did not end after the paint";
+    EXPECT_EQ(child.exitCode(), 0);
+}
+
 // The real program file, alone in a folder: "--help" says how to start it and
 // ends without starting anything (nothing is written beside it).
 TEST(ProgramHelp, PrintsTheCommandLineAndStartsNothing) {
