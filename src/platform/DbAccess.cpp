@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
+#include <charconv>
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
@@ -345,17 +346,16 @@ void DbClose(int handle) {
     connections().erase(it);
 }
 
-// A result table lives in two allocations: the cell pointers, after a slot
-// that holds the block of texts they point at, and that block. Both grow in
-// place while the rows are read (a large block is moved by the system
-// rather than copied), so that large results are neither copied nor
-// allocated per cell.
+// A result table: the cell pointers, after a slot that holds the last of
+// the blocks of texts they point at; each block begins with a pointer to
+// the block before it. Texts are written once where they stay, so large
+// results are neither copied as they grow nor allocated per cell.
 class ResultBuilder {
 public:
     ResultBuilder() = default;
     ~ResultBuilder() {
         std::free(cells_);
-        std::free(texts_);
+        freeTexts(texts_);
     }
     ResultBuilder(const ResultBuilder&) = delete;
     ResultBuilder& operator=(const ResultBuilder&) = delete;
@@ -367,15 +367,15 @@ public:
         const int n = sqlite3_column_count(stmt);
         if (rows_ == 0) {
             cols_ = n;
-            for (int c = 0; c < n; ++c)
-                if (!add(sqlite3_column_name(stmt, c), -1)) return false;
+            for (int c = 0; c < n; ++c) {
+                const char* name = sqlite3_column_name(stmt, c);
+                if (!add(name, name ? std::strlen(name) : 0)) return false;
+            }
         } else if (n != cols_) {
             return false;
         }
-        for (int c = 0; c < n; ++c) {
-            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, c));
-            if (!add(text, text ? sqlite3_column_bytes(stmt, c) : 0)) return false;
-        }
+        for (int c = 0; c < n; ++c)
+            if (!addCell(stmt, c)) return false;
         ++rows_;
         return true;
     }
@@ -383,61 +383,92 @@ public:
     int cols() const { return rows_ ? cols_ : 0; }
     // The table, handed over to the caller; null when memory ran out.
     char** finish() {
-        if (!grow(cells_, cellCapacity_, sizeof(char*), 1) || !grow(texts_, textCapacity_, 1, 1))
-            return nullptr;
-        // Until now a cell held its text's offset + 1, or 0 for NULL.
-        for (size_t i = 1; i <= cellCount_; ++i) {
-            const auto offset = reinterpret_cast<std::uintptr_t>(cells_[i]);
-            cells_[i] = offset ? texts_ + (offset - 1) : nullptr;
-        }
+        if (!reserveCells(1)) return nullptr;
         cells_[0] = texts_;
         char** table = cells_ + 1;
         cells_ = nullptr;
         texts_ = nullptr;
         return table;
     }
+    // Frees the blocks of texts, from the last one back.
+    static void freeTexts(char* last) {
+        while (last) {
+            char* before = nullptr;
+            std::memcpy(&before, last, sizeof before);
+            std::free(last);
+            last = before;
+        }
+    }
 
 private:
-    // Makes room for `needed` items of `size` bytes, at least doubling.
-    template <typename T>
-    static bool grow(T*& block, size_t& capacity, size_t size, size_t needed) {
-        if (needed <= capacity && block) return true;
-        size_t wanted = std::max<size_t>(capacity ? capacity * 2 : 4096, needed);
-        T* larger = static_cast<T*>(std::realloc(block, wanted * size));
+    static constexpr size_t kFirstBlock = 4096;
+    static constexpr size_t kLargestBlock = size_t(1) << 20;
+
+    // A whole number is written out here, as the library would write it,
+    // without the library converting and keeping a copy of it first.
+    bool addCell(sqlite3_stmt* stmt, int col) {
+        if (sqlite3_column_type(stmt, col) == SQLITE_INTEGER) {
+            char digits[24];
+            const char* end =
+                std::to_chars(digits, digits + sizeof digits, sqlite3_column_int64(stmt, col)).ptr;
+            return add(digits, size_t(end - digits));
+        }
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, col));
+        return add(text, text ? size_t(sqlite3_column_bytes(stmt, col)) : 0);
+    }
+    bool reserveCells(size_t needed) {
+        if (cells_ && needed <= cellCapacity_) return true;
+        const size_t wanted = std::max<size_t>(cellCapacity_ ? cellCapacity_ * 2 : 1024, needed);
+        auto* larger = static_cast<char**>(std::realloc(cells_, wanted * sizeof(char*)));
         if (!larger) return false;
-        block = larger;
-        capacity = wanted;
+        cells_ = larger;
+        cellCapacity_ = wanted;
         return true;
     }
-    // A null text is an SQL NULL; length -1 measures the text.
-    bool add(const char* text, int length) {
-        if (!grow(cells_, cellCapacity_, sizeof(char*), cellCount_ + 2)) return false;
+    // Room for size bytes of texts; null when memory ran out.
+    char* textRoom(size_t size) {
+        if (!texts_ || textUsed_ + size > textSize_) {
+            const size_t wanted = std::max(std::min(textSize_ * 2, kLargestBlock), kFirstBlock);
+            const size_t block = std::max(wanted, size + sizeof(char*));
+            char* fresh = static_cast<char*>(std::malloc(block));
+            if (!fresh) return nullptr;
+            std::memcpy(fresh, &texts_, sizeof texts_);
+            texts_ = fresh;
+            textUsed_ = sizeof(char*);
+            textSize_ = block;
+        }
+        char* room = texts_ + textUsed_;
+        textUsed_ += size;
+        return room;
+    }
+    // A null text is an SQL NULL.
+    bool add(const char* text, size_t size) {
+        if (!reserveCells(cellCount_ + 2)) return false;
         ++cellCount_;  // the slot before the table stays free
         if (!text) {
             cells_[cellCount_] = nullptr;
             return true;
         }
-        const size_t size = length < 0 ? std::strlen(text) : size_t(length);
-        if (!grow(texts_, textCapacity_, 1, textSize_ + size + 1)) return false;
-        std::memcpy(texts_ + textSize_, text, size);
-        texts_[textSize_ + size] = '\0';
-        cells_[cellCount_] = reinterpret_cast<char*>(std::uintptr_t(textSize_ + 1));
-        textSize_ += size + 1;
+        char* room = textRoom(size + 1);
+        if (!room) return false;
+        std::memcpy(room, text, size);
+        room[size] = '\0';
+        cells_[cellCount_] = room;
         return true;
     }
     char** cells_ = nullptr;
     size_t cellCount_ = 0;
     size_t cellCapacity_ = 0;
-    char* texts_ = nullptr;
+    char* texts_ = nullptr;  // the block being filled
+    size_t textUsed_ = 0;
     size_t textSize_ = 0;
-    size_t textCapacity_ = 0;
     int rows_ = 0;
     int cols_ = 0;
 };
 
 void FreeResult(char** table) {
     if (!table) return;
-    std::free(table[-1]);
+    ResultBuilder::freeTexts(table[-1]);
     std::free(table - 1);
 }
 

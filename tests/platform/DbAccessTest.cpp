@@ -208,6 +208,34 @@ TEST_F(AccessLibrary, QueryGathersTheRowsOfEveryStatement) {
               std::vector<std::string>{longText});
 }
 
+// A result spanning many blocks of texts, with a text longer than any block,
+// whole numbers at both ends of their range, reals, blobs and NULLs, reads
+// cell for cell as the library's own table function gives it.
+TEST_F(AccessLibrary, LargeResultReadsAsTheLibrarysOwnTable) {
+    const char* const sql =
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 40000) "
+        "SELECT i, -i * 1000000000007, i / 7.0, CASE WHEN i % 5 = 0 THEN NULL ELSE '文' || i END, "
+        "x'41420043' FROM n UNION ALL SELECT 9223372036854775807, -9223372036854775808, 1e300, "
+        "replace(hex(zeroblob(1500000)), '0', 'y'), ''";
+    int rows = 0;
+    const std::vector<std::string> cells = select(sql, &rows);
+    sqlite3* own = nullptr;
+    ASSERT_EQ(sqlite3_open(":memory:", &own), SQLITE_OK);
+    char** expected = nullptr;
+    int expectedRows = 0, cols = 0;
+    ASSERT_EQ(sqlite3_get_table(own, sql, &expected, &expectedRows, &cols, nullptr), SQLITE_OK);
+    ASSERT_EQ(rows, expectedRows);
+    ASSERT_EQ(cells.size(), size_t(rows) * cols);
+    int differing = 0;
+    for (size_t i = 0; i < cells.size(); ++i)
+        differing += cells[i] != (expected[cols + i] ? expected[cols + i] : "<null>");
+    EXPECT_EQ(differing, 0);
+    EXPECT_EQ(cells.back().size(), 0u);
+    EXPECT_EQ(cells[cells.size() - 2].size(), 3000000u);
+    sqlite3_free_table(expected);
+    sqlite3_close(own);
+}
+
 TEST_F(AccessLibrary, RecordsByValueGivesEveryRowInOrderForNull) {
     exec(
         "INSERT INTO GrpResource VALUES (1,'b',0,2,0); INSERT INTO GrpResource VALUES "
