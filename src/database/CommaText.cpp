@@ -90,7 +90,12 @@ QString BareField(QStringView value) {
 }
 
 QString JoinCommaText(const QStringList& cells) {
+    // Room for the cells and their commas, so the line grows once, not once
+    // a cell; only quoted cells can outgrow it.
+    qsizetype size = cells.size();
+    for (const QString& cell : cells) size += cell.size();
     QString line;
+    line.reserve(size);
     AppendCommaText(line, cells);
     return line;
 }
