@@ -72,18 +72,50 @@ void BM_ReceivePacedAtLineRate(benchmark::State& state) {
 }
 BENCHMARK(BM_ReceivePacedAtLineRate)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
-// Runs the worker to its end; answers its seconds, or -1 when it failed.
-double secondsOfWorker(TransferWorker* worker) {
+// Where the time of the runs went, summed over the iterations: the worker's
+// start until its first frame had crossed the line (thread, files, port,
+// first command), its last frame's arrival until the worker had ended, and
+// the bytes the line carried both ways, the protocol's own included.
+struct LineUse {
+    double seconds = 0;
+    double startSeconds = 0;
+    double endSeconds = 0;
+    qint64 lineBytes = 0;
+};
+
+// Runs the worker to its end; adds its run to use and answers its seconds,
+// or -1 when it failed.
+double secondsOfWorker(TransferWorker* worker, const SimulatedTelephone& phone, LineUse& use) {
+    using Clock = std::chrono::steady_clock;
+    const auto seconds = [](Clock::duration d) { return std::chrono::duration<double>(d).count(); };
     WorkerProbe probe(worker);
-    const auto began = std::chrono::steady_clock::now();
+    const qsizetype framesBefore = phone.framesReceived().size();
+    const qint64 bytesBefore = phone.lineBytes();
+    const auto began = Clock::now();
     probe.start();
     if (!probe.waitDone(600000) || probe.outcome != TransferWorker::Outcome::Completed) return -1;
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+    const auto ended = Clock::now();
+    const QList<SimulatedTelephone::ReceivedFrame> frames = phone.framesReceived();
+    if (frames.size() > framesBefore) {
+        use.startSeconds += seconds(frames[framesBefore].at - began);
+        use.endSeconds += seconds(ended - frames.back().at);
+    }
+    use.lineBytes += phone.lineBytes() - bytesBefore;
+    use.seconds += seconds(ended - began);
+    return seconds(ended - began);
 }
 
-void reportLineShare(benchmark::State& state, double bytes, double seconds) {
-    state.counters["KB/s"] = bytes / seconds / 1e3;
-    state.counters["line_rate_fraction"] = bytes / seconds / kLineBytesPerSecond;
+// "line_rate_fraction": the payload over the time, against the line rate;
+// "line_busy_fraction": every byte either way over the time, against the
+// line rate (1.0: the line never stood idle between the two sides' turns).
+void reportLineShare(benchmark::State& state, double bytes, const LineUse& use) {
+    const double runs = double(state.iterations());
+    state.counters["KB/s"] = bytes / use.seconds / 1e3;
+    state.counters["line_rate_fraction"] = bytes / use.seconds / kLineBytesPerSecond;
+    state.counters["line_busy_fraction"] =
+        double(use.lineBytes) / use.seconds / kLineBytesPerSecond;
+    state.counters["start_ms"] = 1e3 * use.startSeconds / runs;
+    state.counters["end_ms"] = 1e3 * use.endSeconds / runs;
 }
 
 // Frames source into dir/Rec.bin as the window does before a send.
@@ -100,16 +132,15 @@ void BM_SendPackagePacedBothWays(benchmark::State& state) {
     const QByteArray source = randomData(60 * 1000);
     SimulatedTelephone phone;
     phone.setPacing(int(kLineBytesPerSecond));
-    double seconds = 0;
+    LineUse use;
     for (auto _ : state) {
         QTemporaryDir dir;
         if (!writePackage(dir, source)) state.SkipWithError("package not written");
-        const double s = secondsOfWorker(new thdSend(dir.path(), phone.portPath()));
+        const double s = secondsOfWorker(new thdSend(dir.path(), phone.portPath()), phone, use);
         if (s < 0 || phone.uploadedData() != source) state.SkipWithError("package not sent whole");
-        seconds += s;
         state.SetIterationTime(s);
     }
-    reportLineShare(state, double(source.size()) * state.iterations(), seconds);
+    reportLineShare(state, double(source.size()) * state.iterations(), use);
 }
 BENCHMARK(BM_SendPackagePacedBothWays)
     ->Unit(benchmark::kMillisecond)
@@ -130,7 +161,7 @@ void BM_FetchRecordingsPacedBothWays(benchmark::State& state) {
         list += platform::toAnsi(remote) + "\r\n";
     }
     std::atomic<bool> usb{true};
-    double seconds = 0;
+    LineUse use;
     for (auto _ : state) {
         QTemporaryDir dir;
         QDir().mkpath(dir.filePath("Temp"));
@@ -138,13 +169,14 @@ void BM_FetchRecordingsPacedBothWays(benchmark::State& state) {
         if (!lst.open(QIODevice::WriteOnly) || lst.write(list) != list.size())
             state.SkipWithError("record list not written");
         lst.close();
-        const double s = secondsOfWorker(new RecieveRecord(
-            dir.filePath("record"), dir.filePath("Temp"), phone.portPath(), count, usb));
+        const double s =
+            secondsOfWorker(new RecieveRecord(dir.filePath("record"), dir.filePath("Temp"),
+                                              phone.portPath(), count, usb),
+                            phone, use);
         if (s < 0) state.SkipWithError("recordings not fetched");
-        seconds += s;
         state.SetIterationTime(s);
     }
-    reportLineShare(state, double(bytes.size()) * count * state.iterations(), seconds);
+    reportLineShare(state, double(bytes.size()) * count * state.iterations(), use);
 }
 BENCHMARK(BM_FetchRecordingsPacedBothWays)
     ->Args({60, 1000})

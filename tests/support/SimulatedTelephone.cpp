@@ -206,6 +206,7 @@ void SimulatedTelephone::run() {
         if (::poll(&p, 1, 5) <= 0) continue;
         ssize_t n = ::read(master_, bytes, sizeof bytes);
         if (n > 0) {
+            lineBytes_ += n;
             waitForInboundLine(n);
             std::lock_guard lock(mutex_);
             handleBytes(bytes, int(n));
@@ -463,6 +464,7 @@ void SimulatedTelephone::writeAll(const QByteArray& bytes) {
         ssize_t n = ::write(master_, bytes.constData() + done, size_t(want));
         if (n > 0) {
             done += n;
+            lineBytes_ += n;
         } else if (n < 0 && errno != EAGAIN && errno != EINTR) {
             return;
         } else {

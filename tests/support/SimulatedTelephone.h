@@ -68,6 +68,9 @@ public:
     int stopsReceived() const;
     int blocksSent() const;
     bool hasHungUp() const { return hungUp_.load(); }
+    // Bytes the line has carried so far, both ways: what the telephone wrote
+    // and what it read.
+    qint64 lineBytes() const { return lineBytes_.load(); }
 
     // Waits until the condition holds or the time is up; answers the condition.
     bool waitUntil(const std::function<bool()>& condition, int timeoutMs) const;
@@ -113,6 +116,7 @@ private:
     std::atomic<bool> quit_{false};
     std::atomic<bool> hungUp_{false};
     std::atomic<bool> hangUpRequested_{false};
+    std::atomic<qint64> lineBytes_{0};
 
     mutable std::mutex mutex_;
     QByteArray database_;
