@@ -38,14 +38,15 @@ void BM_FillAbbreviations(benchmark::State& state) {
         });
         BareDb baseline(bare);
         const double updated = secondsOf([&] {
-            baseline.exec("BEGIN; UPDATE BusinessCard SET BC_Abbreviate = substr(BC_Name, 1, 2) "
-                          "WHERE BC_Abbreviate IS NULL OR BC_Abbreviate = ''; COMMIT;");
+            baseline.exec(
+                "BEGIN; UPDATE BusinessCard SET BC_Abbreviate = substr(BC_Name, 1, 2) "
+                "WHERE BC_Abbreviate IS NULL OR BC_Abbreviate = ''; COMMIT;");
         });
         pair.add(state, filled, updated);
     }
     pair.report(state);
 }
-BENCHMARK(BM_FillAbbreviations)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FillAbbreviations)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

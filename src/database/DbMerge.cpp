@@ -492,11 +492,11 @@ int TDBManage::FillAbbreviations(const QString& table, const QString& nameColumn
     int withoutInitials = 0;
     for (int row = 1; row <= found.rows(); ++row) {
         if (row % kRowsBetweenMessages == 1) QCoreApplication::processEvents();
-        withoutInitials += found.bytes(row, 2) == "1";
+        withoutInitials += qstrcmp(found.cell(row, 2), "1") == 0;
         if (found.isNullValue(row, 1) || !UpdateRecordEx) continue;
         char initials[kPinyinInitialsMaxBytes + 1] = {};
-        const QByteArray cut = found.bytes(row, 1).left(kPinyinInitialsMaxBytes);
-        std::memcpy(initials, cut.constData(), size_t(cut.size()));
+        const char* name = found.cell(row, 1);
+        std::memcpy(initials, name, qstrnlen(name, kPinyinInitialsMaxBytes));
         PinyinInitials(initials);
         const char* const values[] = {found.cell(row, 0), initials};
         UpdateRecordEx(hDB, tableName.constData(), columns, values, 2);
