@@ -116,6 +116,7 @@ MemberListSaveResult saveRows(TDBApp& db, const TParamL& params, platform::Strin
     // savepoint of its own.
     TDBManage::ScopedTransaction transaction(db);
     std::vector<StoredRow> stored;
+    stored.reserve(std::size_t(grid.rowCount()));
     for (int r = 1; r < grid.rowCount(); ++r) {
         if (TrimmedField(grid.cell(ownerCol, r)) != ownerId) grid.setCell(ownerCol, r, ownerId);
         const QString oldStatus = grid.cell(statCol, r);
