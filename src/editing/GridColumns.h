@@ -36,6 +36,12 @@ public:
         for (const auto& c : columns_) r.*c.field = TrimmedField(grid.cell(c.col, row));
         return r;
     }
+    // The same from the row's cells read beforehand.
+    R record(const QStringList& cells) const {
+        R r;
+        for (const auto& c : columns_) r.*c.field = TrimmedField(cells.value(c.col));
+        return r;
+    }
 
 private:
     struct Column {

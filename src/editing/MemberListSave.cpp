@@ -1,5 +1,6 @@
 #include "editing/MemberListSave.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "core/ParamL.h"
@@ -84,11 +85,27 @@ QChar firstChar(const QString& text) {
     return text.isEmpty() ? QChar() : text.front();
 }
 
+// One row of the grid read once: its cells are kept beside the grid and
+// every edit goes to both, so the record and the cache-file line are made
+// from them without reading the grid's cells again.
+struct RowEdit {
+    RowEdit(platform::StringGrid& g, int r) : grid(g), row(r), cells(g.rowTexts(r)) {}
+    // As the grid answers: empty outside its columns, where writes go nowhere.
+    QString cell(int col) const { return cells.value(col); }
+    void put(int col, const QString& text) {
+        grid.setCell(col, row, text);
+        if (col >= 0 && col < cells.size()) cells[col] = text;
+    }
+    platform::StringGrid& grid;
+    const int row;
+    QStringList cells;
+};
+
 // An avatar number from 1 to 16 stays; anything else becomes "0".
-void normaliseAvatar(platform::StringGrid& grid, int col, int row) {
+void normaliseAvatar(RowEdit& edit, int col) {
     bool isNumber = false;
-    const int number = TrimmedField(grid.cell(col, row)).toInt(&isNumber, 10);
-    if (!isNumber || number < 1 || number > 16) grid.setCell(col, row, QStringLiteral("0"));
+    const int number = TrimmedView(edit.cell(col)).toInt(&isNumber, 10);
+    if (!isNumber || number < 1 || number > 16) edit.put(col, QStringLiteral("0"));
 }
 
 // A row stored in the open transaction, to be put back if the commit fails.
@@ -97,6 +114,26 @@ struct StoredRow {
     QString oldStatus;
     bool inserted;
 };
+
+// The cache file of the list: every row as the grid holds it after the save.
+// Rows read for the save bring their line along; the others are read now.
+void writeCacheFile(MemberListSaveResult& result, const platform::StringGrid& grid,
+                    std::vector<QString>& rowLines, const QString& cacheFile,
+                    const std::function<void()>& step) {
+    QStringList lines;
+    lines.reserve(grid.rowCount());
+    for (int r = 0; r < grid.rowCount(); ++r) {
+        QString& line = rowLines[std::size_t(r)];
+        lines.append(line.isNull() ? JoinCommaText(grid.rowTexts(r)) : std::move(line));
+        if (r > 0 && step) step();
+    }
+    try {
+        SaveListFile(cacheFile, lines);
+        result.fileWritten = true;
+    } catch (const ListFileError& e) {
+        result.fileError = e.message;
+    }
+}
 
 template <class R>
 MemberListSaveResult saveRows(TDBApp& db, const TParamL& params, platform::StringGrid& grid,
@@ -117,51 +154,45 @@ MemberListSaveResult saveRows(TDBApp& db, const TParamL& params, platform::Strin
     TDBManage::ScopedTransaction transaction(db);
     std::vector<StoredRow> stored;
     stored.reserve(std::size_t(grid.rowCount()));
+    std::vector<QString> rowLines(std::size_t(std::max(grid.rowCount(), 0)));
     for (int r = 1; r < grid.rowCount(); ++r) {
-        if (TrimmedField(grid.cell(ownerCol, r)) != ownerId) grid.setCell(ownerCol, r, ownerId);
-        const QString oldStatus = grid.cell(statCol, r);
+        RowEdit edit(grid, r);
+        if (TrimmedView(edit.cell(ownerCol)) != ownerId) edit.put(ownerCol, ownerId);
+        const QString oldStatus = edit.cell(statCol);
         const QChar digit = firstChar(oldStatus);
-        if (kind.onlyChanged && !StatusIsChanged(digit)) continue;
-        if (kind.order) grid.setCell(columns[kind.order], r, QString::number(r));
-        if (kind.icon) normaliseAvatar(grid, columns[kind.icon], r);
-        if (kind.name) {
-            const QString name = TrimmedField(grid.cell(columns[kind.name], r));
-            grid.setCell(columns[kind.pinyin], r, PinyinInitialsOfName(name));
+        if (kind.onlyChanged && !StatusIsChanged(digit)) {
+            rowLines[std::size_t(r)] = JoinCommaText(edit.cells);
+            continue;
         }
+        if (kind.order) edit.put(columns[kind.order], QString::number(r));
+        if (kind.icon) normaliseAvatar(edit, columns[kind.icon]);
+        if (kind.name)
+            edit.put(columns[kind.pinyin],
+                     PinyinInitialsOfName(TrimmedField(edit.cell(columns[kind.name]))));
         const QString sent = StatusChangedToSent(digit);
-        R record = columns.record(grid, r);
+        R record = columns.record(edit.cells);
         record.*kind.stat = sent;
         kind.fillFixed(record);
         const bool insert = (record.*kind.id).isEmpty();
         const int answer = insert ? (db.*kind.insert)(record) : (db.*kind.update)(record);
         if (answer == -1) {
             ++result.failedRows;
-            continue;
+        } else {
+            if (insert) edit.put(idCol, QString::number(answer));
+            edit.put(statCol, sent);
+            stored.push_back({r, oldStatus, insert});
         }
-        if (insert) grid.setCell(idCol, r, QString::number(answer));
-        grid.setCell(statCol, r, sent);
-        stored.push_back({r, oldStatus, insert});
+        rowLines[std::size_t(r)] = JoinCommaText(edit.cells);
     }
     if (transaction.IsOpen() && !transaction.Commit()) {
         for (const StoredRow& s : stored) {
             grid.setCell(statCol, s.row, s.oldStatus);
             if (s.inserted) grid.setCell(idCol, s.row, QString());
+            rowLines[std::size_t(s.row)] = QString();
         }
         result.failedRows += static_cast<int>(stored.size());
     }
-
-    QStringList lines;
-    lines.reserve(grid.rowCount());
-    for (int r = 0; r < grid.rowCount(); ++r) {
-        lines.append(JoinCommaText(grid.rowTexts(r)));
-        if (r > 0 && step) step();
-    }
-    try {
-        SaveListFile(cacheFile, lines);
-        result.fileWritten = true;
-    } catch (const ListFileError& e) {
-        result.fileError = e.message;
-    }
+    writeCacheFile(result, grid, rowLines, cacheFile, step);
     return result;
 }
 

@@ -1,6 +1,7 @@
 // Saving edited member lists (cards, staff, local information) into a real
 // user database and rewriting their cache files.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <QDir>
 #include <QFile>
@@ -264,6 +265,32 @@ TEST_F(MemberListSave, FailedRowsKeepTheirModifiedBitAndTheirLineAndTheSaveFails
     const QStringList lines = fileLines();
     ASSERT_EQ(lines.size(), 4);
     EXPECT_EQ(lines[2], JoinCommaText(grid.rowTexts(2)));
+}
+
+// Another connection in the middle of a read holds the file, so the commit
+// cannot take it: every row counts as failed and shows its old digit, in the
+// grid and in the cache file.
+TEST_F(MemberListSave, AFailedCommitPutsEveryRowBackInTheGridAndTheCacheFile) {
+    seed("INSERT INTO BusinessCard (BC_Id, Grp_Id, BC_Name) VALUES (10, 1, 'a')");
+    fillCards({cardRow("edited", "10", "2"), cardRow("new", "", "E")});
+    sqlite3* reader = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &reader), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(reader, "BEGIN; SELECT count(*) FROM BusinessCard;", nullptr, nullptr,
+                           nullptr),
+              SQLITE_OK);
+
+    const MemberListSaveResult result = save(MemberListKind::Cards);
+    sqlite3_exec(reader, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(reader);
+
+    EXPECT_EQ(result.failedRows, 2);
+    EXPECT_EQ(grid.cell(22, 1), "2");
+    EXPECT_EQ(grid.cell(22, 2), "E");
+    EXPECT_EQ(grid.cell(20, 2), "");
+    EXPECT_EQ(rows("SELECT BC_Name FROM BusinessCard"), QStringList{"a"});
+    const QStringList lines = fileLines();
+    ASSERT_EQ(lines.size(), 3);
+    for (int r = 1; r < 3; ++r) EXPECT_EQ(lines[r], JoinCommaText(grid.rowTexts(r))) << r;
 }
 
 TEST_F(MemberListSave, CaptionThatCannotBeLocatedChangesNothing) {
