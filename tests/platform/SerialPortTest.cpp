@@ -58,7 +58,9 @@ TEST_F(PseudoTerminal, ASecondOpenWhileInUseIsRefused) {
 // given up root. Each round writes a byte through the port and reads one back.
 TEST_F(PseudoTerminal, AnOrdinaryUserOpensTheLineAgainAfterClosingIt) {
     constexpr uid_t kNobody = 65534;
-    if (::geteuid() == 0) ASSERT_EQ(::chown(path_.toLocal8Bit().constData(), kNobody, kNobody), 0);
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::chown(path_.toLocal8Bit().constData(), kNobody, kNobody), 0);
+    }
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
