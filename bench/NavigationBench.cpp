@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "BenchWorkspace.h"
+#include "QtBenchmarkMain.h"
 #include "core/ParamL.h"
 #include "database/CommaText.h"
 #include "database/Dbmanage.h"
@@ -205,13 +206,10 @@ BENCHMARK(BM_ShowCallRecordList)->Unit(benchmark::kMillisecond)->Iterations(3);
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    workspace();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    workspace().window.reset();
-    frmMain = nullptr;
-    return 0;
+    return RunWidgetBenchmarks(
+        argc, argv, [] { workspace(); },
+        [] {
+            workspace().window.reset();
+            frmMain = nullptr;
+        });
 }

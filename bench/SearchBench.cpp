@@ -16,6 +16,7 @@
 #include <memory>
 
 #include "BenchWorkspace.h"
+#include "QtBenchmarkMain.h"
 #include "SideBySide.h"
 #include "core/ParamL.h"
 #include "database/Dbmanage.h"
@@ -119,12 +120,6 @@ BENCHMARK(BM_RecordSearch)
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    workspace();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    workspace().window.reset();
-    return 0;
+    return RunWidgetBenchmarks(
+        argc, argv, [] { workspace(); }, [] { workspace().window.reset(); });
 }
