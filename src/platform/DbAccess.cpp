@@ -325,7 +325,8 @@ int DbOpen(const char* fileName, int* handle) {
     const QFileInfo info(name);
     if (!info.isFile() || info.size() == 0) return -1;
     sqlite3* db = nullptr;
-    if (sqlite3_open_v2(QFile::encodeName(name).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) !=
+    if (sqlite3_open_v2(QFile::encodeName(name).constData(), &db,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) !=
             SQLITE_OK ||
         !readableDatabase(db) || InstallGbkLike(db) != SQLITE_OK) {
         sqlite3_close_v2(db);
