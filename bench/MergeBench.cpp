@@ -167,9 +167,8 @@ bool mergeFloor(const QString& user, const QString& received, int calls) {
                     "VRec_Status, VRec_Note FROM VoiceRecord ORDER BY CRec_Id, VRec_Id",
                     bytes,
                     [&](sqlite3_stmt* row) {
-                        return !isNew(row, 1) ||
-                               insertCopy(insertVoice, row, 7,
-                                          sqlite3_column_int64(row, 1) + calls);
+                        return !isNew(row, 1) || insertCopy(insertVoice, row, 7,
+                                                            sqlite3_column_int64(row, 1) + calls);
                     }) &&
            own.exec("COMMIT") && bytes > 0;
 }

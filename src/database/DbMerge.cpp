@@ -1,13 +1,17 @@
 // Copying tables between database files and merging received records into
 // the user database.
 #include <QCoreApplication>
-#include <QHash>
 #include <QScopeGuard>
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "database/Dbmanage.h"
@@ -77,7 +81,7 @@ bool isPlainWhole(const char* cell) {
 // Null for an SQL NULL.
 class NumberCell {
 public:
-    NumberCell(const DbResult& result, int row, int col) : text_(result.cell(row, col)) {
+    explicit NumberCell(const char* cell) : text_(cell) {
         if (!text_ || isPlainWhole(text_)) return;
         normal_ = normalNumber(QByteArray(text_));
         text_ = normal_.constData();
@@ -92,16 +96,14 @@ private:
 
 // A received cell as it is: only a null cell is an SQL NULL; a text that
 // reads "(NULL)" is that text.
-QByteArrayView textOrEmpty(const DbResult& result, int row, int col) {
-    const char* value = result.cell(row, col);
-    return value ? QByteArrayView(value) : QByteArrayView("");
+QByteArrayView textOrEmpty(const char* cell) {
+    return cell ? QByteArrayView(cell) : QByteArrayView("");
 }
 
 // A cell handed back to the library as it is (an SQL NULL stays NULL), or
 // the empty text for an SQL NULL where an empty value is stored instead.
-const char* cellOrEmpty(const DbResult& result, int row, int col) {
-    const char* value = result.cell(row, col);
-    return value ? value : "";
+const char* cellOrEmpty(const char* cell) {
+    return cell ? cell : "";
 }
 
 // A text literal of exactly these bytes, also where they are no GBK text and
@@ -121,9 +123,9 @@ public:
         key_.clear();
         return *this;
     }
-    RowKey& number(const DbResult& result, int row, int col) {
+    RowKey& number(const char* cell) {
         key_ += 'I';
-        return text(NumberCell(result, row, col).get());
+        return text(NumberCell(cell).get());
     }
     RowKey& text(const char* value) {
         if (!value) {
@@ -143,43 +145,84 @@ private:
     std::string key_;
 };
 
-// Row keys and what is known of each: the table is sized for the rows at
-// hand, and the keys are kept in large blocks rather than one allocation
-// each. Values are found by the whole key, so two keys of equal hash stay
-// two entries.
+// Row keys and what is known of each: an open-addressed table of entries
+// that keep their key's hash, sized for the rows at hand, with the keys
+// kept in large blocks rather than one allocation each. Values are found by
+// the whole key, so two keys of equal hash stay two entries.
 template <typename Value>
 class KeyTable {
 public:
-    explicit KeyTable(qsizetype expected) { map_.reserve(expected); }
+    explicit KeyTable(qsizetype expected) {
+        entries_.reserve(size_t(expected));
+        size_t capacity = 16;
+        while (capacity < 2 * size_t(expected)) capacity *= 2;
+        slots_.assign(capacity, 0);
+    }
     KeyTable(const KeyTable&) = delete;
     KeyTable& operator=(const KeyTable&) = delete;
     // The value under key; null when the key is new. Valid until the next
     // insert.
     Value* find(QByteArrayView key) {
-        const auto found = map_.find(key);
-        return found == map_.end() ? nullptr : &*found;
+        const size_t hash = hashOf(key);
+        const uint32_t* slot = slotOf(key, hash);
+        return *slot ? &entries_[*slot - 1].value : nullptr;
     }
     // Adds key with value unless it is known; answers the value under key.
     Value& insert(QByteArrayView key, const Value& value) {
-        if (Value* known = find(key)) return *known;
-        return *map_.insert(keep(key), value);
+        const size_t hash = hashOf(key);
+        uint32_t* slot = slotOf(key, hash);
+        if (*slot) return entries_[*slot - 1].value;
+        entries_.push_back({hash, keep(key), value});
+        *slot = uint32_t(entries_.size());
+        if (2 * entries_.size() > slots_.size()) grow();
+        return entries_.back().value;
+    }
+    // A copy of bytes that lives as long as the table.
+    QByteArrayView keep(QByteArrayView bytes) {
+        if (blocks_.empty() || room_ < bytes.size()) {
+            room_ = std::max(kBlockBytes, bytes.size());
+            blocks_.push_back(std::make_unique<char[]>(size_t(room_)));
+            next_ = blocks_.back().get();
+        }
+        if (!bytes.isEmpty()) std::memcpy(next_, bytes.data(), size_t(bytes.size()));
+        const QByteArrayView kept(next_, bytes.size());
+        next_ += bytes.size();
+        room_ -= bytes.size();
+        return kept;
     }
 
 private:
     static constexpr qsizetype kBlockBytes = 1 << 20;
-    QByteArrayView keep(QByteArrayView key) {
-        if (blocks_.empty() || room_ < key.size()) {
-            room_ = std::max(kBlockBytes, key.size());
-            blocks_.push_back(std::make_unique<char[]>(size_t(room_)));
-            next_ = blocks_.back().get();
-        }
-        std::memcpy(next_, key.data(), size_t(key.size()));
-        const QByteArrayView kept(next_, key.size());
-        next_ += key.size();
-        room_ -= key.size();
-        return kept;
+    struct Entry {
+        size_t hash;
+        QByteArrayView key;
+        Value value;
+    };
+    static size_t hashOf(QByteArrayView key) {
+        return std::hash<std::string_view>()(std::string_view(key.data(), size_t(key.size())));
     }
-    QHash<QByteArrayView, Value> map_;
+    // The slot holding key, or the empty slot where it would go.
+    uint32_t* slotOf(QByteArrayView key, size_t hash) {
+        const size_t mask = slots_.size() - 1;
+        for (size_t at = hash & mask;; at = (at + 1) & mask) {
+            uint32_t& slot = slots_[at];
+            if (!slot) return &slot;
+            const Entry& entry = entries_[slot - 1];
+            if (entry.hash == hash && entry.key == key) return &slot;
+        }
+    }
+    void grow() {
+        std::vector<uint32_t> larger(slots_.size() * 2, 0);
+        const size_t mask = larger.size() - 1;
+        for (uint32_t index = 1; index <= entries_.size(); ++index) {
+            size_t at = entries_[index - 1].hash & mask;
+            while (larger[at]) at = (at + 1) & mask;
+            larger[at] = index;
+        }
+        slots_.swap(larger);
+    }
+    std::vector<uint32_t> slots_;  // entry number + 1; 0 is an empty slot
+    std::vector<Entry> entries_;
     std::vector<std::unique_ptr<char[]>> blocks_;
     char* next_ = nullptr;
     qsizetype room_ = 0;
@@ -206,22 +249,23 @@ const char* const kOwnCallsSql =
     "SELECT CRec_Id, CRec_Dir, CRec_RecFile, CRec_Name, CRec_Phone, CRec_CallDate, "
     "CRec_CallSeconds, NULL, CRec_Status FROM CallRecord ORDER BY CRec_Id";
 
-bool flagSet(const DbResult& result, int row, int col) {
-    return NumberCell(result, row, col).is("1");
+// One row of a query, its cells in the order of the query's columns.
+using Row = TDBManage::RowCells;
+
+bool flagSet(const char* cell) {
+    return NumberCell(cell).is("1");
 }
 
 // A received call's name and phone are matched with NULL read as empty.
-void callKey(RowKey& key, const DbResult& calls, int row, bool nullTextAsEmpty) {
-    auto personal = [&](int col) {
-        return nullTextAsEmpty ? cellOrEmpty(calls, row, col) : calls.cell(row, col);
-    };
+void callKey(RowKey& key, Row call, bool nullTextAsEmpty) {
+    auto personal = [&](int col) { return nullTextAsEmpty ? cellOrEmpty(call[col]) : call[col]; };
     key.start()
-        .number(calls, row, kCallDir)
-        .number(calls, row, kCallSeconds)
-        .number(calls, row, kCallStatus)
+        .number(call[kCallDir])
+        .number(call[kCallSeconds])
+        .number(call[kCallStatus])
         .text(personal(kCallName))
         .text(personal(kCallPhone))
-        .text(calls.cell(row, kCallDate));
+        .text(call[kCallDate]);
 }
 
 enum VoiceColumn {
@@ -239,13 +283,13 @@ const char* const kLeaveWordsSql =
     " SELECT LW_Id,LW_RecFile,LW_Title,LW_Date,LW_Seconds,LW_State FROM LeaveWord ORDER BY LW_Id "
     "DESC ";
 
-void leaveWordKey(RowKey& key, const DbResult& words, int row) {
+void leaveWordKey(RowKey& key, Row word) {
     key.start()
-        .text(words.cell(row, kWordFile))
-        .text(words.cell(row, kWordTitle))
-        .text(words.cell(row, kWordDate))
-        .number(words, row, kWordSeconds)
-        .number(words, row, kWordState);
+        .text(word[kWordFile])
+        .text(word[kWordTitle])
+        .text(word[kWordDate])
+        .number(word[kWordSeconds])
+        .number(word[kWordState]);
 }
 
 // A call already in the user database.
@@ -255,32 +299,27 @@ struct KnownCall {
 };
 
 // The note of the first recording of each file name in the user database,
-// pointing into the result tables of the merge, which outlive it.
+// kept by the table, or pointing into the received recordings, which
+// outlive it.
 using KnownRecordings = KeyTable<QByteArrayView>;
 
 // Adds one received recording under the user's call `callId`, or takes over
 // its note when the file is known already. False when a statement failed.
-bool mergeVoiceRecord(TDBApp& db, const DbResult& voices, int row, int callId,
-                      KnownRecordings& known, RowKey& key) {
-    const char* file = voices.cell(row, kVoiceFile);
+bool mergeVoiceRecord(TDBApp& db, Row voice, int callId, KnownRecordings& known, RowKey& key) {
+    const char* file = voice[kVoiceFile];
     key.start().text(file);
     QByteArrayView* found = known.find(key.bytes());
-    const QByteArrayView note = textOrEmpty(voices, row, kVoiceNote);
+    const QByteArrayView note = textOrEmpty(voice[kVoiceNote]);
     if (!found) {
         static const char* const columns[] = {"VRec_Id",      "CRec_Id",         "VRec_RecFile",
                                               "VRec_RecDate", "VRec_RecSeconds", "VRec_Status",
                                               "VRec_Note"};
         char owner[16] = {};
         std::to_chars(owner, owner + sizeof owner - 1, callId);
-        const NumberCell seconds(voices, row, kVoiceSeconds);
-        const NumberCell status(voices, row, kVoiceStatus);
-        const char* const values[] = {"",
-                                      owner,
-                                      file,
-                                      voices.cell(row, kVoiceDate),
-                                      seconds.get(),
-                                      status.get(),
-                                      voices.cell(row, kVoiceNote)};
+        const NumberCell seconds(voice[kVoiceSeconds]);
+        const NumberCell status(voice[kVoiceStatus]);
+        const char* const values[] = {
+            "", owner, file, voice[kVoiceDate], seconds.get(), status.get(), voice[kVoiceNote]};
         if (db.InsertCells("VoiceRecord", columns, values, 7) < 0) return false;
         known.insert(key.bytes(), note);
         return true;
@@ -295,23 +334,53 @@ bool mergeVoiceRecord(TDBApp& db, const DbResult& voices, int row, int callId,
     return true;
 }
 
-// The received recordings of each received call, by call id: the first and
-// last of a call's rows, each row linked to the next of the same call.
+// A call id in its normal form (NumberCell) as a whole number, when it is
+// one; ids of any other form are told apart by their text.
+std::optional<qint64> wholeId(const char* normal) {
+    if (!normal || !isPlainWhole(normal)) return std::nullopt;
+    qint64 value = 0;
+    std::from_chars(normal, normal + std::strlen(normal), value);
+    return value;
+}
+
+// The received recordings of each received call, by call id, each row
+// linked to the next of the same call in the order read. Whole-number ids,
+// nearly all of them, are found in a sorted list; any other id by its text.
 class VoiceRowsByCall {
 public:
     explicit VoiceRowsByCall(const DbResult& voices)
-        : chains_(voices.rows()), next_(size_t(voices.rows()) + 1, 0) {
+        : others_(0), next_(size_t(voices.rows()) + 1, 0) {
+        std::vector<std::pair<qint64, int>> rows;
+        rows.reserve(size_t(voices.rows()));
         RowKey key;
         for (int row = 1; row <= voices.rows(); ++row) {
-            key.start().number(voices, row, kVoiceCallId);
-            Chain& chain = chains_.insert(key.bytes(), {row, row});
+            const NumberCell id(voices.rowCells(row)[kVoiceCallId]);
+            if (const std::optional<qint64> whole = wholeId(id.get())) {
+                rows.emplace_back(*whole, row);
+                continue;
+            }
+            Chain& chain = others_.insert(key.start().text(id.get()).bytes(), {row, row});
             if (chain.last != row) next_[size_t(chain.last)] = row;
             chain.last = row;
         }
+        // Rows of one id stay in the order read.
+        std::sort(rows.begin(), rows.end());
+        for (size_t at = 0; at < rows.size(); ++at) {
+            if (at > 0 && rows[at - 1].first == rows[at].first)
+                next_[size_t(rows[at - 1].second)] = rows[at].second;
+            else
+                firsts_.push_back(rows[at]);
+        }
     }
-    // The first row of the call's recordings, 0 when it has none.
-    int first(QByteArrayView callKey) {
-        const Chain* chain = chains_.find(callKey);
+    // The first row of the recordings of the call whose id has this normal
+    // form, 0 when it has none.
+    int first(const char* callId, RowKey& key) {
+        if (const std::optional<qint64> whole = wholeId(callId)) {
+            const auto found =
+                std::lower_bound(firsts_.begin(), firsts_.end(), std::pair<qint64, int>(*whole, 0));
+            return found != firsts_.end() && found->first == *whole ? found->second : 0;
+        }
+        const Chain* chain = others_.find(key.start().text(callId).bytes());
         return chain ? chain->first : 0;
     }
     // The row after this one of the same call, 0 after the last.
@@ -322,84 +391,98 @@ private:
         int first;
         int last;
     };
-    KeyTable<Chain> chains_;
+    std::vector<std::pair<qint64, int>> firsts_;  // by id, the first row of each
+    KeyTable<Chain> others_;
     std::vector<int> next_;
 };
 
 // Stores a received call under a new id; answers the id or -1.
-int insertCall(TDBApp& db, const DbResult& calls, int row) {
+int insertCall(TDBApp& db, Row call) {
     static const char* const columns[] = {"CRec_Id",          "CRec_Dir",        "CRec_RecFile",
                                           "CRec_Name",        "CRec_Phone",      "CRec_CallDate",
                                           "CRec_CallSeconds", "CRec_RecSeconds", "CRec_Status"};
-    const NumberCell dir(calls, row, kCallDir);
-    const NumberCell recFile(calls, row, kCallRecFile);
-    const NumberCell seconds(calls, row, kCallSeconds);
-    const NumberCell status(calls, row, kCallStatus);
+    const NumberCell dir(call[kCallDir]);
+    const NumberCell recFile(call[kCallRecFile]);
+    const NumberCell seconds(call[kCallSeconds]);
+    const NumberCell status(call[kCallStatus]);
     const char* const values[] = {"",
                                   dir.get(),
                                   recFile.get(),
-                                  cellOrEmpty(calls, row, kCallName),
-                                  cellOrEmpty(calls, row, kCallPhone),
-                                  calls.cell(row, kCallDate),
+                                  cellOrEmpty(call[kCallName]),
+                                  cellOrEmpty(call[kCallPhone]),
+                                  call[kCallDate],
                                   seconds.get(),
                                   " 0 ",
                                   status.get()};
     return db.InsertCells("CallRecord", columns, values, 9);
 }
 
-// Keeps the first of each key of the user's calls.
-void addOwnCalls(KeyTable<KnownCall>& known, const DbResult& own, RowKey& key) {
-    for (int row = 1; row <= own.rows(); ++row) {
-        callKey(key, own, row, false);
-        known.insert(key.bytes(), {QByteArrayView(own.cell(row, kCallId)).toInt(),
-                                   flagSet(own, row, kCallRecFile)});
-    }
-}
+// Adds the received calls the user database lacks and their recordings,
+// one received call at a time.
+class CallMerge {
+public:
+    // voices: every received recording, ordered by call and id.
+    CallMerge(TDBApp& db, const DbResult& voices)
+        : db_(db),
+          voices_(voices),
+          voiceRows_(voices),
+          known_(std::max(0, db.RecordsCount("CallRecord")) + voices.rows()),
+          recordings_(std::max(0, db.RecordsCount("VoiceRecord")) + voices.rows()) {}
 
-// Keeps the note of the first recording of each file name the user has.
-void addOwnRecordings(KnownRecordings& known, const DbResult& own, RowKey& key) {
-    for (int row = 1; row <= own.rows(); ++row) {
-        key.start().text(own.cell(row, 0));
-        known.insert(key.bytes(), textOrEmpty(own, row, 1));
+    // Learns the user's calls, the first of each key, and the note of the
+    // first recording of each file name. False when a query failed.
+    bool learnOwnRows() {
+        return db_.EachRow(kOwnCallsSql,
+                           [&](Row call) {
+                               callKey(key_, call, false);
+                               known_.insert(key_.bytes(), {QByteArrayView(call[kCallId]).toInt(),
+                                                            flagSet(call[kCallRecFile])});
+                               return true;
+                           }) &&
+               db_.EachRow("SELECT VRec_RecFile, VRec_Note FROM VoiceRecord ORDER BY VRec_Id",
+                           [&](Row voice) {
+                               key_.start().text(voice[0]);
+                               if (!recordings_.find(key_.bytes()))
+                                   recordings_.insert(key_.bytes(),
+                                                      recordings_.keep(textOrEmpty(voice[1])));
+                               return true;
+                           });
     }
-}
 
-// Adds the received calls the user database lacks and their recordings.
-// False when a statement failed.
-bool mergeCalls(TDBApp& db, const DbResult& calls, const DbResult& voices) {
-    const DbResult own = db.Query(kOwnCallsSql);
-    if (own.isNull()) return false;
-    RowKey key;
-    KeyTable<KnownCall> known(own.rows() + calls.rows());
-    addOwnCalls(known, own, key);
-    const DbResult ownVoices =
-        db.Query("SELECT VRec_RecFile, VRec_Note FROM VoiceRecord ORDER BY VRec_Id");
-    if (ownVoices.isNull()) return false;
-    KnownRecordings recordings(ownVoices.rows() + voices.rows());
-    addOwnRecordings(recordings, ownVoices, key);
-    VoiceRowsByCall voiceRows(voices);
-    for (int row = 1; row <= calls.rows(); ++row) {
-        const bool hasRecording = flagSet(calls, row, kCallRecFile);
-        callKey(key, calls, row, true);
-        KnownCall* match = known.find(key.bytes());
+    // Merges one received call and its recordings. False when a statement
+    // failed.
+    bool take(Row call) {
+        const bool hasRecording = flagSet(call[kCallRecFile]);
+        callKey(key_, call, true);
+        KnownCall* match = known_.find(key_.bytes());
         if (!match) {
-            const int id = insertCall(db, calls, row);
+            const int id = insertCall(db_, call);
             if (id < 0) return false;
-            match = &known.insert(key.bytes(), {id, hasRecording});
+            match = &known_.insert(key_.bytes(), {id, hasRecording});
         } else if (hasRecording && !match->hasRecording) {
-            if (db.Exec(" UPDATE CallRecord SET CRec_RecFile = '1'  WHERE CRec_Id = " +
-                        QString::number(match->id)) < 0)
+            if (db_.Exec(" UPDATE CallRecord SET CRec_RecFile = '1'  WHERE CRec_Id = " +
+                         QString::number(match->id)) < 0)
                 return false;
             match->hasRecording = true;
         }
-        if (!hasRecording) continue;
+        if (!hasRecording) return true;
         const int callId = match->id;
-        key.start().number(calls, row, kCallId);
-        for (int voice = voiceRows.first(key.bytes()); voice; voice = voiceRows.next(voice))
-            if (!mergeVoiceRecord(db, voices, voice, callId, recordings, key)) return false;
+        const NumberCell receivedId(call[kCallId]);
+        for (int voice = voiceRows_.first(receivedId.get(), key_); voice;
+             voice = voiceRows_.next(voice))
+            if (!mergeVoiceRecord(db_, voices_.rowCells(voice), callId, recordings_, key_))
+                return false;
+        return true;
     }
-    return true;
-}
+
+private:
+    TDBApp& db_;
+    const DbResult& voices_;
+    VoiceRowsByCall voiceRows_;
+    RowKey key_;
+    KeyTable<KnownCall> known_;
+    KnownRecordings recordings_;
+};
 
 // Inserts the received voice messages the user database lacks; answers the
 // last new id or -1, or nothing when a statement failed.
@@ -410,23 +493,20 @@ std::optional<int> mergeLeaveWords(TDBApp& db, const DbResult& words) {
     RowKey key;
     KeyTable<bool> known(own.rows() + words.rows());
     for (int row = 1; row <= own.rows(); ++row) {
-        leaveWordKey(key, own, row);
+        leaveWordKey(key, own.rowCells(row));
         known.insert(key.bytes(), true);
     }
     int last = -1;
     for (int row = 1; row <= words.rows(); ++row) {
-        leaveWordKey(key, words, row);
+        const Row word = words.rowCells(row);
+        leaveWordKey(key, word);
         if (known.find(key.bytes())) continue;
         static const char* const columns[] = {"LW_Id",   "LW_RecFile", "LW_Title",
                                               "LW_Date", "LW_Seconds", "LW_State"};
-        const NumberCell seconds(words, row, kWordSeconds);
-        const NumberCell state(words, row, kWordState);
-        const char* const values[] = {"",
-                                      words.cell(row, kWordFile),
-                                      words.cell(row, kWordTitle),
-                                      words.cell(row, kWordDate),
-                                      seconds.get(),
-                                      state.get()};
+        const NumberCell seconds(word[kWordSeconds]);
+        const NumberCell state(word[kWordState]);
+        const char* const values[] = {
+            "", word[kWordFile], word[kWordTitle], word[kWordDate], seconds.get(), state.get()};
         const int id = db.InsertCells("LeaveWord", columns, values, 6);
         if (id < 0) return std::nullopt;
         known.insert(key.bytes(), true);
@@ -549,15 +629,19 @@ int TDBApp::MergeLeaveWords(const QString& path) {
 
 int TDBApp::ImportRecords(const QString& path) {
     return MergeInTransaction(path, [this](int other) -> std::optional<int> {
-        const DbResult calls = Query(other, kCallsSql);
-        if (calls.isNull()) return std::nullopt;
-        if (!calls.hasRows()) return -1;
-        // All received recordings in one query rather than one query per call.
+        // All received recordings in one query rather than one query per
+        // call; the calls are merged one at a time as they are read.
         const DbResult voices = Query(other,
                                       "SELECT VRec_Id, CRec_Id, VRec_RecFile, VRec_RecDate, "
                                       "VRec_RecSeconds, VRec_Status, VRec_Note FROM VoiceRecord "
                                       "ORDER BY CRec_Id, VRec_Id");
-        if (voices.isNull() || !mergeCalls(*this, calls, voices)) return std::nullopt;
+        if (voices.isNull()) return std::nullopt;
+        CallMerge merge(*this, voices);
+        if (!merge.learnOwnRows()) return std::nullopt;
+        bool stored = true;
+        if (!EachRow(other, kCallsSql, [&](Row call) { return stored = merge.take(call); }) ||
+            !stored)
+            return std::nullopt;
         return -1;
     });
 }

@@ -62,6 +62,11 @@ const char* DbResult::cell(int row, int col) const {
     return table_[static_cast<size_t>(row) * cols_ + col];
 }
 
+const char* const* DbResult::rowCells(int row) const {
+    if (!table_ || row < 1 || row > rows_) return nullptr;
+    return table_ + static_cast<size_t>(row) * cols_;
+}
+
 bool DbResult::isNullValue(int row, int col) const {
     const char* value = cell(row, col);
     return !value || qstrcmp(value, "(NULL)") == 0;
@@ -113,6 +118,7 @@ void TDBManage::lookUpEntryPoints() {
     find(GetRecordsById, "GetRecordsById");
     find(GetRecordsByVal, "GetRecordsByVal");
     find(GetRecordsBySQL, "GetRecordsBySQL");
+    find(ForEachRecordBySQL, "ForEachRecordBySQL");
     find(InsertRecord, "InsertRecord");
     find(InsertRecordEx, "InsertRecordEx");
     find(UpdateRecord, "UpdateRecord");
@@ -154,6 +160,26 @@ DbResult TDBManage::Query(int db, const QString& sql) {
 
 DbResult TDBManage::Query(const QString& sql) {
     return Query(hDB, sql);
+}
+
+bool TDBManage::EachRow(int db, const QString& sql, const std::function<bool(RowCells)>& each) {
+    if (db == 0) return false;
+    if (ForEachRecordBySQL) {
+        auto take = [](void* context, int, const char* const* cells) {
+            return (*static_cast<const std::function<bool(RowCells)>*>(context))(cells) ? 0 : 1;
+        };
+        return ForEachRecordBySQL(db, platform::toAnsi(sql).constData(), take,
+                                  const_cast<std::function<bool(RowCells)>*>(&each)) >= 0;
+    }
+    const DbResult rows = Query(db, sql);
+    if (rows.isNull()) return false;
+    for (int row = 1; row <= rows.rows(); ++row)
+        if (!each(rows.rowCells(row))) break;
+    return true;
+}
+
+bool TDBManage::EachRow(const QString& sql, const std::function<bool(RowCells)>& each) {
+    return EachRow(hDB, sql, each);
 }
 
 int TDBManage::InsertRow(const char* table, const QList<DbField>& fields) {

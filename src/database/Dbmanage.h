@@ -35,6 +35,9 @@ public:
     // Cell of data row 1..rows, column 0..cols-1; row 0 gives the column
     // names. Null outside the table and for an SQL NULL.
     const char* cell(int row, int col) const;
+    // The cells of data row 1..rows in column order (see cell); null
+    // outside the table.
+    const char* const* rowCells(int row) const;
     // An SQL NULL, given as a null cell or as the text "(NULL)".
     bool isNullValue(int row, int col) const;
     // The cell converted from ANSI; an SQL NULL gives the empty text.
@@ -147,6 +150,14 @@ public:
     // Statements and queries on the own database.
     int Exec(const QString& sql);
     DbResult Query(const QString& sql);
+    // The cells of one row a query gives, in the order of its columns (an
+    // SQL NULL a null cell).
+    using RowCells = const char* const*;
+    // Hands each row of sql to each, which answers false to stop; the cells
+    // live until it returns. The rows are read one at a time where the
+    // library can, so that no table of them is held; otherwise they come
+    // from a whole result table. False when the query failed.
+    bool EachRow(const QString& sql, const std::function<bool(RowCells)>& each);
     int InsertRow(const char* table, const QList<DbField>& fields);
     // The same for ANSI texts handed over as they are (a null value is SQL
     // NULL), for callers that store many rows read from another file.
@@ -169,6 +180,7 @@ protected:
     void CloseDatabaseFile(int handle);
     int Exec(int db, const QString& sql);
     DbResult Query(int db, const QString& sql);
+    bool EachRow(int db, const QString& sql, const std::function<bool(RowCells)>& each);
 
     bool abort_ = false;
     // Scoped transactions open on the own database, each a savepoint.
@@ -183,6 +195,7 @@ protected:
     platform::dbaccess::GetRecordsByIdFn GetRecordsById = nullptr;
     platform::dbaccess::GetRecordsByValFn GetRecordsByVal = nullptr;
     platform::dbaccess::GetRecordsBySQLFn GetRecordsBySQL = nullptr;
+    platform::dbaccess::ForEachRecordBySQLFn ForEachRecordBySQL = nullptr;
     platform::dbaccess::InsertRecordFn InsertRecord = nullptr;
     platform::dbaccess::InsertRecordExFn InsertRecordEx = nullptr;
     platform::dbaccess::UpdateRecordFn UpdateRecord = nullptr;

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <climits>
 #include <cstdint>
@@ -326,8 +327,7 @@ int DbOpen(const char* fileName, int* handle) {
     if (!info.isFile() || info.size() == 0) return -1;
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(QFile::encodeName(name).constData(), &db,
-                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) !=
-            SQLITE_OK ||
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK ||
         !readableDatabase(db) || InstallGbkLike(db) != SQLITE_OK) {
         sqlite3_close_v2(db);
         return -1;
@@ -502,6 +502,62 @@ char** GetRecordsBySQL(int handle, const char* sql, int* rows, int* cols) {
     return query(databaseOf(handle), sql, rows, cols);
 }
 
+// The cells of the current row of a statement as a result table holds
+// them: whole numbers written out here, other values as the library gives
+// their text.
+class RowCells {
+public:
+    explicit RowCells(sqlite3_stmt* stmt)
+        : stmt_(stmt),
+          cols_(sqlite3_column_count(stmt)),
+          cells_(size_t(cols_)),
+          digits_(size_t(cols_)) {}
+    int cols() const { return cols_; }
+    const char* const* read() {
+        for (int c = 0; c < cols_; ++c) {
+            if (sqlite3_column_type(stmt_, c) == SQLITE_INTEGER) {
+                char* digits = digits_[size_t(c)].data();
+                *std::to_chars(digits, digits + kDigits - 1, sqlite3_column_int64(stmt_, c)).ptr =
+                    '\0';
+                cells_[size_t(c)] = digits;
+            } else {
+                cells_[size_t(c)] = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, c));
+            }
+        }
+        return cells_.data();
+    }
+
+private:
+    static constexpr size_t kDigits = 24;
+    sqlite3_stmt* stmt_;
+    int cols_;
+    std::vector<const char*> cells_;
+    std::vector<std::array<char, kDigits>> digits_;
+};
+
+int ForEachRecordBySQL(int handle, const char* sql, dbaccess::RowFn row, void* context) {
+    sqlite3* db = databaseOf(handle);
+    if (!db || !sql || !row) return -1;
+    int rows = 0;
+    const char* next = sql;
+    while (next && *next) {
+        sqlite3_stmt* stmt = nullptr;
+        if (sqlite3_prepare_v2(db, next, -1, &stmt, &next) != SQLITE_OK) return -1;
+        if (!stmt) continue;  // blanks or a comment
+        RowCells cells(stmt);
+        int rc = SQLITE_ROW;
+        bool stopped = false;
+        while (!stopped && (rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+            ++rows;
+            stopped = row(context, cells.cols(), cells.read()) != 0;
+        }
+        sqlite3_finalize(stmt);
+        if (stopped) return rows;
+        if (rc != SQLITE_DONE) return -1;
+    }
+    return rows;
+}
+
 int GetRecordsCount(int handle, const char* table) {
     Connection* db = connection(handle);
     const SchemaTable* t = findTable(db, table);
@@ -670,6 +726,7 @@ public:
             {"GetRecordsById", reinterpret_cast<void*>(&GetRecordsById)},
             {"GetRecordsByVal", reinterpret_cast<void*>(&GetRecordsByVal)},
             {"GetRecordsBySQL", reinterpret_cast<void*>(&GetRecordsBySQL)},
+            {"ForEachRecordBySQL", reinterpret_cast<void*>(&ForEachRecordBySQL)},
             {"InsertRecord", reinterpret_cast<void*>(&InsertRecord)},
             {"InsertRecordEx", reinterpret_cast<void*>(&InsertRecordEx)},
             {"UpdateRecord", reinterpret_cast<void*>(&UpdateRecord)},

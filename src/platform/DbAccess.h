@@ -1,5 +1,5 @@
 #pragma once
-// The database access library: fourteen entry points over SQLite files,
+// The database access library: its entry points over SQLite files,
 // reached only through a loader that finds the library and its entry points
 // by name, so that a missing library or entry point is an ordinary case.
 //
@@ -30,6 +30,14 @@ using GetRecordsByIdFn = char** (*)(int handle, const char* table, const char* i
 using GetRecordsByValFn = char** (*)(int handle, const char* table, const char* column,
                                      const char* value, int* rows, int* cols);
 using GetRecordsBySQLFn = char** (*)(int handle, const char* sql, int* rows, int* cols);
+// Takes one row of a query: its cells as a result table's row holds them
+// (an SQL NULL a null cell), alive until it returns. Non-zero stops the
+// query.
+using RowFn = int (*)(void* context, int cols, const char* const* cells);
+// The rows of sql handed to row one at a time as they are read, so that a
+// caller who looks at each row once holds no table. Answers the rows handed
+// over (also when row stopped the query), or -1 when a statement failed.
+using ForEachRecordBySQLFn = int (*)(int handle, const char* sql, RowFn row, void* context);
 // Inserts one row given by position (count values); an empty first value
 // asks for a new id. Answers the row id or -1.
 using InsertRecordFn = int (*)(int handle, const char* table, const char* const* values, int count);

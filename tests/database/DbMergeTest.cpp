@@ -248,6 +248,64 @@ TEST_F(DbMerge, MergingTwiceAddsNothingTheSecondTime) {
     EXPECT_EQ(dump(user_), once);
 }
 
+// Rows are read one at a time where the library can, from whole result
+// tables where it cannot; both give the same merge.
+class RowReading : public DbMerge, public ::testing::WithParamInterface<bool> {};
+
+// A long user database: the first call of a key wins over a later one, and
+// calls and recording files are found wherever they stand, at the first row,
+// far inside and at the last row.
+TEST_P(RowReading, ALongUserDatabaseIsMatchedOverItsWholeLength) {
+    const bool oneAtATime = GetParam();
+    if (!oneAtATime) access.removeEntryPoint("ForEachRecordBySQL");
+    addSql(user_,
+           "WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM c WHERE n < 9000) "
+           "INSERT INTO CallRecord SELECT 3 * n - 100, 0, '0', '名' || n, '138' || n, "
+           "'2026-12-01', 45, 30, 0 FROM c;"
+           "WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM c WHERE n < 9000) "
+           "INSERT INTO VoiceRecord SELECT n, 3 * n - 100, 'f' || n || '.spx', '2026-12-01', "
+           "40, 0, 'mine' || n FROM c;"
+           // The same call as the fifth, stored later under another id.
+           "INSERT INTO CallRecord VALUES (30000, 0, '0', '名5', '1385', '2026-12-01', 45, "
+           "30, 0);");
+    const auto copyOf = [&](int id, int n) {
+        addSql(received_, QStringLiteral("INSERT INTO CallRecord VALUES (%1, 0, '1', '名%2', "
+                                         "'138%2', '2026-12-01', 45, 30, 0);")
+                              .arg(id)
+                              .arg(n));
+    };
+    copyOf(1, 9000);
+    addVoice(received_, 1, 1, "f9000.spx", "'new'");
+    copyOf(2, 5);
+    addVoice(received_, 2, 2, "g5.spx", "NULL");
+    copyOf(3, 4097);
+    addVoice(received_, 3, 3, "f1.spx", "'mine1'");
+    addVoice(received_, 4, 3, "f4500.spx", "''");
+    seed();
+    TDBApp db(user_);
+    EXPECT_EQ(db.ImportRecords(received_), -1);
+    EXPECT_EQ(sqliteRows(user_, "SELECT count(*) FROM CallRecord"), QStringList{"9001"});
+    EXPECT_EQ(sqliteRows(user_,
+                         "SELECT CRec_Id FROM CallRecord WHERE CRec_RecFile = '1' "
+                         "ORDER BY CRec_Id"),
+              (QStringList{"-85", "12191", "26900"}));
+    EXPECT_EQ(sqliteRows(user_, "SELECT count(*) FROM VoiceRecord"), QStringList{"9001"});
+    EXPECT_EQ(sqliteRows(user_,
+                         "SELECT CRec_Id, VRec_RecFile, VRec_Note FROM VoiceRecord "
+                         "WHERE VRec_Id > 9000 OR VRec_Note NOT LIKE 'mine%' "
+                         "ORDER BY VRec_Id"),
+              (QStringList{"26900|f9000.spx|new", "-85|g5.spx|<null>"}));
+    EXPECT_EQ(sqliteRows(user_,
+                         "SELECT VRec_Note FROM VoiceRecord WHERE VRec_RecFile IN "
+                         "('f1.spx', 'f4500.spx') ORDER BY VRec_Id"),
+              (QStringList{"mine1", "mine4500"}));
+    EXPECT_EQ(access.calls("ForEachRecordBySQL") > 0, oneAtATime);
+}
+
+INSTANTIATE_TEST_SUITE_P(Both, RowReading, ::testing::Bool(), [](const auto& info) {
+    return std::string(info.param ? "RowsOneAtATime" : "WholeTables");
+});
+
 TEST_F(DbMerge, VoiceMessagesGetNewIdsInReverseSourceOrder) {
     addWord(user_, 1, "old.spx");
     addWord(received_, 10, "w10.spx");

@@ -57,11 +57,12 @@ protected:
     int handle = 0;
 };
 
-TEST(AccessLibraryExports, AllFourteenEntryPointsAreFound) {
-    const char* names[] = {
-        "DbOpen",          "DbClose",          "FreeResult",   "GetRecordsCount", "GetRecordsById",
-        "GetRecordsByVal", "GetRecordsBySQL",  "InsertRecord", "InsertRecordEx",  "UpdateRecord",
-        "UpdateRecordEx",  "DeleteRecordById", "SqlExec",      "BatchInsert"};
+TEST(AccessLibraryExports, EveryEntryPointIsFound) {
+    const char* names[] = {"DbOpen",          "DbClose",        "FreeResult",
+                           "GetRecordsCount", "GetRecordsById", "GetRecordsByVal",
+                           "GetRecordsBySQL", "InsertRecord",   "InsertRecordEx",
+                           "UpdateRecord",    "UpdateRecordEx", "DeleteRecordById",
+                           "SqlExec",         "BatchInsert",    "ForEachRecordBySQL"};
     for (const char* name : names) EXPECT_NE(platform::sqliteDbAccess().entryPoint(name), nullptr);
     EXPECT_EQ(platform::sqliteDbAccess().entryPoint("DbCreate"), nullptr);
     EXPECT_NE(platform::dbAccessLoader().load("dbaccess.dll"), nullptr);
@@ -234,6 +235,54 @@ TEST_F(AccessLibrary, LargeResultReadsAsTheLibrarysOwnTable) {
     EXPECT_EQ(cells[cells.size() - 2].size(), 3000000u);
     sqlite3_free_table(expected);
     sqlite3_close(own);
+}
+
+// The rows of a query taken one at a time, as the cells of a result table:
+// the same large and varied query read both ways gives the same cells.
+struct RowsTaken {
+    std::vector<std::string> cells;
+    int rows = 0;
+    int stopAfter = -1;  // stop after this many rows
+};
+
+int takeRow(void* context, int cols, const char* const* cells) {
+    auto* taken = static_cast<RowsTaken*>(context);
+    for (int c = 0; c < cols; ++c) taken->cells.push_back(cells[c] ? cells[c] : "<null>");
+    return ++taken->rows == taken->stopAfter;
+}
+
+TEST_F(AccessLibrary, RowsOneAtATimeAreTheCellsOfTheResultTable) {
+    const char* const sql =
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 40000) "
+        "SELECT i, -i * 1000000000007, i / 7.0, CASE WHEN i % 5 = 0 THEN NULL ELSE '文' || i END, "
+        "x'41420043' FROM n UNION ALL SELECT 9223372036854775807, -9223372036854775808, 1e300, "
+        "replace(hex(zeroblob(150000)), '0', 'y'), ''";
+    int rows = 0;
+    const std::vector<std::string> table = select(sql, &rows);
+    RowsTaken taken;
+    EXPECT_EQ(entry<db::ForEachRecordBySQLFn>("ForEachRecordBySQL")(handle, sql, takeRow, &taken),
+              rows);
+    EXPECT_EQ(taken.rows, 40001);
+    EXPECT_TRUE(taken.cells == table);
+}
+
+TEST_F(AccessLibrary, RowsOneAtATimeCoverEveryStatementUntilStoppedOrFailed) {
+    exec("INSERT INTO GrpCard VALUES (1,0,'a',0,0); INSERT INTO GrpCard VALUES (2,0,NULL,0,0);");
+    const auto each = entry<db::ForEachRecordBySQLFn>("ForEachRecordBySQL");
+    const char* const twoStatements =
+        "SELECT Grp_Name FROM GrpCard ORDER BY Grp_Id; SELECT Grp_Id FROM GrpCard WHERE Grp_Id = "
+        "2; -- done";
+    RowsTaken all;
+    EXPECT_EQ(each(handle, twoStatements, takeRow, &all), 3);
+    EXPECT_EQ(all.cells, (std::vector<std::string>{"a", "<null>", "2"}));
+    RowsTaken first;
+    first.stopAfter = 1;
+    EXPECT_EQ(each(handle, twoStatements, takeRow, &first), 1);
+    EXPECT_EQ(first.cells, std::vector<std::string>{"a"});
+    RowsTaken none;
+    EXPECT_EQ(each(handle, "SELECT Grp_Name FROM GrpCard; SELEC x", takeRow, &none), -1);
+    EXPECT_EQ(each(12345, "SELECT 1", takeRow, &none), -1);
+    EXPECT_EQ(each(handle, "SELECT 1", nullptr, &none), -1);
 }
 
 TEST_F(AccessLibrary, RecordsByValueGivesEveryRowInOrderForNull) {

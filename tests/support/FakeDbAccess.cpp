@@ -8,7 +8,7 @@ FakeDbAccess* FakeDbAccess::active = nullptr;
 const std::array<const char*, FakeDbAccess::kEntryCount> FakeDbAccess::kEntryNames = {
     "DbOpen",          "DbClose",          "FreeResult",   "GetRecordsCount", "GetRecordsById",
     "GetRecordsByVal", "GetRecordsBySQL",  "InsertRecord", "InsertRecordEx",  "UpdateRecord",
-    "UpdateRecordEx",  "DeleteRecordById", "SqlExec",      "BatchInsert"};
+    "UpdateRecordEx",  "DeleteRecordById", "SqlExec",      "BatchInsert",     "ForEachRecordBySQL"};
 
 namespace {
 
@@ -35,13 +35,21 @@ void* wrap(R (*)(Args...)) {
 namespace db = platform::dbaccess;
 
 void* const wrappers[] = {
-    wrap<0>(db::DbOpenFn{}),          wrap<1>(db::DbCloseFn{}),
-    wrap<2>(db::FreeResultFn{}),      wrap<3>(db::GetRecordsCountFn{}),
-    wrap<4>(db::GetRecordsByIdFn{}),  wrap<5>(db::GetRecordsByValFn{}),
-    wrap<6>(db::GetRecordsBySQLFn{}), wrap<7>(db::InsertRecordFn{}),
-    wrap<8>(db::InsertRecordExFn{}),  wrap<9>(db::UpdateRecordFn{}),
-    wrap<10>(db::UpdateRecordExFn{}), wrap<11>(db::DeleteRecordByIdFn{}),
-    wrap<12>(db::SqlExecFn{}),        wrap<13>(db::BatchInsertFn{}),
+    wrap<0>(db::DbOpenFn{}),
+    wrap<1>(db::DbCloseFn{}),
+    wrap<2>(db::FreeResultFn{}),
+    wrap<3>(db::GetRecordsCountFn{}),
+    wrap<4>(db::GetRecordsByIdFn{}),
+    wrap<5>(db::GetRecordsByValFn{}),
+    wrap<6>(db::GetRecordsBySQLFn{}),
+    wrap<7>(db::InsertRecordFn{}),
+    wrap<8>(db::InsertRecordExFn{}),
+    wrap<9>(db::UpdateRecordFn{}),
+    wrap<10>(db::UpdateRecordExFn{}),
+    wrap<11>(db::DeleteRecordByIdFn{}),
+    wrap<12>(db::SqlExecFn{}),
+    wrap<13>(db::BatchInsertFn{}),
+    wrap<14>(db::ForEachRecordBySQLFn{}),
 };
 
 }  // namespace
