@@ -1,5 +1,9 @@
 #include "database/CommaText.h"
 
+#include <algorithm>
+
+#include "platform/StringGrid.h"
+
 namespace {
 
 constexpr QChar kQuote = u'"';
@@ -89,19 +93,25 @@ QString BareField(QStringView value) {
     return line;
 }
 
-QString JoinCommaText(const QStringList& cells) {
-    // Room for the cells and their commas, so the line grows once, not once
-    // a cell; only quoted cells can outgrow it.
-    qsizetype size = cells.size();
-    for (const QString& cell : cells) size += cell.size();
-    QString line;
-    line.reserve(size);
-    AppendCommaText(line, cells);
-    return line;
-}
+namespace {
 
-void AppendCommaText(QString& text, const QStringList& cells) {
-    if (cells.size() == 1 && cells.front().isEmpty()) {
+// The cells of a string list, or of one grid row read in place.
+struct ListCells {
+    const QStringList& list;
+    qsizetype size() const { return list.size(); }
+    QStringView operator[](qsizetype i) const { return list[i]; }
+};
+
+struct GridRowCells {
+    const platform::StringGrid& grid;
+    int row;
+    qsizetype size() const { return grid.isValidCell(0, row) ? grid.colCount() : 0; }
+    QStringView operator[](qsizetype i) const { return grid.cellView(int(i), row); }
+};
+
+template <class Cells>
+void appendCells(QString& text, const Cells& cells) {
+    if (cells.size() == 1 && cells[0].isEmpty()) {
         text.append(QStringLiteral("\"\""));
         return;
     }
@@ -109,6 +119,51 @@ void AppendCommaText(QString& text, const QStringList& cells) {
         if (i > 0) text.append(kComma);
         AppendBareField(text, cells[i]);
     }
+}
+
+// Most rows need no quotes: their cells and commas are copied straight into
+// room made once. The others go cell by cell.
+template <class Cells>
+void appendJoined(QString& text, const Cells& cells) {
+    const qsizetype count = cells.size();
+    qsizetype size = count > 0 ? count - 1 : 0;
+    bool plain = count != 1 || !cells[0].isEmpty();
+    for (qsizetype i = 0; i < count; ++i) {
+        const QStringView cell = cells[i];
+        size += cell.size();
+        plain = plain && !FieldNeedsQuotes(cell);
+    }
+    if (!plain) {
+        // A text of many lines grows as it likes; a line of its own is made
+        // with room for the cells, the commas and an empty cell's quotes.
+        if (text.isEmpty()) text.reserve(size + 2);
+        appendCells(text, cells);
+        return;
+    }
+    const qsizetype at = text.size();
+    text.resize(at + size);
+    QChar* out = text.data() + at;
+    for (qsizetype i = 0; i < count; ++i) {
+        if (i > 0) *out++ = kComma;
+        const QStringView cell = cells[i];
+        out = std::copy(cell.begin(), cell.end(), out);
+    }
+}
+
+}  // namespace
+
+QString JoinCommaText(const QStringList& cells) {
+    QString line;
+    appendJoined(line, ListCells{cells});
+    return line;
+}
+
+void AppendCommaText(QString& text, const QStringList& cells) {
+    appendJoined(text, ListCells{cells});
+}
+
+void AppendGridRow(QString& text, const platform::StringGrid& grid, int row) {
+    appendJoined(text, GridRowCells{grid, row});
 }
 
 QStringList SplitCommaText(QStringView line) {

@@ -6,6 +6,10 @@
 #include <QStringList>
 #include <QStringView>
 
+namespace platform {
+class StringGrid;
+}
+
 // A value in the quoted form: double quotes around it, inner ones doubled.
 QString QuotedField(QStringView value);
 // A value unchanged, unless it holds a comma, a double quote or a character
@@ -23,6 +27,9 @@ bool FieldNeedsQuotes(QStringView value);
 QString JoinCommaText(const QStringList& cells);
 // The same, appended to a text that may hold many lines.
 void AppendCommaText(QString& text, const QStringList& cells);
+// One row of a grid, joined as JoinCommaText joins its cells and appended;
+// the cells are read where the grid keeps them, not copied out first.
+void AppendGridRow(QString& text, const platform::StringGrid& grid, int row);
 // Splits one line into its fields; an empty line or one of blanks only gives
 // no field, a final comma gives an empty last field.
 QStringList SplitCommaText(QStringView line);

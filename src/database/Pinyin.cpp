@@ -124,11 +124,31 @@ char* PinyinInitials(char* text) {
     return text;
 }
 
-QString PinyinInitialsOfName(const QString& name) {
-    const QByteArray ansi = platform::toAnsi(name).left(kPinyinInitialsMaxBytes);
-    char buffer[kPinyinInitialsMaxBytes + 1] = {};
-    std::memcpy(buffer, ansi.constData(), size_t(ansi.size()));
-    return platform::fromAnsi(PinyinInitials(buffer));
+namespace {
+
+// The first 47 GBK bytes of the name, zero-terminated in the buffer. A name
+// of plain letters and digits is its own bytes; any other goes through the
+// code page. A character gives at least one byte (a pair of surrogates gives
+// one "?"), so the first 94 characters hold every byte read.
+void ansiPrefix(QStringView name, char (&buffer)[kPinyinInitialsMaxBytes + 1]) {
+    const qsizetype plain = std::min<qsizetype>(name.size(), kPinyinInitialsMaxBytes);
+    qsizetype i = 0;
+    for (; i < plain && name[i].unicode() < 0x80; ++i) buffer[i] = char(name[i].unicode());
+    if (i < plain) {
+        const QByteArray ansi = platform::toAnsi(name.left(2 * kPinyinInitialsMaxBytes).toString());
+        i = std::min<qsizetype>(ansi.size(), kPinyinInitialsMaxBytes);
+        std::memcpy(buffer, ansi.constData(), size_t(i));
+    }
+    buffer[i] = 0;
+}
+
+}  // namespace
+
+QString PinyinInitialsOfName(QStringView name) {
+    char buffer[kPinyinInitialsMaxBytes + 1];
+    ansiPrefix(name, buffer);
+    const char* initials = PinyinInitials(buffer);
+    return platform::fromAnsi(QByteArray::fromRawData(initials, qsizetype(std::strlen(initials))));
 }
 
 QString MakeUserDbFileName(const QByteArray& ansiName) {

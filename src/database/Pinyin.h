@@ -3,6 +3,7 @@
 // database derived from the user name. Both work on GBK bytes.
 #include <QByteArray>
 #include <QString>
+#include <QStringView>
 
 // Each lookup takes a pointer to a two-byte GBK character and answers the
 // pinyin found (zero-terminated) or null; for a single-byte character it
@@ -20,7 +21,7 @@ char* PinyinInitials(char* text);
 
 // The initials of a name as stored in an abbreviation column: the name's
 // first 47 GBK bytes through PinyinInitials.
-QString PinyinInitialsOfName(const QString& name);
+QString PinyinInitialsOfName(QStringView name);
 
 // The letter put into a database file name for a character that has none.
 inline constexpr char kFileNameReplacement = '_';

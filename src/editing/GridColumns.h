@@ -30,16 +30,14 @@ public:
             if (c.field == field) return c.col;
         return -1;
     }
-    // The record of one grid row, every captioned field trimmed.
+    // The record of one grid row, every captioned field trimmed. Most cells
+    // of a list are empty, and an empty cell leaves its field as it is.
     R record(const platform::StringGrid& grid, int row) const {
         R r;
-        for (const auto& c : columns_) r.*c.field = TrimmedField(grid.cell(c.col, row));
-        return r;
-    }
-    // The same from the row's cells read beforehand.
-    R record(const QStringList& cells) const {
-        R r;
-        for (const auto& c : columns_) r.*c.field = TrimmedField(cells.value(c.col));
+        for (const auto& c : columns_) {
+            const QStringView text = TrimmedView(grid.cellView(c.col, row));
+            if (!text.isEmpty()) r.*c.field = text.toString();
+        }
         return r;
     }
 

@@ -1,6 +1,5 @@
 #include "editing/MemberListSave.h"
 
-#include <algorithm>
 #include <vector>
 
 #include "core/ParamL.h"
@@ -9,10 +8,11 @@
 #include "database/CommaText.h"
 #include "database/Dbmanage.h"
 #include "database/GridRows.h"
-#include "database/ListFile.h"
 #include "database/Pinyin.h"
 #include "database/StatusDigit.h"
 #include "editing/GridColumns.h"
+#include "platform/AnsiText.h"
+#include "platform/SafeSave.h"
 #include "platform/StringGrid.h"
 
 namespace {
@@ -81,31 +81,15 @@ const MemberKindTable<RESMEMBER> kLocalResources{
     &TDBApp::UpdateLocalResource,
     [](RESMEMBER&) {}};
 
-QChar firstChar(const QString& text) {
+QChar firstChar(QStringView text) {
     return text.isEmpty() ? QChar() : text.front();
 }
 
-// One row of the grid read once: its cells are kept beside the grid and
-// every edit goes to both, so the record and the cache-file line are made
-// from them without reading the grid's cells again.
-struct RowEdit {
-    RowEdit(platform::StringGrid& g, int r) : grid(g), row(r), cells(g.rowTexts(r)) {}
-    // As the grid answers: empty outside its columns, where writes go nowhere.
-    QString cell(int col) const { return cells.value(col); }
-    void put(int col, const QString& text) {
-        grid.setCell(col, row, text);
-        if (col >= 0 && col < cells.size()) cells[col] = text;
-    }
-    platform::StringGrid& grid;
-    const int row;
-    QStringList cells;
-};
-
 // An avatar number from 1 to 16 stays; anything else becomes "0".
-void normaliseAvatar(RowEdit& edit, int col) {
+void normaliseAvatar(platform::StringGrid& grid, int row, int col) {
     bool isNumber = false;
-    const int number = TrimmedView(edit.cell(col)).toInt(&isNumber, 10);
-    if (!isNumber || number < 1 || number > 16) edit.put(col, QStringLiteral("0"));
+    const int number = TrimmedView(grid.cellView(col, row)).toInt(&isNumber, 10);
+    if (!isNumber || number < 1 || number > 16) grid.setCell(col, row, QStringLiteral("0"));
 }
 
 // A row stored in the open transaction, to be put back if the commit fails.
@@ -115,24 +99,36 @@ struct StoredRow {
     bool inserted;
 };
 
-// The cache file of the list: every row as the grid holds it after the save.
-// Rows read for the save bring their line along; the others are read now.
-void writeCacheFile(MemberListSaveResult& result, const platform::StringGrid& grid,
-                    std::vector<QString>& rowLines, const QString& cacheFile,
-                    const std::function<void()>& step) {
-    QStringList lines;
-    lines.reserve(grid.rowCount());
+// Characters of lines gathered before they are encoded and written.
+constexpr qsizetype kFileBatch = 32 * 1024;
+
+// The cache file of the list: every row as the grid holds it after the save,
+// in the list-file form (comma text, CR LF after every line, the ANSI code
+// page), through the safe save, so a failed write leaves the old file whole.
+// The lines are made straight from the grid and encoded and written a batch
+// at a time: neither a string per line nor the whole file is held.
+bool writeRows(const platform::StringGrid& grid, const QString& cacheFile,
+               const std::function<void()>& step) {
+    platform::SafeSave file(cacheFile);
+    if (!file.open()) return false;
+    QString batch;
+    batch.reserve(kFileBatch + 1024);
     for (int r = 0; r < grid.rowCount(); ++r) {
-        QString& line = rowLines[std::size_t(r)];
-        lines.append(line.isNull() ? JoinCommaText(grid.rowTexts(r)) : std::move(line));
+        AppendGridRow(batch, grid, r);
+        batch.append(u"\r\n");
         if (r > 0 && step) step();
+        if (batch.size() < kFileBatch && r + 1 < grid.rowCount()) continue;
+        const QByteArray bytes = platform::toAnsi(batch);
+        if (file.write(bytes) != bytes.size()) return false;
+        batch.resize(0);
     }
-    try {
-        SaveListFile(cacheFile, lines);
-        result.fileWritten = true;
-    } catch (const ListFileError& e) {
-        result.fileError = e.message;
-    }
+    return file.commit();
+}
+
+void writeCacheFile(MemberListSaveResult& result, const platform::StringGrid& grid,
+                    const QString& cacheFile, const std::function<void()>& step) {
+    result.fileWritten = writeRows(grid, cacheFile, step);
+    if (!result.fileWritten) result.fileError = QStringLiteral("无法写入文件：") + cacheFile;
 }
 
 template <class R>
@@ -146,6 +142,11 @@ MemberListSaveResult saveRows(TDBApp& db, const TParamL& params, platform::Strin
     const int ownerCol = columns[kind.owner];
     const int idCol = columns[kind.id];
     const int statCol = columns[kind.stat];
+    // Null fields of the kind have no column: -1, and never used.
+    const int orderCol = columns[kind.order];
+    const int iconCol = columns[kind.icon];
+    const int nameCol = columns[kind.name];
+    const int pinyinCol = columns[kind.pinyin];
 
     // One transaction for the whole list, so a long save pays one synced
     // commit. Each row is one statement, and a statement that fails takes
@@ -154,23 +155,20 @@ MemberListSaveResult saveRows(TDBApp& db, const TParamL& params, platform::Strin
     TDBManage::ScopedTransaction transaction(db);
     std::vector<StoredRow> stored;
     stored.reserve(std::size_t(grid.rowCount()));
-    std::vector<QString> rowLines(std::size_t(std::max(grid.rowCount(), 0)));
+    // The cells are read in place: every edit goes to the grid first, and
+    // the record is made from the edited row, as the cache file is later.
     for (int r = 1; r < grid.rowCount(); ++r) {
-        RowEdit edit(grid, r);
-        if (TrimmedView(edit.cell(ownerCol)) != ownerId) edit.put(ownerCol, ownerId);
-        const QString oldStatus = edit.cell(statCol);
+        if (TrimmedView(grid.cellView(ownerCol, r)) != ownerId) grid.setCell(ownerCol, r, ownerId);
+        const QString oldStatus = grid.cell(statCol, r);
         const QChar digit = firstChar(oldStatus);
-        if (kind.onlyChanged && !StatusIsChanged(digit)) {
-            rowLines[std::size_t(r)] = JoinCommaText(edit.cells);
-            continue;
-        }
-        if (kind.order) edit.put(columns[kind.order], QString::number(r));
-        if (kind.icon) normaliseAvatar(edit, columns[kind.icon]);
+        if (kind.onlyChanged && !StatusIsChanged(digit)) continue;
+        if (kind.order) grid.setCell(orderCol, r, QString::number(r));
+        if (kind.icon) normaliseAvatar(grid, r, iconCol);
         if (kind.name)
-            edit.put(columns[kind.pinyin],
-                     PinyinInitialsOfName(TrimmedField(edit.cell(columns[kind.name]))));
+            grid.setCell(pinyinCol, r,
+                         PinyinInitialsOfName(TrimmedView(grid.cellView(nameCol, r))));
         const QString sent = StatusChangedToSent(digit);
-        R record = columns.record(edit.cells);
+        R record = columns.record(grid, r);
         record.*kind.stat = sent;
         kind.fillFixed(record);
         const bool insert = (record.*kind.id).isEmpty();
@@ -178,21 +176,19 @@ MemberListSaveResult saveRows(TDBApp& db, const TParamL& params, platform::Strin
         if (answer == -1) {
             ++result.failedRows;
         } else {
-            if (insert) edit.put(idCol, QString::number(answer));
-            edit.put(statCol, sent);
+            if (insert) grid.setCell(idCol, r, QString::number(answer));
+            grid.setCell(statCol, r, sent);
             stored.push_back({r, oldStatus, insert});
         }
-        rowLines[std::size_t(r)] = JoinCommaText(edit.cells);
     }
     if (transaction.IsOpen() && !transaction.Commit()) {
         for (const StoredRow& s : stored) {
             grid.setCell(statCol, s.row, s.oldStatus);
             if (s.inserted) grid.setCell(idCol, s.row, QString());
-            rowLines[std::size_t(s.row)] = QString();
         }
         result.failedRows += static_cast<int>(stored.size());
     }
-    writeCacheFile(result, grid, rowLines, cacheFile, step);
+    writeCacheFile(result, grid, cacheFile, step);
     return result;
 }
 

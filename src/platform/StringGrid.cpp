@@ -79,16 +79,8 @@ void StringGrid::setRowCount(int count) {
     clampSelection();
 }
 
-bool StringGrid::isValidCell(int col, int row) const {
-    return col >= 0 && col < cols_ && validRow(row);
-}
-
 QString StringGrid::cell(int col, int row) const {
-    if (!isValidCell(col, row)) return {};
-    const std::uint32_t start = cellStart(col, row);
-    return QStringView(rowTexts_[std::size_t(row)])
-        .mid(start, cellEnd(col, row) - start)
-        .toString();
+    return cellView(col, row).toString();
 }
 
 void StringGrid::setCell(int col, int row, const QString& text) {

@@ -5,6 +5,7 @@
 // long list costs one allocation per row rather than one per cell.
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 #include <cstdint>
 #include <vector>
 
@@ -62,8 +63,15 @@ public:
     void setRowCount(int count);
     // A copy of the cell's text: cells share their row's storage.
     QString cell(int col, int row) const;
+    // The cell's text where the row keeps it, without a copy; for reading
+    // many cells. Valid until the row changes; empty outside the grid.
+    QStringView cellView(int col, int row) const {
+        if (!isValidCell(col, row)) return {};
+        const std::uint32_t start = cellStart(col, row);
+        return QStringView(rowTexts_[std::size_t(row)]).sliced(start, cellEnd(col, row) - start);
+    }
     void setCell(int col, int row, const QString& text);
-    bool isValidCell(int col, int row) const;
+    bool isValidCell(int col, int row) const { return col >= 0 && col < cols_ && validRow(row); }
 
     // Whole rows and columns.
     QStringList rowTexts(int row) const;

@@ -4,6 +4,7 @@
 
 #include "database/CommaText.h"
 #include "database/ListFile.h"
+#include "platform/StringGrid.h"
 
 namespace {
 
@@ -57,6 +58,19 @@ TEST_P(CommaTextRoundTrip, BareValueComesBackExactly) {
 TEST_P(CommaTextRoundTrip, JoinedRowComesBackExactly) {
     const QStringList row{GetParam().value, QString(), GetParam().value, "x"};
     EXPECT_EQ(throughFile(JoinCommaText(row)), row);
+}
+
+// A grid row joined in place, after a line already in the text, is the line
+// its cells give.
+TEST_P(CommaTextRoundTrip, GridRowAppendsTheLineOfItsCells) {
+    const QStringList row{GetParam().value, QString(), GetParam().value, "x"};
+    platform::StringGrid grid(4, 2);
+    grid.setRowTexts(1, row);
+    QString text = QStringLiteral("7,8\r\n");
+    AppendGridRow(text, grid, 1);
+    ASSERT_TRUE(text.startsWith(QStringLiteral("7,8\r\n")));
+    EXPECT_EQ(throughFile(text.mid(5)), row) << text.toStdString();
+    EXPECT_EQ(text.mid(5), JoinCommaText(row));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -141,6 +155,21 @@ TEST(CommaText, SingleEmptyCellReadsBackAsOneField) {
     EXPECT_EQ(JoinCommaText({}), "");
     EXPECT_EQ(JoinCommaText({"", ""}), ",");
     EXPECT_EQ(SplitCommaText(JoinCommaText({"", ""})), (QStringList{"", ""}));
+    QString text = "a\r\n";
+    AppendCommaText(text, {QString()});
+    EXPECT_EQ(text, "a\r\n\"\"");
+}
+
+TEST(CommaText, GridRowsOfOneEmptyCellOrNoCellsAndRowsOutside) {
+    platform::StringGrid single(1, 2);
+    QString text;
+    AppendGridRow(text, single, 1);
+    EXPECT_EQ(text, "\"\"");
+    platform::StringGrid none(0, 2);
+    AppendGridRow(text, none, 1);
+    AppendGridRow(text, single, 2);
+    AppendGridRow(text, single, -1);
+    EXPECT_EQ(text, "\"\"");
 }
 
 TEST(CommaText, CardNameWithQuoteKeepsLaterFieldsInPlace) {

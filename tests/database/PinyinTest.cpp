@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QSet>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -95,6 +96,36 @@ TEST(PinyinInitials, OfNameCutsAtFortySevenBytes) {
     const QString result = PinyinInitialsOfName(name);
     EXPECT_EQ(result, QString(23, QChar('Z')) + QChar(' '));
 }
+
+// A name's initials are those of its first 47 GBK bytes, however its
+// characters are encoded: plain letters, two-byte characters, or characters
+// outside the code page, which become one "?" each.
+class NameInitials : public ::testing::TestWithParam<TextCase> {};
+
+QString repeated(const char* utf8, int times) {
+    QString text;
+    for (int i = 0; i < times; ++i) text += QString::fromUtf8(utf8);
+    return text;
+}
+
+TEST_P(NameInitials, AreThoseOfTheFirst47Bytes) {
+    const TextCase c = GetParam();
+    const QString name = repeated(c.text, std::atoi(c.expected)) + QStringLiteral("张三");
+    const std::string expected = initials(platform::toAnsi(name).left(kPinyinInitialsMaxBytes));
+    EXPECT_EQ(PinyinInitialsOfName(name).toStdString(), expected);
+}
+
+// The text of each case is repeated as many times as its number says, then
+// "张三" follows.
+INSTANTIATE_TEST_SUITE_P(
+    Prefixes, NameInitials,
+    ::testing::Values(TextCase{"Letters47", "a", "47"}, TextCase{"Letters46", "a", "46"},
+                      TextCase{"Letters45", "a", "45"}, TextCase{"Words60", "b ", "30"},
+                      TextCase{"Chinese23", "王", "23"},
+                      TextCase{"OutsideCodePage46", "\xF0\x9F\x98\x80", "46"},
+                      TextCase{"OutsideCodePage47", "\xF0\x9F\x98\x80", "47"},
+                      TextCase{"LettersThenOutside", "a\xF0\x9F\x98\x80", "20"}),
+    caseName);
 
 // Common family names with the initial of their reading as a name.
 struct SurnameCase {

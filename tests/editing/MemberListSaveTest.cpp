@@ -308,6 +308,27 @@ TEST_F(MemberListSave, CaptionThatCannotBeLocatedChangesNothing) {
     EXPECT_EQ(fileLines(), QStringList{"old"});
 }
 
+// The cache file is written a part at a time: a list of many parts holds
+// every row in order, in the list-file form, and every row was counted.
+TEST_F(MemberListSave, ALongListIsWrittenWholeAndInOrder) {
+    QList<QStringList> cards;
+    for (int i = 0; i < 1500; ++i)
+        cards << cardRow(QStringLiteral("张三, \"%1\"").arg(i), QString(), "E");
+    fillCards(cards);
+
+    ASSERT_TRUE(save(MemberListKind::Cards).ok());
+
+    QStringList lines;
+    for (int r = 0; r < grid.rowCount(); ++r) lines << JoinCommaText(grid.rowTexts(r));
+    QFile file(cacheFile);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    EXPECT_GT(bytes.size(), 100000);
+    EXPECT_EQ(bytes, EncodeListFile(lines));
+    EXPECT_EQ(LoadListFile(cacheFile).value(1500), lines.value(1500));
+    EXPECT_EQ(steps, 1500);
+}
+
 TEST_F(MemberListSave, UnwritableCacheFileIsReportedAndTheRowsStayStored) {
     seed("INSERT INTO BusinessCard (BC_Id, Grp_Id, BC_Name) VALUES (10, 1, 'a')");
     fillCards({cardRow("edited", "10", "2")});

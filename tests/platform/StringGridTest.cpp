@@ -74,6 +74,9 @@ TEST(StringGrid, OutsideCellsReadEmptyAndIgnoreWrites) {
     EXPECT_EQ(g.cell(5, 0), "");
     EXPECT_EQ(g.cell(-1, 0), "");
     EXPECT_EQ(g.cell(0, 7), "");
+    EXPECT_TRUE(g.cellView(5, 0).isEmpty());
+    EXPECT_TRUE(g.cellView(-1, 0).isEmpty());
+    EXPECT_TRUE(g.cellView(0, 7).isEmpty());
     EXPECT_TRUE(g.rowTexts(9).isEmpty());
     EXPECT_TRUE(g.colTexts(-2).isEmpty());
 }
@@ -146,6 +149,7 @@ TEST_P(CellEdits, LeaveTheOtherCellsOfTheRowAndOtherRows) {
     g.setRowTexts(2, {"x", "y"});
     g.setCell(GetParam().col, 1, QString::fromUtf8(GetParam().text));
     EXPECT_EQ(g.rowTexts(1), GetParam().row);
+    for (int c = 0; c < 4; ++c) EXPECT_EQ(g.cellView(c, 1), GetParam().row[c]) << c;
     EXPECT_EQ(g.rowTexts(2), QStringList({"x", "y", "", ""}));
     g.setCell(GetParam().col, 1, g.cell(GetParam().col, 1) + "!");
     EXPECT_EQ(g.cell(GetParam().col, 1), GetParam().row[GetParam().col] + "!");
