@@ -181,7 +181,7 @@ public:
     QByteArrayView keep(QByteArrayView bytes) {
         if (blocks_.empty() || room_ < bytes.size()) {
             room_ = std::max(kBlockBytes, bytes.size());
-            blocks_.push_back(std::make_unique<char[]>(size_t(room_)));
+            blocks_.push_back(std::make_unique_for_overwrite<char[]>(size_t(room_)));
             next_ = blocks_.back().get();
         }
         if (!bytes.isEmpty()) std::memcpy(next_, bytes.data(), size_t(bytes.size()));
