@@ -212,12 +212,17 @@ TEST_F(AccessLibrary, QueryGathersTheRowsOfEveryStatement) {
 // A result spanning many blocks of texts, with a text longer than any block,
 // whole numbers at both ends of their range, reals, blobs and NULLs, reads
 // cell for cell as the library's own table function gives it.
+// A large result of every kind of value: whole numbers up to both ends of
+// their range, reals, NULLs, texts, a blob holding a zero byte, a 3 MB text
+// and an empty one.
+const char* const kLargeVariedQuery =
+    "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 40000) "
+    "SELECT i, -i * 1000000000007, i / 7.0, CASE WHEN i % 5 = 0 THEN NULL ELSE '文' || i END, "
+    "x'41420043' FROM n UNION ALL SELECT 9223372036854775807, -9223372036854775808, 1e300, "
+    "replace(hex(zeroblob(1500000)), '0', 'y'), ''";
+
 TEST_F(AccessLibrary, LargeResultReadsAsTheLibrarysOwnTable) {
-    const char* const sql =
-        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 40000) "
-        "SELECT i, -i * 1000000000007, i / 7.0, CASE WHEN i % 5 = 0 THEN NULL ELSE '文' || i END, "
-        "x'41420043' FROM n UNION ALL SELECT 9223372036854775807, -9223372036854775808, 1e300, "
-        "replace(hex(zeroblob(1500000)), '0', 'y'), ''";
+    const char* const sql = kLargeVariedQuery;
     int rows = 0;
     const std::vector<std::string> cells = select(sql, &rows);
     sqlite3* own = nullptr;
@@ -237,8 +242,7 @@ TEST_F(AccessLibrary, LargeResultReadsAsTheLibrarysOwnTable) {
     sqlite3_close(own);
 }
 
-// The rows of a query taken one at a time, as the cells of a result table:
-// the same large and varied query read both ways gives the same cells.
+// The rows of a query taken one at a time, as the cells of a result table.
 struct RowsTaken {
     std::vector<std::string> cells;
     int rows = 0;
@@ -251,12 +255,9 @@ int takeRow(void* context, int cols, const char* const* cells) {
     return ++taken->rows == taken->stopAfter;
 }
 
+// The same large and varied query read both ways gives the same cells.
 TEST_F(AccessLibrary, RowsOneAtATimeAreTheCellsOfTheResultTable) {
-    const char* const sql =
-        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 40000) "
-        "SELECT i, -i * 1000000000007, i / 7.0, CASE WHEN i % 5 = 0 THEN NULL ELSE '文' || i END, "
-        "x'41420043' FROM n UNION ALL SELECT 9223372036854775807, -9223372036854775808, 1e300, "
-        "replace(hex(zeroblob(150000)), '0', 'y'), ''";
+    const char* const sql = kLargeVariedQuery;
     int rows = 0;
     const std::vector<std::string> table = select(sql, &rows);
     RowsTaken taken;
