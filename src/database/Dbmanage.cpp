@@ -16,6 +16,8 @@ const char* bytesOf(const QByteArray& bytes) {
 // stay valid while the fields live.
 struct FieldArrays {
     explicit FieldArrays(const QList<DbField>& fields) {
+        columns.reserve(size_t(fields.size()));
+        values.reserve(size_t(fields.size()));
         for (const DbField& f : fields) {
             columns.push_back(f.column);
             values.push_back(f.value ? bytesOf(*f.value) : nullptr);
