@@ -248,6 +248,24 @@ TEST_F(DbMerge, MergingTwiceAddsNothingTheSecondTime) {
     EXPECT_EQ(dump(user_), once);
 }
 
+// Far more received calls than the merge expected from the user's rows and
+// the received recordings: every call is still found again, also a repeat
+// inside the same file, and a second merge adds nothing.
+TEST_F(DbMerge, ManyCallsWithoutRecordingsAreEachStoredOnce) {
+    addSql(received_,
+           "WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM c WHERE n < 600) "
+           "INSERT INTO CallRecord SELECT n, n % 3, '0', '名' || (n % 300), '139' || (n % 300), "
+           "'2026-12-02', (n % 300) % 7, 0, 0 FROM c;");
+    seed();
+    TDBApp db(user_);
+    EXPECT_EQ(db.ImportRecords(received_), -1);
+    // Call n + 300 repeats call n.
+    EXPECT_EQ(sqliteRows(user_, "SELECT count(*) FROM CallRecord"), QStringList{"300"});
+    const QStringList once = sqliteRows(user_, kCallsDump);
+    EXPECT_EQ(db.ImportRecords(received_), -1);
+    EXPECT_EQ(sqliteRows(user_, kCallsDump), once);
+}
+
 // Rows are read one at a time where the library can, from whole result
 // tables where it cannot; both give the same merge.
 class RowReading : public DbMerge, public ::testing::WithParamInterface<bool> {};
