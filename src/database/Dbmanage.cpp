@@ -120,7 +120,6 @@ void TDBManage::lookUpEntryPoints() {
     find(GetRecordsById, "GetRecordsById");
     find(GetRecordsByVal, "GetRecordsByVal");
     find(GetRecordsBySQL, "GetRecordsBySQL");
-    find(ForEachRecordBySQL, "ForEachRecordBySQL");
     find(InsertRecord, "InsertRecord");
     find(InsertRecordEx, "InsertRecordEx");
     find(UpdateRecord, "UpdateRecord");
@@ -128,6 +127,8 @@ void TDBManage::lookUpEntryPoints() {
     find(DeleteRecordById, "DeleteRecordById");
     find(SqlExec, "SqlExec");
     find(BatchInsert, "BatchInsert");
+    // Optional: a library without it serves whole result tables instead.
+    find(ForEachRecordBySQL, "ForEachRecordBySQL");
 }
 
 int TDBManage::OpenDatabaseFile(const QString& path) {

@@ -195,7 +195,6 @@ protected:
     platform::dbaccess::GetRecordsByIdFn GetRecordsById = nullptr;
     platform::dbaccess::GetRecordsByValFn GetRecordsByVal = nullptr;
     platform::dbaccess::GetRecordsBySQLFn GetRecordsBySQL = nullptr;
-    platform::dbaccess::ForEachRecordBySQLFn ForEachRecordBySQL = nullptr;
     platform::dbaccess::InsertRecordFn InsertRecord = nullptr;
     platform::dbaccess::InsertRecordExFn InsertRecordEx = nullptr;
     platform::dbaccess::UpdateRecordFn UpdateRecord = nullptr;
@@ -203,6 +202,7 @@ protected:
     platform::dbaccess::DeleteRecordByIdFn DeleteRecordById = nullptr;
     platform::dbaccess::SqlExecFn SqlExec = nullptr;
     platform::dbaccess::BatchInsertFn BatchInsert = nullptr;
+    platform::dbaccess::ForEachRecordBySQLFn ForEachRecordBySQL = nullptr;
 
 private:
     void lookUpEntryPoints();

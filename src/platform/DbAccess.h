@@ -37,6 +37,8 @@ using RowFn = int (*)(void* context, int cols, const char* const* cells);
 // The rows of sql handed to row one at a time as they are read, so that a
 // caller who looks at each row once holds no table. Answers the rows handed
 // over (also when row stopped the query), or -1 when a statement failed.
+// Beyond the fourteen entry points above, and optional: every caller works
+// without it, from GetRecordsBySQL's table.
 using ForEachRecordBySQLFn = int (*)(int handle, const char* sql, RowFn row, void* context);
 // Inserts one row given by position (count values); an empty first value
 // asks for a new id. Answers the row id or -1.
