@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -45,17 +46,17 @@ struct SchemaTable {
     }
 };
 
-// One open database with what was learnt of it: the tables already read from
-// its schema and the statements prepared on it. Both hold only while the
-// schema version they were taken at is the file's; many rows stored one call
-// at a time then cost a bind and a step each, not two schema queries and a
-// prepare.
 // Looks a std::string map up by a view, without building a key string.
 struct ViewHash {
     using is_transparent = void;
     size_t operator()(std::string_view text) const { return std::hash<std::string_view>()(text); }
 };
 
+// One open database with what was learnt of it: the tables already read from
+// its schema and the statements prepared on it. Both hold only while the
+// schema version they were taken at is the file's; many rows stored one call
+// at a time then cost a bind and a step each, not two schema queries and a
+// prepare.
 struct Connection {
     sqlite3* db = nullptr;
     int schemaVersion = -1;
@@ -347,6 +348,52 @@ void DbClose(int handle) {
     connections().erase(it);
 }
 
+// Room for a whole number written out, its sign and a terminating zero.
+using Digits = std::array<char, 24>;
+
+// A cell's text as a result table holds it, null for an SQL NULL. A whole
+// number is written out into digits here, as the library would write it,
+// without the library converting and keeping a copy of it first.
+struct CellText {
+    const char* text;
+    size_t size;
+};
+
+CellText cellText(sqlite3_stmt* stmt, int col, Digits& digits) {
+    if (sqlite3_column_type(stmt, col) == SQLITE_INTEGER) {
+        char* end = std::to_chars(digits.data(), digits.data() + digits.size() - 1,
+                                  sqlite3_column_int64(stmt, col))
+                        .ptr;
+        *end = '\0';
+        return {digits.data(), size_t(end - digits.data())};
+    }
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, col));
+    return {text, text ? size_t(sqlite3_column_bytes(stmt, col)) : 0};
+}
+
+// What to do after a row of a query: go on, stop with the rows taken, or
+// give the query up as failed.
+enum class AfterRow { Go, Stop, Fail };
+
+// Steps every statement of sql (blanks and comments between them are
+// skipped) and hands each row to row. False when a statement failed or row
+// gave the query up.
+bool stepRows(sqlite3* db, const char* sql, const std::function<AfterRow(sqlite3_stmt*)>& row) {
+    const char* next = sql;
+    while (next && *next) {
+        sqlite3_stmt* stmt = nullptr;
+        if (sqlite3_prepare_v2(db, next, -1, &stmt, &next) != SQLITE_OK) return false;
+        if (!stmt) continue;  // blanks or a comment
+        int rc = SQLITE_ROW;
+        AfterRow after = AfterRow::Go;
+        while (after == AfterRow::Go && (rc = sqlite3_step(stmt)) == SQLITE_ROW) after = row(stmt);
+        sqlite3_finalize(stmt);
+        if (after == AfterRow::Stop) return true;
+        if (after == AfterRow::Fail || rc != SQLITE_DONE) return false;
+    }
+    return true;
+}
+
 // A result table: the cell pointers, after a slot that holds the last of
 // the blocks of texts they point at; each block begins with a pointer to
 // the block before it. Texts are written once where they stay, so large
@@ -405,17 +452,10 @@ private:
     static constexpr size_t kFirstBlock = 4096;
     static constexpr size_t kLargestBlock = size_t(1) << 20;
 
-    // A whole number is written out here, as the library would write it,
-    // without the library converting and keeping a copy of it first.
     bool addCell(sqlite3_stmt* stmt, int col) {
-        if (sqlite3_column_type(stmt, col) == SQLITE_INTEGER) {
-            char digits[24];
-            const char* end =
-                std::to_chars(digits, digits + sizeof digits, sqlite3_column_int64(stmt, col)).ptr;
-            return add(digits, size_t(end - digits));
-        }
-        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, col));
-        return add(text, text ? size_t(sqlite3_column_bytes(stmt, col)) : 0);
+        Digits digits;
+        const CellText cell = cellText(stmt, col, digits);
+        return add(cell.text, cell.size);
     }
     bool reserveCells(size_t needed) {
         if (cells_ && needed <= cellCapacity_) return true;
@@ -476,18 +516,10 @@ void FreeResult(char** table) {
 // Runs every statement of sql and gathers the rows they give, as
 // sqlite3_get_table does; null when a statement fails.
 char** runQuery(sqlite3* db, const char* sql, ResultBuilder& result) {
-    const char* next = sql;
-    while (next && *next) {
-        sqlite3_stmt* stmt = nullptr;
-        if (sqlite3_prepare_v2(db, next, -1, &stmt, &next) != SQLITE_OK) return nullptr;
-        if (!stmt) continue;  // blanks or a comment
-        int rc = SQLITE_ROW;
-        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW)
-            if (!result.addRow(stmt)) break;
-        sqlite3_finalize(stmt);
-        if (rc != SQLITE_DONE) return nullptr;
-    }
-    return result.finish();
+    const bool read = stepRows(db, sql, [&](sqlite3_stmt* stmt) {
+        return result.addRow(stmt) ? AfterRow::Go : AfterRow::Fail;
+    });
+    return read ? result.finish() : nullptr;
 }
 
 char** query(sqlite3* db, const char* sql, int* rows, int* cols) {
@@ -502,60 +534,21 @@ char** GetRecordsBySQL(int handle, const char* sql, int* rows, int* cols) {
     return query(databaseOf(handle), sql, rows, cols);
 }
 
-// The cells of the current row of a statement as a result table holds
-// them: whole numbers written out here, other values as the library gives
-// their text.
-class RowCells {
-public:
-    explicit RowCells(sqlite3_stmt* stmt)
-        : stmt_(stmt),
-          cols_(sqlite3_column_count(stmt)),
-          cells_(size_t(cols_)),
-          digits_(size_t(cols_)) {}
-    int cols() const { return cols_; }
-    const char* const* read() {
-        for (int c = 0; c < cols_; ++c) {
-            if (sqlite3_column_type(stmt_, c) == SQLITE_INTEGER) {
-                char* digits = digits_[size_t(c)].data();
-                *std::to_chars(digits, digits + kDigits - 1, sqlite3_column_int64(stmt_, c)).ptr =
-                    '\0';
-                cells_[size_t(c)] = digits;
-            } else {
-                cells_[size_t(c)] = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, c));
-            }
-        }
-        return cells_.data();
-    }
-
-private:
-    static constexpr size_t kDigits = 24;
-    sqlite3_stmt* stmt_;
-    int cols_;
-    std::vector<const char*> cells_;
-    std::vector<std::array<char, kDigits>> digits_;
-};
-
 int ForEachRecordBySQL(int handle, const char* sql, dbaccess::RowFn row, void* context) {
     sqlite3* db = databaseOf(handle);
     if (!db || !sql || !row) return -1;
     int rows = 0;
-    const char* next = sql;
-    while (next && *next) {
-        sqlite3_stmt* stmt = nullptr;
-        if (sqlite3_prepare_v2(db, next, -1, &stmt, &next) != SQLITE_OK) return -1;
-        if (!stmt) continue;  // blanks or a comment
-        RowCells cells(stmt);
-        int rc = SQLITE_ROW;
-        bool stopped = false;
-        while (!stopped && (rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-            ++rows;
-            stopped = row(context, cells.cols(), cells.read()) != 0;
-        }
-        sqlite3_finalize(stmt);
-        if (stopped) return rows;
-        if (rc != SQLITE_DONE) return -1;
-    }
-    return rows;
+    std::vector<const char*> cells;
+    std::vector<Digits> digits;
+    const bool read = stepRows(db, sql, [&](sqlite3_stmt* stmt) {
+        const int cols = sqlite3_column_count(stmt);
+        cells.resize(size_t(cols));
+        digits.resize(size_t(cols));
+        for (int c = 0; c < cols; ++c) cells[size_t(c)] = cellText(stmt, c, digits[size_t(c)]).text;
+        ++rows;
+        return row(context, cols, cells.data()) != 0 ? AfterRow::Stop : AfterRow::Go;
+    });
+    return read ? rows : -1;
 }
 
 int GetRecordsCount(int handle, const char* table) {
@@ -726,7 +719,6 @@ public:
             {"GetRecordsById", reinterpret_cast<void*>(&GetRecordsById)},
             {"GetRecordsByVal", reinterpret_cast<void*>(&GetRecordsByVal)},
             {"GetRecordsBySQL", reinterpret_cast<void*>(&GetRecordsBySQL)},
-            {"ForEachRecordBySQL", reinterpret_cast<void*>(&ForEachRecordBySQL)},
             {"InsertRecord", reinterpret_cast<void*>(&InsertRecord)},
             {"InsertRecordEx", reinterpret_cast<void*>(&InsertRecordEx)},
             {"UpdateRecord", reinterpret_cast<void*>(&UpdateRecord)},
@@ -734,6 +726,7 @@ public:
             {"DeleteRecordById", reinterpret_cast<void*>(&DeleteRecordById)},
             {"SqlExec", reinterpret_cast<void*>(&SqlExec)},
             {"BatchInsert", reinterpret_cast<void*>(&BatchInsert)},
+            {"ForEachRecordBySQL", reinterpret_cast<void*>(&ForEachRecordBySQL)},
         };
         if (!name) return nullptr;
         for (const Export& e : exports)

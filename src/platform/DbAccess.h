@@ -30,16 +30,6 @@ using GetRecordsByIdFn = char** (*)(int handle, const char* table, const char* i
 using GetRecordsByValFn = char** (*)(int handle, const char* table, const char* column,
                                      const char* value, int* rows, int* cols);
 using GetRecordsBySQLFn = char** (*)(int handle, const char* sql, int* rows, int* cols);
-// Takes one row of a query: its cells as a result table's row holds them
-// (an SQL NULL a null cell), alive until it returns. Non-zero stops the
-// query.
-using RowFn = int (*)(void* context, int cols, const char* const* cells);
-// The rows of sql handed to row one at a time as they are read, so that a
-// caller who looks at each row once holds no table. Answers the rows handed
-// over (also when row stopped the query), or -1 when a statement failed.
-// Beyond the fourteen entry points above, and optional: every caller works
-// without it, from GetRecordsBySQL's table.
-using ForEachRecordBySQLFn = int (*)(int handle, const char* sql, RowFn row, void* context);
 // Inserts one row given by position (count values); an empty first value
 // asks for a new id. Answers the row id or -1.
 using InsertRecordFn = int (*)(int handle, const char* table, const char* const* values, int count);
@@ -66,6 +56,17 @@ using SqlExecFn = int (*)(int handle, const char* sql);
 using BatchInsertFn = int (*)(int handle, const char* table, const char* const* columns,
                               const char* const* values, int rows, int cols,
                               const volatile bool* cancel);
+
+// Beyond the fourteen above, and optional: every caller works without it,
+// from GetRecordsBySQL's table.
+// Takes one row of a query: its cells as a result table's row holds them
+// (an SQL NULL a null cell), alive until it returns. Non-zero stops the
+// query.
+using RowFn = int (*)(void* context, int cols, const char* const* cells);
+// The rows of sql handed to row one at a time as they are read, so that a
+// caller who looks at each row once holds no table. Answers the rows handed
+// over (also when row stopped the query), or -1 when a statement failed.
+using ForEachRecordBySQLFn = int (*)(int handle, const char* sql, RowFn row, void* context);
 
 }  // namespace dbaccess
 
