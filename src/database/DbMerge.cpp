@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "database/Dbmanage.h"
@@ -161,21 +162,22 @@ public:
     KeyTable(const KeyTable&) = delete;
     KeyTable& operator=(const KeyTable&) = delete;
     // The value under key; null when the key is new. Valid until the next
-    // insert.
+    // key is added.
     Value* find(QByteArrayView key) {
         const size_t hash = hashOf(key);
         const uint32_t* slot = slotOf(key, hash);
         return *slot ? &entries_[*slot - 1].value : nullptr;
     }
-    // Adds key with value unless it is known; answers the value under key.
-    Value& insert(QByteArrayView key, const Value& value) {
+    // The value under key, and whether the key was new: a new key is added
+    // with value. Valid until the next key is added.
+    std::pair<Value*, bool> add(QByteArrayView key, const Value& value) {
         const size_t hash = hashOf(key);
         uint32_t* slot = slotOf(key, hash);
-        if (*slot) return entries_[*slot - 1].value;
+        if (*slot) return {&entries_[*slot - 1].value, false};
         entries_.push_back({hash, keep(key), value});
         *slot = uint32_t(entries_.size());
         if (2 * entries_.size() > slots_.size()) grow();
-        return entries_.back().value;
+        return {&entries_.back().value, true};
     }
     // A copy of bytes that lives as long as the table.
     QByteArrayView keep(QByteArrayView bytes) {
@@ -308,9 +310,9 @@ using KnownRecordings = KeyTable<QByteArrayView>;
 bool mergeVoiceRecord(TDBApp& db, Row voice, int callId, KnownRecordings& known, RowKey& key) {
     const char* file = voice[kVoiceFile];
     key.start().text(file);
-    QByteArrayView* found = known.find(key.bytes());
     const QByteArrayView note = textOrEmpty(voice[kVoiceNote]);
-    if (!found) {
+    const auto [found, isNew] = known.add(key.bytes(), note);
+    if (isNew) {
         static const char* const columns[] = {"VRec_Id",      "CRec_Id",         "VRec_RecFile",
                                               "VRec_RecDate", "VRec_RecSeconds", "VRec_Status",
                                               "VRec_Note"};
@@ -320,9 +322,7 @@ bool mergeVoiceRecord(TDBApp& db, Row voice, int callId, KnownRecordings& known,
         const NumberCell status(voice[kVoiceStatus]);
         const char* const values[] = {
             "", owner, file, voice[kVoiceDate], seconds.get(), status.get(), voice[kVoiceNote]};
-        if (db.InsertCells("VoiceRecord", columns, values, 7) < 0) return false;
-        known.insert(key.bytes(), note);
-        return true;
+        return db.InsertCells("VoiceRecord", columns, values, 7) >= 0;
     }
     // A received recording without a note never wipes out the user's note.
     if (note.isEmpty() || note == *found) return true;
@@ -359,7 +359,7 @@ public:
                 rows.emplace_back(*whole, row);
                 continue;
             }
-            Chain& chain = others_.insert(key.start().text(id.get()).bytes(), {row, row});
+            Chain& chain = *others_.add(key.start().text(id.get()).bytes(), {row, row}).first;
             if (chain.last != row) next_[size_t(chain.last)] = row;
             chain.last = row;
         }
@@ -435,16 +435,15 @@ public:
         return db_.EachRow(kOwnCallsSql,
                            [&](Row call) {
                                callKey(key_, call, false);
-                               known_.insert(key_.bytes(), {QByteArrayView(call[kCallId]).toInt(),
-                                                            flagSet(call[kCallRecFile])});
+                               known_.add(key_.bytes(), {QByteArrayView(call[kCallId]).toInt(),
+                                                         flagSet(call[kCallRecFile])});
                                return true;
                            }) &&
                db_.EachRow("SELECT VRec_RecFile, VRec_Note FROM VoiceRecord ORDER BY VRec_Id",
                            [&](Row voice) {
                                key_.start().text(voice[0]);
-                               if (!recordings_.find(key_.bytes()))
-                                   recordings_.insert(key_.bytes(),
-                                                      recordings_.keep(textOrEmpty(voice[1])));
+                               const auto [note, isNew] = recordings_.add(key_.bytes(), {});
+                               if (isNew) *note = recordings_.keep(textOrEmpty(voice[1]));
                                return true;
                            });
     }
@@ -454,11 +453,10 @@ public:
     bool take(Row call) {
         const bool hasRecording = flagSet(call[kCallRecFile]);
         callKey(key_, call, true);
-        KnownCall* match = known_.find(key_.bytes());
-        if (!match) {
-            const int id = insertCall(db_, call);
-            if (id < 0) return false;
-            match = &known_.insert(key_.bytes(), {id, hasRecording});
+        const auto [match, isNew] = known_.add(key_.bytes(), {0, hasRecording});
+        if (isNew) {
+            match->id = insertCall(db_, call);
+            if (match->id < 0) return false;
         } else if (hasRecording && !match->hasRecording) {
             if (db_.Exec(" UPDATE CallRecord SET CRec_RecFile = '1'  WHERE CRec_Id = " +
                          QString::number(match->id)) < 0)
@@ -494,13 +492,13 @@ std::optional<int> mergeLeaveWords(TDBApp& db, const DbResult& words) {
     KeyTable<bool> known(own.rows() + words.rows());
     for (int row = 1; row <= own.rows(); ++row) {
         leaveWordKey(key, own.rowCells(row));
-        known.insert(key.bytes(), true);
+        known.add(key.bytes(), true);
     }
     int last = -1;
     for (int row = 1; row <= words.rows(); ++row) {
         const Row word = words.rowCells(row);
         leaveWordKey(key, word);
-        if (known.find(key.bytes())) continue;
+        if (!known.add(key.bytes(), true).second) continue;
         static const char* const columns[] = {"LW_Id",   "LW_RecFile", "LW_Title",
                                               "LW_Date", "LW_Seconds", "LW_State"};
         const NumberCell seconds(word[kWordSeconds]);
@@ -509,7 +507,6 @@ std::optional<int> mergeLeaveWords(TDBApp& db, const DbResult& words) {
             "", word[kWordFile], word[kWordTitle], word[kWordDate], seconds.get(), state.get()};
         const int id = db.InsertCells("LeaveWord", columns, values, 6);
         if (id < 0) return std::nullopt;
-        known.insert(key.bytes(), true);
         last = id;
     }
     return last;
