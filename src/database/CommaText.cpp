@@ -162,6 +162,12 @@ void AppendCommaText(QString& text, const QStringList& cells) {
     appendJoined(text, ListCells{cells});
 }
 
+QString JoinGridRow(const platform::StringGrid& grid, int row) {
+    QString line;
+    appendJoined(line, GridRowCells{grid, row});
+    return line;
+}
+
 void AppendGridRow(QString& text, const platform::StringGrid& grid, int row) {
     appendJoined(text, GridRowCells{grid, row});
 }

@@ -27,8 +27,10 @@ bool FieldNeedsQuotes(QStringView value);
 QString JoinCommaText(const QStringList& cells);
 // The same, appended to a text that may hold many lines.
 void AppendCommaText(QString& text, const QStringList& cells);
-// One row of a grid, joined as JoinCommaText joins its cells and appended;
-// the cells are read where the grid keeps them, not copied out first.
+// One row of a grid, joined as JoinCommaText joins its cells; the cells are
+// read where the grid keeps them, not copied out first.
+QString JoinGridRow(const platform::StringGrid& grid, int row);
+// The same, appended to a text that may hold many lines.
 void AppendGridRow(QString& text, const platform::StringGrid& grid, int row);
 // Splits one line into its fields; an empty line or one of blanks only gives
 // no field, a final comma gives an empty last field.

@@ -38,8 +38,42 @@ QStringList DecodeListFile(const QByteArray& bytes) {
 }
 
 void SaveListFile(const QString& path, const QStringList& lines) {
-    if (!platform::SaveWholeFile(path, EncodeListFile(lines)))
-        throw ListFileError(QStringLiteral("无法写入文件：") + path);
+    ListFileWriter file(path);
+    for (const QString& line : lines) {
+        file.line().append(line);
+        file.endLine();
+    }
+    file.commit();
+}
+
+namespace {
+
+// Characters of lines gathered before they are encoded and written.
+constexpr qsizetype kWriteBatch = 32 * 1024;
+
+}  // namespace
+
+ListFileWriter::ListFileWriter(const QString& path) : path_(path), file_(path) {
+    failed_ = !file_.open();
+    batch_.reserve(kWriteBatch + 1024);
+}
+
+void ListFileWriter::endLine() {
+    batch_.append(u"\r\n");
+    if (batch_.size() >= kWriteBatch) writeBatch();
+}
+
+void ListFileWriter::writeBatch() {
+    if (!failed_ && !batch_.isEmpty()) {
+        const QByteArray bytes = platform::toAnsi(batch_);
+        failed_ = file_.write(bytes) != bytes.size();
+    }
+    batch_.resize(0);
+}
+
+void ListFileWriter::commit() {
+    writeBatch();
+    if (failed_ || !file_.commit()) throw ListFileError(QStringLiteral("无法写入文件：") + path_);
 }
 
 QStringList LoadListFile(const QString& path) {

@@ -8,6 +8,8 @@
 #include <QStringList>
 #include <stdexcept>
 
+#include "platform/SafeSave.h"
+
 // A list file that could not be written or read; what() and message name it.
 class ListFileError : public std::runtime_error {
 public:
@@ -27,6 +29,28 @@ QStringList SplitLines(QStringView text);
 void SaveListFile(const QString& path, const QStringList& lines);
 // Throws ListFileError when the file cannot be opened.
 QStringList LoadListFile(const QString& path);
+
+// Writes a list file as SaveListFile does, a batch of lines at a time, so a
+// long file is held whole neither as text nor encoded. Each line's text is
+// appended to line() and ended by endLine(); commit() puts the file in place.
+// Until then, and whenever a write fails, the old file stays as it was.
+class ListFileWriter {
+public:
+    explicit ListFileWriter(const QString& path);
+    // The text the current line is appended to (it may hold earlier lines).
+    QString& line() { return batch_; }
+    void endLine();
+    // Throws ListFileError when the file could not be written whole.
+    void commit();
+
+private:
+    void writeBatch();
+
+    QString path_;
+    platform::SafeSave file_;
+    QString batch_;
+    bool failed_ = false;
+};
 
 // Reads a list file one line at a time, a piece of the file at a time, so a
 // long file is held neither whole nor as a list of lines. The lines are those

@@ -151,7 +151,7 @@ struct ListSave {
                 grid.setCell(statCol, r, QString(StatusChangedToSent(digit)));
                 visit(r, TrimmedField(grid.cell(col(kind.id), r)), grid.cell(col(kind.name), r));
             }
-            lines << JoinCommaText(grid.rowTexts(r));
+            lines << JoinGridRow(grid, r);
         }
         return writeListFile(window.CacheDir + QString::fromLatin1(kind.fileName), lines);
     }

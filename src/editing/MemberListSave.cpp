@@ -8,11 +8,10 @@
 #include "database/CommaText.h"
 #include "database/Dbmanage.h"
 #include "database/GridRows.h"
+#include "database/ListFile.h"
 #include "database/Pinyin.h"
 #include "database/StatusDigit.h"
 #include "editing/GridColumns.h"
-#include "platform/AnsiText.h"
-#include "platform/SafeSave.h"
 #include "platform/StringGrid.h"
 
 namespace {
@@ -99,36 +98,23 @@ struct StoredRow {
     bool inserted;
 };
 
-// Characters of lines gathered before they are encoded and written.
-constexpr qsizetype kFileBatch = 32 * 1024;
-
-// The cache file of the list: every row as the grid holds it after the save,
-// in the list-file form (comma text, CR LF after every line, the ANSI code
-// page), through the safe save, so a failed write leaves the old file whole.
-// The lines are made straight from the grid and encoded and written a batch
-// at a time: neither a string per line nor the whole file is held.
-bool writeRows(const platform::StringGrid& grid, const QString& cacheFile,
-               const std::function<void()>& step) {
-    platform::SafeSave file(cacheFile);
-    if (!file.open()) return false;
-    QString batch;
-    batch.reserve(kFileBatch + 1024);
-    for (int r = 0; r < grid.rowCount(); ++r) {
-        AppendGridRow(batch, grid, r);
-        batch.append(u"\r\n");
-        if (r > 0 && step) step();
-        if (batch.size() < kFileBatch && r + 1 < grid.rowCount()) continue;
-        const QByteArray bytes = platform::toAnsi(batch);
-        if (file.write(bytes) != bytes.size()) return false;
-        batch.resize(0);
-    }
-    return file.commit();
-}
-
+// The cache file of the list: every row as the grid holds it after the save.
+// The lines are made straight from the grid and written a batch at a time:
+// neither a string per line nor the whole file is held.
 void writeCacheFile(MemberListSaveResult& result, const platform::StringGrid& grid,
                     const QString& cacheFile, const std::function<void()>& step) {
-    result.fileWritten = writeRows(grid, cacheFile, step);
-    if (!result.fileWritten) result.fileError = QStringLiteral("无法写入文件：") + cacheFile;
+    try {
+        ListFileWriter file(cacheFile);
+        for (int r = 0; r < grid.rowCount(); ++r) {
+            AppendGridRow(file.line(), grid, r);
+            file.endLine();
+            if (r > 0 && step) step();
+        }
+        file.commit();
+        result.fileWritten = true;
+    } catch (const ListFileError& e) {
+        result.fileError = e.message;
+    }
 }
 
 template <class R>

@@ -39,7 +39,7 @@ void TfrmMain::mmiEditCopyRecordClick() {
     const platform::StringGrid* list = sgList->grid();
     const platform::GridSelection block = list->selection();
     for (int r = block.top; !block.isEmpty() && r <= block.bottom; ++r)
-        RecordClipboard.append(JoinCommaText(list->rowTexts(r)));
+        RecordClipboard.append(JoinGridRow(*list, r));
     // The root decides at every depth: cards of a nested group are cards.
     RecordClipboardKind = clipboardKindOfRoot(RootTextOf(tvTree->currentItem()));
     pmiListPasteRecord->setEnabled(true);

@@ -158,7 +158,7 @@ void TfrmMain::deleteMemberRows(MemberKind kind) {
     }
     RemoveSelectedRows();
     QStringList lines;
-    for (int r = 0; r < list->rowCount(); ++r) lines.append(JoinCommaText(list->rowTexts(r)));
+    for (int r = 0; r < list->rowCount(); ++r) lines.append(JoinGridRow(*list, r));
     const QString cacheFile = CacheDir + MemberCacheFile(kind, container->text(0));
     try {
         SaveListFile(cacheFile, lines);

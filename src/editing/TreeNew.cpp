@@ -79,7 +79,7 @@ void fillTargetRow(TfrmMain& window, const NewRow& row, int statusColumn) {
 
 QStringList gridLines(const platform::StringGrid& list) {
     QStringList lines;
-    for (int row = 0; row < list.rowCount(); ++row) lines << JoinCommaText(list.rowTexts(row));
+    for (int row = 0; row < list.rowCount(); ++row) lines << JoinGridRow(list, row);
     return lines;
 }
 

@@ -417,7 +417,7 @@ void TfrmExport::writeCsv(const QString& fileName) {
     QString text;
     text.reserve(qsizetype(sgExport->rowCount()) * sgExport->colCount() * 8);
     for (int r = 0; r < sgExport->rowCount(); ++r) {
-        AppendCommaText(text, sgExport->rowTexts(r));
+        AppendGridRow(text, *sgExport, r);
         text.append(u"\r\n");
         stepProgress(r + 1);
     }
