@@ -120,8 +120,15 @@ void appendGroupLine(QString& line, const DbResult& table, int row,
 }  // namespace
 
 int TDBApp::ExportGroups(QStringList& list) {
-    DbResult table =
-        Query(" SELECT Grp_Id, Grp_Level, Grp_Name, Grp_Order, Grp_Status FROM GRPCARD ");
+    DbResult table = Query(
+        " SELECT Grp_Id, Grp_Level, Grp_Name, Grp_Order, Grp_Status FROM GRPCARD AS g "
+        // Top groups by the order the user gave them, then id; a nested
+        // group stays behind the top group that precedes it in id order,
+        // as that is what makes it nested.
+        "ORDER BY (SELECT h.Grp_Order FROM GRPCARD AS h WHERE h.Grp_Level <= 0 "
+        "AND h.Grp_Id <= g.Grp_Id ORDER BY h.Grp_Id DESC LIMIT 1), "
+        "(SELECT MAX(h.Grp_Id) FROM GRPCARD AS h WHERE h.Grp_Level <= 0 "
+        "AND h.Grp_Id <= g.Grp_Id), g.Grp_Id");
     if (table.isNull()) return 0;
     // The header comes whenever a table came back, rows or not.
     list.append(headerFromSettings(&TParamL::CardGroupLabel));

@@ -83,9 +83,13 @@ const ContainerTable<RESGROUP> kCategories{&TParamL::ResGroupLabel,
                                            &RESGROUP::ResourceId,
                                            &TDBApp::UpdateResourceGroup,
                                            "SELECT RGrp_Order FROM GrpResource WHERE RGrp_Id="};
-const ContainerTable<DEPARTMENT> kDepartments{
-    &TParamL::DepartmentLabel, shell::kDirectoryRoot,     "Deps.lst", &DEPARTMENT::DepName,
-    &DEPARTMENT::DepId,        &TDBApp::UpdateDepartment, nullptr};
+const ContainerTable<DEPARTMENT> kDepartments{&TParamL::DepartmentLabel,
+                                              shell::kDirectoryRoot,
+                                              "Deps.lst",
+                                              &DEPARTMENT::DepName,
+                                              &DEPARTMENT::DepId,
+                                              &TDBApp::UpdateDepartment,
+                                              "SELECT Dep_Order FROM Department WHERE Dep_Id="};
 
 QString storedOrder(TDBApp& db, const char* sql, const QString& id) {
     int number = 0;
