@@ -281,6 +281,7 @@ QWidget* TfrmMain::buildTopBars() {
     pmiExportCSV = addItem(pmExport, "pmiExportCSV", QStringLiteral("导出到EXCEL文件(&D)"));
     attachMenu(ExportBtn, pmExport, QToolButton::InstantPopup);
     SearchBtn = addButton(ToolBarCard, "SearchBtn", QStringLiteral("查询"));
+    SearchBtn->setToolTip(QStringLiteral("查找名片"));
     CleanBtn = addButton(ToolBarCard, "CleanBtn", QStringLiteral("清空名片"));
     row->addWidget(ToolBarCard);
 
@@ -317,9 +318,9 @@ QWidget* TfrmMain::buildTreePanel() {
 
     pmTree = newMenu(this, "pmTree");
     attachPopup(tvTree, pmTree);
-    pmiTreeNewSub = addItem(pmTree, "pmiTreeNewSub", QStringLiteral("添加组或部门(&N)"));
-    pmiTreeRemoveSub = addItem(pmTree, "pmiTreeRemoveSub", QStringLiteral("删除组或部门(&R)"));
-    pmiTreeEdit = addItem(pmTree, "pmiTreeEdit", QStringLiteral("修改组或部门(&M)"));
+    pmiTreeNewSub = addItem(pmTree, "pmiTreeNewSub", QStringLiteral("添加组或部门"));
+    pmiTreeRemoveSub = addItem(pmTree, "pmiTreeRemoveSub", QStringLiteral("删除组或部门"));
+    pmiTreeEdit = addItem(pmTree, "pmiTreeEdit", QStringLiteral("修改组或部门"));
     pmiTreeExpand = addItem(pmTree, "pmiTreeExpand", QStringLiteral("全部展开(&E)"));
     pmiTreeClose = addItem(pmTree, "pmiTreeClose", QStringLiteral("全部关闭(&C)"));
     for (QWidget* w :

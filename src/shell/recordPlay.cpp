@@ -8,6 +8,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
@@ -15,6 +16,7 @@
 #include <QTreeWidget>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <functional>
 
 #include "core/RecordingPaths.h"
 #include "platform/AudioDevice.h"
@@ -42,6 +44,29 @@ QLabel* newLabel(QWidget* owner, const char* name, const QString& text) {
     label->setObjectName(QString::fromLatin1(name));
     return label;
 }
+
+// Reports a left press and release anywhere on the track bar: a click on the
+// groove stops and seeks as a drag of the handle does.
+class TrackBarPresses : public QObject {
+public:
+    TrackBarPresses(QObject* owner, std::function<void()> pressed, std::function<void()> released)
+        : QObject(owner), pressed_(std::move(pressed)), released_(std::move(released)) {}
+
+protected:
+    // The slider has taken its new position by the release: a groove click
+    // moves it on the press, a drag while the handle moves.
+    bool eventFilter(QObject*, QEvent* event) override {
+        const QEvent::Type type = event->type();
+        if ((type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease) &&
+            static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
+            type == QEvent::MouseButtonPress ? pressed_() : released_();
+        return false;
+    }
+
+private:
+    std::function<void()> pressed_;
+    std::function<void()> released_;
+};
 
 QPushButton* newButton(QWidget* owner, const char* name, const QString& text) {
     auto* button = new QPushButton(text, owner);
@@ -194,10 +219,9 @@ void TRecordPlayer::connectControls() {
     connect(tmrRecordPlayer, &QTimer::timeout, this, &TRecordPlayer::tmrRecordPlayerTimer);
     connect(trckbrRecordPlayer, &QSlider::valueChanged, this,
             &TRecordPlayer::trckbrRecordPlayerChange);
-    connect(trckbrRecordPlayer, &QSlider::sliderPressed, this,
-            &TRecordPlayer::trckbrRecordPlayerPressed);
-    connect(trckbrRecordPlayer, &QSlider::sliderReleased, this,
-            &TRecordPlayer::trckbrRecordPlayerReleased);
+    trckbrRecordPlayer->installEventFilter(new TrackBarPresses(
+        trckbrRecordPlayer, [this] { trckbrRecordPlayerPressed(); },
+        [this] { trckbrRecordPlayerReleased(); }));
 }
 
 // ---------------------------------------------------------------- window events

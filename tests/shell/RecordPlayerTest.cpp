@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -155,6 +156,26 @@ TEST_F(RecordPlayerTest, ReleasingTheTrackBarPlaysFromThere) {
     EXPECT_TRUE(player->IsPlaying());
     playFor(500);
     EXPECT_EQ(trackPosition(), 3500);
+}
+
+TEST_F(RecordPlayerTest, AClickOnTheTrackBarsGrooveStopsThenPlaysFromWhereItWent) {
+    listWavs({5000});
+    player->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(player));
+    QSlider* bar = player->trckbrRecordPlayer;
+    const QPoint groove(bar->width() * 3 / 4, bar->height() / 2);
+    audio.log.clear();
+    QTest::mousePress(bar, Qt::LeftButton, {}, groove);
+    EXPECT_EQ(audio.log, QStringList{"stop"});
+    EXPECT_EQ(caption(), QStringLiteral("播放"));
+    const int position = trackPosition();
+    EXPECT_GT(position, 0);
+    audio.log.clear();
+    QTest::mouseRelease(bar, Qt::LeftButton, {}, groove);
+    const QString seek = QStringLiteral("seek ") + QString::number(position);
+    EXPECT_EQ(audio.log, (QStringList{seek, seek, "play"}));
+    EXPECT_TRUE(player->IsPlaying());
+    EXPECT_EQ(caption(), QStringLiteral("暂停"));
 }
 
 struct TimeCase {

@@ -218,6 +218,19 @@ TEST_F(ViewWindow, CollapseButtonHidesAndShowsTheEditPanel) {
     EXPECT_EQ(main_->sbCollapse->toolTip(), QStringLiteral("隐藏编辑窗口"));
 }
 
+TEST_F(ViewWindow, TreeMenuAndSearchButtonShowTheirOwnTexts) {
+    const QList<QPair<QAction*, QString>> items{
+        {main_->pmiTreeNewSub, QStringLiteral("添加组或部门")},
+        {main_->pmiTreeRemoveSub, QStringLiteral("删除组或部门")},
+        {main_->pmiTreeEdit, QStringLiteral("修改组或部门")},
+        {main_->pmiTreeExpand, QStringLiteral("全部展开(&E)")},
+        {main_->pmiTreeClose, QStringLiteral("全部关闭(&C)")},
+    };
+    for (const auto& [item, text] : items) EXPECT_EQ(item->text(), text) << text.toStdString();
+    EXPECT_EQ(main_->SearchBtn->text(), QStringLiteral("查询"));
+    EXPECT_EQ(main_->SearchBtn->toolTip(), QStringLiteral("查找名片"));
+}
+
 // ---------------------------------------------------------------- card icon keys
 
 class IconKeys : public ViewWindow {
