@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
 #include <QPixmap>
@@ -14,6 +15,7 @@
 #include "database/StatusDigit.h"
 #include "editing/MemberKinds.h"
 #include "platform/AnsiText.h"
+#include "platform/MessageService.h"
 #include "platform/StringGrid.h"
 #include "platform/StringGridView.h"
 #include "shell/TreeNodes.h"
@@ -49,6 +51,31 @@ int iconItemFor(const QString& value) {
     return item < 16 ? item : -1;
 }
 
+// The characters of a text that GBK cannot hold, each once, in their order.
+QString charactersGbkLacks(const QString& text) {
+    QString lacking;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const qsizetype length = text[i].isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+        const QString character = text.mid(i, length);
+        i += length - 1;
+        if (platform::fromAnsi(platform::toAnsi(character)) != character &&
+            !lacking.contains(character))
+            lacking += character;
+    }
+    return lacking;
+}
+
+// Puts the editor cell back as it was, in the grid and in the open in-place
+// editor, and names the characters that cannot be stored.
+void refuseEditorText(platform::StringGridView& editor, int column, int row, const QString& before,
+                      const QString& lacking) {
+    editor.grid()->setCell(column, row, before);
+    for (QLineEdit* line : editor.findChildren<QLineEdit*>())
+        if (line->isVisible()) line->setText(before);
+    platform::MessageBox(QStringLiteral("含有无法保存的字符“%1”，此项未作修改！").arg(lacking),
+                         QStringLiteral("提醒"), platform::MB_OK | platform::MB_ICONWARNING);
+}
+
 bool isWithin(const QWidget* widget, const QWidget* ancestor) {
     return widget && (widget == ancestor || ancestor->isAncestorOf(widget));
 }
@@ -58,6 +85,7 @@ bool isWithin(const QWidget* widget, const QWidget* ancestor) {
 void TfrmMain::wireListEditing() {
     connect(sgEdit->gridModel(), &platform::StringGridModel::cellEdited, this,
             &TfrmMain::sgEditSetEditText);
+    sgEdit->setTabKeyNavigation(false);
     sgEdit->setSelectCellCheck(
         [this](int column, int row) { return sgEditSelectCell(column, row); });
     connect(sgEdit, &platform::StringGridView::mouseDown, this,
@@ -105,25 +133,34 @@ void TfrmMain::sgEditSetEditText(int column, int row, const QString& value) {
     const platform::StringGrid* editor = sgEdit->grid();
     const int listRow = list->row();
     if (listRow < 1) return;
-    // Compared as it will be stored: characters GBK lacks read as stored.
-    const QString stored = platform::fromAnsi(platform::toAnsi(value));
+    int target = row;
     if (ViewName == shell::kRecordView) {
         const QTreeWidgetItem* node = tvShape->currentItem();
         if (node && node->parent()) node = node->parent();
         const QString owner = node ? node->text(0) : QString();
-        const int target = owner == shell::kRecordingRoot        ? 8
-                           : owner == shell::kLocalRecordingRoot ? 1
-                                                                 : -1;
-        if (target < 0 || stored == TrimmedField(list->cell(target, listRow))) return;
+        target = owner == shell::kRecordingRoot ? 8 : owner == shell::kLocalRecordingRoot ? 1 : -1;
+    }
+    // An editor row beyond the list's columns stands for no cell.
+    if (target < 0 || target >= list->colCount()) return;
+    // A character the database would store as "?" is refused, not converted.
+    const QString lacking = charactersGbkLacks(value);
+    if (!lacking.isEmpty()) {
+        const QString cell = list->cell(target, listRow);
+        const QString before = ViewName == shell::kRecordView
+                                   ? (cell == QLatin1String(" ") ? QString() : cell)
+                                   : TrimmedField(cell);
+        refuseEditorText(*sgEdit, column, row, before, lacking);
+        return;
+    }
+    if (ViewName == shell::kRecordView) {
+        if (value == TrimmedField(list->cell(target, listRow))) return;
         // A note or title is kept as typed, blanks included.
         list->setCell(target, listRow, editor->cell(column, row));
         tlbEditSave->setEnabled(true);
         pmiListSave->setEnabled(true);
         return;
     }
-    // An editor row beyond the list's columns stands for no cell.
-    if (row < 0 || row >= list->colCount()) return;
-    if (stored == TrimmedField(list->cell(row, listRow))) return;
+    if (value == TrimmedField(list->cell(row, listRow))) return;
     const int statusColumn = listStatusColumn();
     if (statusColumn < 0) return;
     const QString status = list->cell(statusColumn, listRow);

@@ -56,10 +56,17 @@ bool TfrmMain::SaveCurrentList() {
     ProgressStart(sgList->grid()->rowCount());
     // Lets the bar repaint before a long save; no user input runs meanwhile.
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    const SaveTarget target = SaveTargetFor(shell::RootOf(node)->text(0), shell::DepthOf(node));
+    // Search hits belong to many groups or departments, not to the node selected.
+    const SaveTarget target =
+        FoundMembersRoot.isEmpty()
+            ? SaveTargetFor(shell::RootOf(node)->text(0), shell::DepthOf(node))
+            : SaveTarget::FoundMembers;
     const QString id = node->text(0);
     bool saved = false;
     switch (target) {
+        case SaveTarget::FoundMembers:
+            saved = SaveFoundMembers();
+            break;
         case SaveTarget::CardGroup:
             saved = SaveCardGroup(id);
             break;
@@ -101,6 +108,18 @@ bool TfrmMain::SaveCardGroup(const QString& groupId) {
 
 bool TfrmMain::SaveStaffList(const QString& departmentId) {
     return saveMembers(*this, MemberListKind::Staff, departmentId, QStringLiteral("Dep"));
+}
+
+bool TfrmMain::SaveFoundMembers() {
+    if (!DBApp || !ParamL) return false;
+    const MemberListKind kind =
+        FoundMembersRoot == shell::kCardRoot ? MemberListKind::Cards : MemberListKind::Staff;
+    const bool saved = ::SaveFoundMembers(*DBApp, *ParamL, *sgList->grid(), kind).ok();
+    ProgressReset();
+    // The lists of the groups or departments of the hits are made again from
+    // the database when next shown.
+    DeleteCacheFiles();
+    return saved;
 }
 
 bool TfrmMain::SaveLocalResources(const QString& categoryId) {

@@ -117,9 +117,10 @@ void writeCacheFile(MemberListSaveResult& result, const platform::StringGrid& gr
     }
 }
 
+// A null ownerId saves search hits: see SaveFoundMembers.
 template <class R>
 MemberListSaveResult saveRows(TDBApp& db, const TParamL& params, platform::StringGrid& grid,
-                              const MemberKindTable<R>& kind, const QString& ownerId,
+                              const MemberKindTable<R>& kind, const QString* ownerId,
                               const QString& cacheFile, const std::function<void()>& step) {
     MemberListSaveResult result;
     editing::ColumnMap<R> columns;
@@ -144,11 +145,12 @@ MemberListSaveResult saveRows(TDBApp& db, const TParamL& params, platform::Strin
     // The cells are read in place: every edit goes to the grid first, and
     // the record is made from the edited row, as the cache file is later.
     for (int r = 1; r < grid.rowCount(); ++r) {
-        if (TrimmedView(grid.cellView(ownerCol, r)) != ownerId) grid.setCell(ownerCol, r, ownerId);
+        if (ownerId && TrimmedView(grid.cellView(ownerCol, r)) != *ownerId)
+            grid.setCell(ownerCol, r, *ownerId);
         const QString oldStatus = grid.cell(statCol, r);
         const QChar digit = firstChar(oldStatus);
-        if (kind.onlyChanged && !StatusIsChanged(digit)) continue;
-        if (kind.order) grid.setCell(orderCol, r, QString::number(r));
+        if ((kind.onlyChanged || !ownerId) && !StatusIsChanged(digit)) continue;
+        if (kind.order && ownerId) grid.setCell(orderCol, r, QString::number(r));
         if (kind.icon) normaliseAvatar(grid, r, iconCol);
         if (kind.name)
             grid.setCell(pinyinCol, r,
@@ -174,15 +176,16 @@ MemberListSaveResult saveRows(TDBApp& db, const TParamL& params, platform::Strin
         }
         result.failedRows += static_cast<int>(stored.size());
     }
-    writeCacheFile(result, grid, cacheFile, step);
+    if (ownerId)
+        writeCacheFile(result, grid, cacheFile, step);
+    else
+        result.fileWritten = true;
     return result;
 }
 
-}  // namespace
-
-MemberListSaveResult SaveMemberList(TDBApp& db, const TParamL& params, platform::StringGrid& grid,
-                                    MemberListKind kind, const QString& ownerId,
-                                    const QString& cacheFile, const std::function<void()>& step) {
+MemberListSaveResult saveOfKind(TDBApp& db, const TParamL& params, platform::StringGrid& grid,
+                                MemberListKind kind, const QString* ownerId,
+                                const QString& cacheFile, const std::function<void()>& step) {
     switch (kind) {
         case MemberListKind::Cards:
             return saveRows(db, params, grid, kCards, ownerId, cacheFile, step);
@@ -192,4 +195,17 @@ MemberListSaveResult SaveMemberList(TDBApp& db, const TParamL& params, platform:
             return saveRows(db, params, grid, kLocalResources, ownerId, cacheFile, step);
     }
     return {};
+}
+
+}  // namespace
+
+MemberListSaveResult SaveMemberList(TDBApp& db, const TParamL& params, platform::StringGrid& grid,
+                                    MemberListKind kind, const QString& ownerId,
+                                    const QString& cacheFile, const std::function<void()>& step) {
+    return saveOfKind(db, params, grid, kind, &ownerId, cacheFile, step);
+}
+
+MemberListSaveResult SaveFoundMembers(TDBApp& db, const TParamL& params, platform::StringGrid& grid,
+                                      MemberListKind kind) {
+    return saveOfKind(db, params, grid, kind, nullptr, QString(), {});
 }

@@ -37,3 +37,9 @@ MemberListSaveResult SaveMemberList(TDBApp& db, const TParamL& params, platform:
                                     MemberListKind kind, const QString& ownerId,
                                     const QString& cacheFile,
                                     const std::function<void()>& step = {});
+// Saves search hits, rows of several containers: each row keeps its own
+// container id and order, only the rows with the modified bit are stored,
+// and no cache file is written (the caller has the containers' files made
+// again from the database).
+MemberListSaveResult SaveFoundMembers(TDBApp& db, const TParamL& params, platform::StringGrid& grid,
+                                      MemberListKind kind);

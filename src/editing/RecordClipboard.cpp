@@ -111,8 +111,15 @@ void TfrmMain::moveSelectedBlock(bool up) {
         list->moveRow(block.bottom + 1, block.top);
         first = block.top, last = block.bottom + 1, shift = 1;
     }
-    // Every row's order is its position; only the rows that moved count as changed.
-    for (int r = 1; r < list->rowCount(); ++r) list->setCell(orderColumn, r, QString::number(r));
+    // Every row's order is its position; the rows that moved count as changed.
+    // Local information stores only changed rows, so there any row whose order
+    // was another number counts as changed too: the order shown is the one kept.
+    for (int r = 1; r < list->rowCount(); ++r) {
+        const QString order = QString::number(r);
+        if (kind == MemberKind::Resources && TrimmedField(list->cell(orderColumn, r)) != order)
+            markChanged(*list, statusColumn, r, r);
+        list->setCell(orderColumn, r, order);
+    }
     markChanged(*list, statusColumn, first, last);
     const int top = block.top + shift, bottom = block.bottom + shift;
     list->setSelection(top, bottom, bottom);
@@ -120,6 +127,9 @@ void TfrmMain::moveSelectedBlock(bool up) {
     if (up && top < firstShown) sgList->setTopRow(top);
     if (!up && bottom > firstShown + sgList->visibleRowCount() - 1)
         sgList->setTopRow(bottom - sgList->visibleRowCount() + 1);
+    // The current row now holds another record: the editor follows it.
+    ClearEditor();
+    ShowRowInEditor(list->row());
     UpdateCommandStates(up ? top : bottom);
     UpdateSaveState();
 }

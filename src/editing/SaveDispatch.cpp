@@ -30,6 +30,7 @@ bool IsCardViewTarget(SaveTarget target) {
         case SaveTarget::CardGroupList:
         case SaveTarget::DepartmentList:
         case SaveTarget::ResGroupList:
+        case SaveTarget::FoundMembers:
             return true;
         default:
             return false;

@@ -14,6 +14,7 @@ enum class SaveTarget {
     CallRecordingNote,
     CallRecords,  // nothing of a call record is edited
     LocalRecordingTitle,
+    FoundMembers,  // search hits of cards or staff, whatever node is selected
 };
 
 SaveTarget SaveTargetFor(const QString& rootText, int level);

@@ -106,6 +106,7 @@ void TfrmMain::SelectPreviousRecording() {
         return;
     }
     list.setRow(row);
+    sgListSelectCell(list.col(), row);
 }
 
 void TfrmMain::SelectNextRecording() {
@@ -131,6 +132,7 @@ void TfrmMain::SelectNextRecording() {
         return;
     }
     list.setRow(row);
+    sgListSelectCell(list.col(), row);
 }
 
 bool TfrmMain::NoLaterCallRecording() {

@@ -39,8 +39,14 @@ void TfrmMain::wireListGrid() {
         if (QGuiApplication::mouseButtons() == Qt::NoButton) sgListClick();
     });
     connect(sgList, &QAbstractItemView::clicked, this, [this] { sgListClick(); });
+    connect(sgList, &QAbstractItemView::doubleClicked, this, [this] { sgListDblClick(sgList); });
+    // The ask-to-save step runs while the edited row is still the current one,
+    // so that a Yes stores that row and not the one the user moves to.
+    sgList->setSelectCellCheck([this](int, int row) { return askBeforeRowChange(row); });
     connect(sgList, &platform::StringGridView::fixedCellClicked, this,
             &TfrmMain::sgListFixedCellClick);
+    // Tab leaves the grid for the next control; the arrows move within it.
+    sgList->setTabKeyNavigation(false);
     connect(pmiTreeExpand, &QAction::triggered, this, &TfrmMain::pmiTreeExpandClick);
     connect(pmiTreeClose, &QAction::triggered, this, &TfrmMain::pmiTreeCloseClick);
     // Neither the tree's tool bar nor the edit panel may vanish behind a splitter.
@@ -48,10 +54,27 @@ void TfrmMain::wireListGrid() {
     splVertical->setChildrenCollapsible(false);
 }
 
+bool TfrmMain::askBeforeRowChange(int row) {
+    platform::StringGrid* list = sgList->grid();
+    if (row == list->row() || !tlbEditSave->isEnabled()) return true;
+    if (ConfirmSaveChanges()) return true;
+    // A save that failed keeps the user on the row that holds the edit.
+    if (tlbEditSave->isEnabled()) return false;
+    // No: the gate reloaded the list; the row asked for becomes current in it.
+    if (row < list->rowCount()) {
+        list->setRow(row);
+        sgListSelectCell(list->col(), row);
+    }
+    return false;
+}
+
+// The editor always shows the current row: LastSelectedRow is the row it shows.
 void TfrmMain::sgListSelectCell(int, int row) {
     if (row == LastSelectedRow) return;
-    LastSelectedRow = row;
-    if (!ConfirmSaveChanges()) return;
+    // The user's own moves were asked before they happened; a command that
+    // moves the row (a paste) asks here. After a No the reloaded list shows
+    // its first row.
+    if (!ConfirmSaveChanges() && !tlbEditSave->isEnabled()) return;
     ClearEditor();
     UpdateCommandStates(row);
     ShowRowInEditor(row);

@@ -85,12 +85,14 @@ void rebuildIndex(TGroupIndex* index, const QString& path, const QString& nameCa
 }  // namespace
 
 void TfrmMain::ClearEditor() {
+    LastSelectedRow = 0;
     platform::StringGrid* editor = sgEdit->grid();
     const int rows = std::min(editor->rowCount(), 20);
     for (int r = 0; r < rows; ++r) editor->setCell(1, r, QString());
 }
 
 void TfrmMain::ShowRowInEditor(int row) {
+    LastSelectedRow = row;
     if (!tvTree->currentItem()) return;
     const QTreeWidgetItem* root = RootOf(tvShape->currentItem());
     const QString rootText = root ? root->text(0) : QString();
@@ -98,8 +100,12 @@ void TfrmMain::ShowRowInEditor(int row) {
     const platform::StringGrid* list = sgList->grid();
     for (int r = 0; r < editor->rowCount(); ++r) editor->setCell(1, r, QString());
     if (ViewName == kRecordView) {
-        if (rootText == kLocalRecordingRoot) editor->setCell(1, 0, list->cell(1, row));
-        if (rootText == kRecordingRoot) editor->setCell(1, 0, list->cell(8, row));
+        // A lone blank stands in for an empty note or title: an edit starts from empty.
+        const auto shown = [](const QString& cell) {
+            return cell == QLatin1String(" ") ? QString() : cell;
+        };
+        if (rootText == kLocalRecordingRoot) editor->setCell(1, 0, shown(list->cell(1, row)));
+        if (rootText == kRecordingRoot) editor->setCell(1, 0, shown(list->cell(8, row)));
     } else {
         if (IndexOfGridLabel(list, CaptionsOf(&TParamL::CardGroupLabel).Stat) < 0) return;
         for (int r = 0; r < editor->rowCount(); ++r)
@@ -131,6 +137,7 @@ void TfrmMain::RebuildResGroupIndex() {
 void TfrmMain::ShowSelectedNode() {
     const QTreeWidgetItem* node = tvShape->currentItem();
     if (!node || (RecordPlayer && RecordPlayer->isVisible())) return;
+    FoundMembersRoot.clear();
     const QString root = RootOf(node)->text(0);
     const bool atRoot = !node->parent();
     const QString text = node->text(0);
@@ -152,6 +159,7 @@ void TfrmMain::ShowSelectedNode() {
     ShowRecordCount();
     ClearEditor();
     ShowRowInEditor(1);
+    UpdateCommandStates(1);
     UpdateSaveState();
 }
 

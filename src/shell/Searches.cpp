@@ -178,7 +178,9 @@ void TfrmMain::SearchCards(const QString& keyword1, const QString& keyword2, con
         QFile::remove(path);
         return;
     }
-    if (loadSearchResult(path, status, false)) ShowRowInEditor(1);
+    if (!loadSearchResult(path, status, false)) return;
+    FoundMembersRoot = range;
+    ShowRowInEditor(1);
 }
 
 // ---------------------------------------------------------------- records

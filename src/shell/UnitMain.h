@@ -96,6 +96,8 @@ public:
     bool SaveCardGroup(const QString& groupId);
     bool SaveStaffList(const QString& departmentId);
     bool SaveLocalResources(const QString& categoryId);
+    // The search hits shown: each row stored into its own group or department.
+    bool SaveFoundMembers();
     // Lists of containers shown at the card-view roots.
     bool SaveCardGroupList();
     bool SaveDepartmentList();
@@ -525,11 +527,14 @@ public:
     uint8_t TreeDepthLimit = 0;
     bool SortAscending = true;
     bool HeaderClicked = false;
-    int LastSelectedRow = 0;
+    int LastSelectedRow = 0;  // the list row the editor shows; 0 for none
     bool CardMode = false;
     std::atomic<bool> UsbConnected{false};
     CurrentRecording Recording;
     QString CardSearchRoot;
+    // The root ("名片管理" or "内部通讯") whose cards or staff the list shows
+    // as search hits; empty while the list is the selected node's own.
+    QString FoundMembersRoot;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -582,6 +587,9 @@ private:
     void saveSettings();
     void wireViewCommands();
     void wireListGrid();
+    // Asked before the list's current row moves to `row`: runs the ask-to-save
+    // step on the row still current; false keeps the grid's current row.
+    bool askBeforeRowChange(int row);
     void registerExportProgress();
     void applyCommandStates(const shell::CommandStates& states);
     int listStatusColumn() const;

@@ -107,7 +107,10 @@ bool TfrmMain::ConfirmSaveChanges() {
     if (!node) return true;
     if (!tlbEditSave->isEnabled()) return true;
     platform::messages().beep();
-    const QString question = shell::SaveQuestionFor(rootOf(node)->text(0), levelOf(node));
+    // Search hits are cards or staff, whichever node stays selected.
+    const QString question = FoundMembersRoot.isEmpty()
+                                 ? shell::SaveQuestionFor(rootOf(node)->text(0), levelOf(node))
+                                 : shell::SaveQuestionFor(FoundMembersRoot, 1);
     const int answer = platform::MessageBox(question, QStringLiteral(" 警告 ！ ！ ！ "),
                                             platform::MB_YESNO | platform::MB_ICONINFORMATION);
     if (answer == platform::IDYES) {

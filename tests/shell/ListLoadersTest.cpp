@@ -2,6 +2,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QHeaderView>
+#include <QTest>
 
 #include "platform/StringGrid.h"
 #include "platform/StringGridView.h"
@@ -176,6 +178,38 @@ protected:
     }
     const platform::StringGrid* list() const { return main_->sgList->grid(); }
     const platform::StringGrid* editor() const { return main_->sgEdit->grid(); }
+
+    void showWindow() const {
+        if (main_->isVisible()) return;
+        main_->resize(1200, 800);
+        main_->show();
+        main_->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(main_.get()));
+    }
+    // A real double-click on a list row, in its first shown column.
+    void doubleClickRow(int row) const {
+        ASSERT_NO_FATAL_FAILURE(showWindow());
+        platform::StringGridView* view = main_->sgList;
+        int column = 0;
+        while (column < list()->colCount() && view->isColumnHidden(column)) ++column;
+        const QModelIndex index = view->gridModel()->index(view->gridModel()->viewRow(row), column);
+        view->scrollTo(index);
+        // A double-click arrives as a click followed by the double-click event.
+        const QPoint at = view->visualRect(index).center();
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at);
+    }
+    // A click on a header cell, then a double-click there (itself a click
+    // and the double-click event).
+    void doubleClickHeaderAfterAClick(int column) const {
+        ASSERT_NO_FATAL_FAILURE(showWindow());
+        QHeaderView* header = main_->sgList->horizontalHeader();
+        const QPoint at(header->sectionViewportPosition(column) + header->sectionSize(column) / 2,
+                        header->height() / 2);
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(header->viewport(), Qt::LeftButton, {}, at);
+    }
 };
 
 struct NodeCase {
@@ -289,8 +323,7 @@ TEST_F(ListLoaders, DoubleClickOnAGroupRowSelectsItsNode) {
     addGroup(2, "0", "同事");
     main_->LoadCardTree();
     ASSERT_EQ(selectedIndex(), 0);
-    main_->sgList->grid()->setRow(2);
-    main_->sgListDblClick(main_->sgList);
+    doubleClickRow(2);
     EXPECT_EQ(selectedName(), QStringLiteral("同事"));
     EXPECT_EQ(shapeIndex(), 2);
     EXPECT_EQ(list()->colCount(), 23);
@@ -300,8 +333,7 @@ TEST_F(ListLoaders, DoubleClickOnAGroupRowSelectsItsNode) {
 TEST_F(ListLoaders, DoubleClickOnADepartmentRowSelectsItById) {
     main_->LoadCardTree();
     selectIndex(2);
-    main_->sgList->grid()->setRow(1);
-    main_->sgListDblClick(main_->sgList);
+    doubleClickRow(1);
     EXPECT_EQ(selectedName(), QStringLiteral("总部"));
     EXPECT_EQ(list()->colCount(), 21);
 }
@@ -311,13 +343,42 @@ TEST_F(ListLoaders, DoubleClickOnAnEmptyLocalListOpensNoPlayer) {
     seed("DELETE FROM LeaveWord");
     main_->LoadRecordTree();
     selectIndex(8);
-    main_->sgListDblClick(main_->sgList);
+    doubleClickRow(1);
     EXPECT_FALSE(RecordPlayer->isVisible());
     seed("INSERT INTO LeaveWord VALUES (3, 'b.spx', 't', '2024-01-01', 5, 0)");
     QFile::remove(cache("REC3.tmp"));
     main_->ShowSelectedNode();
-    main_->sgListDblClick(main_->sgList);
+    doubleClickRow(1);
     EXPECT_TRUE(RecordPlayer->isVisible());
+}
+
+TEST_F(ListLoaders, DoubleClickInARecordingCategoryOpensThePlayerButNotAfterAHeaderClick) {
+    RecordPlayer = new TRecordPlayer();
+    main_->LoadRecordTree();
+    int category = 5;
+    for (; category <= 7; ++category) {
+        selectIndex(category);
+        if (!list()->cell(1, 1).isEmpty()) break;
+    }
+    ASSERT_LE(category, 7) << "no category lists the recording";
+    doubleClickHeaderAfterAClick(1);
+    EXPECT_FALSE(RecordPlayer->isVisible());
+    doubleClickRow(1);
+    EXPECT_TRUE(RecordPlayer->isVisible());
+}
+
+TEST_F(ListLoaders, DoubleClickInACardGroupStartsEditingAndElsewhereMakesEditorRowZeroCurrent) {
+    main_->LoadCardTree();
+    selectIndex(1);  // 朋友, directly below the card root
+    main_->sgEdit->setEditable(false);
+    doubleClickRow(1);
+    EXPECT_TRUE(main_->sgEdit->isEditable());
+    EXPECT_TRUE(main_->sgEdit->hasFocus());
+
+    selectIndex(3);  // 总部: its staff
+    main_->sgEdit->grid()->setRow(2);
+    doubleClickRow(1);
+    EXPECT_EQ(main_->sgEdit->grid()->row(), 0);
 }
 
 }  // namespace
