@@ -1,12 +1,48 @@
 // The list layouts: each gives sgList its display header, column widths and
 // hidden columns, and the editor grid sgEdit its rows.
+#include <QFontMetricsF>
+#include <QHeaderView>
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "database/CaptionHeaders.h"
 #include "platform/StringGrid.h"
 #include "platform/StringGridView.h"
+#include "shell/ColumnWidths.h"
 #include "shell/SettingsCaptions.h"
 #include "shell/UnitMain.h"
+
+namespace shell {
+
+namespace {
+
+// The average width of a digit or Latin letter in the design font (15-pixel
+// 宋体), for which the layouts' widths were set.
+constexpr double kDesignCharWidth = 6.0;
+// A cell's or caption's text needs this much room beside it.
+constexpr double kTextMargin = 12.0;
+
+double averageCharWidth(const QFontMetricsF& font) {
+    static const QString sample =
+        QStringLiteral("0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ");
+    return font.horizontalAdvance(sample) / double(sample.size());
+}
+
+}  // namespace
+
+int TextRoom(const QString& text, const QFontMetricsF& font) {
+    return int(std::ceil(font.horizontalAdvance(text) + kTextMargin));
+}
+
+int FittedColumnWidth(int designWidth, const QString& caption, const QFontMetricsF& cells,
+                      const QFontMetricsF& header) {
+    if (designWidth < 1) return designWidth;
+    const double scaled = designWidth * averageCharWidth(cells) / kDesignCharWidth;
+    return std::max(int(std::ceil(scaled)), TextRoom(caption, header));
+}
+
+}  // namespace shell
 
 namespace {
 
@@ -34,8 +70,11 @@ struct ListLayout {
 };
 
 // Captions from the settings, when given, head the columns in place of their own.
-void setListColumns(platform::StringGrid& list, const ListLayout& layout,
+void setListColumns(const platform::StringGridView& view, const ListLayout& layout,
                     const QStringList& captions) {
+    platform::StringGrid& list = *view.grid();
+    const QFontMetricsF cells(view.font());
+    const QFontMetricsF header(view.horizontalHeader()->font());
     const platform::StringGrid::UpdateScope scope(list);
     list.setColCount(int(layout.columns.size()));
     list.setRowCount(2);
@@ -45,12 +84,15 @@ void setListColumns(platform::StringGrid& list, const ListLayout& layout,
         const Column& column = layout.columns[size_t(c)];
         list.setCell(c, 0,
                      captions.isEmpty() ? QString::fromUtf16(column.caption) : captions.value(c));
-        if (column.width != kKeep) list.setColWidth(c, column.width);
+        if (column.width != kKeep)
+            list.setColWidth(
+                c, shell::FittedColumnWidth(column.width, list.cell(c, 0), cells, header));
     }
 }
 
-void setEditorRows(platform::StringGrid& editor, const platform::StringGrid& list,
+void setEditorRows(const platform::StringGridView& view, const platform::StringGrid& list,
                    const ListLayout& layout) {
+    platform::StringGrid& editor = *view.grid();
     const platform::StringGrid::UpdateScope scope(editor);
     if (layout.editorRows == 0) {
         editor.setRowCount(1);
@@ -67,12 +109,18 @@ void setEditorRows(platform::StringGrid& editor, const platform::StringGrid& lis
     }
     for (const EditorRow& hidden : layout.hiddenEditorRows)
         editor.setRowHeight(hidden.row, hidden.height);
+    // The caption column has room for its longest caption.
+    const QFontMetricsF font(view.font());
+    int captionRoom = editor.colWidth(0);
+    for (int r = 0; r < layout.editorRows; ++r)
+        captionRoom = std::max(captionRoom, shell::TextRoom(editor.cell(0, r), font));
+    editor.setColWidth(0, captionRoom);
 }
 
 void applyLayout(TfrmMain& window, const ListLayout& layout,
                  const QStringList& captions = QStringList()) {
-    setListColumns(*window.sgList->grid(), layout, captions);
-    setEditorRows(*window.sgEdit->grid(), *window.sgList->grid(), layout);
+    setListColumns(*window.sgList, layout, captions);
+    setEditorRows(*window.sgEdit, *window.sgList->grid(), layout);
 }
 
 std::vector<EditorRow> hiddenRows(int first, int last, int height) {

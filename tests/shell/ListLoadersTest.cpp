@@ -2,11 +2,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFontMetricsF>
 #include <QHeaderView>
 #include <QTest>
 
 #include "platform/StringGrid.h"
 #include "platform/StringGridView.h"
+#include "shell/ColumnWidths.h"
 #include "support/MainWindowFixture.h"
 
 namespace {
@@ -64,7 +66,13 @@ TEST_P(ColumnSetters, HeaderWidthsHiddenColumnsAndEditorRows) {
     EXPECT_EQ(list->rowTexts(0).join(','), c.header);
     EXPECT_EQ(rowOf(list, 1), QString(c.columns - 1, '|'));
     EXPECT_EQ(hiddenColumns(list), c.hiddenColumns);
-    for (const auto& [column, width] : c.widths) EXPECT_EQ(list->colWidth(column), width) << column;
+    // The Part's widths, scaled to the font in use.
+    const QFontMetricsF cells(main_->sgList->font());
+    const QFontMetricsF header(main_->sgList->horizontalHeader()->font());
+    for (const auto& [column, width] : c.widths)
+        EXPECT_EQ(list->colWidth(column),
+                  shell::FittedColumnWidth(width, list->cell(column, 0), cells, header))
+            << column;
     EXPECT_EQ(editor->rowCount(), c.editorRows);
     EXPECT_EQ(hiddenRows(editor), c.hiddenEditorRows);
     EXPECT_EQ(editor->cell(0, 0), QString::fromUtf8(c.editorCaption));
@@ -148,6 +156,56 @@ INSTANTIATE_TEST_SUITE_P(
                    {},
                    ""}),
     [](const ::testing::TestParamInfo<SetterCase>& info) { return std::string(info.param.name); });
+
+TEST_F(LoggedInWindow, ColumnsShowAMobileADateAndEveryCaptionWhole) {
+    const QFontMetricsF cells(main_->sgList->font());
+    const QFontMetricsF header(main_->sgList->horizontalHeader()->font());
+    const QFontMetricsF editorFont(main_->sgEdit->font());
+    // The view's own padding beside a text.
+    const auto room = [](const QFontMetricsF& font, const QString& text) {
+        return font.horizontalAdvance(text) + 8;
+    };
+    const QStringList mobiles{"手机", "手机2", "电话号码"};
+    const QStringList times{"电话时间", "录音时间"};
+    const QList<void (TfrmMain::*)()> setters{
+        &TfrmMain::SetCardGroupListColumns,  &TfrmMain::SetCardListColumns,
+        &TfrmMain::SetDepartmentListColumns, &TfrmMain::SetStaffListColumns,
+        &TfrmMain::SetLocalRecordingColumns, &TfrmMain::SetCallRecordingColumns,
+        &TfrmMain::SetCallRecordColumns};
+    for (auto setter : setters) {
+        (main_.get()->*setter)();
+        const platform::StringGrid* list = main_->sgList->grid();
+        const platform::StringGrid* editor = main_->sgEdit->grid();
+        for (int c = 0; c < list->colCount(); ++c) {
+            if (list->isColHidden(c)) continue;
+            const QString caption = list->cell(c, 0);
+            const int width = list->colWidth(c);
+            EXPECT_GE(width, room(header, caption)) << caption.toStdString();
+            if (mobiles.contains(caption))
+                EXPECT_GE(width, room(cells, "13910000000")) << caption.toStdString();
+            if (times.contains(caption))
+                EXPECT_GE(width, room(cells, "2026-11-20 10:00:00")) << caption.toStdString();
+        }
+        for (int r = 0; r < editor->rowCount(); ++r)
+            if (!editor->isRowHidden(r))
+                EXPECT_GE(editor->colWidth(0), room(editorFont, editor->cell(0, r)))
+                    << editor->cell(0, r).toStdString();
+    }
+}
+
+TEST(FittedColumnWidth, GrowsWithTheFontAndNeverCutsTheCaption) {
+    QFont small, large;
+    small.setPixelSize(12);
+    large.setPixelSize(24);
+    const QFontMetricsF smallFont(small), largeFont(large);
+    const int narrow = shell::FittedColumnWidth(120, QString(), smallFont, smallFont);
+    const int wide = shell::FittedColumnWidth(120, QString(), largeFont, smallFont);
+    EXPECT_NEAR(wide, 2 * narrow, 3);
+    const QString caption = QStringLiteral("姓名拼音缩写");
+    EXPECT_GT(shell::FittedColumnWidth(10, caption, smallFont, largeFont),
+              largeFont.horizontalAdvance(caption));
+    EXPECT_EQ(shell::FittedColumnWidth(-1, caption, smallFont, largeFont), -1);
+}
 
 TEST_F(LoggedInWindow, DepartmentRowsElevenToThirteenAreHiddenAtHeightZero) {
     main_->SetCardListColumns();

@@ -1,0 +1,19 @@
+#pragma once
+// The list layouts' column widths were set for the design font; they follow
+// the font in use, and a column always has room for its caption.
+#include <QString>
+
+class QFontMetricsF;
+
+namespace shell {
+
+// The design width scaled by the average character width of the cells' font
+// against the design font's, and never narrower than the caption in the
+// header's font. A width below 1 (hidden, kept) is returned as it is.
+int FittedColumnWidth(int designWidth, const QString& caption, const QFontMetricsF& cells,
+                      const QFontMetricsF& header);
+
+// Room for a caption or a cell's text, margins included.
+int TextRoom(const QString& text, const QFontMetricsF& font);
+
+}  // namespace shell
