@@ -181,15 +181,18 @@ TEST_F(LoggedInWindow, ColumnsShowAMobileADateAndEveryCaptionWhole) {
             const QString caption = list->cell(c, 0);
             const int width = list->colWidth(c);
             EXPECT_GE(width, room(header, caption)) << caption.toStdString();
-            if (mobiles.contains(caption))
+            if (mobiles.contains(caption)) {
                 EXPECT_GE(width, room(cells, "13910000000")) << caption.toStdString();
-            if (times.contains(caption))
+            }
+            if (times.contains(caption)) {
                 EXPECT_GE(width, room(cells, "2026-11-20 10:00:00")) << caption.toStdString();
+            }
         }
-        for (int r = 0; r < editor->rowCount(); ++r)
-            if (!editor->isRowHidden(r))
-                EXPECT_GE(editor->colWidth(0), room(editorFont, editor->cell(0, r)))
-                    << editor->cell(0, r).toStdString();
+        for (int r = 0; r < editor->rowCount(); ++r) {
+            if (editor->isRowHidden(r)) continue;
+            EXPECT_GE(editor->colWidth(0), room(editorFont, editor->cell(0, r)))
+                << editor->cell(0, r).toStdString();
+        }
     }
 }
 
