@@ -29,6 +29,7 @@ namespace {
 constexpr int kRate = 8000;
 constexpr double kPi = 3.14159265358979323846;
 const QString kRemoteRoot = QStringLiteral("/mnt/mmc/record/");
+constexpr int kDepartmentRoot = 65535;
 
 // A sound with the rhythm of speech: voiced syllables with a gliding pitch and
 // a few harmonics, separated by short pauses, over a little noise.
@@ -236,9 +237,10 @@ void addStaff(SampleDatabase& db) {
     const QStringList departments = {"办公室", "销售部", "技术部"};
     int staff = 1;
     for (int d = 0; d < departments.size(); ++d) {
-        // Level 0: a top-level department, with no parent.
+        // Level 0: a top-level department, whose parent is the department
+        // tree's root 65535, as the telephone and the program store it.
         db.insert("Department",
-                  {d + 1, 0, 0, departments[d], personName(d + 40), "010",
+                  {d + 1, kDepartmentRoot, 0, departments[d], personName(d + 40), "010",
                    "6" + QString::number(5550000 + d), "", "", "", "100000", "北京市海淀区", d, 0});
         for (int k = 0; k < 5; ++k, ++staff) {
             db.insert("Staff", {staff,

@@ -80,13 +80,24 @@ int TDataManage::lookUp(const QString& name, int parentId, int level) {
     return -1;
 }
 
-int TDataManage::FindOrAddGroup(const QString& name, int parentId, int level) {
+// Card groups and categories have no parent: their level places them.
+int TDataManage::lookUpAtLevel(const QString& name, int level) {
+    const bool cards = Kind == kCards;
+    if (!cards && Kind != kLocalResources) return -1;
+    const QString sql = QStringLiteral("SELECT %1_Id FROM %2 WHERE %1_Name=%3 AND %1_Level=%4")
+                            .arg(cards ? u"Grp" : u"RGrp", cards ? u"GrpCard" : u"GrpResource",
+                                 TDBManage::SqlText(name), QString::number(level));
+    const DbResult result = db_->Query(sql);
+    int id = -1;
+    if (!result.hasRows() || !TDBManage::ParseId(result.text(1, 0), id)) return -1;
+    return id;
+}
+
+int TDataManage::findOrAdd(const QString& key, const QString& name, int parentId, int level,
+                           bool atLevel) {
     if (!db_ || NameColumn < 0 || LevelColumn < 0) return -1;
-    // Card groups and categories are found by name wherever they stand.
-    const QString key =
-        Kind == kStaff ? QStringLiteral("%1\x1f%2\x1f%3").arg(name).arg(parentId).arg(level) : name;
     if (const auto it = known_.constFind(key); it != known_.constEnd()) return *it;
-    int id = lookUp(name, parentId, level);
+    int id = atLevel && Kind != kStaff ? lookUpAtLevel(name, level) : lookUp(name, parentId, level);
     if (id == -1) {
         QStringList fields = SplitCommaText(NewGroupLine);
         fields[NameColumn] = name;
@@ -98,6 +109,18 @@ int TDataManage::FindOrAddGroup(const QString& name, int parentId, int level) {
     }
     if (id != -1) known_.insert(key, id);
     return id;
+}
+
+int TDataManage::FindOrAddGroup(const QString& name, int parentId, int level) {
+    // Card groups and categories are found by name wherever they stand.
+    const QString key =
+        Kind == kStaff ? QStringLiteral("%1\x1f%2\x1f%3").arg(name).arg(parentId).arg(level) : name;
+    return findOrAdd(key, name, parentId, level, false);
+}
+
+int TDataManage::FindOrAddUnnamedGroup(int parentId, int level) {
+    const QString key = QStringLiteral("\x1e%1\x1f%2").arg(parentId).arg(level);
+    return findOrAdd(key, kUnnamedGroup, parentId, level, true);
 }
 
 int TDataManage::SaveRow(QStringList& fields, int groupId) {
@@ -125,18 +148,19 @@ struct RowPath {
 // Fills one grouping column with ids; false when a group can be neither
 // found nor created.
 bool groupColumn(TDataManage& manage, platform::StringGrid& table, int col, bool first, bool atRoot,
-                 std::vector<RowPath>& paths) {
+                 std::vector<RowPath>& paths, int& unnamedRows) {
     for (int r = 1; r < table.rowCount(); ++r) {
         RowPath& path = paths[static_cast<size_t>(r)];
-        QString name = TrimmedField(table.cell(col, r));
+        const QString name = TrimmedField(table.cell(col, r));
         const bool keepsGroup = name.isEmpty() || name == kNone;
-        if (keepsGroup && first && atRoot) {
-            name = kUnnamedGroup;
-        } else if (keepsGroup) {
+        const bool unnamed = keepsGroup && first && atRoot;
+        if (keepsGroup && !unnamed) {
             table.setCell(col, r, QString::number(path.group));
             continue;
         }
-        const int id = manage.FindOrAddGroup(name, path.group, path.nextLevel);
+        if (unnamed) ++unnamedRows;
+        const int id = unnamed ? manage.FindOrAddUnnamedGroup(path.group, path.nextLevel)
+                               : manage.FindOrAddGroup(name, path.group, path.nextLevel);
         if (id == -1) return false;
         path = {id, path.nextLevel + 1};
         table.setCell(col, r, QString::number(id));
@@ -145,13 +169,14 @@ bool groupColumn(TDataManage& manage, platform::StringGrid& table, int col, bool
 }
 
 bool storeRows(TDataManage& manage, platform::StringGrid& table, const ImportTarget& target,
-               const std::function<void()>& step) {
+               const std::function<void()>& step, int& unnamedRows) {
     int targetId = 0;
     if (!TDBManage::ParseId(target.groupId, targetId)) return false;
     std::vector<RowPath> paths(static_cast<size_t>(table.rowCount()), {targetId, target.level});
     for (int c = target.firstGroupCol; c < table.colCount(); ++c) {
         const bool first = c == target.firstGroupCol;
-        if (!groupColumn(manage, table, c, first, targetId == kRootId, paths)) return false;
+        if (!groupColumn(manage, table, c, first, targetId == kRootId, paths, unnamedRows))
+            return false;
         if (step) step();
     }
     for (int r = 1; r < table.rowCount(); ++r) {
@@ -165,7 +190,9 @@ bool storeRows(TDataManage& manage, platform::StringGrid& table, const ImportTar
 }  // namespace
 
 bool StoreImportRows(TDataManage& manage, platform::StringGrid& table, const ImportTarget& target,
-                     const std::function<void()>& step) {
+                     const std::function<void()>& step, int* unnamedRows) {
+    int unnamed = 0;
+    if (unnamedRows) *unnamedRows = 0;
     TDBApp* db = manage.Database();
     if (!db) return false;
     // Anything short of a commit (a failed row, an exception) takes it all back.
@@ -173,9 +200,11 @@ bool StoreImportRows(TDataManage& manage, platform::StringGrid& table, const Imp
     if (!transaction.IsOpen()) return false;
     bool stored = false;
     try {
-        stored = storeRows(manage, table, target, step);
+        stored = storeRows(manage, table, target, step, unnamed);
     } catch (...) {
         stored = false;
     }
-    return stored && transaction.Commit();
+    if (!stored || !transaction.Commit()) return false;
+    if (unnamedRows) *unnamedRows = unnamed;
+    return true;
 }

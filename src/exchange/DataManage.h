@@ -32,6 +32,9 @@ public:
     // -1 when it can be neither found nor created. Answers are remembered for
     // the life of this object, so each name costs one lookup.
     int FindOrAddGroup(const QString& name, int parentId, int level);
+    // The "未命名" group of rows that name no group, at that level under that
+    // parent, created when missing; never one of that name standing elsewhere.
+    int FindOrAddUnnamedGroup(int parentId, int level);
     // Stores the row under the group: the new row's id, or -1.
     int SaveRow(QStringList& fields, int groupId);
     TDBApp* Database() const { return db_; }
@@ -46,6 +49,8 @@ public:
 
 private:
     int lookUp(const QString& name, int parentId, int level);
+    int lookUpAtLevel(const QString& name, int level);
+    int findOrAdd(const QString& key, const QString& name, int parentId, int level, bool atLevel);
 
     TDBApp* db_ = nullptr;
     QHash<QString, int> known_;
@@ -68,6 +73,7 @@ struct ImportTarget {
 // the groups' ids) and stores every row under its deepest group, all in one
 // transaction: true when everything was stored, false when anything failed,
 // in which case nothing of it stays. `step` is called once per grouping
-// column and once per stored row.
+// column and once per stored row. At a root, rows without a first-level
+// group go into "未命名"; `unnamedRows`, when given, gets their number.
 bool StoreImportRows(TDataManage& manage, platform::StringGrid& table, const ImportTarget& target,
-                     const std::function<void()>& step = {});
+                     const std::function<void()>& step = {}, int* unnamedRows = nullptr);

@@ -23,6 +23,8 @@ const QString kZipRefused =
     QStringLiteral("不支持 .xlsx 工作簿，请另存为 .xls 或 CSV 文件后再导入。");
 const QString kNotText = QStringLiteral("文件不是文本文件。");
 const QString kTooLarge = QStringLiteral("文件超出导入限制。");
+const QString kWebPage =
+    QStringLiteral("该文件是网页格式，不是Excel工作簿，请在Excel中另存为.xls或.csv后再导入。");
 
 void refuse(const QString& reason) {
     platform::MessageBox(kRefusal + reason, QStringLiteral("错误"),
@@ -46,12 +48,15 @@ bool isControl(QChar c) {
 
 // Reads the text one record at a time. A record ends at a line break
 // outside quotes; a quoted field may run over line ends, each break (CR LF,
-// CR or LF) becoming one blank. When a quote is still open at the end of
-// the text, the record ends with its first line, as every record would
-// without quoted line breaks.
+// CR or LF) becoming one blank, but only when it is well formed: its closing
+// quote stands before a comma or a line end, and the record has no more
+// fields than the header. Otherwise, as for a quote still open at the end of
+// the text, the record is its first line alone, read by the line rules, so a
+// stray quote never swallows the lines after it.
 class CsvReader {
 public:
-    explicit CsvReader(QStringView text) : text_(text) {}
+    explicit CsvReader(QStringView text, qsizetype maxFields = 0)
+        : text_(text), maxFields_(maxFields) {}
     bool atEnd() const { return pos_ >= text_.size(); }
 
     // The next record's fields; blank is set when the record holds nothing but
@@ -59,8 +64,11 @@ public:
     QStringList next(bool& blank) {
         const qsizetype start = pos_;
         bool closed = true;
+        spanned_ = false;
+        illFormed_ = false;
         QStringList fields = readRecord(text_, pos_, true, closed);
-        if (!closed) {
+        const bool tooWide = maxFields_ > 0 && fields.size() > maxFields_;
+        if (!closed || (spanned_ && (illFormed_ || tooWide))) {
             const qsizetype end = lineEnd(start);
             qsizetype at = 0;
             fields = readRecord(text_.mid(start, end - start), at, false, closed);
@@ -156,6 +164,10 @@ private:
                 at = quote + 2;
             } else {
                 at = quote + 1;
+                if (multiLine && spansLines(text, opening, at)) {
+                    spanned_ = true;
+                    if (!endsRecord(text, at, true) && text[at] != kComma) illFormed_ = true;
+                }
                 return true;
             }
         }
@@ -170,6 +182,12 @@ private:
         while (from < to && text[from].unicode() <= 32) ++from;
         while (to > from && text[to - 1].unicode() <= 32) --to;
         return text.mid(from, to - from);
+    }
+
+    static bool spansLines(QStringView text, qsizetype from, qsizetype to) {
+        for (qsizetype i = from; i < to; ++i)
+            if (isLineBreak(text[i])) return true;
+        return false;
     }
 
     // Once a quote was found open to the end of the text, every later quote
@@ -195,8 +213,11 @@ private:
     }
 
     QStringView text_;
+    qsizetype maxFields_ = 0;  // 0: no limit
     qsizetype pos_ = 0;
     qsizetype unclosedFrom_ = -1;
+    bool spanned_ = false;    // the record's quoted fields ran over a line end
+    bool illFormed_ = false;  // such a field's closing quote had text after it
 };
 
 // The byte structure of UTF-8: lead bytes followed by their continuation
@@ -258,14 +279,87 @@ bool hasByteOrderMark16(const QByteArray& bytes) {
     return bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF");
 }
 
-// NUL bytes or control bytes that no text file holds (tabs, line ends, form
-// feeds, and the end-of-file mark of old editors are text).
+// A control byte that text does not use: below the blank, apart from the
+// tab and the line ends.
+bool isStrayControl(uint code) {
+    return code < 0x20 && code != '\t' && code != '\n' && code != '\r';
+}
+
+bool hasBinarySignature(const QByteArray& bytes) {
+    static const QByteArray signatures[] = {QByteArray("\x89PNG\r\n\x1A\n", 8),
+                                            QByteArray("GIF87a"),
+                                            QByteArray("GIF89a"),
+                                            QByteArray("\xFF\xD8\xFF", 3),
+                                            QByteArray("\x7F"
+                                                       "ELF",
+                                                       4),
+                                            QByteArray("%PDF-"),
+                                            QByteArray("\x1F\x8B", 2),
+                                            QByteArray("7z\xBC\xAF\x27\x1C", 6),
+                                            QByteArray("Rar!\x1A\x07", 6)};
+    for (const QByteArray& signature : signatures)
+        if (bytes.startsWith(signature)) return true;
+    return false;
+}
+
+// Byte sequences that GBK (with the four-byte forms of GB18030) cannot read.
+qsizetype invalidAnsiSequences(const QByteArray& bytes) {
+    const auto* p = reinterpret_cast<const uchar*>(bytes.constData());
+    const qsizetype n = bytes.size();
+    qsizetype invalid = 0;
+    for (qsizetype i = 0; i < n;) {
+        const uchar b = p[i];
+        if (b < 0x80) {
+            ++i;
+        } else if (b == 0x80 || b == 0xFF || i + 1 >= n) {
+            ++invalid, ++i;
+        } else if (p[i + 1] >= 0x40 && p[i + 1] <= 0xFE && p[i + 1] != 0x7F) {
+            i += 2;
+        } else if (i + 3 < n && p[i + 1] >= 0x30 && p[i + 1] <= 0x39 && p[i + 2] >= 0x81 &&
+                   p[i + 2] <= 0xFE && p[i + 3] >= 0x30 && p[i + 3] <= 0x39) {
+            i += 4;
+        } else {
+            ++invalid, ++i;
+        }
+    }
+    return invalid;
+}
+
+// Binary by the file as a whole, so that a stray byte in a field of a text
+// file does not lose all of it: a known signature; NULs in more than one
+// byte of 32 (UTF-16 without its mark has them in every other byte) or other
+// control bytes in more than one of ten; or one byte in 50 unreadable as GBK
+// in bytes that are not UTF-8 either.
 bool looksBinary(const QByteArray& bytes) {
+    if (hasBinarySignature(bytes)) return true;
+    qsizetype nuls = 0;
+    qsizetype controls = 0;
     for (char ch : bytes) {
-        const auto b = uchar(ch);
-        if (b == 0 || (b < 0x20 && b != '\t' && b != '\n' && b != '\r' && b != '\f' && b != '\v' &&
-                       b != 0x1A))
-            return true;
+        nuls += ch == 0;
+        controls += isStrayControl(uchar(ch));
+    }
+    const qsizetype size = bytes.size();
+    if (nuls >= 2 && nuls * 32 > size) return true;
+    if (controls >= 8 && controls * 10 > size) return true;
+    if (!hasHighByte(bytes) || mayBeUtf8(bytes)) return false;
+    const qsizetype invalid = invalidAnsiSequences(bytes);
+    return invalid >= 3 && invalid * 50 > size;
+}
+
+// A text file's stray control bytes are dropped from the fields holding them.
+void dropStrayControls(QString& text) {
+    text.removeIf([](QChar c) { return isStrayControl(c.unicode()); });
+}
+
+// Enough of a file's start to tell web pages and workbooks by.
+constexpr qint64 kSniffedBytes = 4096;
+
+// A web page or XML table, as systems export them under a workbook's name:
+// after a byte-order mark and blanks, the text opens with "<".
+bool isMarkup(const QByteArray& head) {
+    for (QChar c : DecodeImportText(head)) {
+        if (c.unicode() <= 32 || c == QChar(0xFEFF)) continue;
+        return c == u'<';
     }
     return false;
 }
@@ -301,7 +395,8 @@ bool fieldsFit(const QStringList& fields) {
 
 // Reads the records into the buffer; false when a field is too long.
 bool fillBuffer(QStringView text, platform::StringGrid& buffer) {
-    CsvReader reader(text);
+    const qsizetype columns = qMax<qsizetype>(1, headerColumns(text));
+    CsvReader reader(text, columns);
     std::vector<QStringList> rows;
     while (!reader.atEnd()) {
         bool blank = false;
@@ -312,7 +407,7 @@ bool fillBuffer(QStringView text, platform::StringGrid& buffer) {
     }
     if (rows.size() < 2) return true;
     platform::StringGrid::UpdateScope scope(buffer);
-    buffer.setColCount(qMax(1, int(headerColumns(text))));
+    buffer.setColCount(int(columns));
     buffer.setRowCount(int(rows.size()));
     for (size_t r = 0; r < rows.size(); ++r) {
         QStringList& fields = rows[r];
@@ -371,6 +466,7 @@ bool LoadCsvFile(const QString& path, platform::StringGrid& buffer, const TParam
     QString text = decodeText(bytes, viaAnsi);
     // Text decoded from GBK already holds only what GBK holds.
     if (!viaAnsi) text = throughAnsi(text);
+    dropStrayControls(text);
     if (countLines(text) > kImportMaxLines) return refuse(kTooLarge), false;
     if (headerColumns(text) > kImportMaxHeaderFields || !fillBuffer(text, buffer)) {
         resetBuffer(buffer);
@@ -406,9 +502,14 @@ ImportReader LoadImportFile(const QString& path, platform::StringGrid& buffer, c
     if (info.size() > kImportMaxFileSize) return refuse(kTooLarge), ImportReader::None;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) throw std::runtime_error("the import file cannot be read");
-    const QByteArray head = file.read(8);
+    const QByteArray head = file.read(kSniffedBytes);
     file.close();
-    if (head == QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8)) {
+    if (info.suffix().compare(u"xls", Qt::CaseInsensitive) == 0 && isMarkup(head)) {
+        platform::MessageBox(kWebPage, QStringLiteral("错误"),
+                             platform::MB_OK | platform::MB_ICONERROR);
+        return ImportReader::None;
+    }
+    if (head.startsWith(QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8))) {
         LoadExcelFile(path, buffer, param, bar);
         return ImportReader::Workbook;
     }

@@ -51,13 +51,24 @@ bool TfrmImport::importOfKind(int kind, const QString& fileName) {
         }
         if (!MapColumns()) return false;
         ApplyImportDefaults(*sgTemp, columns, FGroupId);
-        if (StoreRows()) return true;
+        if (StoreRows()) {
+            if (unnamedRows_ > 0) tellUnnamedRows();
+            return true;
+        }
     } catch (...) {
         // Reported below like a failed storing step, which has rolled back.
     }
     platform::MessageBox(QStringLiteral("导入数据失败!"), QStringLiteral("错误"),
                          platform::MB_OK | platform::MB_ICONERROR);
     return true;
+}
+
+// Rows that named no group were put somewhere the user did not choose: say so.
+void TfrmImport::tellUnnamedRows() {
+    platform::MessageBox(QStringLiteral("已导入 %1 条记录。其中 %2 条没有分组，已放入“未命名”组。")
+                             .arg(sgTemp->rowCount() - 1)
+                             .arg(unnamedRows_),
+                         QStringLiteral("完成"), platform::MB_OK | platform::MB_ICONINFORMATION);
 }
 
 void TfrmImport::ConvertOutlook() {
@@ -104,6 +115,8 @@ bool TfrmImport::StoreRows() {
     prbImport->setMaximum(2 * sgTemp->rowCount());
     prbImport->setValue(0);
     manage.SetKind(FKind);
-    return StoreImportRows(manage, *sgTemp, {FGroupId, FLevel, FFirstGroupCol},
-                           [this] { prbImport->setValue(prbImport->value() + 1); });
+    unnamedRows_ = 0;
+    return StoreImportRows(
+        manage, *sgTemp, {FGroupId, FLevel, FFirstGroupCol},
+        [this] { prbImport->setValue(prbImport->value() + 1); }, &unnamedRows_);
 }

@@ -86,7 +86,6 @@ void TfrmGroupDef::FillCombo(const QStringList& columns, QComboBox* combo) {
 void TfrmGroupDef::Prepare(const QStringList& columns, int mask, int mode) {
     const int h = btnOK->height();
     FMode = mode;
-    columns_ = columns;
     int buttonTop = kBaseButtonTop;
     int height = kBaseHeight;
     for (int k = 1; k < kLevels; ++k) {
@@ -120,13 +119,6 @@ QString TfrmGroupDef::LevelText(int level) const {
     return level >= 1 && level <= kLevels ? combos_[level - 1]->currentText() : QString();
 }
 
-bool TfrmGroupDef::namesAColumn(const QString& text) const {
-    const QString wanted = text.trimmed();
-    for (const QString& c : columns_)
-        if (c.trimmed() == wanted) return true;
-    return false;
-}
-
 bool TfrmGroupDef::refuse(int level) {
     platform::MessageBox(QString::fromUtf16(kLevelMessages[level - 1]), QStringLiteral("错误"),
                          platform::MB_OK);
@@ -140,11 +132,12 @@ void TfrmGroupDef::btnOKClick() {
         combos_[0]->setCurrentIndex(1);
         return;
     }
-    // Level 1 names a column of the file or stays empty of grouping; a deeper
-    // level under an ungrouped first one would file groups beside the target.
+    // A typed text that names no column is taken like a column name (its
+    // cells are then empty); a deeper level under an ungrouped first one
+    // would file groups beside the target.
     bool deeperChosen = false;
     for (int k = 2; k <= kLevels; ++k) deeperChosen |= LevelText(k) != kNone;
-    if ((first != kNone && !namesAColumn(first)) || (first == kNone && deeperChosen)) {
+    if (first == kNone && deeperChosen) {
         refuse(1);
         return;
     }

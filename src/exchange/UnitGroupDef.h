@@ -47,11 +47,9 @@ public:
 private:
     // Shows the level's message and answers false when the choice is refused.
     bool refuse(int level);
-    bool namesAColumn(const QString& text) const;
 
     std::array<QLabel*, kLevels> labels_{};
     std::array<QComboBox*, kLevels> combos_{};
-    QStringList columns_;
     int FMode = 0;
 };
 

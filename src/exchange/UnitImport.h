@@ -88,10 +88,12 @@ private:
     bool importKind(const QString& fileName);
     bool importOfKind(int kind, const QString& fileName);
     TfrmGroupDef& groupDefWindow();
+    void tellUnnamedRows();
 
     std::unique_ptr<platform::StringGrid> buffer_;
     std::unique_ptr<platform::StringGrid> temp_;
     TfrmGroupDef* ownGroupDef_ = nullptr;  // only when the window set made none
+    int unnamedRows_ = 0;                  // of the last storing step
 };
 
 extern TfrmImport* frmImport;

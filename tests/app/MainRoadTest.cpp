@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
@@ -23,6 +24,8 @@
 
 #include "app/WindowSet.h"
 #include "core/ParamL.h"
+#include "exchange/UnitGroupDef.h"
+#include "platform/AnsiText.h"
 #include "platform/MessageService.h"
 #include "platform/StringGrid.h"
 #include "platform/StringGridView.h"
@@ -399,6 +402,47 @@ protected:
         }
     }
 };
+
+// The telephone's top-level departments stand under the directory root, so
+// staff imported there by department name join them.
+TEST_F(MainRoad, StaffImportedUnderTheDirectoryJoinTheTelephonesDepartments) {
+    addUserAndLogIn();
+    QApplication::processEvents();
+    plugIn();
+    frmMain->CardBtn->click();
+    messages.answer(platform::IDOK);
+    frmMain->CardReciveBtn->click();
+    ASSERT_TRUE(transferEnded());
+    const QStringList departments =
+        sqliteRows(kSample + "/telephone.db", "SELECT Dep_Name FROM Department ORDER BY Dep_Order");
+    ASSERT_FALSE(departments.isEmpty());
+    EXPECT_EQ(sampleCount("SELECT COUNT(*) FROM Department WHERE Dep_Level = 0 AND PDep_Id <> "
+                          "65535"),
+              "0");
+
+    const QString file = folder.file("staff.csv");
+    ASSERT_TRUE(writeFileBytes(file, platform::toAnsi(QStringLiteral("姓名,部门\r\n新人,") +
+                                                      departments.first() + "\r\n")));
+    SetGroupDefRunner([](TfrmGroupDef& w) {
+        w.cmbGroupDef1->setCurrentIndex(w.cmbGroupDef1->findText(QStringLiteral("部门")));
+        w.setResult(QDialog::Rejected);
+        w.btnOK->click();
+        return w.result();
+    });
+    selectNode({"内部通讯"});
+    dialogs.answer(file);
+    frmMain->pmiImportCSV->trigger();
+    SetGroupDefRunner(nullptr);
+    EXPECT_EQ(
+        userRows("SELECT COUNT(*) FROM Department WHERE Dep_Name = '" + departments.first() + "'"),
+        QStringList{"1"});
+    EXPECT_EQ(userRows("SELECT d.PDep_Id FROM Staff s JOIN Department d ON d.Dep_Id = s.Dep_Id "
+                       "WHERE s.SC_Name = '新人'"),
+              QStringList{"65535"});
+    const QTreeWidgetItem* directory = findNode(frmMain->tvTree, {"内部通讯"});
+    ASSERT_NE(directory, nullptr);
+    EXPECT_EQ(childTexts(directory), departments);
+}
 
 TEST_P(MainRoadFaults, NothingIsHalfDoneAndASecondAttemptSucceeds) {
     addUserAndLogIn();

@@ -106,19 +106,37 @@ TEST_F(GroupDefChoice, MaskZeroReadsUngroupedEverywhereAfterAnEarlierChoice) {
     EXPECT_EQ(window.result(), QDialog::Accepted);
 }
 
-TEST_F(GroupDefChoice, ATypedNameMustNameAColumn) {
-    window.Prepare(kColumns, 1, 1);
+struct TypedCase {
+    const char* name;
+    int mode;
+    const char* typed;
+};
+
+void PrintTo(const TypedCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class GroupDefTyped : public GroupDefChoice, public ::testing::WithParamInterface<TypedCase> {};
+
+TEST_P(GroupDefTyped, IsAcceptedLikeAColumnName) {
+    window.Prepare(kColumns, 1, GetParam().mode);
     window.show();
     QLineEdit* edit = window.cmbGroupDef1->lineEdit();
     edit->selectAll();
-    QTest::keyClicks(edit, "nothing");
+    for (QChar c : QString::fromUtf8(GetParam().typed))
+        QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, QString(c), Qt::NoModifier);
     click(window.btnOK);
-    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("请选择第一级分组！")});
-    EXPECT_TRUE(window.isVisible());
-    window.cmbGroupDef1->setEditText(QStringLiteral(" 部门 "));
-    click(window.btnOK);
-    EXPECT_EQ(window.result(), QDialog::Accepted) << "trimmed like the matching";
+    EXPECT_TRUE(messages.boxes.isEmpty());
+    EXPECT_EQ(window.result(), QDialog::Accepted);
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_EQ(window.LevelText(1), QString::fromUtf8(GetParam().typed));
 }
+
+INSTANTIATE_TEST_SUITE_P(Texts, GroupDefTyped,
+                         ::testing::Values(TypedCase{"NoColumnAtARoot", 0, "nothing"},
+                                           TypedCase{"NoColumnBelowARoot", 1, "类别"},
+                                           TypedCase{"AColumnWithBlanks", 0, " 部门 "}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(GroupDefChoice, NoFirstLevelUnderAChosenSecondIsRefusedInEveryMode) {
     window.Prepare(kColumns, 3, 2);

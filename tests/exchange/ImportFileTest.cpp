@@ -153,6 +153,37 @@ INSTANTIATE_TEST_SUITE_P(
         LoadCase{"quotes_after_an_unclosed_one",
                  "name,note\r\nLee,\"open\r\nAnn,\"\"x\r\nBo,y\"\"\r\n",
                  {{"name", "note"}, {"Lee", "open"}, {"Ann", " "}, {"Bo", "y\"\""}}},
+        LoadCase{"stray_quote_is_closed_by_text_lines_later",
+                 "name,note\r\n\"Wang,1\r\nA,2\r\nB,3\r\n5\" screen,4\r\nC,5\r\n",
+                 {{"name", "note"},
+                  {"Wang,1", ""},
+                  {"A", "2"},
+                  {"B", "3"},
+                  {"5\" screen", "4"},
+                  {"C", "5"}}},
+        LoadCase{"stray_quote_on_every_line",
+                 "\"A,1\r\n\"A,1\r\n\"A,1\r\n\"A,1\r\n",
+                 {{"A,1"}, {"A,1"}, {"A,1"}, {"A,1"}}},
+        LoadCase{"quoted_address_over_lines_as_address_books_write_it",
+                 "name,address,mobile\r\nLee,\"1 Main St\r\nTower B \",139\r\nAnn,x,138\r\n",
+                 {{"name", "address", "mobile"},
+                  {"Lee", "1 Main St Tower B", "139"},
+                  {"Ann", "x", "138"}}},
+        LoadCase{"quote_over_lines_closed_at_the_end_of_the_text",
+                 "name,note\r\nLee,\"a\nb\"",
+                 {{"name", "note"}, {"Lee", "a b"}}},
+        LoadCase{"quote_over_lines_giving_more_fields_than_the_header",
+                 "a,b\r\n\"x\r\ny\",1,2\r\nc,d\r\n",
+                 {{"a", "b"}, {"x", ""}, {"y\"", "1"}, {"c", "d"}}},
+        LoadCase{"nul_inside_a_field_is_dropped",
+                 QByteArray("name,note\r\nLee,a\0b\r\nAnn,c\r\n", 25),
+                 {{"name", "note"}, {"Lee", "ab"}, {"Ann", "c"}}},
+        LoadCase{"control_bytes_inside_fields_are_dropped",
+                 "name,note\r\nL\x01"
+                 "ee,a\x1B"
+                 "b\x0C\r\nAnn,\x1A"
+                 "c\r\n",
+                 {{"name", "note"}, {"Lee", "ab"}, {"Ann", "c"}}},
         LoadCase{"header_only", "a,b\r\n", {{""}}}, LoadCase{"empty_file", "", {{""}}}),
     [](const auto& info) { return caseName(info.param.name); });
 
@@ -195,6 +226,17 @@ INSTANTIATE_TEST_SUITE_P(
         EncodingCase{"utf8_outside_gbk", utf8(u"姓名\r\n한국\r\n"), "??"},
         EncodingCase{"ascii", "name\r\nLee\r\n", "Lee"}),
     [](const auto& info) { return caseName(info.param.name); });
+
+TEST_F(ImportFileTest, AStrayNulInAGbkFileLosesOnlyItself) {
+    QByteArray bytes = gbk(u"姓名,单位\r\n张三,某公司\r\n李四,某");
+    bytes += QByteArray(1, '\0') + gbk(u"工厂\r\n王五,学校\r\n");
+    EXPECT_EQ(load(bytes), ImportReader::Text);
+    EXPECT_EQ(gridRows(buffer), (Rows{{QStringLiteral("姓名"), QStringLiteral("单位")},
+                                      {QStringLiteral("张三"), QStringLiteral("某公司")},
+                                      {QStringLiteral("李四"), QStringLiteral("某工厂")},
+                                      {QStringLiteral("王五"), QStringLiteral("学校")}}));
+    EXPECT_TRUE(messages.boxes.isEmpty());
+}
 
 TEST_F(ImportFileTest, Utf16WithoutMarkIsRefused) {
     QString text = QStringLiteral("姓名\r\n张三\r\n");
@@ -253,6 +295,58 @@ QByteArray elfBytes(const QTemporaryDir&) {
         "\x7f"
         "ELF\x02\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00",
         16);
+}
+
+// Bytes as compressed data has them: every value about as often, few NULs.
+QByteArray noiseBytes(const QTemporaryDir&) {
+    QByteArray bytes;
+    quint32 x = 2463534242u;
+    for (int i = 0; i < 4096; ++i) {
+        x ^= x << 13, x ^= x >> 17, x ^= x << 5;
+        bytes.append(char((x & 0xFF) | 0x01));
+    }
+    return "name\r\n" + bytes;
+}
+QByteArray nulRichBytes(const QTemporaryDir&) {
+    QByteArray bytes("name\r\n");
+    for (int i = 0; i < 40; ++i) bytes += QByteArray("ab\0\0\0\0cd", 8);
+    return bytes;
+}
+QByteArray gifBytes(const QTemporaryDir&) {
+    return "GIF89a,name\r\nLee\r\n";
+}
+QByteArray htmlBytes(const QTemporaryDir&) {
+    return "<html><body><table><tr><td>name</td></tr><tr><td>Lee</td></tr></table>";
+}
+QByteArray markedHtmlBytes(const QTemporaryDir&) {
+    return "\xEF\xBB\xBF \r\n\t<table><tr><td>name</td></tr></table>";
+}
+QByteArray utf16XmlBytes(const QTemporaryDir&) {
+    return QStringEncoder(QStringConverter::Utf16LE, QStringConverter::Flag::WriteBom)
+        .encode(QStringLiteral("  <?xml version=\"1.0\"?><Workbook/>"));
+}
+
+const char16_t kWebPage[] =
+    u"该文件是网页格式，不是Excel工作簿，请在Excel中另存为.xls或.csv后再导入。";
+
+INSTANTIATE_TEST_SUITE_P(
+    Pages, ContentChoosesReader,
+    ::testing::Values(SniffCase{"html_named_xls", "a.xls", htmlBytes, ImportReader::None, kWebPage},
+                      SniffCase{"html_with_mark_and_blanks_named_XLS", "a.XLS", markedHtmlBytes,
+                                ImportReader::None, kWebPage},
+                      SniffCase{"utf16_xml_named_xls", "a.xls", utf16XmlBytes, ImportReader::None,
+                                kWebPage},
+                      SniffCase{"noise", "a.csv", noiseBytes, ImportReader::None,
+                                u"导入数据错误:文件不是文本文件。"},
+                      SniffCase{"nul_rich", "a.csv", nulRichBytes, ImportReader::None,
+                                u"导入数据错误:文件不是文本文件。"},
+                      SniffCase{"gif", "a.csv", gifBytes, ImportReader::None,
+                                u"导入数据错误:文件不是文本文件。"}),
+    [](const auto& info) { return caseName(info.param.name); });
+
+TEST_F(ImportFileTest, AWebPageNamedOtherThanXlsIsReadAsText) {
+    EXPECT_EQ(load(htmlBytes(dir), "a.csv"), ImportReader::Text);
+    EXPECT_TRUE(messages.boxes.isEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -7,9 +7,11 @@
 #include <QComboBox>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTreeWidget>
 #include <array>
 #include <memory>
@@ -18,6 +20,7 @@
 #include "database/GridRows.h"
 #include "exchange/UnitGroupDef.h"
 #include "exchange/UnitImport.h"
+#include "platform/AnsiText.h"
 #include "platform/StringGrid.h"
 #include "platform/StringGridView.h"
 #include "shell/TreeNodes.h"
@@ -59,9 +62,18 @@ protected:
         const std::array<QComboBox*, 6> boxes{w.cmbGroupDef1, w.cmbGroupDef2, w.cmbGroupDef3,
                                               w.cmbGroupDef4, w.cmbGroupDef5, w.cmbGroupDef6};
         offeredFirstLevel = w.cmbGroupDef1->isEnabled();
-        for (int k = 0; k < groups.size(); ++k)
-            boxes[static_cast<size_t>(k)]->setCurrentIndex(
-                boxes[static_cast<size_t>(k)]->findText(groups[k]));
+        for (int k = 0; k < groups.size(); ++k) {
+            QComboBox* box = boxes[static_cast<size_t>(k)];
+            const int item = box->findText(groups[k]);
+            if (item >= 0 || !box->isEditable()) {
+                box->setCurrentIndex(item);
+            } else {  // typed, as a user types a name the list lacks
+                box->lineEdit()->selectAll();
+                for (QChar c : groups[k])
+                    QTest::sendKeyEvent(QTest::Click, box->lineEdit(), Qt::Key_unknown, QString(c),
+                                        Qt::NoModifier);
+            }
+        }
         w.setResult(QDialog::Rejected);
         (cancelGroups ? w.btnCancel : w.btnOK)->click();
         return w.result();
@@ -288,6 +300,152 @@ TEST_F(ImportRoad, CancellingTheGroupingHidesTheWindowAndStoresNothing) {
     EXPECT_TRUE(main_->isEnabled());
     EXPECT_TRUE(messages.boxes.isEmpty());
     EXPECT_EQ(db("SELECT COUNT(*) FROM BusinessCard"), QStringList{"0"});
+}
+
+// ------------------------------------------------------------ files users bring
+
+QByteArray gbkText(const QString& text) {
+    return platform::toAnsi(text);
+}
+
+// Names, mobiles and addresses of the stored cards in file order.
+const char* const kCardRows =
+    "SELECT BC_Name, IFNULL(BC_Mobile, ''), IFNULL(BC_Address, '') FROM BusinessCard "
+    "ORDER BY BC_Order";
+
+TEST_F(ImportRoad, AStrayQuoteNeitherSwallowsNorMergesTheRowsAfterIt) {
+    seed("INSERT INTO GrpCard VALUES (1, 0, '朋友', 0, 0)");
+    QString text = QStringLiteral("姓名,手机\r\n");
+    QStringList expected;
+    for (int i = 1; i <= 60; ++i) {
+        const QString mobile = QStringLiteral("139000000%1").arg(i, 2, 10, QChar(u'0'));
+        if (i == 2) {
+            text += QStringLiteral("\"王二,") + mobile + "\r\n";
+            expected << QStringLiteral("王二,") + mobile + "||";
+        } else if (i == 50) {
+            text += QStringLiteral("5\" 显示器,") + mobile + "\r\n";
+            expected << QStringLiteral("5\" 显示器|") + mobile + "|";
+        } else {
+            text += QStringLiteral("名%1,").arg(i) + mobile + "\r\n";
+            expected << QStringLiteral("名%1|").arg(i) + mobile + "|";
+        }
+    }
+    EXPECT_TRUE(runImport(kCards, "1", 1, writeText("stray.csv", gbkText(text))));
+    EXPECT_TRUE(messages.boxes.isEmpty());
+    EXPECT_EQ(db(kCardRows), expected);
+}
+
+TEST_F(ImportRoad, EveryLineOfUnclosedQuotesIsOneCard) {
+    seed("INSERT INTO GrpCard VALUES (1, 0, '朋友', 0, 0)");
+    QByteArray bytes;
+    for (int i = 0; i < 2000; ++i) bytes += "\"A,1\r\n";
+    EXPECT_TRUE(runImport(kCards, "1", 1, writeText("quotes.csv", bytes)));
+    EXPECT_EQ(db("SELECT COUNT(*), COUNT(DISTINCT BC_Name) FROM BusinessCard"),
+              QStringList{"1999|1"})
+        << "the first line is the header";
+}
+
+TEST_F(ImportRoad, AQuotedAddressOverLinesStaysOneCard) {
+    seed("INSERT INTO GrpCard VALUES (1, 0, '朋友', 0, 0)");
+    const QString text = QStringLiteral(
+        "姓名,地址,手机\r\n"
+        "张三,\"深南大道1号\r\n华强大厦 5楼\",139\r\n"
+        "李四,\"人民路 \"\"老街\"\"\",138\r\n"
+        "王五,\"北京路\n\n2号\",137\r\n");
+    EXPECT_TRUE(runImport(kCards, "1", 1, writeText("outlook.csv", gbkText(text))));
+    EXPECT_EQ(db(kCardRows), (QStringList{QStringLiteral("张三|139|深南大道1号 华强大厦 5楼"),
+                                          QStringLiteral("李四|138|人民路 \"老街\""),
+                                          QStringLiteral("王五|137|北京路  2号")}));
+}
+
+TEST_F(ImportRoad, ControlBytesInAFieldAreDroppedAndEveryRowIsStored) {
+    seed("INSERT INTO GrpCard VALUES (1, 0, '朋友', 0, 0)");
+    QByteArray bytes = gbkText(QStringLiteral("姓名,手机\r\n张三,139\r\n李"));
+    bytes += QByteArray(1, '\0') + gbkText(QStringLiteral("四,1")) +
+             "\x01"
+             "38\r\n";
+    bytes += gbkText(QStringLiteral("王五,137\r\n"));
+    EXPECT_TRUE(runImport(kCards, "1", 1, writeText("nul.csv", bytes)));
+    EXPECT_TRUE(messages.boxes.isEmpty());
+    EXPECT_EQ(db(kCardRows), (QStringList{QStringLiteral("张三|139|"), QStringLiteral("李四|138|"),
+                                          QStringLiteral("王五|137|")}));
+}
+
+TEST_F(ImportRoad, AWebPageNamedXlsIsRefusedAndNothingStored) {
+    const QString path = writeText("export.XLS",
+                                   "\xEF\xBB\xBF\r\n  <html><table><tr><td>姓名</td></tr>"
+                                   "<tr><td>张三</td></tr></table></html>");
+    EXPECT_FALSE(runImport(kCards, kRoot, 0, path));
+    ASSERT_EQ(messages.boxes.size(), 1);
+    EXPECT_EQ(
+        messages.boxes[0].text,
+        QStringLiteral("该文件是网页格式，不是Excel工作簿，请在Excel中另存为.xls或.csv后再导入。"));
+    EXPECT_EQ(messages.boxes[0].icon(), platform::MB_ICONERROR);
+    EXPECT_EQ(dialogRuns, 0);
+    EXPECT_TRUE(endsFinished());
+    EXPECT_EQ(db("SELECT COUNT(*) FROM BusinessCard"), QStringList{"0"});
+    EXPECT_EQ(db("SELECT COUNT(*) FROM GrpCard"), QStringList{"0"});
+}
+
+// ------------------------------------------------------------ rows without a group
+
+QString unnamedMessage(int rows, int unnamed) {
+    return QStringLiteral("已导入 %1 条记录。其中 %2 条没有分组，已放入“未命名”组。")
+        .arg(rows)
+        .arg(unnamed);
+}
+
+TEST_F(ImportRoad, CardsWithoutAGroupAtTheRootGoToATopLevelUnnamedGroup) {
+    seed("INSERT INTO GrpCard VALUES (8, 0, '家人', 0, 0)");
+    seed("INSERT INTO GrpCard VALUES (9, 1, '未命名', 1, 0)");
+    groups = {QStringLiteral("分组")};
+    const QString path = writeText("cards.csv", gbkText(QStringLiteral("姓名,分组\r\n"
+                                                                       "张三,朋友\r\n"
+                                                                       "李四,\r\n"
+                                                                       "王五,无\r\n"
+                                                                       "赵六, \r\n")));
+    EXPECT_TRUE(runImport(kCards, kRoot, 0, path));
+    EXPECT_EQ(messages.texts(), QStringList{unnamedMessage(4, 3)});
+    EXPECT_EQ(messages.boxes.value(0).caption, QStringLiteral("完成"));
+    EXPECT_EQ(db("SELECT g.Grp_Name, g.Grp_Level, c.BC_Name FROM BusinessCard c JOIN GrpCard g "
+                 "ON g.Grp_Id = c.Grp_Id ORDER BY c.BC_Order"),
+              (QStringList{QStringLiteral("朋友|0|张三"), QStringLiteral("未命名|0|李四"),
+                           QStringLiteral("未命名|0|王五"), QStringLiteral("未命名|0|赵六")}));
+    EXPECT_EQ(db("SELECT COUNT(*) FROM BusinessCard WHERE Grp_Id = 9"), QStringList{"0"})
+        << "the unnamed group of another level is not reused";
+}
+
+TEST_F(ImportRoad, StaffWithoutADepartmentAtTheRootGoToATopLevelUnnamedOne) {
+    seed(
+        "INSERT INTO Department VALUES (5, 65535, 0, '总部', '', '', '', '', '', '', '', '', 0, "
+        "0)");
+    seed("INSERT INTO Department VALUES (6, 5, 1, '未命名', '', '', '', '', '', '', '', '', 0, 0)");
+    groups = {QStringLiteral("部门")};
+    const QString path = writeText("staff.csv", gbkText(QStringLiteral("姓名,部门\r\n"
+                                                                       "张三,\r\n"
+                                                                       "李四,总部\r\n"
+                                                                       "王五,\r\n")));
+    EXPECT_TRUE(runImport(kStaff, kRoot, 0, path));
+    EXPECT_EQ(messages.texts(), QStringList{unnamedMessage(3, 2)});
+    EXPECT_EQ(
+        db("SELECT s.SC_Name, d.Dep_Name, d.PDep_Id, d.Dep_Level FROM Staff s JOIN "
+           "Department d ON d.Dep_Id = s.Dep_Id ORDER BY s.SC_Order"),
+        (QStringList{QStringLiteral("张三|未命名|65535|0"), QStringLiteral("李四|总部|65535|0"),
+                     QStringLiteral("王五|未命名|65535|0")}));
+    EXPECT_EQ(db("SELECT COUNT(*) FROM Department WHERE Dep_Name = '未命名'"), QStringList{"2"});
+}
+
+TEST_F(ImportRoad, ATypedGroupingNameThatIsNoColumnIsTakenLikeOne) {
+    groups = {QStringLiteral("类别")};
+    const QString path = writeText("cards.csv", gbkText(QStringLiteral("姓名,手机\r\n"
+                                                                       "张三,139\r\n"
+                                                                       "李四,138\r\n")));
+    EXPECT_TRUE(runImport(kCards, kRoot, 0, path));
+    EXPECT_EQ(dialogRuns, 1);
+    EXPECT_EQ(messages.texts(), QStringList{unnamedMessage(2, 2)});
+    EXPECT_EQ(db("SELECT g.Grp_Name, c.BC_Name FROM BusinessCard c JOIN GrpCard g ON g.Grp_Id = "
+                 "c.Grp_Id ORDER BY c.BC_Order"),
+              (QStringList{QStringLiteral("未命名|张三"), QStringLiteral("未命名|李四")}));
 }
 
 TEST_F(ImportRoad, AMissingFileIsNoImport) {
