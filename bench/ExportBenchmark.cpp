@@ -1,5 +1,7 @@
 // Export of one large card group into its cache file and reading it back,
-// against a plain query of the same rows through the access library.
+// against a plain query of the same rows through the access library. A main
+// window is shown, so the export reports its rows to the window's progress
+// bar as it does in the program.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -10,6 +12,8 @@
 #include "database/CommaText.h"
 #include "database/Dbmanage.h"
 #include "database/ListFile.h"
+#include "shell/UnitMain.h"
+#include "support/ScriptedMessages.h"
 #include "support/TempProgramFolder.h"
 
 namespace {
@@ -19,11 +23,16 @@ const QString kGroupQuery = "SELECT * FROM BusinessCard WHERE Grp_Id=1 ORDER BY 
 
 struct LargeGroup {
     TempProgramFolder folder;
+    ScopedScriptedMessages messages;
     std::unique_ptr<TDBApp> db;
+    std::unique_ptr<TfrmMain> window;
     QString cacheFile;
 
     LargeGroup() : db(std::make_unique<TDBApp>(folder.copyTemplate("bench.db"))) {
         cacheFile = folder.file("Grp1.tmp");
+        window = std::make_unique<TfrmMain>();  // registers its progress bar
+        window->resize(1308, 723);
+        window->show();
         // Cards with realistic Chinese and ASCII texts, one in ten with a comma.
         db->Exec(
             QStringLiteral(
@@ -37,9 +46,14 @@ struct LargeGroup {
     }
 };
 
-LargeGroup& largeGroup() {
-    static LargeGroup group;
+std::unique_ptr<LargeGroup>& heldGroup() {
+    static std::unique_ptr<LargeGroup> group;
     return group;
+}
+
+LargeGroup& largeGroup() {
+    if (!heldGroup()) heldGroup() = std::make_unique<LargeGroup>();
+    return *heldGroup();
 }
 
 void setRowRate(benchmark::State& state) {
@@ -91,4 +105,8 @@ BENCHMARK(BM_ReadCacheFileIntoRows)->Unit(benchmark::kMillisecond)->MinTime(2.0)
 
 }  // namespace
 
-QT_BENCHMARK_MAIN()
+int main(int argc, char** argv) {
+    // The window goes while the application object still lives.
+    return RunWidgetBenchmarks(
+        argc, argv, [] {}, [] { heldGroup().reset(); });
+}

@@ -1,12 +1,16 @@
 // The view rebuilds and the list load of the main window over a large user
-// database, each against the same work done bare: the rebuilds against
-// running their queries straight through SQLite, the list load against
-// merely reading and splitting its cache file.
+// database, each against the same work done bare: the card rebuild against
+// the same queries on an indexed file and against one query per table, the
+// record rebuild against its queries straight through SQLite, the list load
+// against merely reading and splitting its cache file. The rebuilds also
+// report the longest time the window went without an event-loop turn.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QFile>
+#include <algorithm>
 #include <chrono>
 #include <memory>
 
@@ -18,6 +22,7 @@
 #include "database/ListFile.h"
 #include "platform/StringGrid.h"
 #include "platform/StringGridView.h"
+#include "shell/TreeNodes.h"
 #include "shell/UnitMain.h"
 #include "support/ScriptedMessages.h"
 #include "support/TempProgramFolder.h"
@@ -26,6 +31,8 @@ namespace {
 
 constexpr int kGroups = 500;
 constexpr int kDepartments = 200;
+// The card rebuild runs at two sizes; the other benchmarks at the larger.
+constexpr int kFewCards = 10000;
 constexpr int kCards = 100000;
 constexpr int kCalls = 100000;
 constexpr int kRecordings = 50000;
@@ -53,22 +60,60 @@ const char* const kSeed[] = {
     "INSERT INTO VoiceRecord SELECT i, i * 2, '/mnt/mmc/record/' || i || '.spx', "
     "'2024-01-01 10:00:00', i % 600, 1, '' FROM n"};
 
-// A main window logged in on a large user database; built once.
+// A main window logged in on a large user database of that many cards.
 struct LargeWorkspace : BenchWorkspace {
-    LargeWorkspace() : BenchWorkspace(seedStatements()) {}
-    static QStringList seedStatements() {
+    explicit LargeWorkspace(int cards) : BenchWorkspace(seedStatements(cards)), cards(cards) {}
+    static QStringList seedStatements(int cards) {
         return SeedStatements(kSeed, {{"{G}", kGroups},
                                       {"{D}", kDepartments},
-                                      {"{C}", kCards},
+                                      {"{C}", cards},
                                       {"{K}", kCalls},
                                       {"{R}", kRecordings}});
     }
+    int cards;
 };
 
-LargeWorkspace& workspace() {
-    static LargeWorkspace w;
+std::unique_ptr<LargeWorkspace>& currentWorkspace() {
+    static std::unique_ptr<LargeWorkspace> w;
     return w;
 }
+
+// One workspace at a time (one main window); built again for another size.
+LargeWorkspace& workspace(int cards = kCards) {
+    std::unique_ptr<LargeWorkspace>& w = currentWorkspace();
+    if (!w || w->cards != cards) {
+        w.reset();
+        frmMain = nullptr;
+        w = std::make_unique<LargeWorkspace>(cards);
+    }
+    return *w;
+}
+
+// The longest time between two turns of the event loop while work runs,
+// counted from its start to its end: how long the window could not repaint.
+class LoopGaps {
+public:
+    explicit LoopGaps(const std::function<void()>& work) {
+        QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
+        last_ = Clock::now();
+        const auto turn = [this] {
+            const auto now = Clock::now();
+            longestMs_ = std::max(longestMs_,
+                                  std::chrono::duration<double, std::milli>(now - last_).count());
+            last_ = now;
+        };
+        const QMetaObject::Connection connection =
+            QObject::connect(dispatcher, &QAbstractEventDispatcher::awake, turn);
+        work();
+        QObject::disconnect(connection);
+        turn();
+    }
+    double longestMs() const { return longestMs_; }
+
+private:
+    Clock::time_point last_;
+    double longestMs_ = 0;
+};
 
 // Steps through every row of a query, reading each column's text.
 void runBare(sqlite3* db, const QString& sql) {
@@ -91,6 +136,16 @@ void cardQueriesBare(sqlite3* db) {
     }
 }
 
+// The same rows read with one query per table, each in its list's order.
+void cardTablesBare(sqlite3* db) {
+    runBare(db, "SELECT Grp_Id, Grp_Level, Grp_Name, Grp_Order, Grp_Status FROM GRPCARD");
+    runBare(db, "SELECT * FROM BusinessCard ORDER BY Grp_Id, BC_Order");
+    runBare(db, "SELECT * FROM Department ORDER BY PDep_Id, Dep_Order");
+    runBare(db, "SELECT * FROM Staff ORDER BY Dep_Id, SC_Order");
+    runBare(db, "SELECT * FROM GrpResource ORDER BY RGrp_Order");
+    runBare(db, "SELECT * FROM LocalResource ORDER BY RGrp_Id, LR_Order");
+}
+
 void recordQueriesBare(sqlite3* db) {
     for (int k = 0; k < 3; ++k) {
         runBare(db,
@@ -108,17 +163,21 @@ void recordQueriesBare(sqlite3* db) {
     }
 }
 
+sqlite3* openBare(const QString& path) {
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    return db;
+}
+
 // Times the rebuild and, in the same run, its queries done bare.
 template <class Rebuild, class Bare>
 void rebuildAgainstBare(benchmark::State& state, Rebuild rebuild, Bare bare) {
     LargeWorkspace& w = workspace();
-    sqlite3* db = nullptr;
-    sqlite3_open_v2(QFile::encodeName(w.window->UserDbFile).constData(), &db, SQLITE_OPEN_READONLY,
-                    nullptr);
-    double rebuildMs = 0, bareMs = 0;
+    sqlite3* db = openBare(w.window->UserDbFile);
+    double rebuildMs = 0, bareMs = 0, longestGap = 0;
     for (auto _ : state) {
         auto start = Clock::now();
-        rebuild(*w.window);
+        longestGap = std::max(longestGap, LoopGaps([&] { rebuild(*w.window); }).longestMs());
         rebuildMs += msSince(start);
         state.PauseTiming();
         start = Clock::now();
@@ -131,13 +190,50 @@ void rebuildAgainstBare(benchmark::State& state, Rebuild rebuild, Bare bare) {
     state.counters["rebuild_ms"] = rebuildMs / n;
     state.counters["bare_sqlite_ms"] = bareMs / n;
     state.counters["ratio_to_bare"] = rebuildMs / bareMs;
+    state.counters["longest_gap_ms"] = longestGap;
 }
 
+// The card rebuild, as opening the card view runs it, against its own
+// queries on a file with the group index (made here when the file lacks it)
+// and against one query per table.
 void BM_LoadCardTree(benchmark::State& state) {
-    rebuildAgainstBare(
-        state, [](TfrmMain& w) { w.LoadCardTree(); }, cardQueriesBare);
+    const int cards = int(state.range(0));
+    LargeWorkspace& w = workspace(cards);
+    sqlite3* db = openBare(w.window->UserDbFile);
+    sqlite3_exec(db, "CREATE INDEX IF NOT EXISTS BusinessCard_Group ON BusinessCard (Grp_Id)",
+                 nullptr, nullptr, nullptr);
+    double rebuildMs = 0, sameMs = 0, tablesMs = 0, longestGap = 0;
+    for (auto _ : state) {
+        auto start = Clock::now();
+        longestGap = std::max(longestGap, LoopGaps([&] { w.window->LoadCardTree(); }).longestMs());
+        rebuildMs += msSince(start);
+        state.PauseTiming();
+        start = Clock::now();
+        cardQueriesBare(db);
+        sameMs += msSince(start);
+        start = Clock::now();
+        cardTablesBare(db);
+        tablesMs += msSince(start);
+        state.ResumeTiming();
+    }
+    sqlite3_close(db);
+    const double n = double(state.iterations());
+    state.counters["nodes"] = shell::NodeCount(w.window->tvTree);
+    state.counters["rebuild_ms"] = rebuildMs / n;
+    state.counters["same_queries_indexed_ms"] = sameMs / n;
+    state.counters["one_query_per_table_ms"] = tablesMs / n;
+    state.counters["ratio_to_same"] = rebuildMs / sameMs;
+    state.counters["ratio_to_tables"] = rebuildMs / tablesMs;
+    state.counters["longest_gap_ms"] = longestGap;
+    state.SetLabel(cards <= kFewCards
+                       ? "goal: <=3x same queries and under 500 ms, gap <= 200 ms"
+                       : "goal: under 1000 ms (<=3x one query per table), gap <= 200 ms");
 }
-BENCHMARK(BM_LoadCardTree)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_LoadCardTree)
+    ->Arg(kFewCards)
+    ->Arg(kCards)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 void BM_LoadRecordTree(benchmark::State& state) {
     rebuildAgainstBare(
@@ -207,9 +303,9 @@ BENCHMARK(BM_ShowCallRecordList)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char** argv) {
     return RunWidgetBenchmarks(
-        argc, argv, [] { workspace(); },
+        argc, argv, [] {},
         [] {
-            workspace().window.reset();
+            currentWorkspace().reset();
             frmMain = nullptr;
         });
 }

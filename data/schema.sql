@@ -142,5 +142,7 @@ CREATE TABLE User (
 -- Recordings are looked up by their call and by their file name.
 CREATE INDEX VoiceRecord_Call ON VoiceRecord (CRec_Id);
 CREATE INDEX VoiceRecord_File ON VoiceRecord (VRec_RecFile);
+-- Cards are listed a group at a time.
+CREATE INDEX BusinessCard_Group ON BusinessCard (Grp_Id);
 
 VACUUM;

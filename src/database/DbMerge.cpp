@@ -523,23 +523,134 @@ int TDBManage::CopyTable(const QString& source, const QString& target, const QSt
         CloseDatabaseFile(to);
     });
     if (from == 0 || to == 0) return kCopyFailed;
-    return CopyRows(from, to, "SELECT * FROM " + table + ";", table);
+    return CopyRows(from, to, table);
 }
 
-int TDBManage::CopyRows(int sourceDb, int targetDb, const QString& sql, const QString& table) {
+namespace {
+
+// Rows copied per batch insert: the copy holds no more than these at once.
+constexpr int kCopyBatchRows = 1000;
+
+// The cells of up to a batch of rows, copied out of the query into one buffer.
+class RowBatch {
+public:
+    explicit RowBatch(int cols) : cols_(cols) {}
+    void add(TDBManage::RowCells cells) {
+        for (int c = 0; c < cols_; ++c) {
+            if (!cells[c]) {
+                offsets_.push_back(-1);
+                continue;
+            }
+            offsets_.push_back(std::ptrdiff_t(bytes_.size()));
+            bytes_.append(cells[c]).push_back('\0');
+        }
+        ++rows_;
+    }
+    int rows() const { return rows_; }
+    // The cells row after row, as the batch insert takes them.
+    std::vector<const char*> cells() const {
+        std::vector<const char*> out;
+        out.reserve(offsets_.size());
+        for (const std::ptrdiff_t at : offsets_)
+            out.push_back(at < 0 ? nullptr : bytes_.data() + at);
+        return out;
+    }
+    void clear() {
+        bytes_.clear();
+        offsets_.clear();
+        rows_ = 0;
+    }
+
+private:
+    int cols_;
+    int rows_ = 0;
+    std::string bytes_;
+    std::vector<std::ptrdiff_t> offsets_;
+};
+
+}  // namespace
+
+// The rows are read a batch at a time, so that no table of them is held, and
+// only from a real table of that name: a view could give rows without end.
+int TDBManage::CopyRows(int sourceDb, int targetDb, const QString& table) {
     if (abort_) return 0;
-    if (!GetRecordsBySQL || !FreeResult || !BatchInsert || sourceDb == 0 || targetDb == 0)
-        return kCopyFailed;
-    int rows = 0, cols = 0;
-    char** cells = GetRecordsBySQL(sourceDb, platform::toAnsi(sql).constData(), &rows, &cols);
-    const DbResult result(cells, rows, cols, FreeResult);
-    if (result.isNull()) return kCopyFailed;
-    if (!result.hasRows()) return -1;
-    QCoreApplication::processEvents();
-    // Row 0 holds the column names; the values follow it.
-    const int inserted = BatchInsert(targetDb, platform::toAnsi(table).constData(), cells,
-                                     cells + cols, rows, cols, &abort_);
-    return inserted < 0 ? kCopyFailed : inserted;
+    if (!BatchInsert || !SqlExec || sourceDb == 0 || targetDb == 0) return kCopyFailed;
+    const QStringList columns = TableColumns(sourceDb, table);
+    if (columns.isEmpty()) return kCopyFailed;
+    std::vector<QByteArray> names;
+    for (const QString& column : columns) names.push_back(platform::toAnsi(column));
+    std::vector<const char*> columnNames;
+    for (const QByteArray& name : names) columnNames.push_back(name.constData());
+    const int cols = int(columns.size());
+    const QByteArray tableName = platform::toAnsi(table);
+    if (Exec(targetDb, "SAVEPOINT copy_rows") < 0) return kCopyFailed;
+    RowBatch batch(cols);
+    int inserted = 0;
+    bool failed = false, cancelled = false;
+    const auto flush = [&] {
+        if (batch.rows() == 0) return;
+        QCoreApplication::processEvents();
+        const std::vector<const char*> cells = batch.cells();
+        const int done = BatchInsert(targetDb, tableName.constData(), columnNames.data(),
+                                     cells.data(), batch.rows(), cols, &abort_);
+        failed = done < 0;
+        cancelled = done == 0;
+        inserted += std::max(done, 0);
+        batch.clear();
+    };
+    QStringList quoted;
+    // Quoted, so that any column name the table holds stays one name.
+    for (QString name : columns) quoted << u'"' + name.replace(u'"', QStringLiteral("\"\"")) + u'"';
+    const bool read =
+        EachRow(sourceDb, "SELECT " + quoted.join(", ") + " FROM " + table, [&](RowCells cells) {
+            batch.add(cells);
+            if (batch.rows() >= kCopyBatchRows) flush();
+            return !failed && !cancelled;
+        });
+    if (read && !failed && !cancelled) flush();
+    const bool kept = read && !failed && !cancelled;
+    if (!kept) Exec(targetDb, "ROLLBACK TO copy_rows");
+    Exec(targetDb, "RELEASE copy_rows");
+    if (!read || failed) return kCopyFailed;
+    if (cancelled) return 0;
+    return inserted == 0 ? -1 : inserted;
+}
+
+QStringList TDBManage::TableColumns(int db, const QString& table) {
+    QStringList columns;
+    const DbResult found =
+        Query(db, "SELECT name FROM pragma_table_info(" + SqlText(table) +
+                      ") WHERE (SELECT type FROM sqlite_master WHERE name = " + SqlText(table) +
+                      " COLLATE NOCASE) = 'table' ORDER BY cid");
+    for (int row = 1; row <= found.rows(); ++row) columns << found.text(row, 0);
+    return columns;
+}
+
+bool TDBApp::HoldsTablesOfOwn(const QString& path, const QStringList& required,
+                              const QStringList& optional) {
+    if (hDB == 0) return false;
+    const int other = OpenDatabaseFile(path);
+    if (other == 0) return false;
+    const auto close = qScopeGuard([&] { CloseDatabaseFile(other); });
+    const auto sameColumns = [&](const QString& table, bool mayLack) {
+        const DbResult kind =
+            Query(other, "SELECT type FROM sqlite_master WHERE name = " + SqlText(table) +
+                             " COLLATE NOCASE");
+        if (kind.isNull()) return false;
+        if (kind.rows() == 0) return mayLack;
+        if (kind.rows() != 1 || kind.text(1, 0) != QStringLiteral("table")) return false;
+        QStringList own = TableColumns(hDB, table), theirs = TableColumns(other, table);
+        for (QStringList* names : {&own, &theirs}) {
+            for (QString& name : *names) name = name.toLower();
+            names->sort();
+        }
+        return !own.isEmpty() && own == theirs;
+    };
+    for (const QString& table : required)
+        if (!sameColumns(table, false)) return false;
+    for (const QString& table : optional)
+        if (!sameColumns(table, true)) return false;
+    return true;
 }
 
 // Window messages run once per this many rows of a long update, often

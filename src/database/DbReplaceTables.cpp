@@ -12,7 +12,7 @@ int TDBApp::CopyTablesFrom(const QString& path, const QStringList& tables, bool 
         for (const QString& table : tables) {
             if (emptyFirst && Exec(hDB, "DELETE FROM " + table) < 0) return std::nullopt;
             // -1 is an empty table, which leaves the own one as it was.
-            const int copied = CopyRows(other, hDB, "SELECT * FROM " + table + ";", table);
+            const int copied = CopyRows(other, hDB, table);
             if (copied == kCopyFailed || copied == 0) return std::nullopt;
         }
         return -1;

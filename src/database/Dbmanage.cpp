@@ -291,6 +291,14 @@ bool TDBManage::ParseId(const QString& text, int& id) {
     return ok;
 }
 
-TDBApp::TDBApp(const QString& path) : TDBManage(path) {}
+// Each group's cards are looked up by their group; without this index every
+// group's list scans the whole card table. Made here, not only in the
+// template, so databases made before it get it too; the engine and the
+// telephone read a file with an extra index as before. A file that cannot
+// take it (read-only, or without the table) is used as it is.
+TDBApp::TDBApp(const QString& path) : TDBManage(path) {
+    if (hDB && SqlExec)
+        SqlExec(hDB, "CREATE INDEX IF NOT EXISTS BusinessCard_Group ON BusinessCard (Grp_Id);");
+}
 
 TDBApp::~TDBApp() = default;

@@ -127,7 +127,10 @@ public:
     // copying the same rows twice stores them twice. Callers that merge use
     // the merge functions; callers that replace empty the target table first.
     int CopyTable(const QString& source, const QString& target, const QString& table);
-    int CopyRows(int sourceDb, int targetDb, const QString& sql, const QString& table);
+    int CopyRows(int sourceDb, int targetDb, const QString& table);
+    // The column names of a real table (not a view) of that name in stored
+    // order; empty when there is no such table.
+    QStringList TableColumns(int db, const QString& table);
     // Gives every row whose abbreviation is empty the pinyin initials of its
     // name; answers the rows found (0 when the query failed).
     int FillAbbreviations(const QString& table, const QString& nameColumn,
@@ -314,6 +317,12 @@ public:
     // aborted, kMergeFailed when anything failed (the own tables stay as
     // they were). The names must be tables of the template.
     int ReplaceTablesFrom(const QString& path, const QStringList& tables);
+    // Whether the file at path holds the required tables, and the optional
+    // ones where it holds them, each a real table (not a view) with the
+    // columns of the own table of that name. Asked before a restore changes
+    // anything: a file that fails is not read further.
+    bool HoldsTablesOfOwn(const QString& path, const QStringList& required,
+                          const QStringList& optional = {});
     // The same without emptying: appends the rows of the named tables.
     int AppendTablesFrom(const QString& path, const QStringList& tables);
     // -- end of copying and merging --

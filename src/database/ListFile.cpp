@@ -37,13 +37,26 @@ QStringList DecodeListFile(const QByteArray& bytes) {
     return SplitLines(platform::fromAnsi(bytes));
 }
 
-void SaveListFile(const QString& path, const QStringList& lines) {
-    ListFileWriter file(path);
+namespace {
+
+void saveLines(const QString& path, const QStringList& lines,
+               platform::SafeSave::Durability durability) {
+    ListFileWriter file(path, durability);
     for (const QString& line : lines) {
         file.line().append(line);
         file.endLine();
     }
     file.commit();
+}
+
+}  // namespace
+
+void SaveListFile(const QString& path, const QStringList& lines) {
+    saveLines(path, lines, platform::SafeSave::Durability::Synced);
+}
+
+void SaveCacheFile(const QString& path, const QStringList& lines) {
+    saveLines(path, lines, platform::SafeSave::Durability::AtomicOnly);
 }
 
 namespace {
@@ -53,7 +66,8 @@ constexpr qsizetype kWriteBatch = 32 * 1024;
 
 }  // namespace
 
-ListFileWriter::ListFileWriter(const QString& path) : path_(path), file_(path) {
+ListFileWriter::ListFileWriter(const QString& path, platform::SafeSave::Durability durability)
+    : path_(path), file_(path, durability) {
     failed_ = !file_.open();
     batch_.reserve(kWriteBatch + 1024);
 }

@@ -27,6 +27,9 @@ QStringList SplitLines(QStringView text);
 // (a full disk too) leaves the old file whole.
 // Throws ListFileError when the file cannot be written.
 void SaveListFile(const QString& path, const QStringList& lines);
+// As SaveListFile, for files rebuilt from the database (cache files, tree
+// texts): replaced whole or not at all, without waiting for the disk.
+void SaveCacheFile(const QString& path, const QStringList& lines);
 // Throws ListFileError when the file cannot be opened.
 QStringList LoadListFile(const QString& path);
 
@@ -36,7 +39,8 @@ QStringList LoadListFile(const QString& path);
 // Until then, and whenever a write fails, the old file stays as it was.
 class ListFileWriter {
 public:
-    explicit ListFileWriter(const QString& path);
+    explicit ListFileWriter(const QString& path, platform::SafeSave::Durability durability =
+                                                     platform::SafeSave::Durability::Synced);
     // The text the current line is appended to (it may hold earlier lines).
     QString& line() { return batch_; }
     void endLine();

@@ -44,6 +44,9 @@ void syncFolderOf(const QString& path) {
 
 SafeSave::SafeSave(const QString& path, QObject* parent) : QIODevice(parent), path_(path) {}
 
+SafeSave::SafeSave(const QString& path, Durability durability, QObject* parent)
+    : QIODevice(parent), path_(path), durability_(durability) {}
+
 SafeSave::~SafeSave() {
     dropTemporary();
 }
@@ -85,7 +88,7 @@ qint64 SafeSave::writeData(const char* data, qint64 size) {
 }
 
 bool SafeSave::syncAndCheck() {
-    if (::fsync(fd_) != 0) return fail(QStringLiteral("sync"));
+    if (durability_ == Durability::Synced && ::fsync(fd_) != 0) return fail(QStringLiteral("sync"));
     struct stat written {};
     if (::fstat(fd_, &written) != 0) return fail(QStringLiteral("stat"));
     if (written.st_size != written_) {
@@ -116,7 +119,7 @@ bool SafeSave::commit() {
     }
     temporaryPath_.clear();
     QIODevice::close();
-    syncFolderOf(path_);
+    if (durability_ == Durability::Synced) syncFolderOf(path_);
     return true;
 }
 

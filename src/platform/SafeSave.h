@@ -18,7 +18,13 @@ namespace platform {
 class SafeSave : public QIODevice {
     Q_OBJECT
 public:
+    // Synced: the file and its folder entry reach the disk before commit()
+    // answers. AtomicOnly: for files rebuilt from the database (caches), the
+    // replace is still whole or nothing, but nothing waits for the disk.
+    enum class Durability { Synced, AtomicOnly };
+
     explicit SafeSave(const QString& path, QObject* parent = nullptr);
+    SafeSave(const QString& path, Durability durability, QObject* parent = nullptr);
     // A save neither committed nor cancelled is cancelled.
     ~SafeSave() override;
 
@@ -53,6 +59,7 @@ private:
     int fd_ = -1;
     qint64 written_ = 0;
     bool writeFailed_ = false;
+    Durability durability_ = Durability::Synced;
 };
 
 // Writes bytes as the whole content of path through SafeSave. False, with

@@ -6,13 +6,17 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QProgressBar>
+#include <algorithm>
 #include <functional>
+#include <vector>
 
 #include "core/ParamL.h"
 #include "database/CommaText.h"
 #include "database/Dbmanage.h"
+#include "database/ExportProgress.h"
 #include "database/GridRows.h"
 #include "database/ListFile.h"
+#include "platform/ProgressPacer.h"
 #include "shell/SettingsCaptions.h"
 #include "shell/UnitMain.h"
 
@@ -29,7 +33,7 @@ void writeList(const QString& path, const Export& exportRows) {
     QStringList lines;
     const int rows = exportRows(*DBApp, lines);
     if (rows != 0 && !lines.isEmpty())
-        SaveListFile(path, lines);
+        SaveCacheFile(path, lines);
     else
         QFile::remove(path);
 }
@@ -44,23 +48,56 @@ void writeForId(const QString& path, const QString& id,
 }
 
 // Input is held back while the cache is rebuilt, so no command can start in
-// the middle of it; the window still repaints.
+// the middle of it; it is queued, not lost, and taken once the rebuild ends.
+// The window still repaints.
 void letWindowPaint() {
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
-// Calls write with the id field of every row of a category list.
-void writeMembers(const QString& path, const QString& idCaption,
-                  const std::function<void(const QString&)>& write) {
-    if (!QFileInfo::exists(path)) return;
-    const QStringList lines = LoadListFile(path);
-    if (lines.isEmpty()) return;
-    const int column = IndexOfLabel(lines[0], idCaption);
-    letWindowPaint();
-    if (column < 0) return;
+// The cache files of one category list's members: the list file, the caption
+// of its id field and the writer of one member's file.
+struct MemberCaches {
+    QString listPath;
+    QString idCaption;
+    std::function<void(const QString&)> write;
+};
+
+// The id field of every row of a category list, none when the list or its
+// id column is missing.
+QStringList memberIds(const MemberCaches& caches) {
+    QStringList ids;
+    if (!QFileInfo::exists(caches.listPath)) return ids;
+    const QStringList lines = LoadListFile(caches.listPath);
+    if (lines.isEmpty()) return ids;
+    const int column = IndexOfLabel(lines[0], caches.idCaption);
+    if (column < 0) return ids;
+    ids.reserve(lines.size() - 1);
     for (qsizetype i = 1; i < lines.size(); ++i) {
         const QStringList fields = SplitCommaText(lines[i]);
-        if (column < fields.size()) write(fields[column]);
+        if (column < fields.size()) ids.append(fields[column]);
+    }
+    return ids;
+}
+
+// Writes the members' cache files of every list in turn. The bar counts
+// members and is shown, with the window repainting, only as often as the
+// pacer allows; the exports' own per-row steps are not shown meanwhile.
+void writeMemberCaches(QProgressBar* bar, const std::vector<MemberCaches>& lists) {
+    std::vector<std::pair<const MemberCaches*, QString>> members;
+    for (const MemberCaches& caches : lists)
+        for (const QString& id : memberIds(caches)) members.emplace_back(&caches, id);
+    const qint64 total = qint64(members.size());
+    platform::ProgressPacer pacer(total);
+    bar->setRange(0, int(std::max<qint64>(total, 1)));
+    bar->setValue(0);
+    letWindowPaint();
+    const ScopedExportProgress quiet(nullptr);
+    for (qint64 done = 0; done < total; ++done) {
+        members[size_t(done)].first->write(members[size_t(done)].second);
+        if (pacer.due(done + 1)) {
+            bar->setValue(int(done + 1));
+            letWindowPaint();
+        }
     }
 }
 
@@ -219,31 +256,31 @@ void TfrmMain::WriteCallRecordResult(const QString& sql) {
 void TfrmMain::LoadCardCaches() {
     startCacheProgress();
     WriteGroupsList();
-    writeMembers(CacheDir + QStringLiteral("Groups.lst"),
-                 CaptionsOf(&TParamL::CardGroupLabel).CardGroupId,
-                 [this](const QString& id) { WriteCardGroupCache(id); });
-    stepCacheProgress();
     WriteDepartmentList();
-    writeMembers(CacheDir + QStringLiteral("Deps.lst"), CaptionsOf(&TParamL::DepartmentLabel).DepId,
-                 [this](const QString& id) { WriteStaffCache(id); });
     // Written at every card rebuild, so the category allocator learns every
     // category id in use.
     WriteResGroupList();
-    writeMembers(CacheDir + QStringLiteral("Ress.lst"),
-                 CaptionsOf(&TParamL::ResGroupLabel).ResourceId,
-                 [this](const QString& id) { WriteLocalResourceCache(id); });
+    writeMemberCaches(
+        prbMain,
+        {{CacheDir + QStringLiteral("Groups.lst"), CaptionsOf(&TParamL::CardGroupLabel).CardGroupId,
+          [this](const QString& id) { WriteCardGroupCache(id); }},
+         {CacheDir + QStringLiteral("Deps.lst"), CaptionsOf(&TParamL::DepartmentLabel).DepId,
+          [this](const QString& id) { WriteStaffCache(id); }},
+         {CacheDir + QStringLiteral("Ress.lst"), CaptionsOf(&TParamL::ResGroupLabel).ResourceId,
+          [this](const QString& id) { WriteLocalResourceCache(id); }}});
     endCacheProgress();
 }
 
 void TfrmMain::LoadRecordCaches() {
     startCacheProgress();
     WriteRecordKindList();
-    writeMembers(CacheDir + QStringLiteral("Rec.lst"), CaptionsOf(&TParamL::RecordGroupLabel).Id,
-                 [this](const QString& id) { WriteVoiceRecordCache(id); });
-    stepCacheProgress();
     WriteCallKindList();
-    writeMembers(CacheDir + QStringLiteral("Thjl.lst"), CaptionsOf(&TParamL::ThjlGroupLabel).THJLId,
-                 [this](const QString& id) { WriteCallRecordCache(id); });
+    writeMemberCaches(
+        prbMain,
+        {{CacheDir + QStringLiteral("Rec.lst"), CaptionsOf(&TParamL::RecordGroupLabel).Id,
+          [this](const QString& id) { WriteVoiceRecordCache(id); }},
+         {CacheDir + QStringLiteral("Thjl.lst"), CaptionsOf(&TParamL::ThjlGroupLabel).THJLId,
+          [this](const QString& id) { WriteCallRecordCache(id); }}});
     endCacheProgress();
 }
 
@@ -254,13 +291,9 @@ void TfrmMain::startCacheProgress() {
     letWindowPaint();
 }
 
-void TfrmMain::stepCacheProgress() {
-    prbMain->setValue(std::min(prbMain->value() + 1, prbMain->maximum()));
-    letWindowPaint();
-}
-
 void TfrmMain::endCacheProgress() {
-    stepCacheProgress();
+    prbMain->setValue(prbMain->maximum());
+    letWindowPaint();
     prbMain->setValue(0);
     if (QLabel* panel = StatusPanel(2)) panel->setText(QStringLiteral(" "));
 }

@@ -162,8 +162,8 @@ bool TfrmMain::rebuildTrees(const std::function<void(TreeLines&)>& makeLines,
         makeLines(lines);
         RepairTreeIndent(lines.view);
         RepairTreeIndent(lines.shape);
-        SaveListFile(CacheDir + kTreeViewFile, lines.view);
-        SaveListFile(CacheDir + kTreeShapeFile, lines.shape);
+        SaveCacheFile(CacheDir + kTreeViewFile, lines.view);
+        SaveCacheFile(CacheDir + kTreeShapeFile, lines.shape);
         const int index = std::max(AbsoluteIndex(tvTree, tvTree->currentItem()), 0);
         loadTreeFiles();
         selectAfterRebuild(index);

@@ -6,11 +6,13 @@
 #include <QProgressBar>
 #include <QStatusBar>
 #include <QToolButton>
+#include <algorithm>
 
 #include "core/ParamL.h"
 #include "database/ExportProgress.h"
 #include "database/SharedServices.h"
 #include "platform/Clock.h"
+#include "platform/ProgressPacer.h"
 #include "platform/StringGridView.h"
 #include "shell/CommandStates.h"
 #include "shell/UnitMain.h"
@@ -18,7 +20,8 @@
 namespace {
 
 // The exports report their rows to the main window's progress bar while the
-// window lives.
+// window lives. A row is shown only when the pacer says so: the bar repaints
+// at once on a new value, which for every row costs more than the row.
 class WindowExportProgress : public QObject, public ExportProgress {
 public:
     explicit WindowExportProgress(TfrmMain* window) : QObject(window), window_(window) {
@@ -27,12 +30,20 @@ public:
     ~WindowExportProgress() override {
         if (exportProgress() == this) setExportProgress(nullptr);
     }
-    void ProgressStart(int maximum) override { window_->ProgressStart(maximum); }
-    void ProgressStep() override { window_->ProgressStep(); }
+    void ProgressStart(int maximum) override {
+        done_ = 0;
+        pacer_.restart(maximum);
+        window_->ProgressStart(maximum);
+    }
+    void ProgressStep() override {
+        if (pacer_.due(++done_)) window_->prbMain->setValue(int(std::min(done_, pacer_.total())));
+    }
     void ProgressReset() override { window_->ProgressReset(); }
 
 private:
     TfrmMain* window_;
+    platform::ProgressPacer pacer_;
+    qint64 done_ = 0;
 };
 
 // The locale's short date and its time with seconds; the zone that the

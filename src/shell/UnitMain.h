@@ -581,7 +581,6 @@ private:
     void drillDown(QTreeWidget* tree, int column, int row);
     // Status text and progress of the view-wide cache builders (CacheWriters.cpp).
     void startCacheProgress();
-    void stepCacheProgress();
     void endCacheProgress();
 
     void saveSettings();

@@ -141,6 +141,14 @@ void TfrmMain::ImportBtnClick() {
 
 bool TfrmMain::ImportCardsFromDb(const QString& path, bool replace) {
     if (!QFileInfo(path).isFile()) return false;
+    // A file whose tables are not those of a backup (a view in place of a
+    // table, other columns) is refused before anything is read or changed.
+    QStringList cardTables;
+    for (const CardTableStep& step : kCardTableSteps) cardTables << QString::fromLatin1(step.table);
+    if (!backup::WithUserDatabase(UserDbFile, [&](TDBApp& db) {
+            return db.HoldsTablesOfOwn(path, cardTables, kLocalTables);
+        }))
+        return false;
     const bool withLocal = holdsLocalInformation(path);
     prbMain->setMaximum(4);
     prbMain->setValue(0);

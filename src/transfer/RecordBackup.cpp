@@ -52,6 +52,11 @@ bool commitRecordBackup(const QString& folder, const backup::StagingFolder& stag
 
 bool mergeRecordBackup(const QString& userDbFile, const QString& path) {
     return backup::WithUserDatabase(userDbFile, [&](TDBApp& db) {
+        // Only the real tables of a record backup are read; anything else is
+        // refused before the user's records change.
+        if (!db.HoldsTablesOfOwn(path, {QStringLiteral("CallRecord"), QStringLiteral("VoiceRecord"),
+                                        QStringLiteral("LeaveWord")}))
+            return false;
         TDBManage::ScopedTransaction all(db);
         if (!all.IsOpen()) return false;
         const int calls = db.ImportRecords(path);

@@ -100,6 +100,27 @@ TEST_F(DbMerge, CopyingTheSameRowsTwiceAppendsThemTwice) {
     EXPECT_EQ(sqliteRows(user_, "SELECT COUNT(DISTINCT Grp_Id) FROM GrpCard"), QStringList{"4"});
 }
 
+// A long table is read and inserted a batch at a time, every row kept as it
+// was, NULLs included; a view of that name is no table to copy from.
+TEST_F(DbMerge, CopyingALongTableKeepsEveryRowAndReadsOnlyTables) {
+    sqliteExec(received_,
+               "DELETE FROM GrpCard; WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM "
+               "n WHERE i < 2500) INSERT INTO GrpCard SELECT i, i % 3, CASE WHEN i % 7 = 0 THEN "
+               "NULL ELSE '组' || i END, i, 0 FROM n;");
+    addSql(user_, "DELETE FROM GrpCard;");
+    seed();
+    TDBManage db(user_);
+    const int batches = access.calls("BatchInsert");
+    EXPECT_EQ(db.CopyTable(received_, user_, "GrpCard"), 2500);
+    EXPECT_EQ(access.calls("BatchInsert") - batches, 3);
+    const QString all = "SELECT Grp_Id, Grp_Level, ifnull(Grp_Name, 'null'), Grp_Order FROM "
+                        "GrpCard ORDER BY Grp_Id";
+    EXPECT_EQ(sqliteRows(user_, all), sqliteRows(received_, all));
+
+    sqliteExec(received_, "DROP TABLE Staff; CREATE VIEW Staff AS SELECT * FROM GrpCard;");
+    EXPECT_EQ(db.CopyTable(received_, user_, "Staff"), TDBManage::kCopyFailed);
+}
+
 TEST_F(DbMerge, CopyReportsUnreadableSourceAsFailure) {
     seed();
     TDBManage db(user_);

@@ -2,6 +2,7 @@
 // read by position, and int columns must compare as numbers.
 #include <gtest/gtest.h>
 
+#include "database/Dbmanage.h"
 #include "support/DbFixture.h"
 #include "support/TempProgramFolder.h"
 
@@ -73,6 +74,27 @@ TEST(TemplateTables, HoldsExactlyTheTenTablesAndNoRows) {
                          "SELECT (SELECT count(*) FROM GrpCard) + (SELECT count(*) FROM "
                          "Department) + (SELECT count(*) FROM User)"),
               QStringList{"0"});
+}
+
+// A group's cards are found through an index on their group, in the template
+// and in a database made before the index: opening it adds the index, and
+// leaves its rows as they were.
+TEST(CardGroupIndex, IsInTheTemplateAndAddedToAnOlderDatabaseWhenOpened) {
+    const QString lookUp =
+        "SELECT sql FROM sqlite_master WHERE type='index' AND tbl_name='BusinessCard'";
+    const QStringList expected{"CREATE INDEX BusinessCard_Group ON BusinessCard (Grp_Id)"};
+    EXPECT_EQ(sqliteRows(templateDatabasePath(), lookUp), expected);
+
+    TempProgramFolder folder;
+    const QString older = folder.copyTemplate("older.db");
+    sqliteExec(older, "DROP INDEX BusinessCard_Group");
+    sqliteExec(older, "INSERT INTO BusinessCard (BC_Id, Grp_Id, BC_Name) VALUES (1, 2, 'a')");
+    ASSERT_EQ(sqliteRows(older, lookUp), QStringList{});
+    { TDBApp db(older); }
+    EXPECT_EQ(sqliteRows(older, lookUp).size(), 1);
+    EXPECT_EQ(sqliteRows(older, "SELECT BC_Id, Grp_Id, BC_Name FROM BusinessCard"),
+              QStringList{"1|2|a"});
+    EXPECT_EQ(sqliteRows(older, "PRAGMA integrity_check"), QStringList{"ok"});
 }
 
 }  // namespace

@@ -62,6 +62,22 @@ TEST_P(SafeSaveOnFullDisk, ACommitAfterAFailedWriteFails) {
     EXPECT_EQ(readFileBytes(target), kOld);
 }
 
+// A cache file is not synced, but a write that fails still leaves the old
+// file whole and nothing beside it; with room again it is replaced whole.
+TEST_P(SafeSaveOnFullDisk, AnUnsyncedCacheSaveKeepsTheOldFileUntilItIsWhole) {
+    const auto save = [&] {
+        SafeSave file(target, SafeSave::Durability::AtomicOnly);
+        return file.open() && file.write(bigContent()) == bigContent().size() && file.commit();
+    };
+    EXPECT_FALSE(save());
+    EXPECT_EQ(readFileBytes(target), kOld);
+    EXPECT_EQ(disk.entries(), QStringList{"settings.ini"});
+    disk.makeRoom();
+    EXPECT_TRUE(save());
+    EXPECT_EQ(readFileBytes(target), bigContent());
+    EXPECT_EQ(disk.entries(), QStringList{"settings.ini"});
+}
+
 TEST_P(SafeSaveOnFullDisk, AFailedCopyKeepsTheOldTarget) {
     QTemporaryDir elsewhere;
     const QString source = elsewhere.filePath("source.bin");

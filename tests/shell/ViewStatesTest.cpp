@@ -344,9 +344,11 @@ TEST_F(ViewWindow, ExportsDriveTheProgressBar) {
     ASSERT_NE(exportProgress(), nullptr);
     exportProgress()->ProgressStart(5);
     exportProgress()->ProgressStep();
-    exportProgress()->ProgressStep();
     EXPECT_EQ(main_->prbMain->maximum(), 5);
-    EXPECT_EQ(main_->prbMain->value(), 2);
+    EXPECT_EQ(main_->prbMain->value(), 1);  // the first step is shown
+    // Steps between are shown only as often as the pacer allows; the end always.
+    for (int i = 2; i <= 5; ++i) exportProgress()->ProgressStep();
+    EXPECT_EQ(main_->prbMain->value(), 5);
     exportProgress()->ProgressReset();
     EXPECT_EQ(main_->prbMain->value(), 0);
     main_.reset();

@@ -185,6 +185,54 @@ INSTANTIATE_TEST_SUITE_P(
         BadBackupFile{"MissingFile", [](const QString& dir) { return dir + "/gone.bin"; }, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Tables that are not what a backup holds are refused before anything is
+// read from them: a view that yields rows without end would otherwise be read
+// until memory runs out.
+const char kEndlessCards[] =
+    "DROP TABLE BusinessCard; CREATE VIEW BusinessCard AS WITH RECURSIVE n(i) AS (SELECT 1 "
+    "UNION ALL SELECT i + 1 FROM n) SELECT i AS BC_Id, 1 AS Grp_Id, '0' AS BC_IconId, 'x' AS "
+    "BC_Name, '' AS BC_Title, '' AS BC_Company, '' AS BC_Mobile, '' AS BC_Mobile2, '' AS "
+    "BC_Phone, '' AS BC_AnotherPhone, '' AS BC_Extension, '' AS BC_Extension2, '' AS "
+    "BC_HomePhone, '' AS BC_Fax, '' AS BC_Email, '' AS BC_PostCode, '' AS BC_PhoneAreaCode, '' "
+    "AS BC_Address, 'x' AS BC_Abbreviate, '' AS BC_Note, '' AS BC_Ring, '' AS BC_Dep, i AS "
+    "BC_Order, 0 AS BC_Status FROM n";
+
+QString templateWith(const QString& dir, const char* name, const QString& sql) {
+    return templateChangedBy(dir, QString::fromLatin1(name),
+                             "INSERT INTO GrpCard VALUES (5, 0, '新组', 5, 0);" + sql);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    HostileTables, CardRestoreFailures,
+    ::testing::Values(
+        BadBackupFile{"CardTableIsAViewWithoutEnd",
+                      [](const QString& dir) {
+                          return templateWith(dir, "view.bin", QString::fromUtf8(kEndlessCards));
+                      },
+                      true},
+        BadBackupFile{"LocalTableIsAView",
+                      [](const QString& dir) {
+                          return templateWith(
+                              dir, "local.bin",
+                              "DROP TABLE GrpResource; CREATE VIEW GrpResource AS SELECT 1 AS "
+                              "RGrp_Id, 'x' AS RGrp_Name, 0 AS RGrp_Level, 1 AS RGrp_Order, 0 "
+                              "AS RGrp_Status");
+                      },
+                      true},
+        BadBackupFile{"CardTableWithAnotherColumn",
+                      [](const QString& dir) {
+                          return templateWith(dir, "column.bin",
+                                              "ALTER TABLE Staff ADD COLUMN SC_Extra TEXT");
+                      },
+                      true},
+        BadBackupFile{"GroupTableWithoutAColumn",
+                      [](const QString& dir) {
+                          return templateWith(dir, "lacking.bin",
+                                              "ALTER TABLE GrpCard DROP COLUMN Grp_Status");
+                      },
+                      true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(CardBackup, WithoutCardListsTheBackupIsAppendedWithoutAskingAndAbbreviationsFilled) {
     const QString file = folder.copyTemplate(QStringLiteral("plain.bin"));
     sqliteExec(file, QStringLiteral("DELETE FROM GrpCard;"

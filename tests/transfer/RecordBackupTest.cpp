@@ -272,6 +272,34 @@ INSTANTIATE_TEST_SUITE_P(
                                     true}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Only real tables with the columns of a record backup are read: a view
+// that yields rows without end is refused before anything is read from it.
+INSTANTIATE_TEST_SUITE_P(
+    HostileTables, RecordRestoreFailures,
+    ::testing::Values(BadBackupFile{"CallTableIsAViewWithoutEnd",
+                                    [](const QString& dir) {
+                                        return templateChangedBy(
+                                            dir, "record.bin",
+                                            "DROP TABLE CallRecord; CREATE VIEW CallRecord AS "
+                                            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT "
+                                            "i + 1 FROM n) SELECT i AS CRec_Id, 0 AS CRec_Dir, "
+                                            "'' AS CRec_RecFile, 'x' AS CRec_Name, '1' AS "
+                                            "CRec_Phone, '2025-01-01' AS CRec_CallDate, 1 AS "
+                                            "CRec_CallSeconds, 0 AS CRec_RecSeconds, 0 AS "
+                                            "CRec_Status FROM n");
+                                    },
+                                    true},
+                      BadBackupFile{"VoiceTableWithAnotherColumn",
+                                    [](const QString& dir) {
+                                        return templateChangedBy(
+                                            dir, "record.bin",
+                                            "INSERT INTO CallRecord VALUES (7, 0, 0, '新', "
+                                            "'9', '2025-01-01', 1, 0, 0);"
+                                            "ALTER TABLE VoiceRecord ADD COLUMN VRec_Extra;");
+                                    },
+                                    true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 class RecordRestoreFullDisk : public RecordBackup,
                               public ::testing::WithParamInterface<FullDisk::Kind> {};
 
