@@ -1,11 +1,13 @@
 #include "exchange/ExcelAccess.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QProgressBar>
 #include <exception>
 #include <vector>
 
+#include "platform/DiskSpace.h"
 #include "platform/MessageService.h"
 #include "platform/StringGrid.h"
 #include "platform/XlsReader.h"
@@ -21,9 +23,34 @@ const QString kSheetError =
 const QString kReadError = QStringLiteral("导入Excel数据错误！");
 const QString kWriteError = QStringLiteral("导出数据出错:");
 const QString kWritten = QStringLiteral("导出数据成功！");
+const QString kTooManyRows = QStringLiteral("Excel工作簿最多保存65535条记录，请导出为CSV文件。");
 
 void errorBox(const QString& text) {
     platform::MessageBox(text, QStringLiteral("错误"), platform::MB_OK | platform::MB_ICONERROR);
+}
+
+// The first cell cut to what a cell holds, and how many were cut.
+struct CutCells {
+    int row = 0;
+    int col = 0;
+    int count = 0;
+};
+
+// A cell longer than a workbook cell holds keeps its first 32,767
+// characters; a surrogate pair is not split.
+QString cutToCell(const QString& text) {
+    int keep = platform::kXlsMaxCellChars;
+    if (text.at(keep - 1).isHighSurrogate()) --keep;
+    return text.left(keep);
+}
+
+void warnCut(const CutCells& cut, const platform::StringGrid& grid) {
+    QString text = QStringLiteral("第%1条记录“%2”列的内容超过%3个字符，已截断为%3个字符。")
+                       .arg(cut.row)
+                       .arg(grid.cell(cut.col, 0))
+                       .arg(platform::kXlsMaxCellChars);
+    if (cut.count > 1) text += QStringLiteral("\n另有%1个单元格也已截断。").arg(cut.count - 1);
+    platform::MessageBox(text, QStringLiteral("警告"), platform::MB_OK | platform::MB_ICONWARNING);
 }
 
 // The sheet's cells, read whole before the grid is touched, so a sheet
@@ -58,13 +85,18 @@ TExcel::TExcel(const QString& fileName, QProgressBar* progress, bool read)
 TExcel::~TExcel() = default;
 
 void TExcel::startProgress(int maximum) {
+    done_ = 0;
+    pacer_.restart(maximum);
     if (!Progress) return;
     Progress->setRange(0, maximum);
     Progress->setValue(0);
 }
 
+// A step is shown, and window messages run, only when the pacer says it is
+// worth it: doing both for every row cost more than the rows themselves.
 void TExcel::stepProgress() {
-    if (Progress) Progress->setValue(Progress->value() + 1);
+    if (!pacer_.due(++done_)) return;
+    if (Progress) Progress->setValue(int(done_));
     QCoreApplication::processEvents();
 }
 
@@ -117,25 +149,52 @@ void TExcel::ReadSheet(const QString& fileName, const QString& sheetName,
     }
 }
 
+QString WriteFailureText(const QString& path, qint64 bytes, const QString& error) {
+    const QString folder = QFileInfo(path).absolutePath();
+    const qint64 free = platform::diskSpace().freeBytes(folder);
+    if (free >= 0 && free < bytes)
+        return QStringLiteral("磁盘空间不足，无法写入文件：") + QDir::toNativeSeparators(path);
+    return error.isEmpty() ? QStringLiteral("无法写入文件：") + QDir::toNativeSeparators(path)
+                           : error;
+}
+
 void TExcel::WriteGrid(const QString&, platform::StringGrid* grid) {
     if (!grid || grid->rowCount() < 2) return;
+    CutCells cut;
     try {
         const int rows = grid->rowCount();
         const int cols = grid->colCount();
-        if (rows > platform::kXlsMaxRows || cols > platform::kXlsMaxCols)
-            return errorBox(kWriteError);
+        // Refused before anything is written, so an earlier file stays whole.
+        if (rows > platform::kXlsMaxRows) {
+            platform::MessageBox(kTooManyRows, QStringLiteral("提示"),
+                                 platform::MB_OK | platform::MB_ICONWARNING);
+            return;
+        }
+        if (cols > platform::kXlsMaxCols)
+            return errorBox(kWriteError +
+                            QStringLiteral("Excel工作表最多%1列。").arg(platform::kXlsMaxCols));
         startProgress(rows);
-        const auto cell = [grid](int r, int c) -> QString {
+        const auto cell = [grid, &cut](int r, int c) -> QString {
             const QString& text = grid->cell(c, r);
+            if (text.size() > platform::kXlsMaxCellChars) {
+                if (cut.count++ == 0) cut = {r, c, 1};
+                return cutToCell(text);
+            }
             if (r == 0) return text.isEmpty() ? QString() : text;
             return text.isEmpty() ? QStringLiteral(" ") : text;
         };
         QList<QByteArray> stream;
-        if (!platform::BuildXlsWorkbook(rows, cols, cell, stream, [this] { stepProgress(); }) ||
-            !platform::SaveXlsWorkbook(fileName_, stream))
-            return errorBox(kWriteError);
-    } catch (const std::exception&) {
-        return errorBox(kWriteError);
+        if (!platform::BuildXlsWorkbook(rows, cols, cell, stream, [this] { stepProgress(); }))
+            return errorBox(kWriteError + QStringLiteral("内容超出Excel工作簿的容量。"));
+        QString error;
+        if (!platform::SaveXlsWorkbook(fileName_, stream, &error)) {
+            qint64 bytes = 0;
+            for (const QByteArray& piece : stream) bytes += piece.size();
+            return errorBox(kWriteError + WriteFailureText(fileName_, bytes, error));
+        }
+    } catch (const std::exception& e) {
+        return errorBox(kWriteError + QString::fromLocal8Bit(e.what()));
     }
+    if (cut.count > 0) warnCut(cut, *grid);
     platform::MessageBox(kWritten, QApplication::applicationName(), platform::MB_OK);
 }

@@ -8,6 +8,8 @@
 #include <QStringList>
 #include <memory>
 
+#include "platform/ProgressPacer.h"
+
 class QProgressBar;
 
 namespace platform {
@@ -15,10 +17,15 @@ class StringGrid;
 class XlsReader;
 }  // namespace platform
 
+// What a user is told when a file of `bytes` bytes could not be written at
+// path: that the disk lacks room when it does, else `error`, the system's
+// words (or the file's name when there are none).
+QString WriteFailureText(const QString& path, qint64 bytes, const QString& error);
+
 class TExcel {
 public:
-    // Opens nothing yet. The progress bar (may be null) is stepped once per
-    // record read or row written.
+    // Opens nothing yet. The progress bar (may be null) follows the records
+    // read or rows written, in steps paced by ProgressPacer.
     TExcel(const QString& fileName, QProgressBar* progress, bool read);
     ~TExcel();
     TExcel(const TExcel&) = delete;
@@ -33,7 +40,9 @@ public:
     // Writes the grid as the workbook's sheet "Sheet1": row 0 names the
     // columns, every further row is one record, an empty cell one blank. The
     // file is the one given to the constructor; a grid of a header only
-    // writes nothing.
+    // writes nothing, one of more rows than a sheet holds is refused with a
+    // message before anything is written. A cell longer than a workbook cell
+    // holds is cut, with one warning naming the first such cell.
     void WriteGrid(const QString& fileName, platform::StringGrid* grid);
 
     QProgressBar* Progress;
@@ -45,5 +54,7 @@ private:
 
     QString fileName_;
     bool read_;
+    platform::ProgressPacer pacer_;
+    qint64 done_ = 0;
     std::unique_ptr<platform::XlsReader> reader_;
 };

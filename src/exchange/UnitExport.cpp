@@ -238,8 +238,11 @@ void TfrmExport::btnCancelClick() {
 
 bool TfrmExport::canReplace(const QString& fileName) const {
     const QFileInfo target(fileName);
-    if (target.exists() && (!target.isFile() || !target.isWritable())) return false;
-    const QFileInfo folder(target.absolutePath());
+    return !target.exists() || (target.isFile() && target.isWritable());
+}
+
+bool TfrmExport::canWriteIn(const QString& fileName) const {
+    const QFileInfo folder(QFileInfo(fileName).absolutePath());
     return folder.isDir() && folder.isWritable();
 }
 
@@ -253,6 +256,16 @@ void TfrmExport::btnOKClick() {
     const QString fileName =
         platform::fileDialogs().saveFileName(this, windowTitle(), startFolder(), nameFilters());
     if (fileName.isEmpty()) {
+        hide();
+        return;
+    }
+    // A folder that cannot take a new file is named as such: there is no
+    // open file to close.
+    if (!canWriteIn(fileName)) {
+        platform::MessageBox(QStringLiteral("无法在文件夹中写入文件，请选择其他文件夹：") +
+                                 QDir::toNativeSeparators(QFileInfo(fileName).absolutePath()),
+                             QStringLiteral("提醒"),
+                             platform::MB_OK | platform::MB_ICONINFORMATION);
         hide();
         return;
     }
@@ -422,7 +435,9 @@ void TfrmExport::writeCsv(const QString& fileName) {
         stepProgress(r + 1);
     }
     QString error;
-    if (!platform::SaveWholeFile(fileName, platform::toAnsi(text), &error))
-        platform::MessageBox(QStringLiteral("导出数据出错:") + error, QStringLiteral("错误"),
-                             platform::MB_OK | platform::MB_ICONERROR);
+    const QByteArray bytes = platform::toAnsi(text);
+    if (!platform::SaveWholeFile(fileName, bytes, &error))
+        platform::MessageBox(
+            QStringLiteral("导出数据出错:") + WriteFailureText(fileName, bytes.size(), error),
+            QStringLiteral("错误"), platform::MB_OK | platform::MB_ICONERROR);
 }

@@ -84,6 +84,7 @@ private:
     void writeCsv(const QString& fileName);
     void setButtonStates();
     bool canReplace(const QString& fileName) const;
+    bool canWriteIn(const QString& fileName) const;
     void stepProgress(int value);
 
     std::unique_ptr<platform::StringGrid> grid_;

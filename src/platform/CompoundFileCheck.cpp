@@ -1,5 +1,6 @@
 #include "platform/CompoundFileCheck.h"
 
+#include <QString>
 #include <QtEndian>
 #include <cstdint>
 #include <vector>
@@ -26,7 +27,36 @@ public:
 
     bool run() { return header() && readFat() && readDirectory() && entries() && miniFat(); }
 
+    // After run(): the stream's sectors in chain order, cut to its size.
+    QByteArray stream(QStringView name) const {
+        for (uint32_t e = 0; e < entryCount_; ++e) {
+            const qint64 at = entryOffset(e);
+            const quint64 size = quint64(u32(at + 120));
+            if (uint8_t(file_[at + 66]) != kStream || size < kMiniStreamCutoff ||
+                entryName(at).compare(name, Qt::CaseInsensitive) != 0)
+                continue;
+            std::vector<uint32_t> sectors;
+            if (!chain(u32(at + 116), sectors)) return {};
+            QByteArray bytes;
+            bytes.reserve(qsizetype(size));
+            for (uint32_t s : sectors) bytes.append(file_.sliced(sectorOffset(s), sectorSize_));
+            bytes.truncate(qsizetype(size));
+            return bytes;
+        }
+        return {};
+    }
+
 private:
+    QString entryName(qint64 at) const {
+        QString name;
+        for (int i = 0; i + 1 < u16(at + 64) && i < 64; i += 2) {
+            const QChar c(u16(at + i));
+            if (c.isNull()) break;
+            name.append(c);
+        }
+        return name;
+    }
+
     uint32_t u32(qint64 at) const { return qFromLittleEndian<uint32_t>(file_.data() + at); }
     uint16_t u16(qint64 at) const { return qFromLittleEndian<uint16_t>(file_.data() + at); }
     qint64 sectorOffset(uint32_t sector) const { return (qint64(sector) + 1) * sectorSize_; }
@@ -168,6 +198,11 @@ private:
 
 bool CompoundFileIsSound(QByteArrayView file) {
     return Checker(file).run();
+}
+
+QByteArray CompoundFileStream(QByteArrayView file, QStringView name) {
+    Checker checker(file);
+    return checker.run() ? checker.stream(name) : QByteArray();
 }
 
 }  // namespace platform

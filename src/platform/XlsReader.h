@@ -27,6 +27,8 @@ public:
     XlsReader& operator=(const XlsReader&) = delete;
     ~XlsReader();
 
+    // TooLarge also for a workbook holding a text the library cannot read
+    // (one spanning more than two records of the shared string table).
     Status open(const QString& path);
     void close();
     bool isOpen() const { return handle_ != nullptr; }

@@ -181,8 +181,8 @@ bool isCompressible(QStringView text) {
 // The shared string table, split into CONTINUE records at string
 // boundaries: a string that does not fit the rest of the current record
 // starts a new one. Only a string longer than a record holds is split
-// inside, at a character, its continuation opening with its own option byte
-// as the format requires; the writer's cell limit keeps that to one split.
+// inside, at a character, over as many records as it needs, each
+// continuation opening with the string's option byte as the format requires.
 // The bucket index (EXTSST) is gathered on the way.
 class SstBuilder {
 public:
@@ -325,7 +325,7 @@ bool appendLabel(Bytes& out, int row, int col, QStringView text) {
 
 // One text cell: in the shared string table while it has room.
 bool appendTextCell(Bytes& out, SstBuilder& sst, int row, int col, const QString& text) {
-    if (text.size() > kXlsMaxWrittenCellChars) return false;
+    if (text.size() > kXlsMaxCellChars) return false;
     uint32_t id = 0;
     if (sst.intern(text, id)) {
         appendLabelSst(out, row, col, id);
@@ -455,14 +455,24 @@ bool BuildXlsWorkbook(int rows, int cols, const XlsCellText& cell, QList<QByteAr
     return true;
 }
 
-bool SaveXlsWorkbook(const QString& path, const QList<QByteArray>& stream) {
+bool SaveXlsWorkbook(const QString& path, const QList<QByteArray>& stream, QString* error) {
     SafeSave file(path);
-    if (!file.open(QIODevice::WriteOnly)) return false;
+    const auto failed = [&] {
+        if (error) *error = file.errorString();
+        return false;
+    };
+    if (!file.open(QIODevice::WriteOnly)) return failed();
     if (!WriteCompoundFile(file, QStringLiteral("Workbook"), stream)) {
+        // A stream the container cannot take fails before any write does.
+        const QString why = file.errorString();
         file.cancelWriting();
+        if (error)
+            *error = why.isEmpty() || why == QLatin1String("Unknown error")
+                         ? path + QStringLiteral(": 工作簿内容超出文件格式的容量")
+                         : why;
         return false;
     }
-    return file.commit();
+    return file.commit() || failed();
 }
 
 }  // namespace platform

@@ -13,12 +13,8 @@ namespace platform {
 // What one BIFF8 sheet holds.
 inline constexpr int kXlsMaxRows = 65536;
 inline constexpr int kXlsMaxCols = 256;
+// The longest text a cell holds; a longer one is refused by the writer.
 inline constexpr int kXlsMaxCellChars = 32767;
-// The longest cell this writer writes. libfreexl, our reader, follows a
-// shared string over at most one CONTINUE record, so a cell must fit two
-// records: 8,217 UTF-16 characters when the string opens the table. A longer
-// cell would come back cut short, so it is refused instead.
-inline constexpr int kXlsMaxWrittenCellChars = 8217;
 
 // Cell formats: 0 to 14 are style formats, 15 the one text cells use;
 // formats that a caller adds start at 16.
@@ -63,16 +59,19 @@ using XlsCellText = std::function<QString(int row, int col)>;
 // Builds the workbook stream of a sheet of `rows` x `cols` cells, calling
 // rowDone after each row. Texts go to the shared string table while it holds
 // fewer than 2^20 strings (more are lost on libfreexl), then into their cells.
-// False, with nothing built, when the sheet passes what BIFF8 holds, a cell is
-// longer than kXlsMaxWrittenCellChars, or a text past the table's 2^20 strings
-// is too long for a cell record of its own (4,107 characters of UTF-16).
+// A text longer than a record holds goes on in CONTINUE records. False, with
+// nothing built, when the sheet passes what BIFF8 holds, a cell is longer than
+// kXlsMaxCellChars, or a text past the table's 2^20 strings is too long for a
+// cell record of its own (4,107 characters of UTF-16).
 bool BuildXlsWorkbook(int rows, int cols, const XlsCellText& cell, QList<QByteArray>& stream,
                       const std::function<void()>& rowDone = {},
                       const XlsExtraRecords* extras = nullptr);
 
 // Writes the stream as a workbook file: under a temporary name beside the
 // target, renamed over it only when complete. False when anything fails;
-// then no temporary file stays and an earlier file is untouched.
-bool SaveXlsWorkbook(const QString& path, const QList<QByteArray>& stream);
+// then no temporary file stays, an earlier file is untouched and *error says
+// what failed.
+bool SaveXlsWorkbook(const QString& path, const QList<QByteArray>& stream,
+                     QString* error = nullptr);
 
 }  // namespace platform

@@ -102,8 +102,10 @@ TEST_P(ExcelRoundTrip, WriteGridReadsBackThroughFreexlAndReadSheet) {
     EXPECT_EQ(messages.boxes[0].flags, platform::MB_OK);
 }
 
-const QString kLongest(platform::kXlsMaxWrittenCellChars, QChar(0x4E2D));
-const QString kLongestLatin(platform::kXlsMaxWrittenCellChars, QChar(0xE9));
+// The longest texts the reading library follows (two records of the table).
+constexpr int kLongestRead = 8217;
+const QString kLongest(kLongestRead, QChar(0x4E2D));
+const QString kLongestLatin(kLongestRead, QChar(0xE9));
 
 INSTANTIATE_TEST_SUITE_P(
     Cells, ExcelRoundTrip,
@@ -146,7 +148,8 @@ struct OversizeCase {
     const char* name;
     int rows;
     int cols;
-    int cellChars;
+    QString text;
+    unsigned flags;
 };
 void PrintTo(const OversizeCase& c, std::ostream* os) {
     *os << c.name;
@@ -158,26 +161,69 @@ TEST_P(ExcelOversize, IsRefusedBeforeAnythingIsWritten) {
     const OversizeCase c = GetParam();
     ASSERT_TRUE(writeFileBytes(file(), "old workbook"));
     StringGrid grid(c.cols, c.rows);
-    grid.setCell(0, 1, QString(c.cellChars, QChar('x')));
+    grid.setCell(0, 1, QStringLiteral("x"));
     TExcel(file(), &bar, false).WriteGrid(file(), &grid);
-    EXPECT_TRUE(onlyBox(kWriteError, platform::MB_OK | platform::MB_ICONERROR));
+    EXPECT_TRUE(onlyBox(c.text, c.flags)) << messages.texts().join(" / ").toStdString();
     EXPECT_EQ(readFileBytes(file()), QByteArray("old workbook"));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"book.xls"});
 }
 
-INSTANTIATE_TEST_SUITE_P(Limits, ExcelOversize,
-                         ::testing::Values(OversizeCase{"columns_257", 2, 257, 1},
-                                           OversizeCase{"data_rows_65536", 65537, 1, 1},
-                                           OversizeCase{"cell_too_long", 2, 2,
-                                                        platform::kXlsMaxWrittenCellChars + 1}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Limits, ExcelOversize,
+    ::testing::Values(
+        OversizeCase{"columns_257", 2, 257, kWriteError + QStringLiteral("Excel工作表最多256列。"),
+                     platform::MB_OK | platform::MB_ICONERROR},
+        OversizeCase{"data_rows_65536", 65537, 1,
+                     QStringLiteral("Excel工作簿最多保存65535条记录，请导出为CSV文件。"),
+                     platform::MB_OK | platform::MB_ICONWARNING}),
+    [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(ExcelAccess, AFailedWriteShowsTheErrorAndNoSuccess) {
+TEST_F(ExcelAccess, TheLastRowASheetHoldsIsWritten) {
+    StringGrid grid(1, 65536);
+    grid.setCell(0, 0, QStringLiteral("序号"));
+    grid.setCell(0, 65535, QStringLiteral("末行"));
+    TExcel(file(), &bar, false).WriteGrid(file(), &grid);
+    EXPECT_EQ(messages.texts(), QStringList{"导出数据成功！"});
+    const FreexlSheet sheet = readWithFreexl(file());
+    ASSERT_EQ(sheet.rows, 65536u);
+    EXPECT_EQ(sheet.cells[65535], QStringList{"末行"});
+}
+
+// Cells past what a workbook cell holds keep their first 32,767 characters;
+// one warning names the first of them, and the export succeeds.
+TEST_F(ExcelAccess, CellsPastTheCellLimitAreCutWithOneWarning) {
+    const QString tooLong = QString(40000, QChar(0x6587));
+    const QString limit(platform::kXlsMaxCellChars, QChar(0x6587));
+    // A pair of surrogates at the limit is not split.
+    const QString pairAtLimit =
+        QString(platform::kXlsMaxCellChars - 1, u'a') + QStringLiteral("😀") + QStringLiteral("bc");
+    write({{QStringLiteral("姓名"), QStringLiteral("备注")},
+           {QStringLiteral("甲"), limit},
+           {QStringLiteral("乙"), tooLong},
+           {pairAtLimit, QStringLiteral("丙")}});
+    ASSERT_EQ(messages.boxes.size(), 2) << messages.texts().join(" / ").toStdString();
+    EXPECT_EQ(messages.boxes[0].text,
+              QStringLiteral("第2条记录“备注”列的内容超过32767个字符，已截断为32767个字符。\n"
+                             "另有1个单元格也已截断。"));
+    EXPECT_EQ(messages.boxes[0].flags, platform::MB_OK | platform::MB_ICONWARNING);
+    EXPECT_EQ(messages.boxes[1].text, QStringLiteral("导出数据成功！"));
+    QStringList strings;
+    ASSERT_TRUE(decodeSharedStrings(workbookStream(file()), strings));
+    EXPECT_TRUE(strings.contains(limit));
+    EXPECT_TRUE(strings.contains(tooLong.left(platform::kXlsMaxCellChars)));
+    EXPECT_TRUE(strings.contains(pairAtLimit.left(platform::kXlsMaxCellChars - 1)));
+    EXPECT_FALSE(strings.contains(tooLong));
+}
+
+TEST_F(ExcelAccess, AFailedWriteShowsWhatFailedAndNoSuccess) {
     StringGrid grid(1, 2);
     grid.setCell(0, 0, "a");
     const QString path = dir.filePath("missing/book.xls");
     TExcel(path, &bar, false).WriteGrid(path, &grid);
-    EXPECT_TRUE(onlyBox(kWriteError, platform::MB_OK | platform::MB_ICONERROR));
+    ASSERT_EQ(messages.boxes.size(), 1);
+    EXPECT_TRUE(messages.boxes[0].text.startsWith(kWriteError + path))
+        << messages.boxes[0].text.toStdString();
+    EXPECT_EQ(messages.boxes[0].flags, platform::MB_OK | platform::MB_ICONERROR);
     EXPECT_FALSE(QFile::exists(path));
 }
 

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QPushButton>
+#include <QTest>
 #include <QTreeWidget>
 
 #include "database/ListFile.h"
@@ -22,11 +23,12 @@
 namespace {
 
 // A card line of the node files: 23 fields, the name second.
-QString cardLine(const QString& name, const QString& mobile = "139") {
+QString cardLine(const QString& name, const QString& mobile = "139", const QString& notes = {}) {
     QStringList f(23);
     f[0] = "0";
     f[1] = name;
     f[5] = mobile;
+    f[18] = notes;
     return f.join(u',');
 }
 
@@ -175,25 +177,35 @@ class ExportOnFullDisk : public ExportTest, public ::testing::WithParamInterface
 
 TEST_P(ExportOnFullDisk, AFailedWriteKeepsTheOldFileAndSaysSo) {
     FullDisk disk(GetParam());
-    const QString target = disk.file("out.csv");
-    ASSERT_TRUE(writeFileBytes(target, "old"));
     const auto root = node({}, "名片管理", "名片管理");
     const auto a = node(root, "1", "客户");
     QStringList cards;
     for (int i = 0; i < 2000; ++i) cards << cardLine("张" + QString::number(i));
     nodeFile("Grp1.tmp", cards);
     select(a);
-    open(4);
-    disk.leaveRoom(8192);
-    dialogs.answer(target);
-    dialog.btnOKClick();
-    disk.makeRoom();
-    ASSERT_EQ(messages.boxes.size(), 1);
-    EXPECT_TRUE(messages.boxes[0].text.startsWith("导出数据出错:"));
-    EXPECT_EQ(messages.boxes[0].icon(), platform::MB_ICONERROR);
-    EXPECT_EQ(readFileBytes(target), QByteArray("old"));
-    EXPECT_EQ(disk.entries(), QStringList{"out.csv"});
-    EXPECT_FALSE(dialog.isVisible());
+    for (const QString name : {"out.csv", "out.xls"}) {
+        SCOPED_TRACE(name.toStdString());
+        messages.boxes.clear();
+        const QString target = disk.file(name);
+        ASSERT_TRUE(writeFileBytes(target, "old"));
+        open(4);
+        disk.leaveRoom(8192);
+        dialogs.answer(target);
+        QTest::mouseClick(dialog.btnOK, Qt::LeftButton);
+        disk.makeRoom();
+        ASSERT_EQ(messages.boxes.size(), 1);
+        const QString text = messages.boxes[0].text;
+        EXPECT_TRUE(text.startsWith("导出数据出错:")) << text.toStdString();
+        EXPECT_TRUE(text.contains(QDir::toNativeSeparators(target))) << text.toStdString();
+        // On a really full disk the message says so; past a file-size limit
+        // it gives the system's words.
+        EXPECT_EQ(text.contains("磁盘空间不足"), disk.kind() == FullDisk::Kind::SmallTmpfs)
+            << text.toStdString();
+        EXPECT_EQ(messages.boxes[0].icon(), platform::MB_ICONERROR);
+        EXPECT_EQ(readFileBytes(target), QByteArray("old"));
+        EXPECT_FALSE(dialog.isVisible());
+    }
+    EXPECT_EQ(disk.entries(), (QStringList{"out.csv", "out.xls"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Disks, ExportOnFullDisk,
@@ -340,6 +352,64 @@ TEST_F(ExportTest, ATargetThatCannotBeReplacedIsRefusedAndNothingWritten) {
     EXPECT_EQ(messages.boxes[0].caption, "提醒");
     EXPECT_EQ(messages.boxes[0].icon(), platform::MB_ICONINFORMATION);
     EXPECT_TRUE(QFileInfo(folder.file("taken.csv")).isDir());
+}
+
+// Tests run as root, who may write anywhere: the folder that cannot be
+// written is a path under a regular file.
+TEST_F(ExportTest, AFolderThatCannotBeWrittenIsNamedAndNothingWritten) {
+    const auto root = node({}, "名片管理", "名片管理");
+    nodeFile("Grp1.tmp", {cardLine("甲")});
+    select(node(root, "1", "客户"));
+    ASSERT_TRUE(writeFileBytes(folder.file("plain.txt"), "a file"));
+    for (const QString name : {"plain.txt/out.csv", "plain.txt/out.xls", "none/out.xls"}) {
+        SCOPED_TRACE(name.toStdString());
+        messages.boxes.clear();
+        open(4);
+        dialogs.answer(folder.file(name));
+        QTest::mouseClick(dialog.btnOK, Qt::LeftButton);
+        ASSERT_EQ(messages.boxes.size(), 1);
+        EXPECT_EQ(messages.boxes[0].text,
+                  "无法在文件夹中写入文件，请选择其他文件夹：" +
+                      QDir::toNativeSeparators(QFileInfo(folder.file(name)).absolutePath()));
+        EXPECT_EQ(messages.boxes[0].caption, "提醒");
+        EXPECT_FALSE(dialog.isVisible());
+    }
+    EXPECT_EQ(readFileBytes(folder.file("plain.txt")), QByteArray("a file"));
+    EXPECT_FALSE(QFileInfo::exists(folder.file("none")));
+}
+
+TEST_F(ExportTest, MoreRecordsThanASheetHoldsAreRefusedAndTheOldWorkbookKept) {
+    const auto root = node({}, "名片管理", "名片管理");
+    QStringList cards;
+    for (int i = 0; i < 65536; ++i) cards << cardLine(QString::number(i));
+    nodeFile("Grp1.tmp", cards);
+    select(node(root, "1", "客户"));
+    ASSERT_TRUE(writeFileBytes(folder.file("out.xls"), "old workbook"));
+    open(4);
+    dialogs.answer(folder.file("out.xls"));
+    QTest::mouseClick(dialog.btnOK, Qt::LeftButton);
+    EXPECT_EQ(messages.texts(), QStringList{"Excel工作簿最多保存65535条记录，请导出为CSV文件。"});
+    EXPECT_EQ(readFileBytes(folder.file("out.xls")), QByteArray("old workbook"));
+    EXPECT_EQ(QDir(folder.path()).entryList({"out.xls*"}, QDir::Files), QStringList{"out.xls"});
+}
+
+TEST_F(ExportTest, CardsWithTenThousandCharacterNotesGoToAWorkbookWhole) {
+    const auto root = node({}, "名片管理", "名片管理");
+    QStringList cards;
+    QStringList notes;
+    for (int i = 0; i < 3; ++i) {
+        notes << QString(10000, QChar(0x5907 + i));
+        cards << cardLine("张" + QString::number(i), "139", notes.last());
+    }
+    nodeFile("Grp1.tmp", cards);
+    select(node(root, "1", "客户"));
+    open(4);
+    dialogs.answer(folder.file("notes.xls"));
+    QTest::mouseClick(dialog.btnOK, Qt::LeftButton);
+    EXPECT_EQ(messages.texts(), QStringList{"导出数据成功！"});
+    QStringList strings;
+    ASSERT_TRUE(decodeSharedStrings(workbookStream(folder.file("notes.xls")), strings));
+    for (const QString& note : notes) EXPECT_TRUE(strings.contains(note));
 }
 
 TEST_F(ExportTest, ACancelledSaveDialogWritesNothingAndHides) {

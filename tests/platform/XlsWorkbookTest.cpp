@@ -127,8 +127,53 @@ TEST_P(XlsRefused, BuildsNothing) {
 INSTANTIATE_TEST_SUITE_P(
     Limits, XlsRefused,
     ::testing::Values(RefusedCase{"257_columns", 2, 257, 1}, RefusedCase{"65537_rows", 65537, 1, 1},
-                      RefusedCase{"cell_too_long", 2, 1, platform::kXlsMaxWrittenCellChars + 1}),
+                      RefusedCase{"cell_too_long", 2, 1, platform::kXlsMaxCellChars + 1}),
     [](const auto& info) { return std::string(info.param.name); });
+
+struct LongCellCase {
+    const char* name;
+    int chars;
+    char16_t first;  // cells cycle through 26 characters from here
+    bool libraryReads;
+};
+void PrintTo(const LongCellCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class XlsLongCells : public XlsWorkbook, public ::testing::WithParamInterface<LongCellCase> {};
+
+// Long texts go into the shared string table over CONTINUE records, each
+// continuation opening with its option byte; the cells around them keep
+// their own strings.
+TEST_P(XlsLongCells, AreWrittenWholeAcrossContinueRecords) {
+    const LongCellCase c = GetParam();
+    QString text(c.chars, QChar());
+    for (int i = 0; i < c.chars; ++i) text[i] = QChar(char16_t(c.first + i % 26));
+    const QString other = text.chopped(1) + QStringLiteral("尾");
+    const Rows rows = {{QStringLiteral("姓名"), QStringLiteral("备注")},
+                       {QStringLiteral("甲"), text},
+                       {other, QStringLiteral("乙")}};
+    ASSERT_TRUE(writeRows(file(), rows));
+    QStringList strings;
+    ASSERT_TRUE(decodeSharedStrings(workbookStream(file()), strings));
+    EXPECT_EQ(strings, (QStringList{"姓名", "备注", "甲", text, other, "乙"}));
+    XlsReader reader;
+    if (c.libraryReads) {
+        EXPECT_TRUE(readWithReader(file()) == rows);
+    } else {
+        // The library would read past its buffer: the file is refused instead.
+        EXPECT_EQ(reader.open(file()), XlsReader::Status::TooLarge);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Lengths, XlsLongCells,
+                         ::testing::Values(LongCellCase{"chinese_8216_two_records", 8216, 0x4E00,
+                                                        true},
+                                           LongCellCase{"chinese_10000", 10000, 0x4E00, false},
+                                           LongCellCase{"latin1_20000", 20000, 0xC0, false},
+                                           LongCellCase{"chinese_32767", 32767, 0x4E00, false},
+                                           LongCellCase{"ascii_32767", 32767, u'a', false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(XlsWorkbook, AFailedSaveLeavesTheOldFileAndNoTemporary) {
     ASSERT_TRUE(writeFileBytes(file(), "old content"));

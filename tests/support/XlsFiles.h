@@ -27,3 +27,12 @@ FreexlSheet readWithFreexl(const QString& path);
 // The position of the first record of that type in the file's bytes, -1 when
 // there is none (records are found by their four-byte header).
 qsizetype findBiffRecord(const QByteArray& bytes, uint16_t type, uint16_t length);
+
+// The shared strings of a workbook stream, decoded as the format defines
+// them: records of at most 8,224 bytes, a string split across records going
+// on after the next record's own option byte. False when the table breaks
+// the format.
+bool decodeSharedStrings(const QByteArray& stream, QStringList& strings);
+
+// The workbook stream of a file written by our writer.
+QByteArray workbookStream(const QString& path);
