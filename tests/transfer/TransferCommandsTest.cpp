@@ -12,7 +12,6 @@
 #include "TransferWindowTest.h"
 #include "core/ParamL.h"
 #include "database/Dbmanage.h"
-#include "platform/AnsiText.h"
 #include "platform/MessageService.h"
 #include "platform/UsbSerialPort.h"
 #include "support/DbFixture.h"
@@ -31,18 +30,9 @@ const QString kCardQuestion = QStringLiteral(
 
 class TransferCommands : public TransferWindowTest {
 protected:
-    // The state the recording picker leaves behind: the received database
-    // is the current one and the chosen remote paths are in "record.lst".
+    // A whole fetch after the recording picker.
     void fetchAfterReceive(const QStringList& paths) {
-        QFile::remove(receivedDb());
-        ASSERT_TRUE(QFile::copy(folder.file("phone.db"), receivedDb()));
-        main_->CloseDatabase();
-        main_->CurrentDbFile = receivedDb();
-        main_->OpenDatabase();
-        QByteArray list;
-        for (const QString& path : paths) list += platform::toAnsi(path) + "\r\n";
-        ASSERT_TRUE(writeFileBytes(main_->CacheDir + "record.lst", list));
-        com_->FetchTotal = int(paths.size());
+        prepareFetch(paths);
         com_->StartReceive(false);
         ASSERT_TRUE(waitHidden());
     }
