@@ -279,6 +279,12 @@ void TfrmCom::btnCancelClick() {
     }
 }
 
+void TfrmCom::reject() {
+    // Once the run has ended the window hides by itself and does its hide
+    // step; a close then would only drop what was received.
+    if (worker_ && btnCancel->isEnabled()) btnCancelClick();
+}
+
 void TfrmCom::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (!event->spontaneous()) FormShow();

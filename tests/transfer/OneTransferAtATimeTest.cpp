@@ -1,6 +1,7 @@
 // One transfer at a time: while the telephone link is busy, the commands that
 // would start another transfer or change what the running one uses are
 // refused, and no request to close the transfer window ends it early.
+#include <QCloseEvent>
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
@@ -158,6 +159,84 @@ TEST_F(DuringATransfer, ASecondReceiveWaitsForTheUnpacking) {
     EXPECT_EQ(texts(), QStringList{kRefused});
     ASSERT_TRUE(waitHidden());
     EXPECT_EQ(com_->LastOutcome(), TransferWorker::Outcome::Completed);
+}
+
+// Escape and a close request act as Cancel: the window stays until the
+// worker has done its stop steps, and only then does its hide step.
+struct CloseRequest {
+    const char* name;
+    bool database;
+    std::function<void(QWidget*)> send;
+};
+void PrintTo(const CloseRequest& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class TransferWindowClose : public DuringATransfer,
+                            public ::testing::WithParamInterface<CloseRequest> {};
+
+TEST_P(TransferWindowClose, ActsAsCancel) {
+    const CloseRequest& c = GetParam();
+    sqliteExec(userDb(), "INSERT INTO CallRecord VALUES (7, 0, '0', '旧', '9', 'd', 1, 0, 0);");
+    if (c.database) {
+        phone.setPacing(20000);
+        clickButton(main_->RecReciveBtn);
+        ASSERT_TRUE(pumpUntil([this] { return com_->prbCom->value() >= 2; }));
+    } else {
+        startFetch();
+    }
+    c.send(com_.get());
+    EXPECT_TRUE(com_->isVisible());
+    EXPECT_FALSE(com_->btnCancel->isEnabled());
+    ASSERT_TRUE(waitHidden());
+    EXPECT_EQ(com_->LastOutcome(), TransferWorker::Outcome::Cancelled);
+    EXPECT_EQ(main_->CurrentDbFile, userDb());
+    EXPECT_FALSE(QFileInfo::exists(receivedDb()));
+    if (c.database) {
+        EXPECT_TRUE(messages.boxes.isEmpty()) << texts().join('\n').toStdString();
+        EXPECT_EQ(userRows(kCalls), QStringList{"旧"});
+    } else {
+        // The import ran once the worker had stopped, with what it fetched.
+        QStringList calls = userRows(kCalls);
+        calls.sort();
+        QStringList expected{"张三", "李四", "王五", "旧"};
+        expected.sort();
+        EXPECT_EQ(calls, expected);
+        EXPECT_TRUE(filesNoRowNames().isEmpty()) << filesNoRowNames().join('\n').toStdString();
+    }
+}
+
+void pressEscape(QWidget* window) {
+    QTest::keyClick(window, Qt::Key_Escape);
+}
+void askToClose(QWidget* window) {
+    window->close();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Requests, TransferWindowClose,
+    ::testing::Values(CloseRequest{"EscapeDuringTheDatabaseReceive", true, pressEscape},
+                      CloseRequest{"CloseDuringTheDatabaseReceive", true, askToClose},
+                      CloseRequest{"EscapeDuringTheRecordingFetch", false, pressEscape},
+                      CloseRequest{"CloseDuringTheRecordingFetch", false, askToClose}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Once the run is over the hide step does its work; a close request in the
+// meantime does not drop what arrived.
+TEST_F(DuringATransfer, EscapeAfterTheRunHasEndedChangesNothing) {
+    phone.setPacing(0);
+    serveDatabase(
+        "INSERT INTO CallRecord VALUES (1, 2, '0', '王五', '1003', '2026-12-01 12:00:00', 0, 0, "
+        "0);");
+    clickButton(main_->RecReciveBtn);
+    ASSERT_TRUE(pumpUntil([this] { return !com_->WorkerRunning(); }));
+    com_->tmrTransform->start();
+    ASSERT_TRUE(com_->isVisible());
+    pressEscape(com_.get());
+    ASSERT_TRUE(waitHidden());
+    EXPECT_EQ(com_->LastOutcome(), TransferWorker::Outcome::Completed);
+    EXPECT_EQ(userRows(kCalls), QStringList{"王五"});
+    EXPECT_EQ(texts(), QStringList{"通话录已导入"});
 }
 
 }  // namespace
