@@ -115,6 +115,7 @@ void TfrmMain::CleanBtnClick() {
         return;
     if (DBApp) DBApp->ClearCards();
     DeleteCacheFiles();
+    LoadCardTree();
 }
 
 void TfrmMain::tlbEditCleanRecordClick() {

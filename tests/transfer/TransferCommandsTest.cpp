@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -459,7 +460,34 @@ TEST_F(TransferCommands, CardClearEmptiesTheCardTablesWhenTheyAreListed) {
     main_->CleanBtn->click();
     EXPECT_EQ(texts().last(), QStringLiteral("确定清空当前名片吗"));
     EXPECT_TRUE(userRows(kCards).isEmpty());
-    EXPECT_FALSE(QFileInfo::exists(main_->CacheDir + "Groups.lst"));
+    // The old list is gone; the one rebuilt from the emptied tables is empty.
+    EXPECT_EQ(readFileBytes(main_->CacheDir + "Groups.lst"), QByteArray());
+}
+
+// The tree shows what is left: the roots without a group or department.
+TEST_F(TransferCommands, CardClearEmptiesTheCardTree) {
+    sqliteExec(userDb(),
+               "INSERT INTO GrpCard VALUES (50, 0, '客户组', 1, 0);"
+               "INSERT INTO Department (Dep_Id, PDep_Id, Dep_Level, Dep_Name, Dep_Order, "
+               "Dep_Status) VALUES (60, 0, 0, '销售部', 1, 0);");
+    main_->LoadCardTree();
+    const auto treeTexts = [this] {
+        QStringList shown;
+        for (QTreeWidgetItemIterator it(main_->tvTree); *it; ++it) shown.append((*it)->text(0));
+        return shown;
+    };
+    ASSERT_TRUE(treeTexts().contains("客户组"));
+    ASSERT_TRUE(treeTexts().contains("销售部"));
+
+    messages.answer(platform::IDOK);
+    QTest::mouseClick(main_->CleanBtn, Qt::LeftButton, {}, QPoint(3, 3));
+    EXPECT_EQ(texts(), QStringList{"确定清空当前名片吗"});
+    EXPECT_TRUE(userRows("SELECT Grp_Name FROM GrpCard").isEmpty());
+    EXPECT_FALSE(treeTexts().contains("客户组"));
+    EXPECT_FALSE(treeTexts().contains("销售部"));
+    for (int i = 0; i < main_->tvTree->topLevelItemCount(); ++i)
+        EXPECT_EQ(main_->tvTree->topLevelItem(i)->childCount(), 0)
+            << main_->tvTree->topLevelItem(i)->text(0).toStdString();
 }
 
 }  // namespace
