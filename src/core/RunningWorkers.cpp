@@ -4,6 +4,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/MessageService.h"
+
 namespace {
 
 struct Registered {
@@ -15,6 +17,8 @@ std::vector<Registered>& registered() {
     static std::vector<Registered> workers;
     return workers;
 }
+
+bool transferWindowBusy = false;
 
 }  // namespace
 
@@ -31,4 +35,19 @@ void StopRunningWorkers() {
     const std::vector<Registered> workers = registered();
     for (const Registered& r : workers) r.requestStop();
     for (const Registered& r : workers) r.worker->wait();
+}
+
+void SetTransferWindowBusy(bool busy) {
+    transferWindowBusy = busy;
+}
+
+bool TransferRunning() {
+    return transferWindowBusy || !registered().empty();
+}
+
+bool RefusedWhileTransferRuns() {
+    if (!TransferRunning()) return false;
+    platform::MessageBox(QStringLiteral("正在与电话传输数据，请等传输结束后再操作！"),
+                         QStringLiteral("提示"), platform::MB_OK | platform::MB_ICONINFORMATION);
+    return true;
 }

@@ -14,3 +14,16 @@ void UnregisterRunningWorker(QThread* worker);
 
 // Asks every registered worker to stop and waits until each run has ended.
 void StopRunningWorkers();
+
+// The transfer window counts as a running transfer from its show until its
+// hide step has ended: the received database is unpacked only then.
+void SetTransferWindowBusy(bool busy);
+
+// True while a worker runs or the transfer window is busy. Only one transfer
+// or copy may use the user's databases and folders at a time.
+bool TransferRunning();
+
+// For every command that would start a transfer or change what one uses:
+// while a transfer runs, tells the user so and answers true (the command
+// must stop); otherwise answers false.
+bool RefusedWhileTransferRuns();

@@ -7,6 +7,7 @@
 
 #include "core/AppException.h"
 #include "core/ParamL.h"
+#include "core/RunningWorkers.h"
 #include "database/SharedServices.h"
 #include "exchange/UnitExport.h"
 #include "exchange/UnitImport.h"
@@ -78,7 +79,7 @@ void TfrmMain::ConnectExchangeCommands() {
 }
 
 void TfrmMain::pmiImportCSVClick() {
-    if (!ConfirmSaveChanges()) return;
+    if (RefusedWhileTransferRuns() || !ConfirmSaveChanges()) return;
     const QTreeWidgetItem* node = tvShape->currentItem();
     if (!node) {
         platform::messages().beep();

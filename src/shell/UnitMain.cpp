@@ -569,7 +569,7 @@ void TfrmMain::CloseDatabase() {
 // ---------------------------------------------------------------- ending
 
 void TfrmMain::SwitchUser() {
-    if (!ConfirmSaveChanges()) return;
+    if (RefusedWhileTransferRuns() || !ConfirmSaveChanges()) return;
     // A transfer writes into the outgoing user's folders.
     StopRunningWorkers();
     sgList->grid()->setRow(1);

@@ -247,6 +247,7 @@ void TRecordPlayer::FormShow() {
     recordFolder_ = frmMain->UserDir + QLatin1String(platform::kRecordFolderName);
     savedPosition_ = 0;
     hideRequest_ = false;
+    soundMissingTold_ = false;
     frmMain->tvTree->setEnabled(false);
     frmMain->sgList->setEnabled(false);
     rememberedRow_ = selectedTopRow();
@@ -596,7 +597,17 @@ void TRecordPlayer::setPlaying(bool playing) {
 }
 
 void TRecordPlayer::startPlaying() {
+    // Without a sound output nothing would play behind a "暂停" button; the
+    // user is told once while the player shows, and saving still works.
+    if (!device_->isOpen() || !Play()) {
+        setPlaying(false);
+        if (!soundMissingTold_) {
+            soundMissingTold_ = true;
+            showMessage(QStringLiteral("无法打开声音设备，录音不能播放。"),
+                        QStringLiteral(" 警告 "), platform::MB_OK | platform::MB_ICONWARNING);
+        }
+        return;
+    }
     recordPlaybtn->setText(QStringLiteral("暂停"));
-    Play();
     playing_ = true;
 }

@@ -138,6 +138,8 @@ private:
 
     std::unique_ptr<platform::AudioDevice> device_;
     bool playing_ = false;
+    // The missing sound output was reported while the player shows.
+    bool soundMissingTold_ = false;
     bool hideRequest_ = false;
     bool ticking_ = false;
     QString recordFolder_;

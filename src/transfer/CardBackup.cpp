@@ -8,6 +8,7 @@
 #include <QProgressBar>
 #include <QToolButton>
 
+#include "core/RunningWorkers.h"
 #include "database/Dbmanage.h"
 #include "platform/FileDialogs.h"
 #include "platform/MessageService.h"
@@ -111,6 +112,7 @@ int TfrmMain::WriteCardBackup(const QString& folder, const QString& fileName) {
 // Nothing is emptied before a file was chosen and taken whole: the cards are
 // replaced in one transaction, or left as they were.
 void TfrmMain::ImportBtnClick() {
+    if (RefusedWhileTransferRuns()) return;
     const bool listed = CacheFilesExist(1);
     if (listed) {
         platform::messages().beep();

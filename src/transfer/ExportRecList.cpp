@@ -29,7 +29,9 @@ TExportRec* ExportRec = nullptr;
 namespace {
 
 constexpr int kTickCol = 0;
+constexpr int kSecondsCol = 5;
 constexpr int kFileCol = 7;
+constexpr int kIdCol = 8;
 constexpr int kFolderCol = 9;
 const char* const kRemoteFolders[] = {"/mnt/mmc/record/", "/data/local/record/"};
 const QString kTicked = QStringLiteral("1");
@@ -243,11 +245,22 @@ void TExportRec::showCount(const QString& prefix, int total) {
 // ---------------------------------------------------------------- ticks
 
 void TExportRec::strngrdRecLstFixedCellClick(int col, int row) {
-    // A header click sorts once the list grid's sort is on the main window.
-    if (row == 0) return;
+    if (row == 0) {
+        sortByColumn(col);
+        return;
+    }
     if (col != kTickCol || row >= grid_->rowCount() || !tickable(row)) return;
     setTick(row, grid_->cell(kTickCol, row) != kTicked);
     showCount(QStringLiteral("已选择"), grid_->rowCount() - 1);
+}
+
+// Durations and ids compare as numbers, the rest as text; one direction for
+// every column, turned after each sort.
+void TExportRec::sortByColumn(int col) {
+    if (!frmMain) return;
+    const bool numeric = col == kSecondsCol || col == kIdCol;
+    frmMain->SortGrid(grid_.get(), col, !numeric, sortAscending_);
+    sortAscending_ = !sortAscending_;
 }
 
 void TExportRec::setTick(int row, bool ticked) {

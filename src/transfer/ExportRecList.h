@@ -90,6 +90,7 @@ private:
                 int preset);
     void splitRemoteFolder(int row);
     bool tickable(int row) const;
+    void sortByColumn(int col);
     void setTick(int row, bool ticked);
     void changeTicks(bool tickUnticked, bool untickTicked);
     void showCount(const QString& prefix, int total);

@@ -98,12 +98,15 @@ bool RecieveRecord::ReceiveLoop(Package& link) {
         } else if (link.IsDataBlock()) {
             TakeDataBlock(link, output_, DropInput::Drain);
         } else if (link.IsEndOfFile()) {
+            MadeProgress();
             FinishFile();
             link.SendStart();
         } else if (link.IsStop()) {
             // The telephone ended the exchange itself: what it sent is whole.
             return true;
         } else if (link.IsSkip()) {
+            // The telephone's end of a file it does not have.
+            MadeProgress();
             DropPartialFile();
             currentLocal_.clear();
             link.SendStart();
@@ -123,8 +126,11 @@ bool RecieveRecord::AskForNext(Package& link) {
     const QString local = LocalRecordingPath(recordingsFolder_, remote);
     if (local.isEmpty()) {
         // Refused: neither asked for nor listed; the telephone goes on.
+        MadeProgress();
         link.SendStart();
     } else if (PrepareLocalFile(local)) {
+        // Already here: done with it without a transfer.
+        MadeProgress();
         fetchedPaths_.append(remote);
         link.SendStart();
     } else if (link.SendFileRequest(remote) >= 0) {

@@ -8,6 +8,7 @@
 #include <QProgressBar>
 
 #include "core/ParamL.h"
+#include "core/RunningWorkers.h"
 #include "database/Dbmanage.h"
 #include "platform/FileDialogs.h"
 #include "platform/MessageService.h"
@@ -136,7 +137,7 @@ int TfrmMain::CopyFolder(const QString& source, const QString& destination, int*
 }
 
 void TfrmMain::RecImportBtnClick() {
-    if (playerShowing()) return;
+    if (playerShowing() || RefusedWhileTransferRuns()) return;
     const QString chosen =
         platform::fileDialogs().openFileName(this, QStringLiteral(" 从备份导入数据 "), UserDir,
                                              QStringLiteral("备份文件 (*.bin);;所有文件 (*.*)"));

@@ -11,6 +11,7 @@
 
 #include "core/AppException.h"
 #include "core/ParamL.h"
+#include "core/RunningWorkers.h"
 #include "database/Dbmanage.h"
 #include "platform/MessageService.h"
 #include "shell/UnitMain.h"
@@ -76,7 +77,7 @@ void TfrmMain::RecReciveBtnClick() {
 // the transfer window's unpack step), so a failed or cancelled receive
 // keeps the user's cards.
 void TfrmMain::CardReciveBtnClick() {
-    if (!frmCom) return;
+    if (!frmCom || RefusedWhileTransferRuns()) return;
     if (!ParamL || ParamL->PortName.isEmpty()) {
         platform::MessageBox(transfertext::kNoPort, QApplication::applicationName(),
                              platform::MB_OK);
@@ -95,12 +96,13 @@ void TfrmMain::CardReciveBtnClick() {
 }
 
 void TfrmMain::SendBtnClick() {
-    if (!frmCom || !ConfirmSaveChanges()) return;
+    if (!frmCom || RefusedWhileTransferRuns() || !ConfirmSaveChanges()) return;
     tmMain->start();
     frmCom->SendCards();
 }
 
 void TfrmMain::CleanBtnClick() {
+    if (RefusedWhileTransferRuns()) return;
     const bool listed = QFileInfo::exists(CacheDir + QStringLiteral("Groups.lst")) ||
                         QFileInfo::exists(CacheDir + QStringLiteral("Deps.lst"));
     if (CacheDir.isEmpty() || !listed) {
@@ -113,10 +115,11 @@ void TfrmMain::CleanBtnClick() {
         return;
     if (DBApp) DBApp->ClearCards();
     DeleteCacheFiles();
+    LoadCardTree();
 }
 
 void TfrmMain::tlbEditCleanRecordClick() {
-    if (playerShowing()) return;
+    if (playerShowing() || RefusedWhileTransferRuns()) return;
     const QTreeWidgetItem* node = tvShape->currentItem();
     if (!node || node->parent()) return;
     const QString root = node->text(0);

@@ -62,13 +62,9 @@ void TransferWorker::ReportLinkLost() {
 
 int TransferWorker::ReceiveFrame(Package& link) {
     const int length = link.ReceiveFrame();
-    if (length >= 1 && !link.IsDataBlock() && !link.IsNak()) {
-        sinceProgress_.start();
-    } else if (sinceProgress_.hasExpired(NoProgressLimitMs())) {
-        // A telephone gone silent, or one whose blocks never check good,
-        // would otherwise keep the exchange going until the user cancels.
-        throw AppException(2, readFailed());
-    }
+    // A telephone gone silent, or one that answers without ever sending
+    // data, would otherwise keep the exchange going until the user cancels.
+    if (sinceProgress_.hasExpired(NoProgressLimitMs())) throw AppException(2, readFailed());
     return length;
 }
 
@@ -92,7 +88,7 @@ void TransferWorker::TakeDataBlock(Package& link, QFile& output, DropInput drop)
         link.SendNak();
         return;
     }
-    sinceProgress_.start();
+    MadeProgress();
     emit progressStep();
     if (output.isOpen()) {
         const qint64 size = link.BlockDataLength();

@@ -39,11 +39,14 @@ protected:
     void run() override;
     virtual void Execute() = 0;
 
-    // Receives the next frame. A frame that moves the exchange on (anything
-    // but a data block, which counts once it checked good, or a resend
-    // request) restarts the no-progress clock; after the no-progress limit
-    // without one the run fails with the read error.
+    // Receives the next frame; once the no-progress limit has passed since
+    // the last new data (MadeProgress), the run fails with the read error.
     int ReceiveFrame(Package& link);
+    // New data moved the exchange on: a good block, the end of a file, a
+    // frame of the upload taken. Only this restarts the no-progress clock;
+    // answers, resends, repeats and unknown frames do not, so a telephone
+    // that keeps talking without sending anything cannot hold the run open.
+    void MadeProgress() { sinceProgress_.start(); }
 
     // The link every worker opens: queues 5000 and 5000, 115200 baud, 8N1.
     std::unique_ptr<Package> OpenLink() const;

@@ -14,6 +14,7 @@
 
 #include "core/AppException.h"
 #include "core/ParamL.h"
+#include "core/RunningWorkers.h"
 #include "database/Dbmanage.h"
 #include "platform/AnsiText.h"
 #include "platform/MessageService.h"
@@ -122,13 +123,14 @@ QString TfrmCom::receivedPath() const {
 // ---------------------------------------------------------------- entry points
 
 void TfrmCom::StartReceive(bool database) {
+    if (RefusedWhileTransferRuns()) return;
     if (portName().isEmpty()) {
         showPlainMessage(transfertext::kNoPort);
         return;
     }
     // A received database left from an earlier run must never be taken for
-    // this run's.
-    if (database) QFile::remove(receivedPath());
+    // this run's; one open as the current database is never deleted.
+    if (database && frmMain->CurrentDbFile != receivedPath()) QFile::remove(receivedPath());
     show();
     lblCom->setText(QStringLiteral("正在从智能电话接收数据 ...."));
     setWindowTitle(QStringLiteral("接收数据"));
@@ -153,6 +155,7 @@ void TfrmCom::StartReceive(bool database) {
 }
 
 void TfrmCom::SendCards() {
+    if (RefusedWhileTransferRuns()) return;
     Mode = kSendCards;
     Success = false;
     setWindowTitle(QStringLiteral("发送数据"));
@@ -276,6 +279,12 @@ void TfrmCom::btnCancelClick() {
     }
 }
 
+void TfrmCom::reject() {
+    // Once the run has ended the window hides by itself and does its hide
+    // step; a close then would only drop what was received.
+    if (worker_ && btnCancel->isEnabled()) btnCancelClick();
+}
+
 void TfrmCom::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (!event->spontaneous()) FormShow();
@@ -298,6 +307,7 @@ void TfrmCom::FormShow() {
     lblRecCount->setText(QStringLiteral("0"));
     btnCancel->setEnabled(true);
     tmCom->start();
+    SetTransferWindowBusy(true);
 }
 
 // The failed flag belongs to the run, not to the window's activation: an
@@ -308,6 +318,7 @@ void TfrmCom::FormActivate() {
 
 void TfrmCom::FormDestroy() {
     closing_ = true;
+    SetTransferWindowBusy(false);
     tmCom->stop();
     tmrTransform->stop();
     // The worker reads the main window's flag: it must end before the
@@ -347,6 +358,7 @@ void TfrmCom::FormHide() {
             break;
     }
     showCounts(false);
+    SetTransferWindowBusy(false);
 }
 
 void TfrmCom::afterDatabaseReceived() {

@@ -84,6 +84,10 @@ public:
     std::optional<TransferWorker::Outcome> LastOutcome() const { return lastOutcome_; }
     bool WorkerRunning() const { return !worker_.isNull(); }
 
+    // Escape and every close request: Cancel while a worker runs, otherwise
+    // nothing, so that the window never goes away in the middle of a run.
+    void reject() override;
+
 protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;

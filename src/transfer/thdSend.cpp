@@ -63,6 +63,8 @@ bool thdSend::SendLoop(Package& link, FilePackage& reader) {
             const int length = reader.ReadFrame();
             if (length < 1 || !reader.IsDataBlock()) continue;
             lastFrame_ = QByteArray(reinterpret_cast<const char*>(reader.content()), length);
+            // Ready after a frame: the telephone took it, the next goes out.
+            MadeProgress();
             link.SendFrame(reader.content(), length);
             emit progressStep();
             emit countStep();

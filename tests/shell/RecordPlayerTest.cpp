@@ -498,6 +498,30 @@ TEST_F(RecordPlayerTest, ThePlayCommandsOfTheMainWindowShowThePlayer) {
     EXPECT_TRUE(player->isVisible());
 }
 
+// Without a sound output the player says so once and does not pretend to
+// play; saving the recording as a WAV still works.
+TEST_F(RecordPlayerTest, WithoutASoundOutputItSaysSoOnceAndSavingStillWorks) {
+    audio.noSoundOutput = true;
+    listWavs({1500});
+    player->show();
+    const QString noSound = QStringLiteral("无法打开声音设备，录音不能播放。");
+    EXPECT_EQ(messages.texts(), QStringList{noSound});
+    EXPECT_FALSE(player->IsPlaying());
+    EXPECT_EQ(caption(), QStringLiteral("播放"));
+
+    QTest::mouseClick(player->recordPlaybtn, Qt::LeftButton);
+    EXPECT_EQ(caption(), QStringLiteral("播放"));
+    EXPECT_FALSE(player->IsPlaying());
+    EXPECT_EQ(messages.texts(), QStringList{noSound});
+
+    ASSERT_TRUE(player->recordSaveAsbtn->isEnabled());
+    const QString target = folder.file("saved.wav");
+    dialogs.answer(target);
+    QTest::mouseClick(player->recordSaveAsbtn, Qt::LeftButton);
+    EXPECT_EQ(readAll(target), readAll(main->RecordDir + "d/f0.wav"));
+    EXPECT_EQ(messages.texts(), (QStringList{noSound, QStringLiteral("保存成功！")}));
+}
+
 // Saving a copy from the player: the chosen file, what was there, the answer
 // to the question, and what the target holds afterwards.
 class PlayerSaveAsTest : public RecordPlayerTest {

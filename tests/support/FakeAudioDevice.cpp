@@ -6,6 +6,10 @@
 
 bool FakeAudioDevice::open(const QString& path) {
     close();
+    if (noOutput_) {
+        log_ << QStringLiteral("no output for ") + QFileInfo(path).fileName();
+        return false;
+    }
     platform::WavAudio wav;
     if (!platform::ReadWav(path, wav)) {
         log_ << QStringLiteral("open failed ") + QFileInfo(path).fileName();
@@ -66,7 +70,7 @@ bool FakeAudioDevice::halt(const char* command) {
 
 ScopedFakeAudio::ScopedFakeAudio() {
     platform::setAudioDeviceMaker(
-        [this] { return std::make_unique<FakeAudioDevice>(clock, log, onClose); });
+        [this] { return std::make_unique<FakeAudioDevice>(clock, log, onClose, noSoundOutput); });
 }
 
 ScopedFakeAudio::~ScopedFakeAudio() {

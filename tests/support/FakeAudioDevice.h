@@ -17,8 +17,9 @@ struct FakeClock {
 
 class FakeAudioDevice : public platform::AudioDevice {
 public:
-    FakeAudioDevice(FakeClock& clock, QStringList& log, const std::function<void()>& onClose)
-        : clock_(clock), log_(log), onClose_(onClose) {}
+    FakeAudioDevice(FakeClock& clock, QStringList& log, const std::function<void()>& onClose,
+                    const bool& noOutput)
+        : clock_(clock), log_(log), onClose_(onClose), noOutput_(noOutput) {}
 
     bool open(const QString& path) override;
     void close() override;
@@ -36,6 +37,7 @@ private:
     FakeClock& clock_;
     QStringList& log_;
     const std::function<void()>& onClose_;
+    const bool& noOutput_;
     bool open_ = false;
     bool playing_ = false;
     int length_ = 0;
@@ -53,4 +55,6 @@ public:
     QStringList log;
     // Runs whenever an open device closes.
     std::function<void()> onClose;
+    // As on a machine without a sound output: no file can be opened.
+    bool noSoundOutput = false;
 };

@@ -24,7 +24,7 @@ constexpr uint8_t PC_END = 0x05, PC_STOP = 0x06, PC_FILE = 0x14, PC_ACK = 0x17, 
                   PC_UPLOAD = 0x19, PC_RESEND = 0x1F, PC_START = 0x20;
 constexpr uint8_t TEL_READY = 0x02, TEL_FIRST = 0x03, TEL_MORE = 0x04, TEL_EOF = 0x05,
                   TEL_STOP = 0x06, TEL_ACCEPTED = 0x14, TEL_DBSTART = 0x15, TEL_RESEND = 0x1F,
-                  TEL_SKIP = 0x21;
+                  TEL_SKIP = 0x21, TEL_UNKNOWN = 0x33;
 
 }  // namespace
 
@@ -250,9 +250,14 @@ void SimulatedTelephone::handleFrame(const QByteArray& content) {
     const int index = int(received_.size());
     received_.append({content, Clock::now()});
     if (faults_.silent) return;
+    const uint8_t code = uint8_t(content[0]);
+    // A stop is still taken from a telephone that talks nonsense.
+    if (code != PC_STOP && faults_.readyToEverything) return sendReply(TEL_READY);
+    if (code != PC_STOP && faults_.unknownAfterBlock >= 0 &&
+        blocksSent_ > faults_.unknownAfterBlock)
+        return sendReply(TEL_UNKNOWN);
     // The answer is made as usual but lost on the line.
     dropWrite_ = index == faults_.dropReplyToFrame;
-    const uint8_t code = uint8_t(content[0]);
     if (uploading_ && (code == TEL_FIRST || code == TEL_MORE) && content.size() >= 5) {
         takeUploadFrame(content);
         dropWrite_ = false;

@@ -30,7 +30,10 @@ public:
         bool blockBeforeDatabaseStart = false;
         int restartDatabaseAfterBlock = -1;  // database start again after this block, then all anew
         int nakAfterUploadFrame = -1;  // this uploaded frame (1-based) is answered with resend once
-        int stopAfterUploadFrame = -1;  // this uploaded frame (1-based) is answered with stop
+        int stopAfterUploadFrame = -1;   // this uploaded frame (1-based) is answered with stop
+        bool readyToEverything = false;  // every frame of the PC is answered with "ready"
+        int unknownAfterBlock = -1;      // after this data block every frame of the PC is answered
+                                         // with a frame of a code the protocol does not know
     };
 
     struct ReceivedFrame {

@@ -117,6 +117,48 @@ TEST_F(Picker, AllInvertAndNone) {
     EXPECT_EQ(frmCom->FetchTotal, 0);
 }
 
+// Any header cell sorts: durations and ids as numbers, the rest as text; one
+// direction for every column, ascending first and turned after each sort.
+TEST_F(Picker, AHeaderClickSortsByThatColumn) {
+    showOnReceived(
+        "INSERT INTO LeaveWord VALUES (10, '/mnt/mmc/record/lw/m10.spx', 't', "
+        "'2026-12-02 11:00:00', 100, 0);"
+        "INSERT INTO LeaveWord VALUES (9, '/mnt/mmc/record/lw/m9.spx', 't', "
+        "'2026-12-02 12:00:00', 9, 0);");
+    ASSERT_EQ(grid().rowCount(), 7);
+    QHeaderView* header = picker_->strngrdRecLst->horizontalHeader();
+    const auto clickHeader = [header](int col) {
+        const int x = header->sectionViewportPosition(col) + header->sectionSize(col) / 2;
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(x, header->height() / 2));
+    };
+    struct Step {
+        int col;
+        QStringList cells;
+    };
+    const Step steps[] = {
+        {5, {"8", "9", "12", "20", "25", "100"}},
+        {8, {"10", "9", "2", "2", "1", "1"}},
+        {2, {"", "", "", "", "1001", "1002"}},
+        {2, {"1002", "1001", "", "", "", ""}},
+    };
+    for (const Step& step : steps) {
+        clickHeader(step.col);
+        EXPECT_EQ(column(step.col), step.cells) << "column " << step.col;
+    }
+    // Rows move whole, the hidden folder with them.
+    clickHeader(5);
+    EXPECT_EQ(grid().rowTexts(6).mid(5),
+              (QStringList{"100", "0", "lw/m10.spx", "10", "/mnt/mmc/record/"}));
+
+    // The tick column's header: unticked rows first, then ticked ones.
+    clickCell(0, 1);
+    clickHeader(0);
+    EXPECT_EQ(column(0), (QStringList{"1", "0", "0", "0", "0", "0"}));
+    clickHeader(0);
+    EXPECT_EQ(column(0), (QStringList{"0", "0", "0", "0", "0", "1"}));
+    EXPECT_EQ(count(), QStringLiteral("已选择1/6 条"));
+}
+
 struct FilterCase {
     const char* name;
     QPushButton* TExportRec::*button;

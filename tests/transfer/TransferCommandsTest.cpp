@@ -6,13 +6,13 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
 
 #include "TransferWindowTest.h"
 #include "core/ParamL.h"
 #include "database/Dbmanage.h"
-#include "platform/AnsiText.h"
 #include "platform/MessageService.h"
 #include "platform/UsbSerialPort.h"
 #include "support/DbFixture.h"
@@ -31,18 +31,9 @@ const QString kCardQuestion = QStringLiteral(
 
 class TransferCommands : public TransferWindowTest {
 protected:
-    // The state the recording picker leaves behind: the received database
-    // is the current one and the chosen remote paths are in "record.lst".
+    // A whole fetch after the recording picker.
     void fetchAfterReceive(const QStringList& paths) {
-        QFile::remove(receivedDb());
-        ASSERT_TRUE(QFile::copy(folder.file("phone.db"), receivedDb()));
-        main_->CloseDatabase();
-        main_->CurrentDbFile = receivedDb();
-        main_->OpenDatabase();
-        QByteArray list;
-        for (const QString& path : paths) list += platform::toAnsi(path) + "\r\n";
-        ASSERT_TRUE(writeFileBytes(main_->CacheDir + "record.lst", list));
-        com_->FetchTotal = int(paths.size());
+        prepareFetch(paths);
         com_->StartReceive(false);
         ASSERT_TRUE(waitHidden());
     }
@@ -469,7 +460,34 @@ TEST_F(TransferCommands, CardClearEmptiesTheCardTablesWhenTheyAreListed) {
     main_->CleanBtn->click();
     EXPECT_EQ(texts().last(), QStringLiteral("确定清空当前名片吗"));
     EXPECT_TRUE(userRows(kCards).isEmpty());
-    EXPECT_FALSE(QFileInfo::exists(main_->CacheDir + "Groups.lst"));
+    // The old list is gone; the one rebuilt from the emptied tables is empty.
+    EXPECT_EQ(readFileBytes(main_->CacheDir + "Groups.lst"), QByteArray());
+}
+
+// The tree shows what is left: the roots without a group or department.
+TEST_F(TransferCommands, CardClearEmptiesTheCardTree) {
+    sqliteExec(userDb(),
+               "INSERT INTO GrpCard VALUES (50, 0, '客户组', 1, 0);"
+               "INSERT INTO Department (Dep_Id, PDep_Id, Dep_Level, Dep_Name, Dep_Order, "
+               "Dep_Status) VALUES (60, 0, 0, '销售部', 1, 0);");
+    main_->LoadCardTree();
+    const auto treeTexts = [this] {
+        QStringList shown;
+        for (QTreeWidgetItemIterator it(main_->tvTree); *it; ++it) shown.append((*it)->text(0));
+        return shown;
+    };
+    ASSERT_TRUE(treeTexts().contains("客户组"));
+    ASSERT_TRUE(treeTexts().contains("销售部"));
+
+    messages.answer(platform::IDOK);
+    QTest::mouseClick(main_->CleanBtn, Qt::LeftButton, {}, QPoint(3, 3));
+    EXPECT_EQ(texts(), QStringList{"确定清空当前名片吗"});
+    EXPECT_TRUE(userRows("SELECT Grp_Name FROM GrpCard").isEmpty());
+    EXPECT_FALSE(treeTexts().contains("客户组"));
+    EXPECT_FALSE(treeTexts().contains("销售部"));
+    for (int i = 0; i < main_->tvTree->topLevelItemCount(); ++i)
+        EXPECT_EQ(main_->tvTree->topLevelItem(i)->childCount(), 0)
+            << main_->tvTree->topLevelItem(i)->text(0).toStdString();
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "TransferWindowTest.h"
 #include "core/ParamL.h"
+#include "platform/AnsiText.h"
 #include "platform/UsbSerialPort.h"
 #include "support/DbFixture.h"
 #include "support/FileBytes.h"
@@ -73,6 +74,18 @@ void TransferWindowTest::serveRecordsWithRecordings() {
     phone.addRecording(kCallRecordingB, recordingBytes(2));
     phone.addRecording(kVoiceMessage, recordingBytes(3));
     phone.addRecording(QStringLiteral("/mnt/mmc/record/lw/m2.spx"), recordingBytes(4));
+}
+
+void TransferWindowTest::prepareFetch(const QStringList& paths) {
+    QFile::remove(receivedDb());
+    ASSERT_TRUE(QFile::copy(folder.file("phone.db"), receivedDb()));
+    main_->CloseDatabase();
+    main_->CurrentDbFile = receivedDb();
+    main_->OpenDatabase();
+    QByteArray list;
+    for (const QString& path : paths) list += platform::toAnsi(path) + "\r\n";
+    ASSERT_TRUE(writeFileBytes(main_->CacheDir + "record.lst", list));
+    com_->FetchTotal = int(paths.size());
 }
 
 bool TransferWindowTest::waitHidden(int timeoutMs) {
