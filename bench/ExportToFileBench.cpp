@@ -1,13 +1,19 @@
-// The export window writing 100,000 cards (1,000 groups of 100 under the card
-// root, their node files present) to CSV, against reading and splitting the
-// same node files in the same run; and 65,535 cards, one sheet's limit, to a
-// workbook.
+// The export window writing the cards of a card root (groups of 100 under
+// it, their node files present) to CSV and to a workbook, as the user's
+// command does, its progress bar included, against the bare work in the same
+// run: reading and splitting the same node files and writing their fields as
+// CSV text into a synced file. Two sizes each; the goal is printed beside
+// the ratio, with the longest time the window went without taking messages.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QTreeWidget>
+#include <algorithm>
 #include <memory>
 
 #include "QtBenchmarkMain.h"
@@ -81,48 +87,99 @@ struct CardRoot {
     TfrmExport dialog;
 };
 
-// What the export cannot do without: every node file read and split.
-size_t readAndSplit(const QStringList& files) {
+// What the export cannot do without: every node file read and split, and
+// the fields written out as CSV lines into a real file that reaches the disk.
+size_t readSplitAndWrite(const QStringList& files, const QString& target) {
+    QByteArray text;
     size_t fields = 0;
     for (const QString& file : files) {
         const QStringList lines = LoadListFile(file);
-        for (qsizetype i = 1; i < lines.size(); ++i) fields += SplitCommaText(lines[i]).size();
+        for (qsizetype i = 1; i < lines.size(); ++i) {
+            const QStringList row = SplitCommaText(lines[i]);
+            fields += size_t(row.size());
+            text += JoinCommaText(row).toUtf8();
+            text += "\r\n";
+        }
     }
+    QFile out(target);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(text) != text.size() ||
+        !out.flush() || ::fsync(out.handle()) != 0)
+        return 0;
     return fields;
 }
 
-void BM_ExportCardsToCsv(benchmark::State& state) {
+// The longest time the event loop went without a turn while work ran: a
+// zero-interval timer fires whenever pending messages are let run.
+double longestFreezeMs(const std::function<void()>& work) {
+    QTimer turn;
+    turn.setInterval(0);
+    auto last = sidebyside::Clock::now();
+    double longest = 0;
+    const auto tick = [&] {
+        const auto now = sidebyside::Clock::now();
+        longest = std::max(longest, std::chrono::duration<double, std::milli>(now - last).count());
+        last = now;
+    };
+    QObject::connect(&turn, &QTimer::timeout, tick);
+    turn.start();
+    work();
+    tick();
+    return longest;
+}
+
+// Exports `cards` cards of the card root to `name`, side by side with the
+// bare work; `wanted` the boxes the export must have shown.
+void exportSideBySide(benchmark::State& state, int cards, const char* name,
+                      const QStringList& wanted, double goal) {
     ScopedScriptedMessages messages;
-    CardRoot root(1000);
+    const int groups = (cards + kCardsPerGroup - 1) / kCardsPerGroup;
+    CardRoot root(groups);
+    if (cards % kCardsPerGroup != 0) {
+        const QStringList lines = LoadListFile(root.files.last());
+        SaveListFile(root.files.last(), lines.mid(0, 1 + cards % kCardsPerGroup));
+    }
     sidebyside::Pair pair;
+    double freeze = 0;
     for (auto _ : state) {
-        const double program =
-            sidebyside::secondsOf([&] { root.dialog.ExportToFile(root.out("cards.csv")); });
+        messages.boxes.clear();
+        double program = 0;
+        freeze = std::max(
+            freeze, longestFreezeMs([&] {
+                program = sidebyside::secondsOf([&] { root.dialog.ExportToFile(root.out(name)); });
+            }));
         size_t fields = 0;
-        const double baseline = sidebyside::secondsOf([&] { fields = readAndSplit(root.files); });
-        benchmark::DoNotOptimize(fields);
+        const double baseline = sidebyside::secondsOf(
+            [&] { fields = readSplitAndWrite(root.files, root.out("bare")); });
+        if (fields < size_t(cards)) state.SkipWithError("the baseline wrote nothing");
         pair.add(state, program, baseline);
     }
-    if (root.dialog.sgExport->rowCount() != 1000 * kCardsPerGroup + 1 || !messages.boxes.isEmpty())
-        state.SkipWithError("the export did not collect every card");
+    if (root.dialog.sgExport->rowCount() != cards + 1 || messages.texts() != wanted)
+        state.SkipWithError("the export did not write every card");
     pair.report(state);
-    state.SetItemsProcessed(state.iterations() * 1000 * kCardsPerGroup);
+    state.counters["goal_ratio"] = goal;
+    state.counters["longest_freeze_ms"] = freeze;
+    state.SetItemsProcessed(state.iterations() * cards);
 }
-BENCHMARK(BM_ExportCardsToCsv)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// 655 groups of 100 and one of 35: 65,535 cards.
-void BM_ExportCardsToWorkbook(benchmark::State& state) {
-    ScopedScriptedMessages messages;
-    CardRoot root(656);
-    const QStringList lines = LoadListFile(root.files.last());
-    SaveListFile(root.files.last(), lines.mid(0, 36));
-    for (auto _ : state) root.dialog.ExportToFile(root.out("cards.xls"));
-    if (root.dialog.sgExport->rowCount() != 65535 + 1 ||
-        messages.texts() != QStringList(state.iterations(), QStringLiteral("导出数据成功！")))
-        state.SkipWithError("the workbook was not written");
-    state.SetItemsProcessed(state.iterations() * 65535);
+void BM_ExportCardsToCsv(benchmark::State& state) {
+    exportSideBySide(state, int(state.range(0)), "cards.csv", {}, 3.0);
 }
-BENCHMARK(BM_ExportCardsToWorkbook)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_ExportCardsToCsv)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// Up to 65,535 cards, one sheet's limit.
+void BM_ExportCardsToWorkbook(benchmark::State& state) {
+    exportSideBySide(state, int(state.range(0)), "cards.xls", {QStringLiteral("导出数据成功！")},
+                     3.0);
+}
+BENCHMARK(BM_ExportCardsToWorkbook)
+    ->Arg(30000)
+    ->Arg(60000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -1,17 +1,24 @@
-// Converting a 10-minute narrowband Speex recording to WAV, against decoding
-// the same frames with libspeex alone; and the player's time from the "next"
-// button to playing, for recordings converted already.
+// Converting 1- and 10-minute narrowband Speex recordings to WAV files,
+// interleaved in one run with the bare work: reading the same file, taking
+// its packets out of the Ogg pages, decoding them with libspeex alone and
+// writing the samples as a synced WAV file. And the player's time from the
+// "next" button to playing, for recordings converted already.
 #include <benchmark/benchmark.h>
 #include <ogg/ogg.h>
 #include <speex/speex.h>
+#include <unistd.h>
 
 #include <QApplication>
+#include <QFile>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTreeWidget>
+#include <QtEndian>
+#include <map>
 #include <vector>
 
 #include "QtBenchmarkMain.h"
+#include "SideBySide.h"
 #include "core/ParamL.h"
 #include "platform/SpeexToWav.h"
 #include "platform/StringGrid.h"
@@ -25,11 +32,15 @@
 
 namespace {
 
-constexpr int kTenMinutesMs = 10 * 60 * 1000;
+constexpr int kMinuteMs = 60 * 1000;
 
-const QByteArray& tenMinutes() {
-    static const QByteArray bytes = encodeSpeex({0, 1, kTenMinutesMs, 440.0, 8});
-    return bytes;
+// The recording of that many minutes, made once.
+const QByteArray& recording(int minutes) {
+    static std::map<int, QByteArray> made;
+    auto it = made.find(minutes);
+    if (it == made.end())
+        it = made.emplace(minutes, encodeSpeex({0, 1, minutes * kMinuteMs, 440.0, 8})).first;
+    return it->second;
 }
 
 // The audio packets of the file, without Ogg's framing.
@@ -55,35 +66,68 @@ std::vector<QByteArray> audioPackets(const QByteArray& file) {
     return packets;
 }
 
-void BM_SpeexToWav(benchmark::State& state) {
-    QTemporaryDir dir;
-    const QString spx = dir.filePath("a.spx"), wav = dir.filePath("a.wav");
-    writeBytes(spx, tenMinutes());
-    for (auto _ : state) benchmark::DoNotOptimize(platform::SpeexToWav(spx, wav));
-    state.SetBytesProcessed(state.iterations() * tenMinutes().size());
-}
-BENCHMARK(BM_SpeexToWav)->Unit(benchmark::kMillisecond);
-
-void BM_LibspeexDecodeOnly(benchmark::State& state) {
-    const std::vector<QByteArray> packets = audioPackets(tenMinutes());
+// The bare conversion: the file read, its packets decoded by libspeex with
+// the same enhancement, the samples written after a 44-byte header into a
+// file that reaches the disk. The samples written, or -1.
+qint64 bareDecodeToWav(const QString& spx, const QString& wav) {
+    QFile in(spx);
+    if (!in.open(QIODevice::ReadOnly)) return -1;
+    const std::vector<QByteArray> packets = audioPackets(in.readAll());
+    void* decoder = speex_decoder_init(speex_lib_get_mode(0));
+    int enhance = 1;
+    speex_decoder_ctl(decoder, SPEEX_SET_ENH, &enhance);
+    SpeexBits bits;
+    speex_bits_init(&bits);
+    std::vector<spx_int16_t> samples;
+    samples.reserve(packets.size() * 160);
     std::vector<spx_int16_t> frame(160);
-    for (auto _ : state) {
-        void* decoder = speex_decoder_init(speex_lib_get_mode(0));
-        int enhance = 1;
-        speex_decoder_ctl(decoder, SPEEX_SET_ENH, &enhance);
-        SpeexBits bits;
-        speex_bits_init(&bits);
-        for (const QByteArray& p : packets) {
-            speex_bits_read_from(&bits, const_cast<char*>(p.constData()), int(p.size()));
-            speex_decode_int(decoder, &bits, frame.data());
-            benchmark::DoNotOptimize(frame.data());
+    for (const QByteArray& p : packets) {
+        speex_bits_read_from(&bits, const_cast<char*>(p.constData()), int(p.size()));
+        while (speex_decode_int(decoder, &bits, frame.data()) == 0) {
+            samples.insert(samples.end(), frame.begin(), frame.end());
+            if (speex_bits_remaining(&bits) < 5) break;
         }
-        speex_bits_destroy(&bits);
-        speex_decoder_destroy(decoder);
     }
-    state.SetBytesProcessed(state.iterations() * tenMinutes().size());
+    speex_bits_destroy(&bits);
+    speex_decoder_destroy(decoder);
+    QFile out(wav);
+    const qint64 bytes = qint64(samples.size()) * 2;
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+        out.write(QByteArray(44, '\0')) != 44 ||
+        out.write(reinterpret_cast<const char*>(samples.data()), bytes) != bytes || !out.flush() ||
+        ::fsync(out.handle()) != 0)
+        return -1;
+    return qint64(samples.size());
 }
-BENCHMARK(BM_LibspeexDecodeOnly)->Unit(benchmark::kMillisecond);
+
+// Ours and the bare conversion, one after the other in every iteration.
+void BM_SpeexToWavSideBySide(benchmark::State& state) {
+    QTemporaryDir dir;
+    const QString spx = dir.filePath("a.spx"), wav = dir.filePath("a.wav"),
+                  bare = dir.filePath("bare.wav");
+    const QByteArray& bytes = recording(int(state.range(0)));
+    writeBytes(spx, bytes);
+    sidebyside::Pair pair;
+    for (auto _ : state) {
+        bool converted = false;
+        const double program =
+            sidebyside::secondsOf([&] { converted = platform::SpeexToWav(spx, wav); });
+        qint64 samples = 0;
+        const double baseline =
+            sidebyside::secondsOf([&] { samples = bareDecodeToWav(spx, bare); });
+        if (!converted || samples <= 0) state.SkipWithError("a conversion failed");
+        pair.add(state, program, baseline);
+    }
+    pair.report(state);
+    state.counters["goal_ratio"] = 1.5;
+    state.SetBytesProcessed(state.iterations() * bytes.size());
+}
+BENCHMARK(BM_SpeexToWavSideBySide)
+    ->Arg(1)
+    ->Arg(10)
+    ->ArgName("minutes")
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 // Two 10-minute Speex recordings in the list; after the first round both are
 // converted, so each "next" opens a converted WAV and starts it.
@@ -102,7 +146,7 @@ void BM_PlayerNextToPlaying(benchmark::State& state) {
     list.setRowCount(3);
     for (int r = 1; r <= 2; ++r) {
         const QString name = QStringLiteral("r%1.spx").arg(r);
-        writeBytes(window.RecordDir + name, tenMinutes());
+        writeBytes(window.RecordDir + name, recording(10));
         list.setRowTexts(r, {QString::number(r), "", "", "", "", "", "600", name, ""});
     }
     list.setRow(1);

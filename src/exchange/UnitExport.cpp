@@ -374,10 +374,12 @@ void TfrmExport::addRows(QTreeWidgetItem* nameNode, const QStringList& lines, in
             lastBadLine_ = lines[i];
             continue;
         }
-        for (int c = 0; c < depth; ++c) sgExport->setCell(c, row, path[c]);
-        int c = depth;
+        // The row is packed once: cell by cell would move its text for every cell.
+        QStringList cells = path;
+        cells.reserve(depth + qsizetype(ticked_.size()));
         for (const int k : ticked_)
-            sgExport->setCell(c++, row, fields[k].isEmpty() ? QStringLiteral(" ") : fields[k]);
+            cells.append(fields[k].isEmpty() ? QStringLiteral(" ") : fields[k]);
+        sgExport->setRowTexts(row, std::move(cells));
         stepProgress(++row - first);
     }
     sgExport->setRowCount(row);

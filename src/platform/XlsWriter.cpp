@@ -172,11 +172,94 @@ QByteArray window2() {
     return BiffRecord(kWindow2, d);
 }
 
+// The characters as the format stores them: one byte each when compressed,
+// else UTF-16 little-endian; written in one resize, not byte by byte.
+void appendText(Bytes& b, QStringView text, bool wide) {
+    const size_t at = b.size();
+    b.resize(at + size_t(text.size()) * (wide ? 2 : 1));
+    char* out = b.data() + at;
+    const char16_t* in = text.utf16();
+    if (wide) {
+        qToLittleEndian<uint16_t>(in, text.size(), out);
+    } else {
+        for (qsizetype i = 0; i < text.size(); ++i) out[i] = char(uint8_t(in[i]));
+    }
+}
+
 bool isCompressible(QStringView text) {
     for (QChar c : text)
         if (c.unicode() > 0xFF) return false;
     return true;
 }
+
+// The table's strings by content, each with its index in the order added:
+// open addressing over the texts' hashes, a text compared only where its
+// hash matches. A general hash table spent more than the rest of the sheet.
+class StringIndex {
+public:
+    void reserve(qsizetype strings) {
+        texts_.reserve(size_t(strings));
+        rehash(size_t(strings));
+    }
+    qsizetype size() const { return qsizetype(texts_.size()); }
+
+    // The text's index, added as the next one when it is new and mayAdd
+    // (`added` says so); -1 when it is new and may not be added.
+    qint64 findOrAdd(const QString& text, bool mayAdd, bool& added) {
+        added = false;
+        const size_t hash = hashOf(text);
+        const size_t mask = slots_.size() - 1;
+        for (size_t i = hash & mask;; i = (i + 1) & mask) {
+            const Slot& slot = slots_[i];
+            if (slot.id == 0) break;
+            if (slot.hash == hash && texts_[slot.id - 1] == text) return slot.id - 1;
+        }
+        if (!mayAdd) return -1;
+        if ((texts_.size() + 1) * 2 > slots_.size()) rehash(texts_.size() + 1);
+        texts_.push_back(text);
+        place(hash, uint32_t(texts_.size()));
+        added = true;
+        return qint64(texts_.size()) - 1;
+    }
+
+private:
+    // FNV-1a over the UTF-16 units, its bits mixed at the end for the
+    // low-bit mask; a third of what the general string hash costs.
+    static size_t hashOf(QStringView text) {
+        uint64_t h = 0xCBF29CE484222325ull;
+        const char16_t* units = text.utf16();
+        for (qsizetype i = 0; i < text.size(); ++i) h = (h ^ units[i]) * 0x100000001B3ull;
+        h ^= h >> 32;
+        h *= 0x9E3779B97F4A7C15ull;
+        return size_t(h ^ (h >> 29));
+    }
+
+    struct Slot {
+        size_t hash = 0;
+        uint32_t id = 0;  // index + 1; 0 for a free slot
+    };
+
+    void place(size_t hash, uint32_t id) {
+        const size_t mask = slots_.size() - 1;
+        size_t i = hash & mask;
+        while (slots_[i].id != 0) i = (i + 1) & mask;
+        slots_[i] = {hash, id};
+    }
+
+    // At least twice as many slots as strings, a power of two.
+    void rehash(size_t strings) {
+        size_t count = 16;
+        while (count < strings * 2) count *= 2;
+        if (count <= slots_.size()) return;
+        std::vector<Slot> old(count);
+        old.swap(slots_);
+        for (const Slot& slot : old)
+            if (slot.id != 0) place(slot.hash, slot.id);
+    }
+
+    std::vector<Slot> slots_ = std::vector<Slot>(16);
+    std::vector<QString> texts_;
+};
 
 // The shared string table, split into CONTINUE records at string
 // boundaries: a string that does not fit the rest of the current record
@@ -188,7 +271,8 @@ class SstBuilder {
 public:
     // Appends the table to `out`, which holds the stream from its start.
     SstBuilder(Bytes& out, qsizetype cells) : out_(out), start_(out.size()) {
-        index_.reserve(qMin(cells, kSstCapacity));
+        // Many cells repeat a text; the index grows when they do not.
+        index_.reserve(qMin(cells / 4, kSstCapacity));
         record_.reserve(kMaxRecordData);
         add32(record_, 0);  // total references, set at the end
         add32(record_, 0);  // unique strings, set at the end
@@ -197,15 +281,11 @@ public:
     // The string's index in the table, which takes it in when it is new;
     // false when it is new and the table is full.
     bool intern(const QString& text, uint32_t& id) {
-        auto it = index_.constFind(text);
-        if (it != index_.cend()) {
-            id = *it;
-        } else {
-            if (index_.size() >= kSstCapacity) return false;
-            id = uint32_t(index_.size());
-            index_.insert(text, id);
-            append(text);
-        }
+        bool added = false;
+        const qint64 found = index_.findOrAdd(text, index_.size() < kSstCapacity, added);
+        if (found < 0) return false;
+        id = uint32_t(found);
+        if (added) append(text);
         ++references_;
         return true;
     }
@@ -254,10 +334,7 @@ private:
         }
     }
 
-    void appendChars(QStringView chars, bool wide) {
-        for (QChar c : chars)
-            wide ? add16(record_, c.unicode()) : add8(record_, uint8_t(c.unicode()));
-    }
+    void appendChars(QStringView chars, bool wide) { appendText(record_, chars, wide); }
 
     struct BucketStart {
         qint64 streamOffset;
@@ -290,7 +367,7 @@ private:
     Bytes record_;
     bool first_ = true;
     uint32_t references_ = 0;
-    QHash<QString, uint32_t> index_;
+    StringIndex index_;
     qint64 strings_ = 0;
     std::vector<BucketStart> bucketStarts_;
 };
@@ -319,7 +396,7 @@ bool appendLabel(Bytes& out, int row, int col, QStringView text) {
     appendCellHead(out, kLabel, int(length), row, col);
     add16(out, uint16_t(text.size()));
     add8(out, wide ? 1 : 0);
-    for (QChar c : text) wide ? add16(out, c.unicode()) : add8(out, uint8_t(c.unicode()));
+    appendText(out, text, wide);
     return true;
 }
 
