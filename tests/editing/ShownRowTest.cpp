@@ -336,10 +336,11 @@ TEST_F(ShownRow, LocalInformationKeepsTheOrderShownForEveryEntry) {
 }
 
 TEST_F(ShownRow, ARenamedDepartmentKeepsItsStoredOrder) {
-    seed("UPDATE Department SET Dep_Order = 4 WHERE Dep_Id = 7");
-    main_->LoadCardTree();
     selectNode(QStringLiteral("内部通讯"));
     clickRow(1);
+    // The order stored meanwhile, as renumbering the departments of the tree
+    // does, while the list shown keeps the order it was read with.
+    seed("UPDATE Department SET Dep_Order = 4 WHERE Dep_Id = 7");
     int nameColumn = -1;
     for (int c = 0; c < list()->colCount() && nameColumn < 0; ++c)
         if (list()->cell(c, 1).trimmed() == QStringLiteral("总部")) nameColumn = c;
