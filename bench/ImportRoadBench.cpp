@@ -1,16 +1,22 @@
-// The import road end to end through the real import window (loading a GBK
-// file, address-book conversions, matching, defaults, groups and storage in
-// one transaction): 100,000 cards at the card root grouped by a column of
-// 100 names, and 100,000 staff at the directory root grouped by two levels,
-// each against a bare prepared INSERT of the same rows and fields in one
-// transaction at the same synchronous mode, in the same run.
+// The import road end to end as the import command runs it in a logged-in
+// main window: loading a GBK file through the real import window, matching,
+// defaults, groups, storage in one transaction, then the cache files and the
+// tree reload the command adds. Cards at the card root grouped by a column of
+// 100 names, and staff at the directory root grouped by two levels, at
+// 10,000 and 100,000 rows. The baseline, in the same run, is sqlite3's own
+// ".import" of the same file into a table of its columns plus one UPDATE
+// filling the derived columns (group, order, status), run by the sqlite3
+// program on a copy of the same template database.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QComboBox>
+#include <QProcess>
 #include <QPushButton>
+#include <QTreeWidget>
 #include <memory>
 
+#include "BenchWorkspace.h"
 #include "QtBenchmarkMain.h"
 #include "SideBySide.h"
 #include "core/ParamL.h"
@@ -18,20 +24,17 @@
 #include "database/CommaText.h"
 #include "database/Dbmanage.h"
 #include "database/ListFile.h"
-#include "database/SharedServices.h"
 #include "exchange/UnitGroupDef.h"
 #include "exchange/UnitImport.h"
-#include "platform/AnsiText.h"
 #include "platform/StringGrid.h"
+#include "platform/StringGridView.h"
+#include "shell/UnitMain.h"
 #include "support/ScriptedFileDialogs.h"
-#include "support/ScriptedMessages.h"
-#include "support/TempProgramFolder.h"
 
 namespace {
 
 using namespace sidebyside;
 
-constexpr int kRows = 100000;
 constexpr int kFields = 23;
 constexpr int kGroups = 100;
 
@@ -44,7 +47,8 @@ struct Road {
     QStringList groupingColumns;
     std::function<QStringList(int)> row;
     const char* table;
-    QStringList columns;  // database columns of the first fields, in order
+    const char* root;    // the tree root the import goes into
+    const char* update;  // the baseline's UPDATE of its staging table
 };
 
 QStringList cardRow(int i) {
@@ -97,10 +101,8 @@ Road cardRoad(const TParamL& p) {
             {"分组"},
             cardRow,
             "BusinessCard",
-            {"BC_IconId", "BC_Name", "BC_Title", "BC_Company", "BC_Dep", "BC_Mobile", "BC_Mobile2",
-             "BC_PhoneAreaCode", "BC_Phone", "BC_Extension", "BC_Extension2", "BC_AnotherPhone",
-             "BC_HomePhone", "BC_Fax", "BC_Email", "BC_Address", "BC_PostCode", "BC_Abbreviate",
-             "BC_Note"}};
+            "名片管理",
+            "UPDATE ImportRows SET c21 = rowid % 100 + 1, c22 = rowid - 1, c23 = 0"};
 }
 
 Road staffRoad(const TParamL& p) {
@@ -113,47 +115,37 @@ Road staffRoad(const TParamL& p) {
             {"处", "科"},
             staffRow,
             "Staff",
-            {"SC_Name", "SC_Title", "SC_Mobile", "SC_Mobile2", "SC_PhoneAreaCode", "SC_Phone",
-             "SC_Extension", "SC_Extension2", "SC_Phone2", "SC_HomePhone", "SC_Fax", "SC_Email",
-             "SC_Business", "SC_Abbreviate", "SC_Note"}};
+            "内部通讯",
+            "UPDATE ImportRows SET c22 = rowid % 100 + 1, c23 = rowid - 1"};
 }
 
-void writeFile(const Road& road, const QString& path) {
+void writeFile(const Road& road, const QString& path, int rows) {
     QStringList lines{road.header.join(u',')};
-    lines.reserve(kRows + 1);
-    for (int i = 0; i < kRows; ++i) lines << JoinCommaText(road.row(i));
+    lines.reserve(rows + 1);
+    for (int i = 0; i < rows; ++i) lines << JoinCommaText(road.row(i));
     SaveListFile(path, lines);  // GBK with CR LF
 }
 
-// The bare side: the same fields bound as GBK text, one row per step, with
-// the group id and order the import gives.
-double bareInserts(const Road& road, const QString& path) {
-    BareDb db(path);
-    QString sql = QStringLiteral("INSERT INTO %1 (%2, %3) VALUES (?")
-                      .arg(QString::fromLatin1(road.table), road.columns.join(u','),
-                           road.kind == 2 ? "Grp_Id, BC_Order" : "Dep_Id, SC_Order");
-    for (int c = 1; c < road.columns.size() + 2; ++c) sql += ",?";
-    sqlite3_stmt* stmt = nullptr;
-    sqlite3_prepare_v2(db.get(), (sql + ")").toUtf8().constData(), -1, &stmt, nullptr);
-    const int n = static_cast<int>(road.columns.size());
+// The baseline: the sqlite3 program imports the file into a staging table of
+// its columns and fills the derived ones with one UPDATE, in one transaction.
+double sqliteImport(const Road& road, const QString& database, const QString& file) {
+    QStringList columns;
+    for (int c = 1; c <= kFields; ++c) columns << QStringLiteral("c%1 TEXT").arg(c);
+    const QString script = QStringLiteral(
+                               "PRAGMA synchronous=1;\nCREATE TABLE ImportRows (%1);\n"
+                               ".mode csv\nBEGIN;\n.import --skip 1 '%2' ImportRows\n%3;\n"
+                               "COMMIT;\n")
+                               .arg(columns.join(u','), file, QString::fromUtf8(road.update));
+    QProcess sqlite;
+    bool ok = false;
     const double seconds = secondsOf([&] {
-        db.exec("BEGIN");
-        for (int i = 0; i < kRows; ++i) {
-            const QStringList row = road.row(i);
-            for (int c = 0; c < n; ++c) {
-                const QByteArray text = platform::toAnsi(row[c]);
-                sqlite3_bind_text(stmt, c + 1, text.constData(), int(text.size()),
-                                  SQLITE_TRANSIENT);
-            }
-            sqlite3_bind_int(stmt, n + 1, i % kGroups + 1);
-            sqlite3_bind_int(stmt, n + 2, i);
-            sqlite3_step(stmt);
-            sqlite3_reset(stmt);
-        }
-        db.exec("COMMIT");
+        sqlite.start(QStringLiteral("sqlite3"), {QStringLiteral("-bail"), database});
+        ok = sqlite.waitForStarted();
+        sqlite.write(script.toUtf8());
+        sqlite.closeWriteChannel();
+        ok = ok && sqlite.waitForFinished(-1) && sqlite.exitCode() == 0;
     });
-    sqlite3_finalize(stmt);
-    return seconds;
+    return ok ? seconds : -1;
 }
 
 // Picks the road's grouping columns, level by level, and presses OK.
@@ -166,59 +158,77 @@ int chooseGroups(TfrmGroupDef& w, const QStringList& columns) {
     return w.result();
 }
 
-void importRoad(benchmark::State& state, Road (*make)(const TParamL&)) {
-    TempProgramFolder folder;
-    TParamL param;
-    ParamL = &param;
-    const Road road = make(param);
-    const QString file = folder.file("import.csv");
-    writeFile(road, file);
-    ScopedScriptedMessages messages;
+// Whether the program's side is the whole import command or the import
+// window's work alone (without the cache files and the tree reload after it).
+enum class Span { Command, ImportOnly };
+
+void importRoad(benchmark::State& state, Road (*make)(const TParamL&), Span span) {
+    const int rows = static_cast<int>(state.range(0));
+    BenchWorkspace workspace{{}};
+    TfrmMain& main = *workspace.window;
+    const Road road = make(*ParamL);
+    const QString file = workspace.folder.file("import.csv");
+    writeFile(road, file, rows);
     ScopedScriptedFileDialogs dialogs;
     TfrmGroupDef groupDef;
     frmGroupDef = &groupDef;
+    TfrmImport window;
+    frmImport = &window;
     SetGroupDefRunner([&road](TfrmGroupDef& w) { return chooseGroups(w, road.groupingColumns); });
-    platform::StringGrid list;
+    const QByteArray count = QByteArray("SELECT COUNT(*) FROM ") + road.table;
     Pair pair;
     for (auto _ : state) {
-        auto db = std::make_unique<TDBApp>(folder.copyTemplate("program.db"));
-        DBApp = db.get();
-        TfrmImport window;
+        for (const char* table : {"BusinessCard", "GrpCard", "Staff", "Department"})
+            DBApp->Exec(QStringLiteral("DELETE FROM ") + QLatin1String(table));
+        main.DeleteCacheFiles();
+        main.LoadCardTree();
+        for (int i = 0; i < main.tvTree->topLevelItemCount(); ++i)
+            if (main.tvTree->topLevelItem(i)->text(0) == QString::fromUtf8(road.root))
+                main.tvTree->setCurrentItem(main.tvTree->topLevelItem(i));
+        QApplication::processEvents();
         dialogs.answer(file);
-        bool stored = false;
-        const double program =
-            secondsOf([&] { stored = window.Import(&param, &list, road.kind, "65535", 0); });
-        const QByteArray count = QByteArray("SELECT COUNT(*) FROM ") + road.table;
-        if (!stored || !messages.boxes.isEmpty() ||
-            BareDb(folder.file("program.db")).number(count.constData()) != kRows)
+        const double program = secondsOf([&] {
+            if (span == Span::Command)
+                main.pmiImportCSV->trigger();
+            else
+                window.Import(ParamL, main.sgList->grid(), road.kind, QStringLiteral("65535"), 0);
+        });
+        window.hide();
+        if (!workspace.messages.boxes.isEmpty() ||
+            BareDb(main.UserDbFile).number(count.constData()) != rows)
             state.SkipWithError("the import did not store every row");
-        DBApp = nullptr;
-        db.reset();
-        pair.add(state, program, bareInserts(road, folder.copyTemplate("bare.db")));
+        const double baseline = sqliteImport(road, workspace.folder.copyTemplate("bare.db"), file);
+        if (baseline < 0) state.SkipWithError("the sqlite3 program did not import the file");
+        pair.add(state, program, baseline);
     }
     pair.report(state);
     state.counters["rows/s"] =
-        benchmark::Counter(double(kRows) * state.iterations(), benchmark::Counter::kIsRate);
+        benchmark::Counter(double(rows) * state.iterations(), benchmark::Counter::kIsRate);
     SetGroupDefRunner(nullptr);
+    frmImport = nullptr;
     frmGroupDef = nullptr;
-    ParamL = nullptr;
 }
 
 void BM_ImportCardsGroupedByOneColumn(benchmark::State& state) {
-    importRoad(state, cardRoad);
+    importRoad(state, cardRoad, Span::Command);
 }
-BENCHMARK(BM_ImportCardsGroupedByOneColumn)
-    ->Iterations(3)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
-
+void BM_ImportCardsWindowAlone(benchmark::State& state) {
+    importRoad(state, cardRoad, Span::ImportOnly);
+}
 void BM_ImportStaffGroupedByTwoLevels(benchmark::State& state) {
-    importRoad(state, staffRoad);
+    importRoad(state, staffRoad, Span::Command);
 }
-BENCHMARK(BM_ImportStaffGroupedByTwoLevels)
-    ->Iterations(3)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond);
+void BM_ImportStaffWindowAlone(benchmark::State& state) {
+    importRoad(state, staffRoad, Span::ImportOnly);
+}
+
+void sizes(benchmark::internal::Benchmark* b) {
+    b->Arg(10000)->Arg(100000)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+}
+BENCHMARK(BM_ImportCardsGroupedByOneColumn)->Apply(sizes);
+BENCHMARK(BM_ImportCardsWindowAlone)->Apply(sizes);
+BENCHMARK(BM_ImportStaffGroupedByTwoLevels)->Apply(sizes);
+BENCHMARK(BM_ImportStaffWindowAlone)->Apply(sizes);
 
 }  // namespace
 

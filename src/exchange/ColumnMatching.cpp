@@ -1,5 +1,7 @@
 #include "exchange/ColumnMatching.h"
 
+#include <vector>
+
 #include "database/GridRows.h"
 #include "platform/StringGrid.h"
 
@@ -12,9 +14,11 @@ constexpr int kDepartmentDepth = 10;
 
 const QString kNone = QStringLiteral("无");
 
+// Rows are written whole: the grid keeps a row as one text, so filling it
+// column by column would rebuild every row once per column.
 void copyByPosition(const platform::StringGrid& buffer, platform::StringGrid& target) {
     target.setRowCount(buffer.rowCount());
-    for (int c = 0; c < target.colCount(); ++c) target.setColTexts(c, buffer.colTexts(c));
+    for (int r = 0; r < target.rowCount(); ++r) target.setRowTexts(r, buffer.rowTexts(r));
 }
 
 // The first buffer column whose trimmed header is the wanted one; -1 when none.
@@ -50,18 +54,29 @@ void MatchColumns(const platform::StringGrid& buffer, platform::StringGrid& targ
         copyByPosition(buffer, target);
         return;
     }
-    target.setRowCount(buffer.rowCount());
-    for (int r = 1; r < target.rowCount(); ++r) target.clearRow(r);
-    const QStringList noneColumn(buffer.rowCount(), kNone);
-    for (int c = 0; c < target.colCount(); ++c) {
-        const QString header = TrimmedField(target.cell(c, 0));
-        if (header == kNone) {
-            QStringList cells = noneColumn;
-            cells[0] = target.cell(c, 0);
-            target.setColTexts(c, cells);
-        }
-        if (const int from = matchingColumn(buffer, header, beforeCompare); from >= 0)
-            target.setColTexts(c, buffer.colTexts(from));
+    // Each target column's source: a buffer column, or none ("无" or empty).
+    const int cols = target.colCount();
+    QStringList header = target.rowTexts(0);
+    std::vector<int> from(static_cast<size_t>(cols), -1);
+    std::vector<bool> none(static_cast<size_t>(cols), false);
+    for (int c = 0; c < cols; ++c) {
+        const QString wanted = TrimmedField(header[c]);
+        none[static_cast<size_t>(c)] = wanted == kNone;
+        from[static_cast<size_t>(c)] = matchingColumn(buffer, wanted, beforeCompare);
+        if (from[static_cast<size_t>(c)] >= 0) header[c] = buffer.cell(from[c], 0);
         if (step) step();
+    }
+    target.setRowCount(buffer.rowCount());
+    target.setRowTexts(0, std::move(header));
+    for (int r = 1; r < target.rowCount(); ++r) {
+        QStringList cells;
+        cells.reserve(cols);
+        for (int c = 0; c < cols; ++c) {
+            const int source = from[static_cast<size_t>(c)];
+            cells.append(source >= 0                    ? buffer.cellView(source, r).toString()
+                         : none[static_cast<size_t>(c)] ? kNone
+                                                        : QString());
+        }
+        target.setRowTexts(r, std::move(cells));
     }
 }

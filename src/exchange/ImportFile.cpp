@@ -114,6 +114,8 @@ private:
     // of a multi-line text, in which case the fields are not to be used.
     QStringList readRecord(QStringView text, qsizetype& at, bool multiLine, bool& closed) {
         QStringList fields;
+        // Grown field by field, the list would be copied over and over.
+        fields.reserve(maxFields_ > 0 ? maxFields_ : 16);
         at = skipControls(text, at, multiLine);
         if (endsRecord(text, at, multiLine)) return fields;
         for (;;) {

@@ -1,7 +1,5 @@
 #include "exchange/ImportKinds.h"
 
-#include <functional>
-
 #include "core/ParamL.h"
 #include "database/CaptionHeaders.h"
 #include "database/CommaText.h"
@@ -38,26 +36,17 @@ bool locateKeys(const KeyCaptions& k, ImportKindColumns& out) {
            locate(out.header, k.status, out.status);
 }
 
-void mapColumn(platform::StringGrid& grid, int col,
-               const std::function<void(QString& cell, int row)>& change) {
-    if (col < 0) return;
-    QStringList cells = grid.colTexts(col);
-    for (int r = 1; r < cells.size(); ++r) change(cells[r], r);
-    grid.setColTexts(col, cells);
+void fillIfBlank(QString* cell, const QString& text) {
+    if (cell && TrimmedField(*cell).isEmpty()) *cell = text;
 }
 
-void fillIfBlank(platform::StringGrid& grid, int col, const QString& text) {
-    mapColumn(grid, col, [&text](QString& cell, int) {
-        if (TrimmedField(cell).isEmpty()) cell = text;
-    });
-}
-
-void giveAreaCodePrefix(QString& cell, int) {
-    const QString t = TrimmedField(cell);
+void giveAreaCodePrefix(QString* cell) {
+    if (!cell) return;
+    const QString t = TrimmedField(*cell);
     if (t.isEmpty() || t == u"0")
-        cell.clear();
+        cell->clear();
     else if (!t.startsWith(u'0'))
-        cell = u'0' + t;
+        *cell = u'0' + t;
 }
 
 }  // namespace
@@ -95,13 +84,25 @@ void PrepareTargetTable(platform::StringGrid& target, const ImportKindColumns& k
     target.clearRow(1);
 }
 
+// Row by row: the grid keeps a row as one text, so changing it column by
+// column would rebuild every row once per column.
 void ApplyImportDefaults(platform::StringGrid& target, const ImportKindColumns& kind,
                          const QString& groupId) {
-    fillIfBlank(target, kind.icon, QStringLiteral("0"));
-    fillIfBlank(target, kind.name, QStringLiteral("未命名"));
-    mapColumn(target, kind.areaCode, giveAreaCodePrefix);
-    mapColumn(target, kind.group, [&groupId](QString& cell, int) { cell = groupId; });
-    mapColumn(target, kind.id, [](QString& cell, int) { cell.clear(); });
-    mapColumn(target, kind.order, [](QString& cell, int r) { cell = QString::number(r - 1); });
-    mapColumn(target, kind.status, [](QString& cell, int) { cell = QStringLiteral("E"); });
+    const QString icon = QStringLiteral("0");
+    const QString name = QStringLiteral("未命名");
+    const QString status = QStringLiteral("E");
+    for (int r = 1; r < target.rowCount(); ++r) {
+        QStringList cells = target.rowTexts(r);
+        const auto at = [&cells](int col) {
+            return col >= 0 && col < cells.size() ? &cells[col] : nullptr;
+        };
+        fillIfBlank(at(kind.icon), icon);
+        fillIfBlank(at(kind.name), name);
+        giveAreaCodePrefix(at(kind.areaCode));
+        if (QString* cell = at(kind.group)) *cell = groupId;
+        if (QString* cell = at(kind.id)) cell->clear();
+        if (QString* cell = at(kind.order)) *cell = QString::number(r - 1);
+        if (QString* cell = at(kind.status)) *cell = status;
+        target.setRowTexts(r, std::move(cells));
+    }
 }

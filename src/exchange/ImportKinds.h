@@ -33,7 +33,7 @@ bool ImportKindColumnsOf(int kind, const TParamL& param, ImportKindColumns& out)
 // data row, `columns` columns.
 void PrepareTargetTable(platform::StringGrid& target, const ImportKindColumns& kind);
 
-// The defaults of every data row, applied column by column: icon "0" and name
+// The defaults of every data row: icon "0" and name
 // "未命名" where blank, area code given its leading "0" (a lone "0" empties
 // it), the target group, no id (the database gives one), the row's place in
 // the file as order from 0, and the status digit of a new row.

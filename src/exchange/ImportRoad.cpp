@@ -13,6 +13,7 @@
 #include "exchange/UnitGroupDef.h"
 #include "exchange/UnitImport.h"
 #include "platform/MessageService.h"
+#include "platform/ProgressPacer.h"
 #include "platform/StringGrid.h"
 
 namespace {
@@ -116,7 +117,13 @@ bool TfrmImport::StoreRows() {
     prbImport->setValue(0);
     manage.SetKind(FKind);
     unnamedRows_ = 0;
+    // A bar repainted per row would cost more than storing the row.
+    platform::ProgressPacer pacer(prbImport->maximum());
+    int done = 0;
     return StoreImportRows(
         manage, *sgTemp, {FGroupId, FLevel, FFirstGroupCol},
-        [this] { prbImport->setValue(prbImport->value() + 1); }, &unnamedRows_);
+        [this, &pacer, &done] {
+            if (pacer.due(++done)) prbImport->setValue(done);
+        },
+        &unnamedRows_);
 }
