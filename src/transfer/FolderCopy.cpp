@@ -80,15 +80,18 @@ void FolderCopy::copyLevel(const QString& source, const QString& destination) {
 
 void FolderCopy::copyEntry(const QString& source, const QString& destination) {
     const QFileInfo entry(source);
-    // A link to a folder may lead anywhere, even above the copy itself; it
-    // is not followed, and counts as not copied.
-    if (entry.isDir() && entry.isSymLink()) {
+    // A link may lead anywhere, even above the copy itself, and a FIFO or a
+    // device would block the copy: neither is followed or opened, and each
+    // counts as not copied. What an interrupted copy left is not copied.
+    if (entry.isSymLink() || (!entry.isDir() && !entry.isFile())) {
         ++failed_;
     } else if (entry.isDir()) {
         copyLevel(source, destination);
+    } else if (platform::IsLeftoverTemporary(entry.fileName())) {
+        return;
     } else if (QFileInfo(destination).exists() || QFileInfo(destination).isSymLink()) {
         ++kept_;
-    } else if (!batch_.Add(source, destination)) {
+    } else if (!batch_.Add(source, destination, stop_)) {
         ++failed_;
     } else if (batch_.Pending() >= kFilesPerSync) {
         commitBatch();

@@ -24,8 +24,8 @@ public:
     bool Run(const QString& source, const QString& destination);
 
     // Files copied, and files that could not be copied (a file that cannot
-    // be read or written, one in a folder that cannot be created, a link to
-    // a folder, which is never followed).
+    // be read or written, one in a folder that cannot be created, a link,
+    // which is never followed, a FIFO, socket or device, which is never opened).
     int Copied() const { return copied_; }
     int Failed() const { return failed_; }
     // Files left alone because the destination had one of that name.

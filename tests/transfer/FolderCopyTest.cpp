@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "support/FifoWatchdog.h"
 #include "support/FileBytes.h"
 #include "transfer/FolderCopy.h"
 
@@ -63,6 +64,28 @@ TEST_F(FolderCopyTest, FolderLinksAreNotFollowedButCounted) {
     ASSERT_EQ(::symlink(".", QFile::encodeName(dir.filePath("src/self")).constData()), 0);
     FolderCopy copy;
     ASSERT_TRUE(copy.Run(dir.filePath("src"), dir.filePath("dst")));
+    EXPECT_EQ(QDir(dir.filePath("dst")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+              QStringList{"a.spx"});
+    EXPECT_EQ(copy.Copied(), 1);
+    EXPECT_EQ(copy.Failed(), 2);
+}
+
+// Only regular files below the folder are opened: a FIFO would block the
+// copy for good and a link could lead out of the folder. What an interrupted
+// copy left is not copied at all.
+TEST_F(FolderCopyTest, OpensOnlyRegularFilesAndSkipsLeftovers) {
+    put("src/a.spx", "a");
+    put("src/b.spx.0123abcd.new", "half");
+    put("secret.txt", "not a recording");
+    ASSERT_EQ(::symlink(QFile::encodeName(dir.filePath("secret.txt")).constData(),
+                        QFile::encodeName(dir.filePath("src/link.spx")).constData()),
+              0);
+    FifoWatchdog fifo(dir.filePath("src/pipe.spx"));
+    ASSERT_TRUE(fifo.made());
+    FolderCopy copy;
+    ASSERT_TRUE(copy.Run(dir.filePath("src"), dir.filePath("dst")));
+    fifo.done();
+    EXPECT_FALSE(fifo.fired());
     EXPECT_EQ(QDir(dir.filePath("dst")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
               QStringList{"a.spx"});
     EXPECT_EQ(copy.Copied(), 1);
