@@ -11,6 +11,7 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -254,6 +255,12 @@ bool writeUnsynced(const QString& source, int fd, const std::atomic<bool>* stop,
 // when the name is taken; where the file system has no links, a rename
 // after a check.
 bool moveInWithoutReplacing(const QByteArray& from, const QByteArray& to) {
+#ifdef RENAME_NOREPLACE
+    // One step where the file system can refuse to replace by itself.
+    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno == EEXIST) return false;
+#endif
     if (::link(from.constData(), to.constData()) == 0) {
         ::unlink(from.constData());
         return true;

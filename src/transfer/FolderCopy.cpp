@@ -63,19 +63,23 @@ void FolderCopy::commitBatch() {
 }
 
 void FolderCopy::copyLevel(const QString& source, const QString& destination) {
-    if (progress_) progress_(position_ = 0, kProgressMaximum);
+    position_ = 0;
+    report(depth_ == 0);
     if (!QDir().mkpath(destination)) {
         failed_ += filesBelow(source);
         return;
     }
+    ++depth_;
     const QFileInfoList entries = QDir(source).entryInfoList(
         QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name);
     for (const QFileInfo& entry : entries) {
-        if (stopped()) return;
+        if (stopped()) break;
         copyEntry(entry.absoluteFilePath(), platform::JoinPath(destination, entry.fileName()));
         step();
     }
-    if (progress_) progress_(position_ = 0, kProgressMaximum);
+    --depth_;
+    position_ = 0;
+    report(depth_ == 0);
 }
 
 void FolderCopy::copyEntry(const QString& source, const QString& destination) {
@@ -100,5 +104,10 @@ void FolderCopy::copyEntry(const QString& source, const QString& destination) {
 
 void FolderCopy::step() {
     if (++position_ >= kProgressMaximum) position_ = 0;
-    if (progress_) progress_(position_, kProgressMaximum);
+    report(false);
+}
+
+void FolderCopy::report(bool always) {
+    // The pacer counts every step; the bar shows where the copy is when one is due.
+    if (progress_ && (pacer_.due(++steps_) || always)) progress_(position_, kProgressMaximum);
 }

@@ -42,6 +42,24 @@ TEST_F(FolderCopyTest, CopiesEveryDepthCountsAndKeepsExistingFiles) {
     EXPECT_EQ(positions.back(), 0);
 }
 
+// Repainting a bar per file costs more than copying a recording: the
+// progress comes at the start, about every 50 ms and at the end.
+TEST_F(FolderCopyTest, ProgressIsPacedNotReportedPerFile) {
+    constexpr int kFiles = 300;
+    for (int i = 0; i < kFiles; ++i) put(QStringLiteral("src/f%1/%2.spx").arg(i % 3).arg(i), "x");
+    int calls = 0;
+    int last = -1;
+    FolderCopy copy([&](int position, int) {
+        ++calls;
+        last = position;
+    });
+    ASSERT_TRUE(copy.Run(dir.filePath("src"), dir.filePath("dst")));
+    EXPECT_EQ(copy.Copied(), kFiles);
+    EXPECT_GE(calls, 2);
+    EXPECT_LT(calls, kFiles / 3);
+    EXPECT_EQ(last, 0);
+}
+
 TEST_F(FolderCopyTest, RefusesADestinationInsideTheSource) {
     put("src/a.spx", "a");
     for (const QString& destination : {QStringLiteral("src"), QStringLiteral("src/inner")}) {
