@@ -291,9 +291,10 @@ TEST_P(CardBackupFullDisk, AFailedBackupKeepsTheOldFileWhole) {
 
     EXPECT_TRUE(texts().last().startsWith(QStringLiteral(" 备份失败 ！ ")));
     // Where the disk really is full, the box says so.
-    if (disk.kind() == FullDisk::Kind::SmallTmpfs)
+    if (disk.kind() == FullDisk::Kind::SmallTmpfs) {
         EXPECT_TRUE(texts().last().contains(QStringLiteral("磁盘空间不足")))
             << texts().last().toStdString();
+    }
     EXPECT_EQ(messages.boxes.last().caption, QStringLiteral(" 错误 "));
     EXPECT_EQ(readFileBytes(dir + "/k5100.bin"), old);
     EXPECT_EQ(QDir(dir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),

@@ -416,11 +416,12 @@ TEST_P(RecordRestoreFullDisk, LeavesTheDatabaseAsItWas) {
     EXPECT_EQ(records(), before);
     // Where the disk really is full, the box says so and does not blame the
     // backup; the engine's failure under a file-size limit tells no cause.
-    if (disk.kind() == FullDisk::Kind::SmallTmpfs)
+    if (disk.kind() == FullDisk::Kind::SmallTmpfs) {
         EXPECT_EQ(texts(), QStringList{QStringLiteral(" 从备份导入数据失败 ！ 磁盘空间不足：") +
                                        QDir::toNativeSeparators(main_->UserDir)});
-    else
+    } else {
         EXPECT_EQ(texts(), QStringList{kMergeError});
+    }
     EXPECT_TRUE(filesBelow(main_->RecordDir).isEmpty());
     main_.reset();  // before the disk goes
 }
