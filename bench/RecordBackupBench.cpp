@@ -1,13 +1,21 @@
-// A record backup and its restore into a fresh user, for 10,000 calls with
-// 2,000 recordings of 50 KB, each against the bare copy of the same bytes in
-// the same run: `cp -r` of the recording folder plus a plain copy of the
-// database file.
+// A record backup and its restore into a fresh user, run as the user's
+// commands run them (the scripted dialog answered, the progress bar and its
+// repaints included), each against the bare work on the same files in the
+// same run: `cp -a` of the recording folder and of the database file, then
+// `sync`, since the program makes its copies durable too. Two sizes show the
+// growth: 1,000 and 3,000 recordings of 100 KB (about 100 MB and 300 MB).
+// The goal is at most 1.5 times the bare copy; "longest_gap_ms" is the
+// longest time the window thread went without turning its event loop.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QTimer>
+#include <QToolButton>
+#include <algorithm>
 #include <memory>
 
 #include "QtBenchmarkMain.h"
@@ -23,9 +31,10 @@
 namespace {
 
 constexpr int kCalls = 10000;
-constexpr int kRecordings = 2000;
-constexpr int kRecordingBytes = 50 * 1024;
+constexpr int kVoices = 2000;
+constexpr int kRecordingBytes = 100 * 1024;
 constexpr int kFolders = 20;
+constexpr double kGoalRatio = 1.5;
 
 const char* const kSeed[] = {
     "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < {K}) "
@@ -41,6 +50,8 @@ struct Workspace {
     ScopedScriptedFileDialogs dialogs;
     std::unique_ptr<TfrmMain> window;
     int users = 0;
+    int rounds = 0;
+    int recordings = 0;
 
     Workspace() {
         window = std::make_unique<TfrmMain>();
@@ -49,22 +60,31 @@ struct Workspace {
         for (const char* sql : kSeed)
             DBApp->Exec(QString::fromUtf8(sql)
                             .replace("{K}", QString::number(kCalls))
-                            .replace("{R}", QString::number(kRecordings))
+                            .replace("{R}", QString::number(kVoices))
                             .replace("{F}", QString::number(kFolders)));
-        QByteArray bytes(kRecordingBytes, '\0');
-        for (int i = 1; i <= kRecordings; ++i) {
-            for (int b = 0; b < bytes.size(); ++b) bytes[b] = char((i * 131 + b * 7) & 0xff);
-            const QString sub = window->RecordDir + QStringLiteral("f%1").arg(i % kFolders);
-            QDir().mkpath(sub);
-            platform::SaveWholeFile(sub + QStringLiteral("/%1.spx").arg(i), bytes);
-        }
         window->LoadRecordTree();
     }
     void logIn(const QString& user) {
         ParamL->SetUserName(user);
         window->OpenUserWorkspace();
     }
+    // The user "bench" with `count` recordings in its recording folder.
+    void holdRecordings(int count) {
+        logIn(QStringLiteral("bench"));
+        if (recordings == count) return;
+        QDir(window->RecordDir).removeRecursively();
+        QByteArray bytes(kRecordingBytes, '\0');
+        for (int i = 1; i <= count; ++i) {
+            for (int b = 0; b < bytes.size(); ++b) bytes[b] = char((i * 131 + b * 7) & 0xff);
+            const QString sub = window->RecordDir + QStringLiteral("f%1").arg(i % kFolders);
+            QDir().mkpath(sub);
+            platform::SaveWholeFile(sub + QStringLiteral("/%1.spx").arg(i), bytes);
+        }
+        recordings = count;
+        window->LoadRecordTree();
+    }
     QString path(const QString& name) const { return folder.file(name); }
+    QString fresh(const char* kind) { return path(QStringLiteral("%1%2").arg(kind).arg(++rounds)); }
 };
 
 Workspace& workspace() {
@@ -72,61 +92,112 @@ Workspace& workspace() {
     return w;
 }
 
-// What the program's copy must at least do: the folder with `cp -r`, the
-// database file with a plain copy.
+// The bare work: the folder and the database file with `cp -a`, then `sync`.
 double bareCopy(const QString& recordFolder, const QString& database, const QString& target) {
     return sidebyside::secondsOf([&] {
         QDir().mkpath(target);
         QProcess::execute(QStringLiteral("cp"),
-                          {QStringLiteral("-r"), recordFolder, target + QStringLiteral("/record")});
-        QFile::copy(database, target + QStringLiteral("/record.bin"));
+                          {QStringLiteral("-a"), recordFolder, target + QStringLiteral("/record")});
+        QProcess::execute(QStringLiteral("cp"),
+                          {QStringLiteral("-a"), database, target + QStringLiteral("/record.bin")});
+        QProcess::execute(QStringLiteral("sync"), {});
     });
+}
+
+// The longest wait between two turns of the window thread's event loop while
+// the work runs.
+class GapMeter {
+public:
+    GapMeter() {
+        timer_.setInterval(0);
+        QObject::connect(&timer_, &QTimer::timeout,
+                         [this] { longest_ = std::max(longest_, clock_.restart()); });
+    }
+    void start() {
+        clock_.start();
+        timer_.start();
+    }
+    qint64 stop() {
+        timer_.stop();
+        return std::max(longest_, clock_.elapsed());
+    }
+
+private:
+    QTimer timer_;
+    QElapsedTimer clock_;
+    qint64 longest_ = 0;
+};
+
+void report(benchmark::State& state, const sidebyside::Pair& pair, qint64 longestGap) {
+    pair.report(state);
+    state.counters["goal_ratio"] = kGoalRatio;
+    state.counters["recordings_MB"] = double(state.range(0)) * kRecordingBytes / (1 << 20);
+    state.counters["longest_gap_ms"] = double(longestGap);
 }
 
 void BM_RecordBackup(benchmark::State& state) {
     Workspace& w = workspace();
+    w.holdRecordings(int(state.range(0)));
     sidebyside::Pair pair;
-    int round = 0;
+    qint64 longestGap = 0;
     for (auto _ : state) {
-        // The command creates the folder before it writes the backup.
-        const QString target = w.path(QStringLiteral("backup%1").arg(++round));
-        QDir().mkpath(target);
-        int result = 0;
-        const double program =
-            sidebyside::secondsOf([&] { result = w.window->WriteRecordBackup(target, nullptr); });
-        if (result != 1) state.SkipWithError("the backup failed");
-        const double bare = bareCopy(w.window->RecordDir, w.window->UserDbFile,
-                                     w.path(QStringLiteral("bare%1").arg(round)));
+        const QString target = w.fresh("backup");
+        w.dialogs.answer(target);
+        w.messages.boxes.clear();
+        GapMeter gaps;
+        gaps.start();
+        const double program = sidebyside::secondsOf([&] { w.window->RecExportBtnClick(); });
+        longestGap = std::max(longestGap, gaps.stop());
+        if (w.messages.texts() != QStringList{QStringLiteral(" 备份成功 ！ ")})
+            state.SkipWithError("the backup failed");
+        const double bare = bareCopy(w.window->RecordDir, w.window->UserDbFile, w.fresh("bare"));
         pair.add(state, program, bare);
     }
-    pair.report(state);
+    report(state, pair, longestGap);
 }
-BENCHMARK(BM_RecordBackup)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_RecordBackup)
+    ->Arg(1000)
+    ->Arg(3000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 void BM_RecordRestore(benchmark::State& state) {
     Workspace& w = workspace();
-    const QString source = w.path(QStringLiteral("source"));
-    QDir().mkpath(source);
-    w.logIn(QStringLiteral("bench"));
-    if (w.window->WriteRecordBackup(source, nullptr) != 1) state.SkipWithError("no backup");
+    w.holdRecordings(int(state.range(0)));
+    const QString source = w.fresh("source");
+    w.dialogs.answer(source);
+    w.window->RecExportBtnClick();
+    if (!QFileInfo::exists(source + QStringLiteral("/record.bin")))
+        state.SkipWithError("no backup");
     sidebyside::Pair pair;
+    qint64 longestGap = 0;
     for (auto _ : state) {
         w.logIn(QStringLiteral("user%1").arg(++w.users));
         w.dialogs.answer(source + QStringLiteral("/record.bin"));
+        w.messages.boxes.clear();
+        GapMeter gaps;
+        gaps.start();
         const double program = sidebyside::secondsOf([&] {
-            w.window->RecImportBtnClick();
+            w.window->RecImportBtn->click();
             while (w.window->RestoreCopiesRunning > 0)
                 QApplication::processEvents(QEventLoop::WaitForMoreEvents);
         });
-        const double bare =
-            bareCopy(source + QStringLiteral("/record"), source + QStringLiteral("/record.bin"),
-                     w.path(QStringLiteral("bareback%1").arg(w.users)));
+        longestGap = std::max(longestGap, gaps.stop());
+        if (!w.messages.boxes.isEmpty()) state.SkipWithError("the restore failed");
+        const double bare = bareCopy(source + QStringLiteral("/record"),
+                                     source + QStringLiteral("/record.bin"), w.fresh("bareback"));
         pair.add(state, program, bare);
     }
     state.counters["calls_restored"] = double(DBApp ? DBApp->RecordsCount("CallRecord") : 0);
-    pair.report(state);
+    report(state, pair, longestGap);
 }
-BENCHMARK(BM_RecordRestore)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_RecordRestore)
+    ->Arg(1000)
+    ->Arg(3000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 }  // namespace
 

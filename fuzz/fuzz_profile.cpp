@@ -15,11 +15,14 @@ namespace {
 const char* const kSections[] = {"Main", "main", "Other", "设置"};
 const char* const kKeys[] = {"Name", "NAME", "Key", "用户"};
 
-// The lines as the reader sees them: split at LF, one CR before it dropped.
+// The lines as the reader sees them: a leading byte-order mark dropped (the
+// reader drops it on purpose, so a save writes the file without it), split
+// at LF, one CR before it dropped.
 QList<QByteArray> linesOf(const QString& path) {
     QFile file(path);
     FUZZ_CHECK(file.open(QIODevice::ReadOnly));
     QByteArray bytes = file.readAll();
+    if (bytes.startsWith("\xEF\xBB\xBF")) bytes.remove(0, 3);
     QList<QByteArray> lines;
     if (bytes.isEmpty()) return lines;
     if (bytes.endsWith('\n')) bytes.chop(1);

@@ -73,9 +73,9 @@ int RunProgram(const QStringList& arguments, const QString& guardFolder) {
     } catch (...) {
         shell::showExceptionAndTerminate(shell::currentExceptionMessage());
     }
-    // Workers read what the windows own: they end before the windows go.
-    StopRunningWorkers();
-    DestroyWindowSet();
+    // Workers read what the windows own: they end before the windows go. One
+    // that did not stop in time keeps them; the process ends it on return.
+    if (StopRunningWorkers()) DestroyWindowSet();
     return 0;
 }
 

@@ -1,5 +1,6 @@
 #include "core/RunningWorkers.h"
 
+#include <QDeadlineTimer>
 #include <QThread>
 #include <utility>
 #include <vector>
@@ -30,11 +31,14 @@ void UnregisterRunningWorker(QThread* worker) {
     std::erase_if(registered(), [worker](const Registered& r) { return r.worker == worker; });
 }
 
-void StopRunningWorkers() {
+bool StopRunningWorkers(int limitMs) {
     // A copy: a worker may be destroyed, and so unregister, while we wait.
     const std::vector<Registered> workers = registered();
     for (const Registered& r : workers) r.requestStop();
-    for (const Registered& r : workers) r.worker->wait();
+    const QDeadlineTimer deadline(limitMs);
+    bool allEnded = true;
+    for (const Registered& r : workers) allEnded = r.worker->wait(deadline) && allEnded;
+    return allEnded;
 }
 
 void SetTransferWindowBusy(bool busy) {

@@ -7,13 +7,19 @@
 
 class QThread;
 
+// How long exit and a user switch wait for the workers they asked to stop;
+// a worker reads its stop flag at least once a second.
+inline constexpr int kStopWaitMs = 5000;
+
 // A worker registers when it is made and unregisters when it is destroyed;
 // requestStop must return at once. Window thread only.
 void RegisterRunningWorker(QThread* worker, std::function<void()> requestStop);
 void UnregisterRunningWorker(QThread* worker);
 
-// Asks every registered worker to stop and waits until each run has ended.
-void StopRunningWorkers();
+// Asks every registered worker to stop and waits until each run has ended,
+// but never longer than limitMs in all: a worker stuck in a call that does
+// not return must not hold the program. True when every run has ended.
+bool StopRunningWorkers(int limitMs = kStopWaitMs);
 
 // The transfer window counts as a running transfer from its show until its
 // hide step has ended: the received database is unpacked only then.

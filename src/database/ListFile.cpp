@@ -87,7 +87,9 @@ void ListFileWriter::writeBatch() {
 
 void ListFileWriter::commit() {
     writeBatch();
-    if (failed_ || !file_.commit()) throw ListFileError(QStringLiteral("无法写入文件：") + path_);
+    if (failed_ || !file_.commit())
+        throw ListFileError(QStringLiteral("无法写入文件：") + path_ +
+                            (file_.noRoom() ? QStringLiteral("（磁盘空间不足）") : QString()));
 }
 
 QStringList LoadListFile(const QString& path) {

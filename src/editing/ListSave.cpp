@@ -2,6 +2,7 @@
 // the member-list save-backs and the two recording saves.
 #include <QAction>
 #include <QCoreApplication>
+#include <QFile>
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -30,7 +31,17 @@ bool saveMembers(TfrmMain& window, MemberListKind kind, const QString& ownerId,
         SaveMemberList(*DBApp, *ParamL, *window.sgList->grid(), kind, QString::number(id),
                        cacheFile, [&window] { window.ProgressStep(); });
     window.ProgressReset();
-    if (result.located && !result.fileWritten) AppException(2, result.fileError).Show();
+    if (result.located && !result.fileWritten) {
+        if (result.failedRows > 0) {
+            AppException(2, result.fileError).Show();
+            return false;
+        }
+        // The rows are stored; only the list file derived from them is not.
+        // The old one would show the list as it was: it goes, to be rebuilt.
+        QFile::remove(cacheFile);
+        AppException(2, QStringLiteral("数据已保存。") + result.fileError).Show();
+        return true;
+    }
     return result.ok();
 }
 

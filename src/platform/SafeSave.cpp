@@ -4,11 +4,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <vector>
 
 namespace platform {
 
@@ -63,6 +68,7 @@ bool SafeSave::open(OpenMode mode) {
     if (::stat(QFile::encodeName(path_).constData(), &old) == 0) ::fchmod(fd_, old.st_mode & 07777);
     written_ = 0;
     writeFailed_ = false;
+    failedErrno_ = 0;
     return QIODevice::open(WriteOnly | Unbuffered);
 }
 
@@ -78,6 +84,7 @@ qint64 SafeSave::writeData(const char* data, qint64 size) {
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
             writeFailed_ = true;
+            failedErrno_ = n < 0 ? errno : ENOSPC;
             setErrorString(path_ + QStringLiteral(": ") + systemError());
             return -1;
         }
@@ -128,6 +135,7 @@ void SafeSave::cancelWriting() {
 }
 
 bool SafeSave::fail(const QString& step) {
+    failedErrno_ = errno;
     setErrorString(path_ + QStringLiteral(" (") + step + QStringLiteral("): ") + systemError());
     return false;
 }
@@ -147,18 +155,60 @@ bool SaveWholeFile(const QString& path, const QByteArray& bytes, QString* error)
     return saved;
 }
 
-bool CopyWholeFile(const QString& source, const QString& target, QString* error) {
-    QFile input(source);
+bool IsNoRoomError(int error) {
+    return error == ENOSPC || error == EDQUOT || error == EFBIG;
+}
+
+int OpenRegularFile(const QString& path, bool followLinks) {
+    // Non-blocking, so that opening a FIFO returns at once; fstat then
+    // refuses it before anything is read.
+    const int fd = ::open(QFile::encodeName(path).constData(),
+                          O_RDONLY | O_NONBLOCK | O_CLOEXEC | (followLinks ? 0 : O_NOFOLLOW));
+    if (fd < 0) return -1;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        errno = EINVAL;
+        return -1;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
+bool CopyWholeFile(const QString& source, const QString& target, QString* error, bool* noRoom) {
+    QFile input;
+    const int fd = OpenRegularFile(source, true);
+    const bool opened = fd >= 0 && input.open(fd, QIODevice::ReadOnly, QFile::AutoCloseHandle);
+    if (fd >= 0 && !opened) ::close(fd);
     SafeSave output(target);
-    bool copied = input.open(QIODevice::ReadOnly) && output.open();
+    bool copied = opened && output.open();
     while (copied && !input.atEnd()) {
         const QByteArray block = input.read(1 << 16);
         copied = input.error() == QFile::NoError && output.write(block) == block.size();
     }
     copied = copied && output.commit();
     if (!copied && error)
-        *error = input.error() != QFile::NoError ? input.errorString() : output.errorString();
+        *error = !opened                           ? source + QStringLiteral(": ") + systemError()
+                 : input.error() != QFile::NoError ? input.errorString()
+                                                   : output.errorString();
+    if (noRoom) *noRoom = !copied && opened && output.noRoom();
     return copied;
+}
+
+bool IsLeftoverTemporary(const QString& fileName) {
+    static const QRegularExpression pattern(QStringLiteral("\\.[0-9a-f]{8}\\.new$"));
+    return pattern.match(fileName).hasMatch();
+}
+
+int RemoveLeftoverTemporaries(const QString& folder) {
+    int removed = 0;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        if (IsLeftoverTemporary(it.fileName()) && QFile::remove(path)) ++removed;
+    }
+    return removed;
 }
 
 namespace {
@@ -175,23 +225,45 @@ bool writeAll(int fd, const char* data, qint64 size) {
 }
 
 // The copy's bytes beside the target, unsynced; false when any read or
-// write failed.
-bool writeUnsynced(const QString& source, int fd) {
-    QFile input(source);
-    if (!input.open(QIODevice::ReadOnly)) return false;
-    while (!input.atEnd()) {
-        const QByteArray block = input.read(1 << 16);
-        if (input.error() != QFile::NoError || !writeAll(fd, block.constData(), block.size()))
-            return false;
+// write failed, the source is no regular file or a stop was asked for.
+bool writeUnsynced(const QString& source, int fd, const std::atomic<bool>* stop,
+                   std::vector<char>& block) {
+    const int in = OpenRegularFile(source, false);
+    if (in < 0) return false;
+    qint64 total = 0;
+    bool written = true;
+    for (;;) {
+        if (stop && stop->load()) {
+            written = false;
+            break;
+        }
+        const ssize_t n = ::read(in, block.data(), block.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            written = n == 0;
+            break;
+        }
+        if (!writeAll(fd, block.data(), n)) {
+            written = false;
+            break;
+        }
+        total += n;
     }
-    struct stat written {};
-    return ::fstat(fd, &written) == 0 && written.st_size == input.size();
+    ::close(in);
+    struct stat out {};
+    return written && ::fstat(fd, &out) == 0 && out.st_size == total;
 }
 
 // Moves the file in only where no file of that name is: a hard link fails
 // when the name is taken; where the file system has no links, a rename
 // after a check.
 bool moveInWithoutReplacing(const QByteArray& from, const QByteArray& to) {
+#ifdef RENAME_NOREPLACE
+    // One step where the file system can refuse to replace by itself.
+    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno == EEXIST) return false;
+#endif
     if (::link(from.constData(), to.constData()) == 0) {
         ::unlink(from.constData());
         return true;
@@ -219,11 +291,14 @@ NewFileBatch::~NewFileBatch() {
     for (const Written& w : pending_) ::unlink(QFile::encodeName(w.temporary).constData());
 }
 
-bool NewFileBatch::Add(const QString& source, const QString& target) {
+bool NewFileBatch::Add(const QString& source, const QString& target,
+                       const std::atomic<bool>* stop) {
     QString temporary;
     const int fd = createBeside(target, temporary);
     if (fd < 0) return false;
-    const bool written = writeUnsynced(source, fd);
+    // One buffer for the whole batch: recordings are many and small.
+    if (buffer_.empty()) buffer_.resize(1 << 20);
+    const bool written = writeUnsynced(source, fd, stop, buffer_);
     if (::close(fd) != 0 || !written) {
         ::unlink(QFile::encodeName(temporary).constData());
         return false;

@@ -10,10 +10,14 @@
 #include <QByteArray>
 #include <QIODevice>
 #include <QString>
+#include <atomic>
 #include <functional>
 #include <vector>
 
 namespace platform {
+
+// Whether a failed call's errno means the disk (or the user's share of it) is full.
+bool IsNoRoomError(int error);
 
 class SafeSave : public QIODevice {
     Q_OBJECT
@@ -41,6 +45,8 @@ public:
 
     bool isSequential() const override { return true; }
     const QString& path() const { return path_; }
+    // The last failure was a full disk.
+    bool noRoom() const { return IsNoRoomError(failedErrno_); }
 
 protected:
     qint64 readData(char* data, qint64 maxSize) override;
@@ -60,6 +66,7 @@ private:
     qint64 written_ = 0;
     bool writeFailed_ = false;
     Durability durability_ = Durability::Synced;
+    int failedErrno_ = 0;
 };
 
 // Writes bytes as the whole content of path through SafeSave. False, with
@@ -67,9 +74,24 @@ private:
 bool SaveWholeFile(const QString& path, const QByteArray& bytes, QString* error = nullptr);
 
 // Copies the file at source to target through SafeSave, reading in blocks.
-// False, with an old target unchanged, when the source cannot be read or the
-// target cannot be written whole.
-bool CopyWholeFile(const QString& source, const QString& target, QString* error = nullptr);
+// False, with an old target unchanged, when the source is no regular file or
+// cannot be read, or the target cannot be written whole; *noRoom then tells
+// whether the target's disk was full.
+bool CopyWholeFile(const QString& source, const QString& target, QString* error = nullptr,
+                   bool* noRoom = nullptr);
+
+// Opens a file for reading only when it is a regular file, without blocking
+// on a FIFO or a device; a link is followed only when followLinks is set.
+// The descriptor, or -1.
+int OpenRegularFile(const QString& path, bool followLinks);
+
+// The copies that a whole-file save or a batch writes beside their targets
+// are named target + "." + 8 hex digits + ".new"; one left behind by an
+// interrupted run is never the user's file.
+bool IsLeftoverTemporary(const QString& fileName);
+// Removes such leftovers in folder and every folder below it (links are not
+// followed); answers how many went.
+int RemoveLeftoverTemporaries(const QString& folder);
 
 // Copies of many files that are new at their targets, as the copy of a
 // recording folder makes them: each is written beside its target with every
@@ -85,8 +107,10 @@ public:
     NewFileBatch(const NewFileBatch&) = delete;
     NewFileBatch& operator=(const NewFileBatch&) = delete;
 
-    // False, with nothing left behind, when the copy cannot be written whole.
-    bool Add(const QString& source, const QString& target);
+    // False, with nothing left behind, when the copy cannot be written whole
+    // or the source is no regular file (a link is not followed). A set stop
+    // flag ends the copy of a large file between blocks, as a failure.
+    bool Add(const QString& source, const QString& target, const std::atomic<bool>* stop = nullptr);
     int Pending() const { return int(pending_.size()); }
     // Answers each pending copy's outcome through tally; a copy that cannot
     // be moved in is taken back, Kept when a file took its place meanwhile.
@@ -98,6 +122,7 @@ private:
         QString target;
     };
     std::vector<Written> pending_;
+    std::vector<char> buffer_;
 };
 
 // Makes a file written by other means (a database engine) durable: syncs it.

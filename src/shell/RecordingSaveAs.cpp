@@ -36,8 +36,10 @@ bool writeAll(QFile& out, QFile& in) {
 }  // namespace
 
 QString askRecordingTarget(QWidget* parent, const QString& suggested, const QStringList& ownFiles) {
+    // The question before replacing is asked below, once.
     const QString chosen = platform::fileDialogs().saveFileName(
-        parent, QStringLiteral("录音文件另存为"), suggested, QStringLiteral("备份文件 (*)"));
+        parent, QStringLiteral("录音文件另存为"), suggested, QStringLiteral("备份文件 (*)"),
+        platform::FileDialogs::Replace::ProgramAsks);
     if (chosen.isEmpty()) return {};
     if (isOneOf(chosen, ownFiles)) {
         platform::MessageBox(QStringLiteral("不能覆盖录音文件本身！"), QStringLiteral("警告！！！"),

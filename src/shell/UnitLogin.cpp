@@ -160,12 +160,30 @@ bool TfrmLogin::CheckPassword() {
     return ok;
 }
 
+QString TfrmLogin::ForeignFolderRefusal(const QString& name) const {
+    const QString trimmed = platform::trimBlanks(name);
+    for (qsizetype i = 1; i < Users.size(); i += 3)
+        if (platform::trimBlanks(Users[i]) == trimmed) return {};
+    const QString path = platform::JoinPath(UsersDir, trimmed);
+    const QFileInfo folder(path);
+    if (!folder.exists() && !folder.isSymLink()) return {};
+    // An empty folder is what an add that failed after making it left.
+    const bool empty =
+        folder.isDir() && !folder.isSymLink() &&
+        QDir(path).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+    if (empty) return {};
+    return QStringLiteral("文件夹“%1”已存在且不是翎助建立的，请换一个用户名!")
+        .arg(QDir::toNativeSeparators(path));
+}
+
 void TfrmLogin::AddUser(const QString& name, const QString& password) {
     // The name names a folder: check it here too, whoever called.
     const QString trimmed = platform::trimBlanks(name);
     if (!IsAcceptableUserName(trimmed)) return warn(QStringLiteral("创建用户失败!"));
     for (qsizetype i = 1; i < Users.size(); i += 3)
         if (platform::trimBlanks(Users[i]) == trimmed) return warn(QStringLiteral("用户名已存在!"));
+    // Deleting the user would delete what the folder holds.
+    if (!ForeignFolderRefusal(trimmed).isEmpty()) return warn(QStringLiteral("创建用户失败!"));
     QDir().mkpath(platform::JoinPath(UsersDir, trimmed));
     const QString stored = shell::HashPassword(password);
     const int id = UserDb->AddUser(trimmed, stored.toLatin1().constData());

@@ -47,6 +47,12 @@ public:
     QPushButton* btnModify = nullptr;
     QPushButton* btnDelete = nullptr;
 
+    // Why a new user of that name cannot have its folder: one of that name
+    // exists that the program did not make (not empty, or no plain folder),
+    // and deleting the user would delete what is there. Empty when it can,
+    // and for a listed user, whose name is refused as such.
+    QString ForeignFolderRefusal(const QString& name) const;
+
     // The data folder when the window was made; a user's folder is this
     // followed by the user's name.
     QString UsersDir;

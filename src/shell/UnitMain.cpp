@@ -36,6 +36,7 @@
 #include "platform/AnsiText.h"
 #include "platform/MessageService.h"
 #include "platform/ProgramFolder.h"
+#include "platform/SafeSave.h"
 #include "platform/StringGrid.h"
 #include "platform/StringGridView.h"
 #include "shell/EventGuard.h"
@@ -529,6 +530,8 @@ void TfrmMain::OpenUserWorkspace() {
     folders.mkpath(UserDir);
     RecordDir = FolderPath(JoinPath(UserDir, platform::kRecordFolderName));
     folders.mkpath(RecordDir);
+    // Copies that an interrupted run left half written are never the user's.
+    if (RestoreCopiesRunning == 0) platform::RemoveLeftoverTemporaries(UserDir);
     CacheDir = FolderPath(JoinPath(dataDir, platform::kCacheFolderName));
     ParamL->WorkDir = UserDir;
     ParamL->TempDir = CacheDir;

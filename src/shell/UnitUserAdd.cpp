@@ -154,6 +154,8 @@ void TfrmUserAdd::btnOKClick() {
                             : platform::trimBlanks(name).isEmpty() ? QStringLiteral("请输入用户名!")
                                                                    : QString();
     if (!refusal.isEmpty()) return refuse(edtUserName, refusal);
+    const QString foreign = AddMode && frmLogin ? frmLogin->ForeignFolderRefusal(name) : QString();
+    if (!foreign.isEmpty()) return refuse(edtUserName, foreign);
     if (mePassword->text() != mePasswordConfirm->text())
         return refuse(mePassword, QStringLiteral("密码不符，请重新输入密码!"));
     if (frmLogin) {

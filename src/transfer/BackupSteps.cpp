@@ -1,5 +1,7 @@
 #include "transfer/BackupSteps.h"
 
+#include <unistd.h>
+
 #include <QDate>
 #include <QDir>
 #include <QFile>
@@ -7,11 +9,15 @@
 #include <QLocale>
 #include <QProgressBar>
 
+#include "core/ParamL.h"
 #include "database/Dbmanage.h"
+#include "platform/DiskSpace.h"
+#include "platform/FileDialogs.h"
 #include "platform/MessageService.h"
 #include "platform/ProgramFolder.h"
 #include "platform/SafeSave.h"
 #include "shell/UnitMain.h"
+#include "transfer/FolderCopy.h"
 
 namespace backup {
 
@@ -23,6 +29,26 @@ QString SuggestedName() {
     QString name = QLocale().toString(QDate::currentDate(), QLocale::ShortFormat);
     name.replace(QLatin1Char('/'), QLatin1Char('-'));
     return name;
+}
+
+QString SuggestedFolder() {
+    const QString dataDir = ParamL ? ParamL->DataDir : QString();
+    QString home = QDir::homePath();
+    if (!dataDir.isEmpty() && IsSameOrInside(home, dataDir))
+        home = QFileInfo(QDir::cleanPath(dataDir)).absolutePath();
+    return platform::JoinPath(home, SuggestedName());
+}
+
+bool RefuseFolder(const QString& folder) {
+    if (!ParamL || ParamL->DataDir.isEmpty() || !IsSameOrInside(folder, ParamL->DataDir))
+        return false;
+    ShowNothingToBackUp(QStringLiteral(" 备份文件夹不能位于用户数据文件夹之内 ！ "));
+    return true;
+}
+
+QString AskFolder(QWidget* parent, const QString& title) {
+    return platform::fileDialogs().saveFolderName(parent, title, SuggestedFolder(),
+                                                  QStringLiteral("备份文件 (*)"));
 }
 
 FolderState PrepareFolder(const QString& folder) {
@@ -53,6 +79,14 @@ bool WithUserDatabase(const QString& userDbFile, const std::function<bool(TDBApp
     return own.IsOpen() && work(own);
 }
 
+bool HoldsRows(const QString& userDbFile, const QStringList& tables) {
+    return WithUserDatabase(userDbFile, [&](TDBApp& db) {
+        for (const QString& table : tables)
+            if (db.RecordsCount(table.toLatin1().constData()) > 0) return true;
+        return false;
+    });
+}
+
 bool StageDatabaseCopy(const QString& userDbFile, const QString& staged,
                        bool (TDBApp::*empty)(const QString&)) {
     const bool written = WithUserDatabase(userDbFile, [&](TDBApp& db) {
@@ -67,8 +101,33 @@ void ShowSucceeded() {
                          platform::MB_OK | platform::MB_ICONINFORMATION);
 }
 
-void ShowFailed(const QString& caption, unsigned icon) {
-    platform::MessageBox(QStringLiteral(" 备份失败 ！ "), caption, platform::MB_OK | icon);
+bool IsRegularFile(const QString& path) {
+    const int fd = platform::OpenRegularFile(path, true);
+    if (fd < 0) return false;
+    ::close(fd);
+    return true;
+}
+
+void RemoveInterruptedCopies(const QString& folder) {
+    if (frmMain && frmMain->RestoreCopiesRunning > 0) return;
+    platform::RemoveLeftoverTemporaries(folder);
+}
+
+bool NoRoomFor(const QString& folder, qint64 needed) {
+    // The engine's journal and the copy beside the target need about as much again.
+    constexpr qint64 kMargin = 1 << 20;
+    const qint64 free = platform::diskSpace().freeBytes(folder);
+    return free >= 0 && free < 2 * needed + kMargin;
+}
+
+QString NoRoomText(const QString& folder) {
+    return QStringLiteral("磁盘空间不足：%1").arg(QDir::toNativeSeparators(folder));
+}
+
+void ShowFailed(const QString& caption, unsigned icon, const QString& reason) {
+    const QString text = QStringLiteral(" 备份失败 ！ ");
+    platform::MessageBox(reason.isEmpty() ? text : text + QLatin1Char('\n') + reason, caption,
+                         platform::MB_OK | icon);
     if (frmMain && frmMain->prbMain) frmMain->prbMain->setValue(0);
 }
 

@@ -3,9 +3,11 @@
 // names, the consistent copy of the user database written into it, and the
 // boxes that tell how it went.
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <functional>
 
+class QWidget;
 class TDBApp;
 
 namespace backup {
@@ -13,6 +15,16 @@ namespace backup {
 // Today's date as the locale writes it short, as a name that stays one
 // folder (no "/" in it).
 QString SuggestedName();
+// The folder a new backup is suggested as: today's date in the user's home
+// folder, or beside the data folder where home lies inside it, so that the
+// suggestion is a place a backup may go.
+QString SuggestedFolder();
+// A backup never goes into the data folder: there it could be taken for a
+// user's folder, be deleted with one, or hold the very recordings it copies.
+// Says so and answers true for such a folder.
+bool RefuseFolder(const QString& folder);
+// The dialog that names the backup folder; an empty text when cancelled.
+QString AskFolder(QWidget* parent, const QString& title);
 
 enum class FolderState { Ready, Cancelled, Failed };
 // An existing folder is used after the user said OK to replacing the old
@@ -23,6 +35,11 @@ FolderState PrepareFolder(const QString& folder);
 // Runs work on the user database: the open database object when it is on
 // that file, otherwise one opened for the call. False when none opened.
 bool WithUserDatabase(const QString& userDbFile, const std::function<bool(TDBApp&)>& work);
+
+// Whether the user database holds rows in any of the tables. The list files
+// are only derived from it and may be missing (a full disk), which is no
+// reason to call the data absent.
+bool HoldsRows(const QString& userDbFile, const QStringList& tables);
 
 // Writes a copy of the user database at staged (a new file with a plain
 // ASCII name) and empties, in the copy, the tables empty() empties. False,
@@ -47,9 +64,24 @@ private:
     QTemporaryDir dir_;
 };
 
-// The boxes of a backup.
+// Whether a file is one a restore may open: a regular file (a FIFO or a
+// device would block the program), checked without blocking.
+bool IsRegularFile(const QString& path);
+
+// Removes what a copy interrupted earlier left in folder and below it,
+// unless a restore copy of this run is still writing there.
+void RemoveInterruptedCopies(const QString& folder);
+
+// Whether the disk holding folder lacks room for about `needed` bytes more
+// (a database engine needs some beside them): a failure there is the full
+// disk's, not the data's.
+bool NoRoomFor(const QString& folder, qint64 needed);
+// The full disk named, for the boxes of failed backups and restores.
+QString NoRoomText(const QString& folder);
+
+// The boxes of a backup; a reason, when known, follows the failure.
 void ShowSucceeded();
-void ShowFailed(const QString& caption, unsigned icon);
+void ShowFailed(const QString& caption, unsigned icon, const QString& reason = QString());
 void ShowNothingToBackUp(const QString& text);
 // Recordings that could not be copied; kept: an earlier backup stayed as it was.
 void ShowFilesFailed(int failed, bool earlierKept);

@@ -37,6 +37,8 @@ const CardTableStep kCardTableSteps[] = {
     {"Staff", nullptr, "SC_Name", "SC_Abbreviate", u"检查内部名片简拼..."},
 };
 const QStringList kLocalTables = {QStringLiteral("GrpResource"), QStringLiteral("LocalResource")};
+const QStringList kCardTables = {QStringLiteral("GrpCard"), QStringLiteral("BusinessCard"),
+                                 QStringLiteral("Department"), QStringLiteral("Staff")};
 
 // Local information goes back only when the backup brings some.
 bool holdsLocalInformation(const QString& path) {
@@ -77,23 +79,24 @@ void TfrmMain::pmiExportBackupClick() {
 }
 
 void TfrmMain::ExportCardBackup(const QString& fileName) {
-    if (!CacheFilesExist(1)) {
+    if (!CacheFilesExist(1) && !backup::HoldsRows(UserDbFile, kCardTables)) {
         platform::messages().beep();
         backup::ShowNothingToBackUp(QStringLiteral(" 没有数据需要备份 ！ "));
         return;
     }
     if (!ConfirmSaveChanges()) return;
-    const QString folder = platform::fileDialogs().saveFileName(
-        this, QStringLiteral(" 导出备份 "), platform::JoinPath(UserDir, backup::SuggestedName()),
-        QStringLiteral("备份文件 (*)"));
+    const QString folder = backup::AskFolder(this, QStringLiteral(" 导出备份 "));
     QDir::setCurrent(ProgramDir);
-    if (folder.isEmpty()) return;
+    if (folder.isEmpty() || backup::RefuseFolder(folder)) return;
     const backup::FolderState state = backup::PrepareFolder(folder);
     if (state == backup::FolderState::Cancelled) return;
     if (state == backup::FolderState::Ready && WriteCardBackup(folder, fileName) == 0)
         backup::ShowSucceeded();
     else
-        backup::ShowFailed(QStringLiteral(" 错误 "), platform::MB_ICONERROR);
+        backup::ShowFailed(QStringLiteral(" 错误 "), platform::MB_ICONERROR,
+                           backup::NoRoomFor(folder, QFileInfo(UserDbFile).size())
+                               ? backup::NoRoomText(folder)
+                               : QString());
     QDir::setCurrent(ProgramDir);
 }
 
@@ -128,13 +131,20 @@ void TfrmMain::ImportBtnClick() {
         platform::JoinPath(UserDir, QStringLiteral("k5300.bin")),
         QStringLiteral("备份文件 (*.bin);;所有文件 (*.*)"));
     if (!chosen.isEmpty()) {
+        backup::RemoveInterruptedCopies(UserDir);
         const QString copy =
             platform::JoinPath(UserDir, QString::fromLatin1(platform::kReceivedDbName));
-        const bool taken = platform::CopyWholeFile(chosen, copy) && ImportCardsFromDb(copy, listed);
+        bool noRoom = false;
+        const bool taken = platform::CopyWholeFile(chosen, copy, nullptr, &noRoom) &&
+                           ImportCardsFromDb(copy, listed);
         QFile::remove(copy);
+        // A full disk is no fault of the backup.
+        noRoom = !taken && (noRoom || backup::NoRoomFor(UserDir, QFileInfo(chosen).size()));
         if (!taken) {
-            platform::MessageBox(QStringLiteral("数据解包出现错误！请重新接收数据。"),
-                                 QStringLiteral("错误"), platform::MB_OK | platform::MB_ICONERROR);
+            platform::MessageBox(
+                noRoom ? QStringLiteral("从备份读入数据失败！") + backup::NoRoomText(UserDir)
+                       : QStringLiteral("数据解包出现错误！请重新接收数据。"),
+                QStringLiteral("错误"), platform::MB_OK | platform::MB_ICONERROR);
             prbMain->setValue(0);
         }
     }

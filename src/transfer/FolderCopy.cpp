@@ -63,32 +63,39 @@ void FolderCopy::commitBatch() {
 }
 
 void FolderCopy::copyLevel(const QString& source, const QString& destination) {
-    if (progress_) progress_(position_ = 0, kProgressMaximum);
+    position_ = 0;
+    report(depth_ == 0);
     if (!QDir().mkpath(destination)) {
         failed_ += filesBelow(source);
         return;
     }
+    ++depth_;
     const QFileInfoList entries = QDir(source).entryInfoList(
         QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name);
     for (const QFileInfo& entry : entries) {
-        if (stopped()) return;
+        if (stopped()) break;
         copyEntry(entry.absoluteFilePath(), platform::JoinPath(destination, entry.fileName()));
         step();
     }
-    if (progress_) progress_(position_ = 0, kProgressMaximum);
+    --depth_;
+    position_ = 0;
+    report(depth_ == 0);
 }
 
 void FolderCopy::copyEntry(const QString& source, const QString& destination) {
     const QFileInfo entry(source);
-    // A link to a folder may lead anywhere, even above the copy itself; it
-    // is not followed, and counts as not copied.
-    if (entry.isDir() && entry.isSymLink()) {
+    // A link may lead anywhere, even above the copy itself, and a FIFO or a
+    // device would block the copy: neither is followed or opened, and each
+    // counts as not copied. What an interrupted copy left is not copied.
+    if (entry.isSymLink() || (!entry.isDir() && !entry.isFile())) {
         ++failed_;
     } else if (entry.isDir()) {
         copyLevel(source, destination);
+    } else if (platform::IsLeftoverTemporary(entry.fileName())) {
+        return;
     } else if (QFileInfo(destination).exists() || QFileInfo(destination).isSymLink()) {
         ++kept_;
-    } else if (!batch_.Add(source, destination)) {
+    } else if (!batch_.Add(source, destination, stop_)) {
         ++failed_;
     } else if (batch_.Pending() >= kFilesPerSync) {
         commitBatch();
@@ -97,5 +104,10 @@ void FolderCopy::copyEntry(const QString& source, const QString& destination) {
 
 void FolderCopy::step() {
     if (++position_ >= kProgressMaximum) position_ = 0;
-    if (progress_) progress_(position_, kProgressMaximum);
+    report(false);
+}
+
+void FolderCopy::report(bool always) {
+    // The pacer counts every step; the bar shows where the copy is when one is due.
+    if (progress_ && (pacer_.due(++steps_) || always)) progress_(position_, kProgressMaximum);
 }

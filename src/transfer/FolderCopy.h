@@ -8,11 +8,15 @@
 #include <atomic>
 #include <functional>
 
+#include "platform/ProgressPacer.h"
 #include "platform/SafeSave.h"
 
 class FolderCopy {
 public:
-    // Position and maximum of the progress shown while copying.
+    // Position and maximum of the progress shown while copying. It is
+    // called at the start, about every 50 ms and at the end of the copy, not
+    // per file: repainting a bar per file costs more than copying a
+    // recording.
     using Progress = std::function<void(int position, int maximum)>;
 
     explicit FolderCopy(Progress progress = {}, const std::atomic<bool>* stop = nullptr);
@@ -24,8 +28,8 @@ public:
     bool Run(const QString& source, const QString& destination);
 
     // Files copied, and files that could not be copied (a file that cannot
-    // be read or written, one in a folder that cannot be created, a link to
-    // a folder, which is never followed).
+    // be read or written, one in a folder that cannot be created, a link,
+    // which is never followed, a FIFO, socket or device, which is never opened).
     int Copied() const { return copied_; }
     int Failed() const { return failed_; }
     // Files left alone because the destination had one of that name.
@@ -40,12 +44,16 @@ private:
     void copyLevel(const QString& source, const QString& destination);
     void copyEntry(const QString& source, const QString& destination);
     void step();
+    void report(bool always);
     void commitBatch();
     bool stopped() const { return stop_ && stop_->load(); }
 
     platform::NewFileBatch batch_;
     Progress progress_;
     const std::atomic<bool>* stop_;
+    platform::ProgressPacer pacer_;
+    qint64 steps_ = 0;
+    int depth_ = 0;
     int position_ = 0;
     int copied_ = 0;
     int failed_ = 0;

@@ -31,7 +31,13 @@ void ImportRecord::Execute() {
                     &stopRequested_);
     const QString source =
         platform::JoinPath(backupFolder_, QString::fromLatin1(platform::kRecordFolderName));
-    // A backup without recordings has nothing to copy; that is no failure.
-    if (QFileInfo(source).isDir()) copy.Run(source, recordFolder_);
+    const QFileInfo folder(source);
+    // A backup without recordings has nothing to copy; that is no failure. A
+    // link in its place may lead anywhere and is not followed.
+    if (folder.isSymLink()) {
+        emit copyFinished(0, 1);
+        return;
+    }
+    if (folder.isDir()) copy.Run(source, recordFolder_);
     emit copyFinished(copy.Copied(), copy.Failed());
 }

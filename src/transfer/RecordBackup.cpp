@@ -23,12 +23,8 @@ namespace {
 
 const QString kBackupDbName = QStringLiteral("record.bin");
 const QString kRecordFolder = QString::fromLatin1(platform::kRecordFolderName);
-
-// A backup folder in the data folder could be a user's own folder, or hold
-// the very recordings it copies.
-bool insideDataFolder(const QString& folder) {
-    return ParamL && !ParamL->DataDir.isEmpty() && IsSameOrInside(folder, ParamL->DataDir);
-}
+const QStringList kRecordTables = {QStringLiteral("CallRecord"), QStringLiteral("VoiceRecord"),
+                                   QStringLiteral("LeaveWord")};
 
 // Both "record.bin" and "record" of the new backup go in at once; the old
 // "record" folder is moved into staging, which removes it with itself.
@@ -76,19 +72,13 @@ void TfrmMain::pmBackupClick() {
 
 void TfrmMain::RecExportBtnClick() {
     if (playerShowing()) return;
-    if (!CacheFilesExist(2)) {
+    if (!CacheFilesExist(2) && !backup::HoldsRows(UserDbFile, kRecordTables)) {
         backup::ShowNothingToBackUp(QStringLiteral(" 不存在可以备份的通话记录或录音记录 "));
         return;
     }
-    const QString folder = platform::fileDialogs().saveFileName(
-        this, QStringLiteral(" 备份当前内容 "),
-        platform::JoinPath(UserDir, backup::SuggestedName()), QStringLiteral("备份文件 (*)"));
+    const QString folder = backup::AskFolder(this, QStringLiteral(" 备份当前内容 "));
     QDir::setCurrent(ProgramDir);
-    if (folder.isEmpty()) return;
-    if (insideDataFolder(folder)) {
-        backup::ShowNothingToBackUp(QStringLiteral(" 备份文件夹不能位于用户数据文件夹之内 ！ "));
-        return;
-    }
+    if (folder.isEmpty() || backup::RefuseFolder(folder)) return;
     const backup::FolderState state = backup::PrepareFolder(folder);
     if (state == backup::FolderState::Cancelled) return;
     int failed = 0;
@@ -99,7 +89,10 @@ void TfrmMain::RecExportBtnClick() {
     else if (result >= 1)
         backup::ShowSucceeded();
     else
-        backup::ShowFailed(QStringLiteral(" 提示 "), platform::MB_ICONINFORMATION);
+        backup::ShowFailed(QStringLiteral(" 提示 "), platform::MB_ICONINFORMATION,
+                           backup::NoRoomFor(folder, QFileInfo(UserDbFile).size())
+                               ? backup::NoRoomText(folder)
+                               : QString());
     QDir::setCurrent(ProgramDir);
 }
 
@@ -108,6 +101,7 @@ void TfrmMain::RecExportBtnClick() {
 // backup missing some recordings is kept only where there was none.
 int TfrmMain::WriteRecordBackup(const QString& folder, int* failedFiles) {
     if (failedFiles) *failedFiles = 0;
+    backup::RemoveInterruptedCopies(UserDir);
     backup::StagingFolder staging(folder);
     if (!staging.isValid() ||
         !backup::StageDatabaseCopy(UserDbFile, staging.filePath(kBackupDbName),
@@ -144,10 +138,16 @@ void TfrmMain::RecImportBtnClick() {
     if (!chosen.isEmpty()) {
         RestoreFile = chosen;
         RestoreFolder = platform::FolderPath(QFileInfo(chosen).absolutePath());
-        if (!mergeRecordBackup(UserDbFile, chosen)) {
-            platform::MessageBox(QStringLiteral(" 数据解包出现错误 ！ 请确认备份是否完整 "),
-                                 QStringLiteral(" 错误 "),
-                                 platform::MB_OK | platform::MB_ICONERROR);
+        backup::RemoveInterruptedCopies(UserDir);
+        // A FIFO or a device is refused before the engine would block on it.
+        const bool regular = backup::IsRegularFile(chosen);
+        if (!regular || !mergeRecordBackup(UserDbFile, chosen)) {
+            // A full disk is no fault of the backup.
+            const bool noRoom = regular && backup::NoRoomFor(UserDir, QFileInfo(chosen).size());
+            platform::MessageBox(
+                noRoom ? QStringLiteral(" 从备份导入数据失败 ！ ") + backup::NoRoomText(UserDir)
+                       : QStringLiteral(" 数据解包出现错误 ！ 请确认备份是否完整 "),
+                QStringLiteral(" 错误 "), platform::MB_OK | platform::MB_ICONERROR);
             prbMain->setValue(0);
             return;
         }

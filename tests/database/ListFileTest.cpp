@@ -114,7 +114,14 @@ TEST_P(ListFileOnFullDisk, AFailedSaveRaisesAndKeepsTheOldFile) {
     QStringList many{"caption"};
     for (int i = 0; i < 500; ++i) many << QStringLiteral("第%1行,13800000000").arg(i);
     disk.leaveRoom(4096);
-    EXPECT_THROW(SaveListFile(path, many), ListFileError);
+    try {
+        SaveListFile(path, many);
+        ADD_FAILURE() << "no error raised";
+    } catch (const ListFileError& e) {
+        // The file and the true cause are named.
+        EXPECT_TRUE(e.message.contains("Card.tmp"));
+        EXPECT_TRUE(e.message.contains(QStringLiteral("磁盘空间不足"))) << e.message.toStdString();
+    }
     disk.makeRoom();
     EXPECT_EQ(readFileBytes(path), old);
     EXPECT_EQ(disk.entries(), QStringList{"Card.tmp"});

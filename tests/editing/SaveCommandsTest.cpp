@@ -73,8 +73,10 @@ TEST_F(SaveCommands, AFailingRowKeepsSaveEnabledAndItsModifiedBit) {
     EXPECT_EQ(rows("SELECT BC_Name FROM BusinessCard"), QStringList{QStringLiteral("卡10")});
 }
 
-// SafeSave cannot put a file where a folder stands, not even for root.
-TEST_F(SaveCommands, ACacheFileThatCannotBeWrittenIsShownAndKeepsSaveEnabled) {
+// SafeSave cannot put a file where a folder stands, not even for root. The
+// rows are stored all the same: Save ends disabled, so the user does not
+// save them again, and the file is named.
+TEST_F(SaveCommands, ACacheFileThatCannotBeWrittenIsShownButTheStoredRowsDisableSave) {
     showCardGroup();
     edit(kCardName, 1, QStringLiteral("李四"), kCardStat);
     QFile::remove(cache("Grp1.tmp"));
@@ -85,8 +87,9 @@ TEST_F(SaveCommands, ACacheFileThatCannotBeWrittenIsShownAndKeepsSaveEnabled) {
     ASSERT_EQ(messages.boxes.size(), 1);
     EXPECT_EQ(messages.boxes[0].caption, QStringLiteral("错误！"));
     EXPECT_TRUE(messages.boxes[0].text.contains("Grp1.tmp"));
+    EXPECT_TRUE(messages.boxes[0].text.contains(QStringLiteral("数据已保存")));
     EXPECT_EQ(messages.terminations, 0);
-    EXPECT_TRUE(saveEnabled());
+    EXPECT_FALSE(saveEnabled());
     EXPECT_EQ(rows("SELECT BC_Name FROM BusinessCard"), QStringList{QStringLiteral("李四")});
 }
 

@@ -128,6 +128,9 @@ TEST_F(ExchangeCommandsTest, AnExistingTargetIsAskedAndCancelKeepsIt) {
     messages.answer(platform::IDCANCEL);
     saveAs();
     ASSERT_EQ(messages.texts(), QStringList{QStringLiteral("确定覆盖旧的文件吗？")});
+    // The dialog leaves the question to the program: it is asked once.
+    ASSERT_EQ(dialogs.asked.size(), 1);
+    EXPECT_TRUE(dialogs.asked[0].programAsks);
     EXPECT_EQ(messages.boxes[0].caption, QStringLiteral("警告！！！"));
     EXPECT_EQ(messages.boxes[0].buttons(), platform::MB_OKCANCEL);
     EXPECT_EQ(readFileBytes(target()), QByteArray("old"));

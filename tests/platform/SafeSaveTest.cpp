@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <iostream>
 
@@ -84,7 +86,9 @@ TEST_P(SafeSaveOnFullDisk, AFailedCopyKeepsTheOldTarget) {
     disk.makeRoom();
     ASSERT_TRUE(writeFileBytes(source, bigContent()));
     disk.leaveRoom(8192);
-    EXPECT_FALSE(CopyWholeFile(source, target));
+    bool noRoom = false;
+    EXPECT_FALSE(CopyWholeFile(source, target, nullptr, &noRoom));
+    EXPECT_TRUE(noRoom);  // the full disk, not the source, is the cause
     disk.makeRoom();
     EXPECT_EQ(readFileBytes(target), kOld);
     EXPECT_EQ(disk.entries(), QStringList{"settings.ini"});
@@ -140,6 +144,30 @@ TEST(SafeSave, AMissingFolderOrSourceIsAFailure) {
     EXPECT_FALSE(error.isEmpty());
     EXPECT_FALSE(CopyWholeFile(dir.filePath("none"), dir.filePath("copy")));
     EXPECT_FALSE(QFile::exists(dir.filePath("copy")));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SafeSave, LeftoverCopiesAreKnownByTheirWholeNameAndRemovedBelowAFolder) {
+    struct Case {
+        const char* name;
+        bool leftover;
+    };
+    const Case cases[] = {{"a.spx.0123abcd.new", true},  {"Rec.bin.deadbeef.new", true},
+                          {"notes.new", false},          {"a.spx.0123abcd.new.spx", false},
+                          {"a.spx.0123ABCD.new", false}, {"a.spx.0123abc.new", false}};
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir().mkpath(dir.filePath("sub")));
+    for (const Case& c : cases) {
+        EXPECT_EQ(platform::IsLeftoverTemporary(QString::fromLatin1(c.name)), c.leftover) << c.name;
+        ASSERT_TRUE(writeFileBytes(dir.filePath(QStringLiteral("sub/") + c.name), "x"));
+    }
+    EXPECT_EQ(platform::RemoveLeftoverTemporaries(dir.path()), 2);
+    for (const Case& c : cases)
+        EXPECT_EQ(QFileInfo::exists(dir.filePath(QStringLiteral("sub/") + c.name)), !c.leftover)
+            << c.name;
 }
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include "shell/UnitMain.h"
 #include "shell/UnitUserAdd.h"
 #include "shell/UserPassword.h"
+#include "support/FileBytes.h"
 #include "support/ScriptedMessages.h"
 #include "support/TempProgramFolder.h"
 
@@ -501,6 +502,54 @@ TEST_F(LoginTest, StoredUserNamedLikeTheCacheFolderIsNotLoggedIn) {
     EXPECT_FALSE(frmMain->LoggedIn);
     EXPECT_TRUE(frmMain->UserDir.isEmpty());
     EXPECT_EQ(messages.beeps, 1);
+}
+
+// A folder under the data folder that the program did not make is never
+// taken over by a new user (deleting the user would delete its files); an
+// empty one, as a failed add leaves it, is.
+TEST_F(LoginTest, ANewUserDoesNotTakeOverAFolderTheProgramDidNotMake) {
+    struct Case {
+        const char* name;
+        std::function<void(const QString& folder)> make;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"docs",
+         [](const QString& f) {
+             ASSERT_TRUE(QDir().mkpath(f + "/manual"));
+             ASSERT_TRUE(writeFileBytes(f + "/readme.txt", "theirs"));
+         },
+         true},
+        {"hidden",
+         [](const QString& f) {
+             ASSERT_TRUE(QDir().mkpath(f));
+             ASSERT_TRUE(writeFileBytes(f + "/.keep", ""));
+         },
+         true},
+        {"plainfile", [](const QString& f) { ASSERT_TRUE(writeFileBytes(f, "a file")); }, true},
+        {"emptyfolder", [](const QString& f) { ASSERT_TRUE(QDir().mkpath(f)); }, false},
+    };
+    showActive(login());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString name = QString::fromLatin1(c.name);
+        const QString path = userFolder(name);
+        ASSERT_TRUE(QDir().mkpath(ParamL->DataDir));
+        c.make(path);
+        messages.boxes.clear();
+        createUser(name, "");
+        const bool listed = !login()->lbUsers->findItems(name, Qt::MatchExactly).isEmpty();
+        EXPECT_EQ(listed, !c.refused);
+        EXPECT_EQ(frmUserAdd->isVisible(), c.refused);
+        if (c.refused) {
+            EXPECT_EQ(frmUserAdd->stbUserAdd->currentMessage(),
+                      QStringLiteral("文件夹“%1”已存在且不是翎助建立的，请换一个用户名!")
+                          .arg(QDir::toNativeSeparators(path)));
+            frmUserAdd->btnCancel->click();
+        }
+        EXPECT_TRUE(messages.boxes.isEmpty());
+    }
+    EXPECT_EQ(readFileBytes(userFolder("docs") + "/readme.txt"), "theirs");
 }
 
 TEST_F(LoginTest, DuplicateAfterTrimmingIsRefused) {

@@ -563,6 +563,9 @@ TEST_F(PlayerSaveAsTest, AnExistingTargetIsKeptOnCancel) {
     player->recordSaveAsbtn->click();
     ASSERT_EQ(messages.boxes.size(), 1);
     EXPECT_EQ(messages.boxes[0].text, QStringLiteral("确定覆盖旧的文件吗？"));
+    // The dialog leaves the question to the program: it is asked once.
+    ASSERT_EQ(dialogs.asked.size(), 1);
+    EXPECT_TRUE(dialogs.asked[0].programAsks);
     EXPECT_EQ(messages.boxes[0].caption, QStringLiteral("警告！！！"));
     EXPECT_EQ(messages.boxes[0].buttons(), platform::MB_OKCANCEL);
     EXPECT_EQ(readAll(target()), QByteArray("old"));

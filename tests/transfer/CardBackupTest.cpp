@@ -7,6 +7,7 @@
 
 #include "BackupFixture.h"
 #include "platform/MessageService.h"
+#include "support/FifoWatchdog.h"
 #include "support/FileBytes.h"
 #include "support/FullDisk.h"
 
@@ -88,7 +89,7 @@ TEST_P(CardBackupKinds, WritesCardsWithoutRecordsAndRestoresThemWhole) {
     EXPECT_EQ(texts(), QStringList{QStringLiteral(" 备份成功 ！ ")});
     ASSERT_EQ(dialogs.asked.size(), 1);
     EXPECT_EQ(dialogs.asked[0].title, QStringLiteral(" 导出备份 "));
-    EXPECT_TRUE(dialogs.asked[0].suggested.startsWith(main_->UserDir));
+    EXPECT_TRUE(dialogs.asked[0].folder);
     EXPECT_EQ(cards(file), before);
     EXPECT_EQ(sqliteRows(file, kRecordCounts), QStringList{"0|0|0"});
     EXPECT_EQ(
@@ -117,13 +118,53 @@ INSTANTIATE_TEST_SUITE_P(Kinds, CardBackupKinds,
                                            BackupKind{"pmiExportBackup", "k5200v.bin"}),
                          [](const auto& info) { return std::string(info.param.entry); });
 
-TEST_F(CardBackup, NothingToBackUpWithoutCardLists) {
-    main_->DeleteCacheFiles();
-    main_->mnik5100->trigger();
-    EXPECT_EQ(texts(), QStringList{QStringLiteral(" 没有数据需要备份 ！ ")});
-    EXPECT_EQ(messages.boxes[0].icon(), platform::MB_ICONWARNING);
-    EXPECT_EQ(messages.beeps, 1);
-    EXPECT_TRUE(dialogs.asked.isEmpty());
+// The list files only mirror the database: without them (a full disk) the
+// cards that are stored are backed up all the same; only a user without
+// cards has nothing to back up.
+TEST_F(CardBackup, NothingToBackUpOnlyWithoutStoredCards) {
+    struct Case {
+        const char* name;
+        const char* sql;
+        bool backedUp;
+    };
+    for (const Case& c :
+         {Case{"StoredCardsWithoutLists", "", true},
+          Case{"NoCards",
+               "DELETE FROM GrpCard; DELETE FROM BusinessCard; DELETE FROM Department;"
+               "DELETE FROM Staff",
+               false}}) {
+        SCOPED_TRACE(c.name);
+        messages.boxes.clear();
+        messages.beeps = 0;
+        dialogs.asked.clear();
+        seed(QString::fromLatin1(c.sql));
+        main_->DeleteCacheFiles();
+        const QString dir = outside(QString::fromLatin1(c.name));
+        dialogs.answer(dir);
+        main_->mnik5100->trigger();
+        if (c.backedUp) {
+            EXPECT_EQ(texts(), QStringList{QStringLiteral(" 备份成功 ！ ")});
+            EXPECT_EQ(cards(dir + "/k5100.bin"), cards(main_->UserDbFile));
+            continue;
+        }
+        EXPECT_EQ(texts(), QStringList{QStringLiteral(" 没有数据需要备份 ！ ")});
+        EXPECT_EQ(messages.boxes[0].icon(), platform::MB_ICONWARNING);
+        EXPECT_EQ(messages.beeps, 1);
+        EXPECT_TRUE(dialogs.asked.isEmpty());
+    }
+}
+
+// A FIFO chosen as the backup would block the window for good: it is refused
+// at once, and the cards stay.
+TEST_F(CardBackup, AFifoChosenAsTheBackupIsRefusedWithoutBlocking) {
+    const QStringList before = cards(main_->UserDbFile);
+    FifoWatchdog fifo(folder.file(QStringLiteral("fifo.bin")));
+    ASSERT_TRUE(fifo.made());
+    restore(folder.file(QStringLiteral("fifo.bin")));
+    fifo.done();
+    EXPECT_FALSE(fifo.fired());
+    EXPECT_EQ(texts(), (QStringList{kRestoreQuestion, kUnpackError}));
+    EXPECT_EQ(cards(main_->UserDbFile), before);
 }
 
 TEST_F(CardBackup, ExistingFolderKeepsItsOtherFilesAndCancelKeepsTheOldBackup) {
@@ -296,7 +337,12 @@ TEST_P(CardBackupFullDisk, AFailedBackupKeepsTheOldFileWhole) {
     main_->mnik5100->trigger();
     disk.makeRoom();
 
-    EXPECT_EQ(texts().last(), QStringLiteral(" 备份失败 ！ "));
+    EXPECT_TRUE(texts().last().startsWith(QStringLiteral(" 备份失败 ！ ")));
+    // Where the disk really is full, the box says so.
+    if (disk.kind() == FullDisk::Kind::SmallTmpfs) {
+        EXPECT_TRUE(texts().last().contains(QStringLiteral("磁盘空间不足")))
+            << texts().last().toStdString();
+    }
     EXPECT_EQ(messages.boxes.last().caption, QStringLiteral(" 错误 "));
     EXPECT_EQ(readFileBytes(dir + "/k5100.bin"), old);
     EXPECT_EQ(QDir(dir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
@@ -319,7 +365,9 @@ TEST_P(CardBackupFullDisk, ARestoreOnAFullDiskLeavesTheCardsAsTheyWere) {
     disk.makeRoom();
 
     EXPECT_EQ(cards(main_->UserDbFile), before);
-    EXPECT_EQ(texts().last(), kUnpackError);
+    // The full disk is named; the backup is not blamed.
+    EXPECT_TRUE(texts().last().startsWith(QStringLiteral("从备份读入数据失败！磁盘空间不足：")))
+        << texts().last().toStdString();
     EXPECT_FALSE(QFileInfo::exists(main_->UserDir + "Rec.bin"));
     main_.reset();  // before the disk goes
 }

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "support/FifoWatchdog.h"
 #include "support/FileBytes.h"
 #include "transfer/FolderCopy.h"
 
@@ -41,6 +42,24 @@ TEST_F(FolderCopyTest, CopiesEveryDepthCountsAndKeepsExistingFiles) {
     EXPECT_EQ(positions.back(), 0);
 }
 
+// Repainting a bar per file costs more than copying a recording: the
+// progress comes at the start, about every 50 ms and at the end.
+TEST_F(FolderCopyTest, ProgressIsPacedNotReportedPerFile) {
+    constexpr int kFiles = 300;
+    for (int i = 0; i < kFiles; ++i) put(QStringLiteral("src/f%1/%2.spx").arg(i % 3).arg(i), "x");
+    int calls = 0;
+    int last = -1;
+    FolderCopy copy([&](int position, int) {
+        ++calls;
+        last = position;
+    });
+    ASSERT_TRUE(copy.Run(dir.filePath("src"), dir.filePath("dst")));
+    EXPECT_EQ(copy.Copied(), kFiles);
+    EXPECT_GE(calls, 2);
+    EXPECT_LT(calls, kFiles / 3);
+    EXPECT_EQ(last, 0);
+}
+
 TEST_F(FolderCopyTest, RefusesADestinationInsideTheSource) {
     put("src/a.spx", "a");
     for (const QString& destination : {QStringLiteral("src"), QStringLiteral("src/inner")}) {
@@ -63,6 +82,28 @@ TEST_F(FolderCopyTest, FolderLinksAreNotFollowedButCounted) {
     ASSERT_EQ(::symlink(".", QFile::encodeName(dir.filePath("src/self")).constData()), 0);
     FolderCopy copy;
     ASSERT_TRUE(copy.Run(dir.filePath("src"), dir.filePath("dst")));
+    EXPECT_EQ(QDir(dir.filePath("dst")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+              QStringList{"a.spx"});
+    EXPECT_EQ(copy.Copied(), 1);
+    EXPECT_EQ(copy.Failed(), 2);
+}
+
+// Only regular files below the folder are opened: a FIFO would block the
+// copy for good and a link could lead out of the folder. What an interrupted
+// copy left is not copied at all.
+TEST_F(FolderCopyTest, OpensOnlyRegularFilesAndSkipsLeftovers) {
+    put("src/a.spx", "a");
+    put("src/b.spx.0123abcd.new", "half");
+    put("secret.txt", "not a recording");
+    ASSERT_EQ(::symlink(QFile::encodeName(dir.filePath("secret.txt")).constData(),
+                        QFile::encodeName(dir.filePath("src/link.spx")).constData()),
+              0);
+    FifoWatchdog fifo(dir.filePath("src/pipe.spx"));
+    ASSERT_TRUE(fifo.made());
+    FolderCopy copy;
+    ASSERT_TRUE(copy.Run(dir.filePath("src"), dir.filePath("dst")));
+    fifo.done();
+    EXPECT_FALSE(fifo.fired());
     EXPECT_EQ(QDir(dir.filePath("dst")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
               QStringList{"a.spx"});
     EXPECT_EQ(copy.Copied(), 1);

@@ -9,8 +9,10 @@
 
 #include "BackupFixture.h"
 #include "platform/MessageService.h"
+#include "support/FifoWatchdog.h"
 #include "support/FileBytes.h"
 #include "support/FullDisk.h"
+#include "transfer/FolderCopy.h"
 
 namespace {
 
@@ -156,11 +158,92 @@ TEST_F(RecordBackup, WithoutARecordingFolderTheBackupIsTheDatabaseAlone) {
     EXPECT_EQ(entries(dir), QStringList{"record.bin"});
 }
 
-TEST_F(RecordBackup, NothingToBackUpWithoutRecordLists) {
-    main_->DeleteCacheFiles();
-    main_->pmBackup->trigger();
-    EXPECT_EQ(texts(), QStringList{QStringLiteral(" 不存在可以备份的通话记录或录音记录 ")});
-    EXPECT_TRUE(dialogs.asked.isEmpty());
+// The list files only mirror the database: without them (a full disk) the
+// stored records are backed up all the same.
+TEST_F(RecordBackup, NothingToBackUpOnlyWithoutStoredRecords) {
+    struct Case {
+        const char* name;
+        const char* sql;
+        bool backedUp;
+    };
+    for (const Case& c :
+         {Case{"StoredRecordsWithoutLists", "", true},
+          Case{"NoRecords",
+               "DELETE FROM CallRecord; DELETE FROM VoiceRecord; DELETE FROM LeaveWord", false}}) {
+        SCOPED_TRACE(c.name);
+        messages.boxes.clear();
+        dialogs.asked.clear();
+        seed(QString::fromLatin1(c.sql));
+        main_->DeleteCacheFiles();
+        const QString dir = outside(QString::fromLatin1(c.name));
+        dialogs.answer(dir);
+        main_->pmBackup->trigger();
+        if (c.backedUp) {
+            EXPECT_EQ(texts(), QStringList{kSucceeded});
+            EXPECT_EQ(sqliteRows(dir + "/record.bin", kWords), userRows(kWords));
+            continue;
+        }
+        EXPECT_EQ(texts(), QStringList{QStringLiteral(" 不存在可以备份的通话记录或录音记录 ")});
+        EXPECT_TRUE(dialogs.asked.isEmpty());
+    }
+}
+
+// A FIFO would block the copy, or the window, for good: in the recording
+// folder it is counted as not copied; chosen as the backup it is refused.
+TEST_F(RecordBackup, FifosAreNeverOpened) {
+    const QString dir = outside(QStringLiteral("calls"));
+    {
+        FifoWatchdog fifo(main_->RecordDir + "a/pipe.spx");
+        ASSERT_TRUE(fifo.made());
+        backUp(dir);
+        fifo.done();
+        EXPECT_FALSE(fifo.fired());
+    }
+    EXPECT_EQ(texts(), QStringList{QStringLiteral(" 备份未完成 ： 1 个录音文件未能复制 ！ ")});
+    EXPECT_EQ(filesBelow(dir + "/record"),
+              (QStringList{"a/1.spx=one", "a/b/2.spx=two", "top.spx=top"}));
+
+    messages.boxes.clear();
+    const QStringList before = records();
+    FifoWatchdog chosen(folder.file(QStringLiteral("fifo.bin")));
+    ASSERT_TRUE(chosen.made());
+    restore(folder.file(QStringLiteral("fifo.bin")));
+    chosen.done();
+    EXPECT_FALSE(chosen.fired());
+    EXPECT_EQ(texts(), QStringList{kMergeError});
+    EXPECT_EQ(records(), before);
+}
+
+// Copies that an interrupted copy left half written are removed at the next
+// backup, restore and login, and never go into a backup.
+TEST_F(RecordBackup, LeftoversOfAnInterruptedCopyGoAtBackupRestoreAndLogin) {
+    const QString file = backUp(outside(QStringLiteral("first")));
+    const QStringList leftovers{"a/1.spx.0123abcd.new", "x.spx.deadbeef.new"};
+    struct Road {
+        const char* name;
+        std::function<void()> run;
+    };
+    const Road roads[] = {
+        {"Backup", [&] { backUp(outside(QStringLiteral("second"))); }},
+        {"Restore", [&] { restore(file); }},
+        {"Login",
+         [&] {
+             main_.reset();
+             logIn(QString());
+         }},
+    };
+    for (const Road& road : roads) {
+        SCOPED_TRACE(road.name);
+        for (const QString& name : leftovers) putRecording(name, "half");
+        putRecording("notes.new", "the user's own");
+        road.run();
+        for (const QString& name : leftovers)
+            EXPECT_FALSE(QFileInfo::exists(main_->RecordDir + name)) << name.toStdString();
+        EXPECT_EQ(readFileBytes(main_->RecordDir + "notes.new"), "the user's own");
+    }
+    EXPECT_EQ(
+        filesBelow(outside(QStringLiteral("second")) + "/record"),
+        (QStringList{"a/1.spx=one", "a/b/2.spx=two", "notes.new=the user's own", "top.spx=top"}));
 }
 
 // A folder in the data folder could be the recording folder itself, a
@@ -185,6 +268,47 @@ TEST_P(RecordBackupRefused, AndNothingIsWritten) {
     EXPECT_EQ(QFileInfo::exists(dir), existed);
     EXPECT_FALSE(QFileInfo::exists(dir + "/record.bin"));
     EXPECT_EQ(filesBelow(main_->RecordDir), files);
+
+    // The card backup agrees on where a backup may go.
+    dialogs.answer(dir);
+    main_->mnik5100->trigger();
+    EXPECT_EQ(texts(), (QStringList{kRefused, kRefused}));
+    EXPECT_EQ(QFileInfo::exists(dir), existed);
+    EXPECT_FALSE(QFileInfo::exists(dir + "/k5100.bin"));
+}
+
+// Both backups suggest a folder they accept, whether the home folder lies
+// outside the data folder or inside it, and a user who only confirms the
+// suggestion gets a backup.
+TEST_F(RecordBackup, BothBackupsAcceptTheFolderTheySuggest) {
+    struct Backup {
+        const char* name;
+        std::function<void()> trigger;
+        const char* written;
+    };
+    const Backup backups[] = {{"Records", [&] { main_->RecExportBtn->click(); }, "record.bin"},
+                              {"Cards", [&] { main_->mnik5100->trigger(); }, "k5100.bin"}};
+    const QString homes[] = {folder.file(QStringLiteral("home")), ParamL->DataDir + "/home"};
+    const QByteArray savedHome = qgetenv("HOME");
+    for (const QString& home : homes) {
+        ASSERT_TRUE(QDir().mkpath(home));
+        qputenv("HOME", QFile::encodeName(home));
+        for (const Backup& backup : backups) {
+            SCOPED_TRACE(home.toStdString() + " " + backup.name);
+            messages.boxes.clear();
+            dialogs.asked.clear();
+            dialogs.acceptSuggestion();
+            backup.trigger();
+            ASSERT_EQ(dialogs.asked.size(), 1);
+            const QString suggested = dialogs.asked[0].suggested;
+            EXPECT_TRUE(dialogs.asked[0].folder);
+            EXPECT_FALSE(IsSameOrInside(suggested, ParamL->DataDir));
+            EXPECT_EQ(texts(), QStringList{kSucceeded});
+            EXPECT_TRUE(QFileInfo::exists(suggested + '/' + backup.written));
+            QDir(suggested).removeRecursively();
+        }
+    }
+    qputenv("HOME", savedHome);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -318,9 +442,28 @@ TEST_P(RecordRestoreFullDisk, LeavesTheDatabaseAsItWas) {
     disk.makeRoom();
 
     EXPECT_EQ(records(), before);
-    EXPECT_EQ(texts(), QStringList{kMergeError});
+    // Where the disk really is full, the box says so and does not blame the
+    // backup; the engine's failure under a file-size limit tells no cause.
+    if (disk.kind() == FullDisk::Kind::SmallTmpfs) {
+        EXPECT_EQ(texts(), QStringList{QStringLiteral(" 从备份导入数据失败 ！ 磁盘空间不足：") +
+                                       QDir::toNativeSeparators(main_->UserDir)});
+    } else {
+        EXPECT_EQ(texts(), QStringList{kMergeError});
+    }
     EXPECT_TRUE(filesBelow(main_->RecordDir).isEmpty());
     main_.reset();  // before the disk goes
+}
+
+TEST_F(RecordBackup, ABackupOntoAFullDiskNamesTheFullDisk) {
+    FullDisk disk(FullDisk::Kind::SmallTmpfs);
+    if (disk.kind() != FullDisk::Kind::SmallTmpfs) GTEST_SKIP() << "no file system to fill";
+    const QString dir = disk.file(QStringLiteral("calls"));
+    disk.leaveRoom(4096);
+    backUp(dir);
+    disk.makeRoom();
+    EXPECT_EQ(texts(), QStringList{QStringLiteral(" 备份失败 ！ \n磁盘空间不足：") +
+                                   QDir::toNativeSeparators(dir)});
+    EXPECT_FALSE(QFileInfo::exists(dir + "/record.bin"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Disks, RecordRestoreFullDisk,
