@@ -48,11 +48,14 @@ int AppendResultLines(DbResult table, QStringList& list, bool fits, const QStrin
         list.reserve(list.size() + rows + 1);
         list.append(header);
         if (progress) progress->ProgressStart(rows);
+        // One buffer formats every row; each line is kept at its own length,
+        // not at the buffer's, which for a million rows is hundreds of MB.
+        QString line;
+        line.reserve(256);
         for (int r = 1; r <= rows; ++r) {
-            QString line;
-            line.reserve(160);
+            line.resize(0);
             formatRow(line, table, r);
-            list.append(std::move(line));
+            list.append(QString(line.constData(), line.size()));
             if (progress) progress->ProgressStep();
         }
     }

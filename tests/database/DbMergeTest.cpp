@@ -113,8 +113,9 @@ TEST_F(DbMerge, CopyingALongTableKeepsEveryRowAndReadsOnlyTables) {
     const int batches = access.calls("BatchInsert");
     EXPECT_EQ(db.CopyTable(received_, user_, "GrpCard"), 2500);
     EXPECT_EQ(access.calls("BatchInsert") - batches, 3);
-    const QString all = "SELECT Grp_Id, Grp_Level, ifnull(Grp_Name, 'null'), Grp_Order FROM "
-                        "GrpCard ORDER BY Grp_Id";
+    const QString all =
+        "SELECT Grp_Id, Grp_Level, ifnull(Grp_Name, 'null'), Grp_Order FROM "
+        "GrpCard ORDER BY Grp_Id";
     EXPECT_EQ(sqliteRows(user_, all), sqliteRows(received_, all));
 
     sqliteExec(received_, "DROP TABLE Staff; CREATE VIEW Staff AS SELECT * FROM GrpCard;");
