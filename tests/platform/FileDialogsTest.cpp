@@ -23,7 +23,9 @@ TEST(FolderNameDialog, TheSuggestedFolderIsChosenWhetherOrNotItExists) {
         SCOPED_TRACE(c.name);
         QTemporaryDir dir;
         const QString suggested = dir.filePath(QStringLiteral("2026-12-15"));
-        if (c.exists) ASSERT_TRUE(QDir().mkpath(suggested + "/record"));
+        if (c.exists) {
+            ASSERT_TRUE(QDir().mkpath(suggested + "/record"));
+        }
         platform::FolderNameDialog dialog(nullptr, QStringLiteral("备份"), suggested,
                                           QStringLiteral("备份文件 (*)"));
         dialog.show();
