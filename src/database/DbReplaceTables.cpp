@@ -5,9 +5,58 @@
 #include <QFileInfo>
 
 #include "database/Dbmanage.h"
+#include "platform/AnsiText.h"
 #include "platform/SafeSave.h"
 
+namespace {
+// The schema name the attached file goes by.
+constexpr char kAttachedSchema[] = "restore_source";
+}  // namespace
+
+TDBApp::AttachedSource::AttachedSource(TDBApp& db, const QString& path) : db_(db) {
+    if (!db_.AttachFile || db_.hDB == 0 || !db_.attachedPath_.isEmpty()) return;
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    if (db_.AttachFile(db_.hDB, platform::toAnsi(absolute).constData(), kAttachedSchema) == 0)
+        db_.attachedPath_ = absolute;
+}
+
+TDBApp::AttachedSource::~AttachedSource() {
+    if (db_.attachedPath_.isEmpty()) return;
+    db_.Exec(db_.hDB, QStringLiteral("DETACH DATABASE ") + QLatin1String(kAttachedSchema));
+    db_.attachedPath_.clear();
+}
+
+// One INSERT ... SELECT per table, each from a real table of the attached
+// file with the columns it holds; false, with nothing kept, when the file is
+// not attached or a statement failed (a row whose id is taken, for one).
+bool TDBApp::copyAttachedTables(const QString& path, const QStringList& tables, bool emptyFirst) {
+    if (attachedPath_.isEmpty() || attachedPath_ != QFileInfo(path).absoluteFilePath())
+        return false;
+    const QString schema = QLatin1String(kAttachedSchema);
+    ScopedTransaction all(*this);
+    if (!all.IsOpen()) return false;
+    for (const QString& table : tables) {
+        if (abort_) return false;
+        const DbResult found =
+            Query(hDB, "SELECT name FROM pragma_table_info(" + SqlText(table) + ", " +
+                           SqlText(schema) + ") WHERE (SELECT type FROM " + schema +
+                           ".sqlite_master WHERE name = " + SqlText(table) +
+                           " COLLATE NOCASE) = 'table' ORDER BY cid");
+        QStringList quoted;
+        for (int row = 1; row <= found.rows(); ++row)
+            quoted << u'"' + found.text(row, 0).replace(u'"', QStringLiteral("\"\"")) + u'"';
+        if (quoted.isEmpty()) return false;
+        const QString columns = quoted.join(", ");
+        if (emptyFirst && Exec(hDB, "DELETE FROM main." + table) < 0) return false;
+        if (Exec(hDB, "INSERT INTO main." + table + " (" + columns + ") SELECT " + columns +
+                          " FROM " + schema + "." + table) < 0)
+            return false;
+    }
+    return all.Commit();
+}
+
 int TDBApp::CopyTablesFrom(const QString& path, const QStringList& tables, bool emptyFirst) {
+    if (copyAttachedTables(path, tables, emptyFirst)) return -1;
     return MergeInTransaction(path, [&](int other) -> std::optional<int> {
         for (const QString& table : tables) {
             if (emptyFirst && Exec(hDB, "DELETE FROM " + table) < 0) return std::nullopt;

@@ -129,6 +129,8 @@ void TDBManage::lookUpEntryPoints() {
     find(BatchInsert, "BatchInsert");
     // Optional: a library without it serves whole result tables instead.
     find(ForEachRecordBySQL, "ForEachRecordBySQL");
+    // Optional: without it, tables are copied from another file row by row.
+    find(AttachFile, "AttachFile");
 }
 
 int TDBManage::OpenDatabaseFile(const QString& path) {

@@ -206,6 +206,7 @@ protected:
     platform::dbaccess::SqlExecFn SqlExec = nullptr;
     platform::dbaccess::BatchInsertFn BatchInsert = nullptr;
     platform::dbaccess::ForEachRecordBySQLFn ForEachRecordBySQL = nullptr;
+    platform::dbaccess::AttachFileFn AttachFile = nullptr;
 
 private:
     void lookUpEntryPoints();
@@ -325,6 +326,20 @@ public:
                           const QStringList& optional = {});
     // The same without emptying: appends the rows of the named tables.
     int AppendTablesFrom(const QString& path, const QStringList& tables);
+    // While it lives, the file at path is attached to the database (outside
+    // any transaction: the engine attaches and detaches only there), and the
+    // two calls above take each table from it in one statement. Without it,
+    // or where that statement fails, they copy the rows a batch at a time.
+    class AttachedSource {
+    public:
+        AttachedSource(TDBApp& db, const QString& path);
+        ~AttachedSource();
+        AttachedSource(const AttachedSource&) = delete;
+        AttachedSource& operator=(const AttachedSource&) = delete;
+
+    private:
+        TDBApp& db_;
+    };
     // -- end of copying and merging --
 
     // -- List exports (CardExports.cpp, RecordExports.cpp): rows as comma-text
@@ -358,6 +373,9 @@ private:
     int MergeInTransaction(const QString& path,
                            const std::function<std::optional<int>(int)>& merge);
     int CopyTablesFrom(const QString& path, const QStringList& tables, bool emptyFirst);
+    bool copyAttachedTables(const QString& path, const QStringList& tables, bool emptyFirst);
+    // The absolute path of the attached file, empty when none is.
+    QString attachedPath_;
     // -- end of copying and merging helpers --
 };
 

@@ -651,6 +651,19 @@ int DeleteRecordById(int handle, const char* table, const char* idColumn, int id
     return sqlite3_changes(db->db);
 }
 
+int AttachFile(int handle, const char* fileName, const char* schema) {
+    Connection* db = connection(handle);
+    if (!db || isEmpty(fileName) || isEmpty(schema)) return -1;
+    const QFileInfo info(fromAnsi(fileName));
+    if (!info.isFile() || info.size() == 0) return -1;
+    const QByteArray name = QFile::encodeName(info.absoluteFilePath());
+    Statement attach(*db, "ATTACH DATABASE ?1 AS ?2");
+    if (!attach) return -1;
+    attach.bind(1, name.constData());
+    attach.bind(2, schema);
+    return attach.step() == SQLITE_DONE ? 0 : -1;
+}
+
 int SqlExec(int handle, const char* sql) {
     sqlite3* db = databaseOf(handle);
     if (!db || !sql) return -1;
@@ -727,6 +740,7 @@ public:
             {"SqlExec", reinterpret_cast<void*>(&SqlExec)},
             {"BatchInsert", reinterpret_cast<void*>(&BatchInsert)},
             {"ForEachRecordBySQL", reinterpret_cast<void*>(&ForEachRecordBySQL)},
+            {"AttachFile", reinterpret_cast<void*>(&AttachFile)},
         };
         if (!name) return nullptr;
         for (const Export& e : exports)

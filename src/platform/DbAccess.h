@@ -67,6 +67,10 @@ using RowFn = int (*)(void* context, int cols, const char* const* cells);
 // caller who looks at each row once holds no table. Answers the rows handed
 // over (also when row stopped the query), or -1 when a statement failed.
 using ForEachRecordBySQLFn = int (*)(int handle, const char* sql, RowFn row, void* context);
+// Attaches an existing file (named as DbOpen takes it) to the open database
+// under the schema name; both reach the engine as bound values, never as
+// statement text. Answers 0, or -1 when it could not be attached.
+using AttachFileFn = int (*)(int handle, const char* fileName, const char* schema);
 
 }  // namespace dbaccess
 

@@ -165,6 +165,7 @@ bool TfrmMain::ImportCardsFromDb(const QString& path, bool replace) {
     prbMain->setMaximum(4);
     prbMain->setValue(0);
     const bool taken = backup::WithUserDatabase(UserDbFile, [&](TDBApp& db) {
+        const TDBApp::AttachedSource source(db, path);
         TDBManage::ScopedTransaction all(db);
         if (!all.IsOpen()) return false;
         for (const CardTableStep& step : kCardTableSteps) {

@@ -346,6 +346,49 @@ INSTANTIATE_TEST_SUITE_P(Both, RowReading, ::testing::Bool(), [](const auto& inf
     return std::string(info.param ? "RowsOneAtATime" : "WholeTables");
 });
 
+// Tables are taken from another file in one statement each while it is
+// attached, a batch of rows at a time otherwise; both store the same rows.
+class TableTaking : public DbMerge, public ::testing::WithParamInterface<bool> {
+protected:
+    // A source whose name would end a quoted text.
+    QString source_ = copy("o'k'; DETACH DATABASE main; --.bin");
+};
+
+TEST_P(TableTaking, ReplacedAndAppendedTablesHoldTheSameRows) {
+    const bool attached = GetParam();
+    if (!attached) access.removeEntryPoint("AttachFile");
+    addSql(source_,
+           "DELETE FROM GrpCard; INSERT INTO GrpCard VALUES (7, 0, '客户', 0, 0), "
+           "(9, 0, NULL, 1, 0);"
+           "INSERT INTO BusinessCard (BC_Id, Grp_Id, BC_Name, BC_Order) VALUES (3, 7, '张三', 1);");
+    addSql(user_,
+           "DELETE FROM GrpCard; INSERT INTO GrpCard VALUES (1, 0, '旧', 0, 0);"
+           "INSERT INTO BusinessCard (BC_Id, Grp_Id, BC_Name, BC_Order) VALUES (3, 1, '李四', 1);");
+    seed();
+    TDBApp db(user_);
+    {
+        const TDBApp::AttachedSource source(db, source_);
+        EXPECT_EQ(db.ReplaceTablesFrom(source_, {"GrpCard"}), -1);
+        // The card's id is taken: it is appended under a new one.
+        EXPECT_EQ(db.AppendTablesFrom(source_, {"BusinessCard"}), -1);
+    }
+    EXPECT_EQ(sqliteRows(user_, "SELECT * FROM GrpCard ORDER BY Grp_Id"),
+              (QStringList{"7|0|客户|0|0", "9|0|<null>|1|0"}));
+    EXPECT_EQ(sqliteRows(user_, "SELECT BC_Id, Grp_Id, BC_Name FROM BusinessCard ORDER BY BC_Id"),
+              (QStringList{"3|1|李四", "4|7|张三"}));
+    EXPECT_EQ(access.calls("AttachFile"), attached ? 1 : 0);
+    // Attached, only the appended card with a taken id goes row by row.
+    EXPECT_EQ(access.calls("BatchInsert"), attached ? 1 : 2);
+    // The file is detached again when the guard ends.
+    EXPECT_EQ(
+        db.Query("SELECT count(*) FROM pragma_database_list WHERE file LIKE '%.bin'").text(1, 0),
+        QStringLiteral("0"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Both, TableTaking, ::testing::Bool(), [](const auto& info) {
+    return std::string(info.param ? "Attached" : "RowBatches");
+});
+
 TEST_F(DbMerge, VoiceMessagesGetNewIdsInReverseSourceOrder) {
     addWord(user_, 1, "old.spx");
     addWord(received_, 10, "w10.spx");

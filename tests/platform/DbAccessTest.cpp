@@ -58,11 +58,11 @@ protected:
 };
 
 TEST(AccessLibraryExports, EveryEntryPointIsFound) {
-    const char* names[] = {"DbOpen",          "DbClose",        "FreeResult",
-                           "GetRecordsCount", "GetRecordsById", "GetRecordsByVal",
-                           "GetRecordsBySQL", "InsertRecord",   "InsertRecordEx",
-                           "UpdateRecord",    "UpdateRecordEx", "DeleteRecordById",
-                           "SqlExec",         "BatchInsert",    "ForEachRecordBySQL"};
+    const char* names[] = {
+        "DbOpen",         "DbClose",         "FreeResult",         "GetRecordsCount",
+        "GetRecordsById", "GetRecordsByVal", "GetRecordsBySQL",    "InsertRecord",
+        "InsertRecordEx", "UpdateRecord",    "UpdateRecordEx",     "DeleteRecordById",
+        "SqlExec",        "BatchInsert",     "ForEachRecordBySQL", "AttachFile"};
     for (const char* name : names) EXPECT_NE(platform::sqliteDbAccess().entryPoint(name), nullptr);
     EXPECT_EQ(platform::sqliteDbAccess().entryPoint("DbCreate"), nullptr);
     EXPECT_NE(platform::dbAccessLoader().load("dbaccess.dll"), nullptr);
@@ -103,6 +103,25 @@ TEST_F(AccessLibrary, AnsiNamesOfFilesAreFound) {
     QFile::copy(templateDatabasePath(), folder.file(name));
     EXPECT_EQ(open(platform::toAnsi(name).constData()), 0);
     EXPECT_NE(handle, 0);
+}
+
+// The file name reaches the engine as a value: quotes in it neither end the
+// statement nor attach another file.
+TEST_F(AccessLibrary, AttachedFileNamesAreBoundNotSpliced) {
+    const auto attach = entry<db::AttachFileFn>("AttachFile");
+    const QString name = QStringLiteral("o'k'; DETACH DATABASE main; --.db");
+    ASSERT_TRUE(QFile::copy(templateDatabasePath(), folder.file(name)));
+    ASSERT_GT(insert("GrpCard", {"Grp_Id", "Grp_Name"}, {"", "own"}), 0);
+    EXPECT_EQ(attach(handle, platform::toAnsi(folder.file("gone.db")).constData(), "source"), -1);
+    EXPECT_EQ(attach(handle, platform::toAnsi(name).constData(), "source"), 0);
+    EXPECT_EQ(select("SELECT file LIKE '%DETACH DATABASE main; --.db' FROM pragma_database_list "
+                     "WHERE name = 'source'"),
+              std::vector<std::string>{"1"});
+    EXPECT_EQ(select("SELECT (SELECT count(*) FROM main.GrpCard WHERE Grp_Name = 'own'), "
+                     "(SELECT count(*) FROM source.GrpCard WHERE Grp_Name = 'own')"),
+              (std::vector<std::string>{"1", "0"}));
+    EXPECT_EQ(exec("DETACH DATABASE source"), 0);
+    EXPECT_TRUE(QFileInfo::exists(folder.file(name)));
 }
 
 TEST_F(AccessLibrary, ValuesAreBoundNotSpliced) {

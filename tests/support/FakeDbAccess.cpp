@@ -6,9 +6,10 @@
 FakeDbAccess* FakeDbAccess::active = nullptr;
 
 const std::array<const char*, FakeDbAccess::kEntryCount> FakeDbAccess::kEntryNames = {
-    "DbOpen",          "DbClose",          "FreeResult",   "GetRecordsCount", "GetRecordsById",
-    "GetRecordsByVal", "GetRecordsBySQL",  "InsertRecord", "InsertRecordEx",  "UpdateRecord",
-    "UpdateRecordEx",  "DeleteRecordById", "SqlExec",      "BatchInsert",     "ForEachRecordBySQL"};
+    "DbOpen",         "DbClose",         "FreeResult",         "GetRecordsCount",
+    "GetRecordsById", "GetRecordsByVal", "GetRecordsBySQL",    "InsertRecord",
+    "InsertRecordEx", "UpdateRecord",    "UpdateRecordEx",     "DeleteRecordById",
+    "SqlExec",        "BatchInsert",     "ForEachRecordBySQL", "AttachFile"};
 
 namespace {
 
@@ -50,6 +51,7 @@ void* const wrappers[] = {
     wrap<12>(db::SqlExecFn{}),
     wrap<13>(db::BatchInsertFn{}),
     wrap<14>(db::ForEachRecordBySQLFn{}),
+    wrap<15>(db::AttachFileFn{}),
 };
 
 }  // namespace
