@@ -20,15 +20,7 @@ constexpr int kGroups = 500;
 constexpr int kDepartments = 200;
 
 const char* const kSeed[] = {
-    "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < {G}) "
-    "INSERT INTO GrpCard SELECT i, 0, '分组' || i, i, 0 FROM n",
-    "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < {D}) "
-    "INSERT INTO Department SELECT i, 0, 0, '部门' || i, '', '', '', '', '', '', '', '', i, 0 "
-    "FROM n",
-    "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < {C}) "
-    "INSERT INTO BusinessCard SELECT i, i % {G} + 1, '0', '张' || i, '经理', '某某公司', "
-    "'1390000' || i, '', '6543' || i, '', '801', '', '', '', 'z' || i || '@example.com', "
-    "'100000', '010', '北京市朝阳区一号', 'z', '', '', '销售部', i, 0 FROM n",
+    TC_BENCH_CARD_TREE_SEED,
     "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < {C} / 10) "
     "INSERT INTO Staff SELECT i, i % {D} + 1, '0', '李' || i, '', '1380000' || i, '', '', '', "
     "'', '', '', '', '', '', '', '', 'l', '', i, 0 FROM n"};
