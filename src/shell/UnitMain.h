@@ -115,6 +115,7 @@ public:
     // built there once the trees exist.
     void ShowRecordView();
     void ShowCardView();
+    void ShowCurrentRowAfterClear();
 
     // --- command states, Save state and counters ---
     // Tree and list command states for the selected tvTree node and the list

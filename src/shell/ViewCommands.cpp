@@ -75,7 +75,7 @@ void TfrmMain::ShowRecordView() {
     PanelThjlSerc->show();
     ToolBarRec->show();
     LoadRecordTree();
-    ClearEditor();
+    ShowCurrentRowAfterClear();
 }
 
 void TfrmMain::ShowCardView() {
@@ -83,7 +83,15 @@ void TfrmMain::ShowCardView() {
     PanelThjlSerc->hide();
     ToolBarRec->hide();
     LoadCardTree();
+    ShowCurrentRowAfterClear();
+}
+
+// The editor is cleared with the old view, and then shows the row that the
+// new view's list made current, so that what it shows is what an edit changes.
+void TfrmMain::ShowCurrentRowAfterClear() {
     ClearEditor();
+    const int row = sgList->grid()->row();
+    if (row >= 1 && row < sgList->grid()->rowCount()) ShowRowInEditor(row);
 }
 
 void TfrmMain::HelpBtnClick() {

@@ -146,6 +146,17 @@ TEST_F(ShownRow, ANewListMakesItsFirstRowCurrentWithTheCommandStatesOfThatRow) {
     EXPECT_FALSE(main_->tlbEditUpRecord->isEnabled());  // row 1 is at the top
 }
 
+TEST_F(ShownRow, AViewSwitchShowsTheCurrentRowOfTheListItLoads) {
+    selectNode(QStringLiteral("朋友"));
+    clickRow(3);
+    click(main_->RecordBtn);
+    click(main_->CardBtn);
+    ASSERT_GE(list()->row(), 1);
+    const int row = list()->row();
+    EXPECT_FALSE(list()->cell(1, row).trimmed().isEmpty());
+    EXPECT_EQ(editorValue(1), list()->cell(1, row).trimmed());
+}
+
 // ---------------------------------------------------------------- ask before the row moves
 
 struct NoteCase {
