@@ -144,5 +144,7 @@ CREATE INDEX VoiceRecord_Call ON VoiceRecord (CRec_Id);
 CREATE INDEX VoiceRecord_File ON VoiceRecord (VRec_RecFile);
 -- Cards are listed a group at a time.
 CREATE INDEX BusinessCard_Group ON BusinessCard (Grp_Id);
+-- Staff are listed a department at a time.
+CREATE INDEX Staff_Department ON Staff (Dep_Id);
 
 VACUUM;

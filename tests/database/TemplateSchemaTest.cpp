@@ -76,25 +76,51 @@ TEST(TemplateTables, HoldsExactlyTheTenTablesAndNoRows) {
               QStringList{"0"});
 }
 
-// A group's cards are found through an index on their group, in the template
-// and in a database made before the index: opening it adds the index, and
-// leaves its rows as they were.
-TEST(CardGroupIndex, IsInTheTemplateAndAddedToAnOlderDatabaseWhenOpened) {
+// A group's cards and a department's staff are found through an index on
+// their group or department, in the template and in a database made before
+// the index: opening it adds the index, and leaves its rows as they were.
+struct MemberIndexCase {
+    const char* index;
+    const char* sql;     // as sqlite_master holds it
+    const char* insert;  // one row of the table
+    const char* rows;    // the row read back
+    const char* read;
+};
+void PrintTo(const MemberIndexCase& c, std::ostream* os) {
+    *os << c.index;
+}
+
+class MemberIndex : public ::testing::TestWithParam<MemberIndexCase> {};
+
+TEST_P(MemberIndex, IsInTheTemplateAndAddedToAnOlderDatabaseWhenOpened) {
+    const MemberIndexCase& c = GetParam();
     const QString lookUp =
-        "SELECT sql FROM sqlite_master WHERE type='index' AND tbl_name='BusinessCard'";
-    const QStringList expected{"CREATE INDEX BusinessCard_Group ON BusinessCard (Grp_Id)"};
+        QStringLiteral("SELECT sql FROM sqlite_master WHERE type='index' AND name='%1'")
+            .arg(c.index);
+    const QStringList expected{c.sql};
     EXPECT_EQ(sqliteRows(templateDatabasePath(), lookUp), expected);
 
     TempProgramFolder folder;
     const QString older = folder.copyTemplate("older.db");
-    sqliteExec(older, "DROP INDEX BusinessCard_Group");
-    sqliteExec(older, "INSERT INTO BusinessCard (BC_Id, Grp_Id, BC_Name) VALUES (1, 2, 'a')");
+    sqliteExec(older, QStringLiteral("DROP INDEX %1").arg(c.index));
+    sqliteExec(older, c.insert);
     ASSERT_EQ(sqliteRows(older, lookUp), QStringList{});
     { TDBApp db(older); }
-    EXPECT_EQ(sqliteRows(older, lookUp).size(), 1);
-    EXPECT_EQ(sqliteRows(older, "SELECT BC_Id, Grp_Id, BC_Name FROM BusinessCard"),
-              QStringList{"1|2|a"});
+    EXPECT_EQ(sqliteRows(older, lookUp), expected);
+    EXPECT_EQ(sqliteRows(older, c.read), QStringList{c.rows});
     EXPECT_EQ(sqliteRows(older, "PRAGMA integrity_check"), QStringList{"ok"});
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Indexes, MemberIndex,
+    ::testing::Values(
+        MemberIndexCase{"BusinessCard_Group",
+                        "CREATE INDEX BusinessCard_Group ON BusinessCard (Grp_Id)",
+                        "INSERT INTO BusinessCard (BC_Id, Grp_Id, BC_Name) VALUES (1, 2, 'a')",
+                        "1|2|a", "SELECT BC_Id, Grp_Id, BC_Name FROM BusinessCard"},
+        MemberIndexCase{"Staff_Department", "CREATE INDEX Staff_Department ON Staff (Dep_Id)",
+                        "INSERT INTO Staff (SC_Id, Dep_Id, SC_Name) VALUES (1, 2, 'a')", "1|2|a",
+                        "SELECT SC_Id, Dep_Id, SC_Name FROM Staff"}),
+    [](const auto& info) { return std::string(info.param.index); });
 
 }  // namespace
