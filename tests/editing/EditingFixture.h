@@ -38,6 +38,21 @@ protected:
     // counts as an empty list row.
     void giveCardsAvatars() const { seed("UPDATE BusinessCard SET BC_IconId = '3'"); }
 
+    // The address book most list tests start from: 朋友 with cards 10-14, 同事
+    // with 老同事 nested below it holding cards 30 and 31, and 总部 with staff
+    // 20-22.
+    void addSampleAddressBook() const {
+        addGroup(1, "0", "朋友");
+        for (int id = 10; id <= 14; ++id) addCard(id, 1);
+        addGroup(2, "0", "同事");
+        addGroup(3, "1", "老同事");
+        addCard(30, 3);
+        addCard(31, 3);
+        giveCardsAvatars();
+        addDepartment(7, 0, 0, "总部");
+        for (int id = 20; id <= 22; ++id) addStaff(id, 7);
+    }
+
     platform::StringGrid* list() const { return main_->sgList->grid(); }
     platform::StringGrid* editor() const { return main_->sgEdit->grid(); }
     QStringList rows(const QString& sql) const { return sqliteRows(main_->UserDbFile, sql); }

@@ -23,17 +23,7 @@ protected:
         EditingWindow::SetUp();
         main_->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(main_.get()));
-        addGroup(1, "0", "朋友");
-        for (int id = 10; id <= 14; ++id) addCard(id, 1);
-        addGroup(2, "0", "同事");
-        addGroup(3, "1", "老同事");  // nested below 同事
-        addCard(30, 3);
-        addCard(31, 3);
-        giveCardsAvatars();
-        addDepartment(7, 0, 0, "总部");
-        addStaff(20, 7);
-        addStaff(21, 7);
-        addStaff(22, 7);
+        addSampleAddressBook();
         seed("INSERT INTO GrpResource VALUES (4, '新闻', 0, 4, 0)");
         main_->LoadCardTree();
     }

@@ -31,15 +31,7 @@ protected:
         EditingWindow::SetUp();
         main_->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(main_.get()));
-        addGroup(1, "0", "朋友");
-        for (int id = 10; id <= 14; ++id) addCard(id, 1);
-        addGroup(2, "0", "同事");
-        addGroup(3, "1", "老同事");  // nested below 同事
-        addCard(30, 3);
-        addCard(31, 3);
-        giveCardsAvatars();
-        addDepartment(7, 0, 0, "总部");
-        for (int id = 20; id <= 22; ++id) addStaff(id, 7);
+        addSampleAddressBook();
         main_->LoadCardTree();
     }
     void TearDown() override {
