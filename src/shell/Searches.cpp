@@ -18,7 +18,6 @@
 
 #include "core/ParamL.h"
 #include "database/CaptionHeaders.h"
-#include "database/ExportProgress.h"
 #include "database/GridRows.h"
 #include "database/ListFile.h"
 #include "platform/Blanks.h"
@@ -68,37 +67,6 @@ QString dateTimeText(const QDateEdit* date, const QTimeEdit* time) {
 template <class Record>
 int statusColumn(Record TParamL::*captions, const QString& statusCaption) {
     return IndexOfLabel(ListCaptions(CaptionsOf(captions)), statusCaption);
-}
-
-// Passes a result's export on to the window's progress bar in a hundred
-// steps: repainting the bar for every row costs more than the query itself.
-class HundredthsProgress : public ExportProgress {
-public:
-    explicit HundredthsProgress(ExportProgress* bar) : bar_(bar) {}
-    void ProgressStart(int maximum) override {
-        rowsPerStep_ = std::max(1, maximum / 100);
-        rows_ = 0;
-        if (bar_) bar_->ProgressStart((maximum + rowsPerStep_ - 1) / rowsPerStep_);
-    }
-    void ProgressStep() override {
-        if (++rows_ % rowsPerStep_ == 0 && bar_) bar_->ProgressStep();
-    }
-    void ProgressReset() override {
-        if (bar_) bar_->ProgressReset();
-    }
-
-private:
-    ExportProgress* bar_;
-    int rowsPerStep_ = 1;
-    int rows_ = 0;
-};
-
-// Runs a result writer with the progress in hundredths.
-template <class Write>
-void writeResult(Write write) {
-    HundredthsProgress progress(exportProgress());
-    const ScopedExportProgress scope(&progress);
-    write();
 }
 
 void reportNothingFound() {
@@ -164,13 +132,13 @@ void TfrmMain::SearchCards(const QString& keyword1, const QString& keyword2, con
         CacheDir + (cards ? QStringLiteral("card.rst") : QStringLiteral("dep.rst"));
     int status = -1;
     if (cards) {
-        writeResult([&] { WriteCardResult(sql); });
+        WriteCardResult(sql);
         SetCardListColumns();
         status =
             statusColumn(&TParamL::BusinessCardLabel, CaptionsOf(&TParamL::CardGroupLabel).Stat);
     } else {
         SetStaffListColumns();
-        writeResult([&] { WriteStaffResult(sql); });
+        WriteStaffResult(sql);
         status = statusColumn(&TParamL::StaffCardLabel, CaptionsOf(&TParamL::StaffCardLabel).Stat);
     }
     // Without a status column no row could be told from an empty one.
@@ -208,15 +176,15 @@ void TfrmMain::SearchRecords(const QString& id, const QString& phone, const QStr
     QString file;
     if (root == kCallRoot) {
         file = QStringLiteral("Thjl.rst");
-        if (!sql.isEmpty()) writeResult([&] { WriteCallRecordResult(sql); });
+        if (!sql.isEmpty()) WriteCallRecordResult(sql);
         SetCallRecordColumns();
     } else if (root == kRecordingRoot) {
         file = QStringLiteral("Record.rst");
-        if (!sql.isEmpty()) writeResult([&] { WriteVoiceRecordResult(sql); });
+        if (!sql.isEmpty()) WriteVoiceRecordResult(sql);
         SetCallRecordingColumns();
     } else if (root == kLocalRecordingRoot) {
         file = QStringLiteral("Local.rst");
-        if (!sql.isEmpty()) writeResult([&] { WriteLocalRecordResult(sql); });
+        if (!sql.isEmpty()) WriteLocalRecordResult(sql);
         SetLocalRecordingColumns();
     }
     // A search that ran no query finds nothing, whatever an earlier one left.
