@@ -29,12 +29,12 @@ void ProgressPacer::restart(qint64 total) {
 }
 
 bool ProgressPacer::due(qint64 done) {
-    const qint64 now = clock_();
     const bool first = lastShownDone_ < 0;
     const bool end = total_ > 0 && done >= total_ && lastShownDone_ < total_;
-    const bool farEnough = done - lastShownDone_ >= unitsPerStep_;
-    const bool lateEnough = now - lastShownAt_ >= kMinimumIntervalMs;
-    if (!(first || end || (farEnough && lateEnough))) return false;
+    // Most steps end here, without reading the clock: a job asks once a row.
+    if (!first && !end && done - lastShownDone_ < unitsPerStep_) return false;
+    const qint64 now = clock_();
+    if (!first && !end && now - lastShownAt_ < kMinimumIntervalMs) return false;
     lastShownDone_ = done;
     lastShownAt_ = now;
     return true;
