@@ -63,9 +63,11 @@ protected:
 
 // ---------------------------------------------------------------- editor follows the row
 
+class EditorFollowsTheRow;
+
 struct FollowCase {
     const char* name;
-    std::function<void(ShownRow&)> steps;  // ends with a click on list row 3 or 2
+    std::function<void(EditorFollowsTheRow&)> steps;  // ends with a click on list row 3 or 2
     int row;
     const char* shownName;
 };
@@ -97,9 +99,7 @@ TEST_P(EditorFollowsTheRow, AndTypingChangesTheRowShown) {
 
 INSTANTIATE_TEST_SUITE_P(Moves, EditorFollowsTheRow,
                          ::testing::Values(FollowCase{"SameRowOfAnotherGroupsList",
-                                                      [](ShownRow& w) {
-                                                          auto& t =
-                                                              static_cast<EditorFollowsTheRow&>(w);
+                                                      [](EditorFollowsTheRow& t) {
                                                           t.pickNode("朋友");
                                                           t.clickListRow(2);
                                                           t.pickNode("老同事");
@@ -107,9 +107,7 @@ INSTANTIATE_TEST_SUITE_P(Moves, EditorFollowsTheRow,
                                                       },
                                                       2, "卡31"},
                                            FollowCase{"RowClickedAgainAfterAMoveUp",
-                                                      [](ShownRow& w) {
-                                                          auto& t =
-                                                              static_cast<EditorFollowsTheRow&>(w);
+                                                      [](EditorFollowsTheRow& t) {
                                                           t.pickNode("朋友");
                                                           t.clickListRow(3);
                                                           t.moveUp();
@@ -118,9 +116,7 @@ INSTANTIATE_TEST_SUITE_P(Moves, EditorFollowsTheRow,
                                                       },
                                                       3, "卡11"},
                                            FollowCase{"TheMovedRowItself",
-                                                      [](ShownRow& w) {
-                                                          auto& t =
-                                                              static_cast<EditorFollowsTheRow&>(w);
+                                                      [](EditorFollowsTheRow& t) {
                                                           t.pickNode("朋友");
                                                           t.clickListRow(3);
                                                           t.moveUp();
