@@ -1,6 +1,5 @@
 // Copying tables between database files and merging received records into
 // the user database.
-#include <QCoreApplication>
 #include <QScopeGuard>
 #include <algorithm>
 #include <charconv>
@@ -18,6 +17,7 @@
 #include "database/Dbmanage.h"
 #include "database/Pinyin.h"
 #include "platform/AnsiText.h"
+#include "platform/BusyWindow.h"
 
 namespace {
 
@@ -589,7 +589,7 @@ int TDBManage::CopyRows(int sourceDb, int targetDb, const QString& table) {
     bool failed = false, cancelled = false;
     const auto flush = [&] {
         if (batch.rows() == 0) return;
-        QCoreApplication::processEvents();
+        platform::BusyWindow::TakeEvents();
         const std::vector<const char*> cells = batch.cells();
         const int done = BatchInsert(targetDb, tableName.constData(), columnNames.data(),
                                      cells.data(), batch.rows(), cols, &abort_);
@@ -679,7 +679,7 @@ int TDBManage::FillAbbreviations(const QString& table, const QString& nameColumn
     ScopedTransaction transaction(*this);
     int withoutInitials = 0;
     for (int row = 1; row <= found.rows(); ++row) {
-        if (row % kRowsBetweenMessages == 1) QCoreApplication::processEvents();
+        if (row % kRowsBetweenMessages == 1) platform::BusyWindow::TakeEvents();
         withoutInitials += qstrcmp(found.cell(row, 2), "1") == 0;
         if (found.isNullValue(row, 1) || !UpdateRecordEx) continue;
         char initials[kPinyinInitialsMaxBytes + 1] = {};

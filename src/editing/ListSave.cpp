@@ -1,7 +1,6 @@
 // The main window's Save command: the dispatch to the save of the list shown,
 // the member-list save-backs and the two recording saves.
 #include <QAction>
-#include <QCoreApplication>
 #include <QFile>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -11,6 +10,7 @@
 #include "database/Dbmanage.h"
 #include "editing/MemberListSave.h"
 #include "editing/SaveDispatch.h"
+#include "platform/BusyWindow.h"
 #include "platform/StringGrid.h"
 #include "platform/StringGridView.h"
 #include "shell/TreeNodes.h"
@@ -65,8 +65,9 @@ bool TfrmMain::SaveCurrentList() {
     const QTreeWidgetItem* node = tvShape->currentItem();
     if (!node) return false;
     ProgressStart(sgList->grid()->rowCount());
-    // Lets the bar repaint before a long save; no user input runs meanwhile.
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    // Lets the bar repaint before a long save; no command starts meanwhile.
+    const platform::BusyWindow busy(this);
+    platform::BusyWindow::TakeEvents();
     // Search hits belong to many groups or departments, not to the node selected.
     const SaveTarget target =
         FoundMembersRoot.isEmpty()

@@ -1,7 +1,6 @@
 // The main window's writers of the list cache files: each runs one export of
 // the user database and saves its lines under a fixed name in the cache
 // folder, where the list loaders and the tree rebuilds read them.
-#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -16,6 +15,7 @@
 #include "database/ExportProgress.h"
 #include "database/GridRows.h"
 #include "database/ListFile.h"
+#include "platform/BusyWindow.h"
 #include "platform/ProgressPacer.h"
 #include "shell/SettingsCaptions.h"
 #include "shell/UnitMain.h"
@@ -47,11 +47,10 @@ void writeForId(const QString& path, const QString& id,
     writeList(path, [&](TDBApp& db, QStringList& lines) { return exportRows(db, lines, number); });
 }
 
-// Input is held back while the cache is rebuilt, so no command can start in
-// the middle of it; it is queued, not lost, and taken once the rebuild ends.
-// The window still repaints.
+// The window repaints and takes its input between steps; the rebuild keeps
+// the window busy, so no command starts in the middle of it.
 void letWindowPaint() {
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    platform::BusyWindow::TakeEvents();
 }
 
 // The cache files of one category list's members: the list file, the caption

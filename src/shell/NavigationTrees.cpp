@@ -11,6 +11,7 @@
 #include "core/GroupIndex.h"
 #include "core/ParamL.h"
 #include "database/ListFile.h"
+#include "platform/BusyWindow.h"
 #include "platform/MessageService.h"
 #include "platform/StringGridView.h"
 #include "shell/EventGuard.h"
@@ -154,6 +155,7 @@ void TfrmMain::LoadRecordTree() {
 bool TfrmMain::rebuildTrees(const std::function<void(TreeLines&)>& makeLines,
                             const std::function<void()>& afterSelection) {
     if (CacheDir.isEmpty()) return false;  // no workspace open
+    const platform::BusyWindow busy(this);
     try {
         DeleteCacheFiles();
         tvTree->setSortingEnabled(false);

@@ -10,6 +10,7 @@
 
 #include "core/RunningWorkers.h"
 #include "database/Dbmanage.h"
+#include "platform/BusyWindow.h"
 #include "platform/FileDialogs.h"
 #include "platform/MessageService.h"
 #include "platform/ProgramFolder.h"
@@ -162,6 +163,8 @@ bool TfrmMain::ImportCardsFromDb(const QString& path, bool replace) {
         }))
         return false;
     const bool withLocal = holdsLocalInformation(path);
+    // The copies let the window repaint; it takes no command meanwhile.
+    const platform::BusyWindow busy(this);
     prbMain->setMaximum(4);
     prbMain->setValue(0);
     const bool taken = backup::WithUserDatabase(UserDbFile, [&](TDBApp& db) {

@@ -2,7 +2,6 @@
 // user database without its cards and directory, and "record", a copy of
 // the user's recording folder; the restore merges the records and copies
 // the recordings back on a worker.
-#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QProgressBar>
@@ -10,6 +9,7 @@
 #include "core/ParamL.h"
 #include "core/RunningWorkers.h"
 #include "database/Dbmanage.h"
+#include "platform/BusyWindow.h"
 #include "platform/FileDialogs.h"
 #include "platform/MessageService.h"
 #include "platform/ProgramFolder.h"
@@ -118,11 +118,13 @@ int TfrmMain::WriteRecordBackup(const QString& folder, int* failedFiles) {
 }
 
 int TfrmMain::CopyFolder(const QString& source, const QString& destination, int* failedFiles) {
+    // The window repaints and takes its input between files; it stays busy,
+    // so no command starts until the copy ends.
+    const platform::BusyWindow busy(this);
     FolderCopy copy([this](int position, int maximum) {
         prbMain->setMaximum(maximum);
         prbMain->setValue(position);
-        // The window repaints between files; commands wait until the copy ends.
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        platform::BusyWindow::TakeEvents();
     });
     if (!copy.Run(source, destination) && failedFiles) *failedFiles += 1;
     if (failedFiles) *failedFiles += copy.Failed();

@@ -17,6 +17,7 @@
 #include "core/RunningWorkers.h"
 #include "database/Dbmanage.h"
 #include "platform/AnsiText.h"
+#include "platform/BusyWindow.h"
 #include "platform/MessageService.h"
 #include "platform/ProgramFolder.h"
 #include "shell/UnitMain.h"
@@ -341,7 +342,10 @@ void TfrmCom::tmrTransformTimer() {
 
 void TfrmCom::FormHide() {
     tmCom->stop();
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    // What arrived is unpacked and the tree rebuilt with the main window
+    // repainting; it starts no command until that has ended.
+    const platform::BusyWindow busy(frmMain);
+    platform::BusyWindow::TakeEvents();
     switch (Mode) {
         case kSendCards:
             if (Success)

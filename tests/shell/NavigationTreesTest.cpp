@@ -8,8 +8,10 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <algorithm>
+#include <functional>
 
 #include "core/GroupIndex.h"
 #include "platform/MessageService.h"
@@ -375,6 +377,61 @@ TEST_F(NavigationTrees, LoginOfANewUserShowsTheRecordTree) {
     main_->grab().save(shots + "/record-tree-after-login.png");
     delete frmLogin;
     frmLogin = nullptr;
+}
+
+// While a tree rebuilds, the window repaints and takes what the user does, but
+// no command starts in the middle of the rebuild, then or afterwards.
+class BusyRebuild : public NavigationTrees {
+protected:
+    void SetUp() override {
+        NavigationTrees::SetUp();
+        for (int id = 1; id <= 3; ++id) {
+            addGroup(id, "0", QStringLiteral("组%1").arg(id));
+            addCard(id, id);
+        }
+        main_->resize(1000, 700);
+        main_->show();
+        main_->LoadRecordTree();
+    }
+    // Clicks the card view's button, and runs `during` from the event loop
+    // while the card tree rebuilds.
+    void rebuildCardsWhile(const std::function<void()>& during) {
+        QTimer::singleShot(0, main_.get(), [&] {
+            ranDuring = main_->ViewName == QStringLiteral("名片管理");
+            cursorDuring = main_->cursor().shape();
+            during();
+        });
+        QTest::mouseClick(main_->CardBtn, Qt::LeftButton);
+    }
+    bool ranDuring = false;
+    Qt::CursorShape cursorDuring = Qt::ArrowCursor;
+};
+
+TEST_F(BusyRebuild, AClickOnAnotherViewStartsNothing) {
+    rebuildCardsWhile([&] { QTest::mouseClick(main_->RecordBtn, Qt::LeftButton); });
+    ASSERT_TRUE(ranDuring);
+    EXPECT_EQ(cursorDuring, Qt::BusyCursor);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(main_->ViewName, QStringLiteral("名片管理"));
+    EXPECT_EQ(selectedName(), QStringLiteral("名片管理"));
+    EXPECT_EQ(trees().first(), QStringLiteral("名片管理/名片管理"));
+    EXPECT_NE(main_->cursor().shape(), Qt::BusyCursor);
+    // The window answers again once the tree stands.
+    QTest::mouseClick(main_->RecordBtn, Qt::LeftButton);
+    EXPECT_EQ(trees(), kRecordTree);
+}
+
+TEST_F(BusyRebuild, ACloseRequestIsCarriedOutAfterTheRebuild) {
+    int terminationsDuring = -1;
+    rebuildCardsWhile([&] {
+        main_->close();
+        terminationsDuring = messages.terminations;
+    });
+    ASSERT_TRUE(ranDuring);
+    EXPECT_EQ(terminationsDuring, 0);
+    EXPECT_EQ(trees().first(), QStringLiteral("名片管理/名片管理"));
+    QTRY_COMPARE(messages.terminations, 1);
+    EXPECT_FALSE(main_->isVisible());
 }
 
 }  // namespace

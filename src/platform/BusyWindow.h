@@ -1,0 +1,38 @@
+#pragma once
+// A long job on the window thread (a tree rebuild, a folder copy, a list save)
+// lets its window repaint between steps. The window then also takes what the
+// user does meanwhile, instead of holding it back and replaying it after the
+// job: a click or key on the busy window is taken and starts nothing, because
+// a command started in the middle of the job would work on what the job is
+// rebuilding. The pointer shows that the window is busy; a request to close
+// the window is carried out once the job has ended. Other windows (a message
+// box, another dialog) take their input as usual.
+#include <QCursor>
+#include <QPointer>
+#include <QWidget>
+
+namespace platform {
+
+class BusyWindow {
+public:
+    // Marks `window` busy until the scope ends; scopes may nest.
+    explicit BusyWindow(QWidget* window);
+    ~BusyWindow();
+    BusyWindow(const BusyWindow&) = delete;
+    BusyWindow& operator=(const BusyWindow&) = delete;
+
+    // Lets the windows repaint and take their events, once, between two steps
+    // of a job. Outside a busy scope, input is held back for after the job.
+    static void TakeEvents();
+
+    // True while some window is busy.
+    static bool Active();
+
+private:
+    QPointer<QWidget> window_;
+    bool registered_ = false;
+    bool hadCursor_ = false;
+    QCursor cursor_;
+};
+
+}  // namespace platform

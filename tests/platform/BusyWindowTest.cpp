@@ -1,0 +1,118 @@
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+#include "platform/BusyWindow.h"
+
+namespace {
+
+// A top-level window with one button and a window-wide shortcut, which
+// counts the close requests it accepted.
+class Window : public QWidget {
+public:
+    Window() {
+        auto* layout = new QVBoxLayout(this);
+        button = new QPushButton(QStringLiteral("按钮"), this);
+        layout->addWidget(button);
+        action = new QAction(this);
+        action->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
+        action->setShortcutContext(Qt::WindowShortcut);
+        addAction(action);
+        show();
+        activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(this));
+    }
+    QPushButton* button = nullptr;
+    QAction* action = nullptr;
+    int closes = 0;
+
+protected:
+    void closeEvent(QCloseEvent* event) override {
+        ++closes;
+        event->accept();
+    }
+};
+
+// Runs `during` from the event loop while `window` is busy, as a job does
+// between its steps.
+void whileBusy(QWidget* window, const std::function<void()>& during) {
+    const platform::BusyWindow busy(window);
+    EXPECT_TRUE(platform::BusyWindow::Active());
+    QTimer::singleShot(0, window, during);
+    platform::BusyWindow::TakeEvents();
+}
+
+class BusyWindowTest : public ::testing::Test {
+protected:
+    std::unique_ptr<Window> busy = std::make_unique<Window>();
+    std::unique_ptr<Window> other = std::make_unique<Window>();
+};
+
+TEST_F(BusyWindowTest, InputOnTheBusyWindowIsTakenAndStartsNothingThenOrLater) {
+    QSignalSpy clicks(busy->button, &QPushButton::clicked);
+    QSignalSpy shortcuts(busy->action, &QAction::triggered);
+    bool ran = false;
+    whileBusy(busy.get(), [&] {
+        QTest::mouseClick(busy->button, Qt::LeftButton);
+        QTest::keyClick(busy->button, Qt::Key_Space);
+        busy->activateWindow();
+        QTest::keyClick(busy.get(), Qt::Key_E, Qt::ControlModifier);
+        EXPECT_EQ(busy->cursor().shape(), Qt::BusyCursor);
+        ran = true;
+    });
+    ASSERT_TRUE(ran);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(clicks.count(), 0);
+    EXPECT_EQ(shortcuts.count(), 0);
+    EXPECT_FALSE(platform::BusyWindow::Active());
+    EXPECT_NE(busy->cursor().shape(), Qt::BusyCursor);
+
+    // Once the job has ended the window answers again.
+    QTest::mouseClick(busy->button, Qt::LeftButton);
+    EXPECT_EQ(clicks.count(), 1);
+}
+
+TEST_F(BusyWindowTest, OtherWindowsTakeTheirInputAsUsual) {
+    QSignalSpy clicks(other->button, &QPushButton::clicked);
+    whileBusy(busy.get(), [&] { QTest::mouseClick(other->button, Qt::LeftButton); });
+    EXPECT_EQ(clicks.count(), 1);
+}
+
+TEST_F(BusyWindowTest, ACloseRequestIsCarriedOutOnceTheJobHasEnded) {
+    int closesDuring = -1;
+    whileBusy(busy.get(), [&] {
+        busy->close();
+        busy->close();
+        closesDuring = busy->closes;
+        EXPECT_TRUE(busy->isVisible());
+    });
+    EXPECT_EQ(closesDuring, 0);
+    QTRY_COMPARE(busy->closes, 1);
+    EXPECT_FALSE(busy->isVisible());
+}
+
+TEST_F(BusyWindowTest, NestedJobsKeepTheWindowBusyUntilTheOuterEnds) {
+    QSignalSpy clicks(busy->button, &QPushButton::clicked);
+    {
+        const platform::BusyWindow outer(busy.get());
+        whileBusy(busy.get(), [] {});
+        QTimer::singleShot(0, busy.get(), [&] { QTest::mouseClick(busy->button, Qt::LeftButton); });
+        platform::BusyWindow::TakeEvents();
+        EXPECT_EQ(clicks.count(), 0);
+        EXPECT_EQ(busy->cursor().shape(), Qt::BusyCursor);
+    }
+    EXPECT_NE(busy->cursor().shape(), Qt::BusyCursor);
+    QTest::mouseClick(busy->button, Qt::LeftButton);
+    EXPECT_EQ(clicks.count(), 1);
+}
+
+}  // namespace
