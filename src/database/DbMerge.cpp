@@ -756,7 +756,15 @@ int TDBApp::ImportRecords(const QString& path) {
         CallMerge merge(*this, voices);
         if (!merge.learnOwnRows()) return std::nullopt;
         bool stored = true;
-        if (!EachRow(other, kCallsSql, [&](Row call) { return stored = merge.take(call); }) ||
+        int rows = 0;
+        if (!EachRow(other, kCallsSql,
+                     [&](Row call) {
+                         // The window repaints now and then; commands wait
+                         // until the merge ends.
+                         if (++rows % kRowsBetweenMessages == 0)
+                             QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+                         return stored = merge.take(call);
+                     }) ||
             !stored)
             return std::nullopt;
         return -1;
