@@ -5,7 +5,8 @@
 // `sync`, since the program makes its copies durable too. Two sizes show the
 // growth: 1,000 and 3,000 recordings of 100 KB (about 100 MB and 300 MB).
 // The goal is at most 1.5 times the bare copy; "longest_gap_ms" is the
-// longest time the window thread went without turning its event loop.
+// longest time the window thread went without turning its event loop, at
+// most "goal_gap_ms".
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -21,6 +22,7 @@
 #include "QtBenchmarkMain.h"
 #include "SideBySide.h"
 #include "core/ParamL.h"
+#include "core/RunningWorkers.h"
 #include "database/Dbmanage.h"
 #include "platform/SafeSave.h"
 #include "shell/UnitMain.h"
@@ -35,6 +37,8 @@ constexpr int kVoices = 2000;
 constexpr int kRecordingBytes = 100 * 1024;
 constexpr int kFolders = 20;
 constexpr double kGoalRatio = 1.5;
+// The window repaints at least this often while the work runs.
+constexpr double kGoalGapMs = 200;
 
 const char* const kSeed[] = {
     "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < {K}) "
@@ -133,6 +137,7 @@ void report(benchmark::State& state, const sidebyside::Pair& pair, qint64 longes
     state.counters["goal_ratio"] = kGoalRatio;
     state.counters["recordings_MB"] = double(state.range(0)) * kRecordingBytes / (1 << 20);
     state.counters["longest_gap_ms"] = double(longestGap);
+    state.counters["goal_gap_ms"] = kGoalGapMs;
 }
 
 void BM_RecordBackup(benchmark::State& state) {
@@ -180,7 +185,8 @@ void BM_RecordRestore(benchmark::State& state) {
         gaps.start();
         const double program = sidebyside::secondsOf([&] {
             w.window->RecImportBtn->click();
-            while (w.window->RestoreCopiesRunning > 0)
+            // Until the copy worker is gone: the next restore waits for it.
+            while (w.window->RestoreCopiesRunning > 0 || TransferRunning())
                 QApplication::processEvents(QEventLoop::WaitForMoreEvents);
         });
         longestGap = std::max(longestGap, gaps.stop());

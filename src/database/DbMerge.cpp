@@ -698,9 +698,18 @@ bool TDBApp::RunStatementsInFile(const QString& path,
     const int other = OpenDatabaseFile(path);
     if (other == 0) return false;
     const auto close = qScopeGuard([&] { CloseDatabaseFile(other); });
-    for (const char* statement : statements)
-        if (Exec(other, QString::fromLatin1(statement)) < 0) return false;
-    return true;
+    // One commit without syncs: a sync per statement cost more than the
+    // statements, and the caller's sync of the whole file follows.
+    if (Exec(other, QStringLiteral("PRAGMA synchronous = OFF")) < 0 ||
+        Exec(other, QStringLiteral("BEGIN")) < 0)
+        return false;
+    for (const char* statement : statements) {
+        if (Exec(other, QString::fromLatin1(statement)) < 0) {
+            Exec(other, QStringLiteral("ROLLBACK"));
+            return false;
+        }
+    }
+    return Exec(other, QStringLiteral("COMMIT")) >= 0;
 }
 
 bool TDBApp::ClearRecordsInFile(const QString& path) {
@@ -747,7 +756,15 @@ int TDBApp::ImportRecords(const QString& path) {
         CallMerge merge(*this, voices);
         if (!merge.learnOwnRows()) return std::nullopt;
         bool stored = true;
-        if (!EachRow(other, kCallsSql, [&](Row call) { return stored = merge.take(call); }) ||
+        int rows = 0;
+        if (!EachRow(other, kCallsSql,
+                     [&](Row call) {
+                         // The window repaints now and then; a busy window
+                         // starts no command until the merge ends.
+                         if (++rows % kRowsBetweenMessages == 0)
+                             platform::BusyWindow::TakeEvents();
+                         return stored = merge.take(call);
+                     }) ||
             !stored)
             return std::nullopt;
         return -1;

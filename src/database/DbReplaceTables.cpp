@@ -6,7 +6,6 @@
 
 #include "database/Dbmanage.h"
 #include "platform/AnsiText.h"
-#include "platform/SafeSave.h"
 
 namespace {
 // The schema name the attached file goes by.
@@ -85,8 +84,7 @@ bool TDBManage::SnapshotTo(const QString& path) {
     for (const QChar c : name)
         if (c.unicode() < 0x20 || c.unicode() > 0x7e) return false;
     if (file.exists() || !QDir::setCurrent(file.absolutePath())) return false;
-    const bool written = SqlExec(hDB, ("VACUUM INTO " + SqlText(name).toLatin1()).constData()) >= 0;
-    if (written && platform::SyncFile(file.absoluteFilePath())) return true;
+    if (SqlExec(hDB, ("VACUUM INTO " + SqlText(name).toLatin1()).constData()) >= 0) return true;
     QFile::remove(file.absoluteFilePath());
     return false;
 }

@@ -137,8 +137,9 @@ public:
                           const QString& abbreviationColumn);
     // Writes a consistent copy of the open database, as it stands between
     // transactions, into a new file at path (which must not exist yet and
-    // whose name must be plain ASCII); the copy is synced. False when it
-    // could not be written whole; a partial file is removed.
+    // whose name must be plain ASCII). The caller syncs the copy once it is
+    // finished (a backup empties some tables first). False when it could not
+    // be written whole; a partial file is removed.
     bool SnapshotTo(const QString& path);
     // -- end of copying tables --
 
@@ -365,8 +366,9 @@ private:
     static void FormatDepartmentLine(QString& line, const DbResult& table, int row);
     void ExportSubDepartments(QStringList& list, const DbResult& table, int row, int depth);
     // -- Copying and merging between database files: helpers (DbMerge.cpp) --
-    // Opens the file, runs the statements in order, stops at the first that
-    // fails; true when all ran.
+    // Opens the file, runs the statements in order in one transaction,
+    // stops at the first that fails; true when all ran. The file is a fresh
+    // copy its caller syncs afterwards, so the engine syncs nothing itself.
     bool RunStatementsInFile(const QString& path, std::initializer_list<const char*> statements);
     // Opens the file and runs merge(its handle) in one transaction on the own
     // database, rolled back when merge answers nothing or the commit fails.

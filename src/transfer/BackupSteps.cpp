@@ -88,9 +88,10 @@ bool HoldsRows(const QString& userDbFile, const QStringList& tables) {
 }
 
 bool StageDatabaseCopy(const QString& userDbFile, const QString& staged,
-                       bool (TDBApp::*empty)(const QString&)) {
+                       bool (TDBApp::*empty)(const QString&), bool sync) {
     const bool written = WithUserDatabase(userDbFile, [&](TDBApp& db) {
-        return db.SnapshotTo(staged) && (db.*empty)(staged) && platform::SyncFile(staged);
+        return db.SnapshotTo(staged) && (db.*empty)(staged) &&
+               (!sync || platform::SyncFile(staged));
     });
     if (!written) QFile::remove(staged);
     return written;

@@ -42,10 +42,11 @@ bool WithUserDatabase(const QString& userDbFile, const std::function<bool(TDBApp
 bool HoldsRows(const QString& userDbFile, const QStringList& tables);
 
 // Writes a copy of the user database at staged (a new file with a plain
-// ASCII name) and empties, in the copy, the tables empty() empties. False,
-// with no file left at staged, when any step failed.
+// ASCII name) and empties, in the copy, the tables empty() empties; synced
+// unless the caller syncs it later (off the window thread). False, with no
+// file left at staged, when any step failed.
 bool StageDatabaseCopy(const QString& userDbFile, const QString& staged,
-                       bool (TDBApp::*empty)(const QString&));
+                       bool (TDBApp::*empty)(const QString&), bool sync = true);
 
 // A folder of its own inside the backup folder, where a new backup is
 // written before it goes in; it goes, with whatever is left in it (an old

@@ -3,8 +3,11 @@
 // the user's recording folder; the restore merges the records and copies
 // the recordings back on a worker.
 #include <QDir>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QProgressBar>
+#include <QThread>
+#include <atomic>
 
 #include "core/ParamL.h"
 #include "core/RunningWorkers.h"
@@ -45,6 +48,91 @@ bool commitRecordBackup(const QString& folder, const backup::StagingFolder& stag
     if (withRecordings) dir.rename(live, staging.filePath(kRecordFolder));
     if (hadFolder) dir.rename(old, live);
     return false;
+}
+
+// The slow part of a backup on a worker: the sync of the staged database
+// and the copy of the recording folder with its batch syncs. The window
+// thread keeps the database to itself and only shows the progress. Like
+// every worker it stops when the program ends or the user changes.
+class BackupCopy : public QThread {
+public:
+    // syncFirst: a file to make durable first (none: empty); source: the
+    // folder to copy (none: empty). show runs on the window thread.
+    BackupCopy(QString syncFirst, QString source, QString destination, QObject* window,
+               FolderCopy::Progress show)
+        : syncFirst_(std::move(syncFirst)),
+          source_(std::move(source)),
+          destination_(std::move(destination)),
+          copy_(
+              [window, show = std::move(show)](int position, int maximum) {
+                  QMetaObject::invokeMethod(
+                      window, [show, position, maximum] { show(position, maximum); },
+                      Qt::QueuedConnection);
+              },
+              &stop_) {
+        setObjectName(QStringLiteral("backupr"));
+        RegisterRunningWorker(this, [this] { stop_ = true; });
+    }
+    ~BackupCopy() override {
+        stop_ = true;
+        wait();
+        UnregisterRunningWorker(this);
+    }
+    BackupCopy(const BackupCopy&) = delete;
+    BackupCopy& operator=(const BackupCopy&) = delete;
+
+    // Runs the copy to its end while the window thread turns its event loop;
+    // the caller keeps the window busy meanwhile.
+    // False when the file could not be synced or the copy was stopped before
+    // its end: then nothing of it may count as a backup.
+    bool runToEnd() {
+        QEventLoop loop;
+        QObject::connect(this, &QThread::finished, &loop, &QEventLoop::quit);
+        start();
+        loop.exec();
+        // The loop also ends when the program quits; the copy stops then.
+        if (!ended_) stop_ = true;
+        wait();
+        return synced_ && ended_ && !stop_;
+    }
+    // Files that could not be copied; the whole source when it could not be read.
+    int failed() const { return (source_.isEmpty() || ran_ ? 0 : 1) + copy_.Failed(); }
+
+protected:
+    void run() override {
+        synced_ = syncFirst_.isEmpty() || platform::SyncFile(syncFirst_);
+        if (synced_ && !source_.isEmpty()) ran_ = copy_.Run(source_, destination_);
+        ended_ = true;
+    }
+
+private:
+    const QString syncFirst_;
+    const QString source_;
+    const QString destination_;
+    std::atomic<bool> stop_{false};
+    std::atomic<bool> ended_{false};
+    bool synced_ = false;
+    bool ran_ = false;
+    FolderCopy copy_;
+};
+
+// Copies source to destination on a worker, after syncing syncFirst; adds
+// the files that could not be copied to *failedFiles. False when the copy
+// did not run to its end.
+bool copyOnWorker(TfrmMain& window, const QString& syncFirst, const QString& source,
+                  const QString& destination, int* failedFiles) {
+    // The window repaints and takes its input while the copy runs; it stays
+    // busy, so no command starts until the copy ends.
+    const platform::BusyWindow busy(&window);
+    BackupCopy copy(syncFirst, source, destination, &window, [&window](int position, int maximum) {
+        window.prbMain->setMaximum(maximum);
+        window.prbMain->setValue(position);
+        platform::BusyWindow::TakeEvents();
+    });
+    const bool whole = copy.runToEnd();
+    if (failedFiles) *failedFiles += copy.failed();
+    window.prbMain->setValue(0);
+    return whole;
 }
 
 bool mergeRecordBackup(const QString& userDbFile, const QString& path) {
@@ -103,13 +191,17 @@ int TfrmMain::WriteRecordBackup(const QString& folder, int* failedFiles) {
     if (failedFiles) *failedFiles = 0;
     backup::RemoveInterruptedCopies(UserDir);
     backup::StagingFolder staging(folder);
+    // Only the snapshot reads the database, here on the window thread; its
+    // sync and the recordings' copy run on the worker.
+    const QString stagedDb = staging.filePath(kBackupDbName);
     if (!staging.isValid() ||
-        !backup::StageDatabaseCopy(UserDbFile, staging.filePath(kBackupDbName),
-                                   &TDBApp::ClearCardsInFile))
+        !backup::StageDatabaseCopy(UserDbFile, stagedDb, &TDBApp::ClearCardsInFile, false))
         return -1;
     const bool withRecordings = QFileInfo(RecordDir).isDir();
     int failed = 0;
-    if (withRecordings) CopyFolder(RecordDir, staging.filePath(kRecordFolder), &failed);
+    if (!copyOnWorker(*this, stagedDb, withRecordings ? RecordDir : QString(),
+                      staging.filePath(kRecordFolder), &failed))
+        return -1;
     if (failedFiles) *failedFiles = failed;
     const bool earlier = QFileInfo::exists(platform::JoinPath(folder, kBackupDbName)) ||
                          QFileInfo::exists(platform::JoinPath(folder, kRecordFolder));
@@ -118,17 +210,7 @@ int TfrmMain::WriteRecordBackup(const QString& folder, int* failedFiles) {
 }
 
 int TfrmMain::CopyFolder(const QString& source, const QString& destination, int* failedFiles) {
-    // The window repaints and takes its input between files; it stays busy,
-    // so no command starts until the copy ends.
-    const platform::BusyWindow busy(this);
-    FolderCopy copy([this](int position, int maximum) {
-        prbMain->setMaximum(maximum);
-        prbMain->setValue(position);
-        platform::BusyWindow::TakeEvents();
-    });
-    if (!copy.Run(source, destination) && failedFiles) *failedFiles += 1;
-    if (failedFiles) *failedFiles += copy.Failed();
-    prbMain->setValue(0);
+    copyOnWorker(*this, QString(), source, destination, failedFiles);
     return 1;
 }
 
@@ -143,7 +225,12 @@ void TfrmMain::RecImportBtnClick() {
         backup::RemoveInterruptedCopies(UserDir);
         // A FIFO or a device is refused before the engine would block on it.
         const bool regular = backup::IsRegularFile(chosen);
-        if (!regular || !mergeRecordBackup(UserDbFile, chosen)) {
+        bool merged = false;
+        if (regular) {
+            const platform::BusyWindow busy(this);
+            merged = mergeRecordBackup(UserDbFile, chosen);
+        }
+        if (!merged) {
             // A full disk is no fault of the backup.
             const bool noRoom = regular && backup::NoRoomFor(UserDir, QFileInfo(chosen).size());
             platform::MessageBox(

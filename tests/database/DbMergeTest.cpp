@@ -174,6 +174,38 @@ TEST_F(DbMerge, ClearRecordsKeepsCardsAndClearCardsKeepsResources) {
     EXPECT_FALSE(db.ClearRecordsInFile(folder.file("missing.db")));
 }
 
+// The statements run as one: a file where one of them fails keeps the rows
+// the earlier ones would have deleted.
+TEST_F(DbMerge, ClearingThatFailsPartWayKeepsEveryRow) {
+    addCall(user_, 1, "1");
+    addVoice(user_, 1, 1, "r1.spx", "NULL");
+    seed();
+    sqliteExec(user_, "DROP TABLE LeaveWord;");
+    TDBApp db(received_);
+    const QStringList before = sqliteRows(user_, kCallsDump) + sqliteRows(user_, kVoicesDump);
+    ASSERT_EQ(before.size(), 2);
+    EXPECT_FALSE(db.ClearRecordsInFile(user_));
+    EXPECT_EQ(sqliteRows(user_, kCallsDump) + sqliteRows(user_, kVoicesDump), before);
+}
+
+// A long merge lets the window's event loop turn now and then, so the
+// window repaints while it runs.
+TEST_F(DbMerge, LongCallMergeLetsTheEventLoopTurn) {
+    for (int i = 1; i <= 1000; ++i)
+        addCall(received_, i, "0", QStringLiteral("1380000%1").arg(i, 4, 10, QLatin1Char('0')));
+    seed();
+    TDBApp db(user_);
+    int turns = 0;
+    QTimer ticker;
+    ticker.setInterval(0);
+    QObject::connect(&ticker, &QTimer::timeout, [&turns] { ++turns; });
+    ticker.start();
+    EXPECT_EQ(db.ImportRecords(received_), -1);
+    ticker.stop();
+    EXPECT_GT(turns, 0);
+    EXPECT_EQ(sqliteRows(user_, kCallsDump).size(), 1000);
+}
+
 TEST_F(DbMerge, KnownCallGainsRecordingsUnderLocalId) {
     addCall(user_, 5, "0");
     addCall(received_, 2, "1");

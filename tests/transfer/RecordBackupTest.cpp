@@ -5,9 +5,11 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QTimer>
 #include <QToolButton>
 
 #include "BackupFixture.h"
+#include "core/RunningWorkers.h"
 #include "platform/MessageService.h"
 #include "support/FifoWatchdog.h"
 #include "support/FileBytes.h"
@@ -156,6 +158,46 @@ TEST_F(RecordBackup, WithoutARecordingFolderTheBackupIsTheDatabaseAlone) {
     backUp(dir);
     EXPECT_EQ(texts().last(), kSucceeded);
     EXPECT_EQ(entries(dir), QStringList{"record.bin"});
+}
+
+// A backup whose copy is stopped before its end (the program quits, the
+// user changes) is no backup: nothing of it goes in, an earlier backup stays
+// as it was, and the box says it failed.
+TEST_F(RecordBackup, AStoppedCopyLeavesNoBackupAndSaysItFailed) {
+    for (int i = 0; i < 400; ++i)
+        putRecording(QStringLiteral("many/%1.spx").arg(i), QByteArray(16 * 1024, 'x'));
+    const QString earlier = outside(QStringLiteral("earlier"));
+    ASSERT_TRUE(QDir().mkpath(earlier + "/record"));
+    ASSERT_TRUE(writeFileBytes(earlier + "/record/kept.spx", "kept"));
+    ASSERT_TRUE(writeFileBytes(earlier + "/record.bin", "earlier database"));
+    struct Case {
+        const char* name;
+        QString dir;
+        QStringList entries;
+    };
+    for (const Case& c : {Case{"FreshFolder", outside(QStringLiteral("fresh")), {}},
+                          Case{"EarlierBackup", earlier, {"record", "record.bin"}}}) {
+        SCOPED_TRACE(c.name);
+        messages.boxes.clear();
+        if (QFileInfo::exists(c.dir)) messages.answer(platform::IDOK);
+        // The window turns its event loop while the copy runs: stop it from there.
+        bool stopped = false;
+        QTimer stopper;
+        stopper.setInterval(0);
+        QObject::connect(&stopper, &QTimer::timeout, [&] {
+            if (!TransferRunning()) return;
+            stopped = StopRunningWorkers();
+            stopper.stop();
+        });
+        stopper.start();
+        backUp(c.dir);
+        EXPECT_TRUE(stopped);
+        EXPECT_EQ(texts().last(), QStringLiteral(" 备份失败 ！ "));
+        EXPECT_EQ(entries(c.dir), c.entries);
+        EXPECT_FALSE(TransferRunning());
+    }
+    EXPECT_EQ(readFileBytes(earlier + "/record.bin"), "earlier database");
+    EXPECT_EQ(filesBelow(earlier + "/record"), QStringList{"kept.spx=kept"});
 }
 
 // The list files only mirror the database: without them (a full disk) the
