@@ -47,6 +47,19 @@ void writeForId(const QString& path, const QString& id,
     writeList(path, [&](TDBApp& db, QStringList& lines) { return exportRows(db, lines, number); });
 }
 
+// As writeForId, for the lists long enough to be worth not holding: the
+// lines go into the file as the rows are read.
+template <class ExportRows>
+void streamForId(const QString& path, const QString& id, ExportRows exportRows) {
+    int number = 0;
+    if (!DBApp || !TDBManage::ParseId(id, number)) return;
+    ListFileWriter file(path, platform::SafeSave::Durability::AtomicOnly);
+    if (exportRows(*DBApp, file, number) > 0)
+        file.commit();
+    else
+        QFile::remove(path);
+}
+
 // Input is held back while the cache is rebuilt, so no command can start in
 // the middle of it; it is queued, not lost, and taken once the rebuild ends.
 // The window still repaints.
@@ -202,26 +215,26 @@ void TfrmMain::WriteCallKindList() {
 // Kind 3 the local recordings, 4 all call recordings, any other the call
 // recordings of that direction.
 void TfrmMain::WriteVoiceRecordCache(const QString& kind) {
-    writeForId(CacheDir + QStringLiteral("REC") + kind + QStringLiteral(".tmp"), kind,
-               [](TDBApp& db, QStringList& lines, int k) {
-                   if (k == 3) return db.ExportLeaveWords(lines, kLeaveWordQuery);
-                   const QString condition =
-                       k == 4 ? QString() : QStringLiteral(" AND CallRecord.CRec_Dir = %1").arg(k);
-                   return db.ExportVoiceRecords(lines, voiceRecordQuery(condition));
-               });
+    streamForId(CacheDir + QStringLiteral("REC") + kind + QStringLiteral(".tmp"), kind,
+                [](TDBApp& db, ListFileWriter& file, int k) {
+                    if (k == 3) return db.ExportLeaveWords(file, kLeaveWordQuery);
+                    const QString condition =
+                        k == 4 ? QString() : QStringLiteral(" AND CallRecord.CRec_Dir = %1").arg(k);
+                    return db.ExportVoiceRecords(file, voiceRecordQuery(condition));
+                });
 }
 
 // Kind 3 all call records, 0 to 2 the call categories; any other kind none.
 void TfrmMain::WriteCallRecordCache(const QString& kind) {
-    writeForId(CacheDir + QStringLiteral("THJL") + kind + QStringLiteral(".tmp"), kind,
-               [](TDBApp& db, QStringList& lines, int k) {
-                   if (k == 3) return db.ExportCallRecords(lines, callRecordQuery(QString()));
-                   const int direction = directionOfCallKind(k);
-                   if (direction < 0) return 0;
-                   return db.ExportCallRecords(
-                       lines,
-                       callRecordQuery(QStringLiteral("WHERE CRec_Dir = %1").arg(direction)));
-               });
+    streamForId(CacheDir + QStringLiteral("THJL") + kind + QStringLiteral(".tmp"), kind,
+                [](TDBApp& db, ListFileWriter& file, int k) {
+                    if (k == 3) return db.ExportCallRecords(file, callRecordQuery(QString()));
+                    const int direction = directionOfCallKind(k);
+                    if (direction < 0) return 0;
+                    return db.ExportCallRecords(
+                        file,
+                        callRecordQuery(QStringLiteral("WHERE CRec_Dir = %1").arg(direction)));
+                });
 }
 
 // ---------------------------------------------------------------- search results
