@@ -88,11 +88,14 @@ class LoopGaps {
 public:
     explicit LoopGaps(const std::function<void()>& work) {
         QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
-        last_ = Clock::now();
-        const auto turn = [this] {
+        const auto start = last_ = Clock::now();
+        const auto turn = [this, start] {
             const auto now = Clock::now();
-            longestMs_ = std::max(longestMs_,
-                                  std::chrono::duration<double, std::milli>(now - last_).count());
+            const double gap = std::chrono::duration<double, std::milli>(now - last_).count();
+            if (gap > longestMs_) {
+                longestMs_ = gap;
+                longestEndedMs_ = std::chrono::duration<double, std::milli>(now - start).count();
+            }
             last_ = now;
         };
         const QMetaObject::Connection connection =
@@ -102,10 +105,13 @@ public:
         turn();
     }
     double longestMs() const { return longestMs_; }
+    // When, from the start of the work, the longest gap ended.
+    double longestEndedMs() const { return longestEndedMs_; }
 
 private:
     Clock::time_point last_;
     double longestMs_ = 0;
+    double longestEndedMs_ = 0;
 };
 
 // Steps through every row of a query, reading each column's text.
@@ -195,11 +201,15 @@ void BM_LoadCardTree(benchmark::State& state) {
     sqlite3* db = openBare(w.window->UserDbFile);
     sqlite3_exec(db, "CREATE INDEX IF NOT EXISTS BusinessCard_Group ON BusinessCard (Grp_Id)",
                  nullptr, nullptr, nullptr);
-    double rebuildMs = 0, sameMs = 0, tablesMs = 0, longestGap = 0;
+    double rebuildMs = 0, sameMs = 0, tablesMs = 0, longestGap = 0, gapEnded = 0;
     for (auto _ : state) {
         auto start = Clock::now();
-        longestGap = std::max(longestGap, LoopGaps([&] { w.window->LoadCardTree(); }).longestMs());
+        const LoopGaps gaps([&] { w.window->LoadCardTree(); });
         rebuildMs += msSince(start);
+        if (gaps.longestMs() > longestGap) {
+            longestGap = gaps.longestMs();
+            gapEnded = gaps.longestEndedMs();
+        }
         state.PauseTiming();
         start = Clock::now();
         cardQueriesBare(db);
@@ -218,6 +228,7 @@ void BM_LoadCardTree(benchmark::State& state) {
     state.counters["ratio_to_same"] = rebuildMs / sameMs;
     state.counters["ratio_to_tables"] = rebuildMs / tablesMs;
     state.counters["longest_gap_ms"] = longestGap;
+    state.counters["longest_gap_ended_at_ms"] = gapEnded;
     state.SetLabel(cards <= kFewCards ? "goal: <=3x same queries and under 500 ms, gap <= 200 ms"
                    : cards <= kCards
                        ? "goal: under 1000 ms (<=3x one query per table), gap <= 200 ms"

@@ -2,6 +2,7 @@
 // the user database and saves its lines under a fixed name in the cache
 // folder, where the list loaders and the tree rebuilds read them.
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -67,6 +68,9 @@ void letWindowPaint() {
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
+// The longest the window goes without a turn between two members' files.
+constexpr qint64 kLongestWithoutTurnMs = 50;
+
 // The cache files of one category list's members: the list file, the caption
 // of its id field and the writer of one member's file.
 struct MemberCaches {
@@ -105,11 +109,17 @@ void writeMemberCaches(QProgressBar* bar, const std::vector<MemberCaches>& lists
     bar->setValue(0);
     letWindowPaint();
     const ScopedExportProgress quiet(nullptr);
+    // Where a hundredth of the members takes long (large groups), the window
+    // still gets its turn between two of them, with the bar as it stands.
+    QElapsedTimer sinceTurn;
+    sinceTurn.start();
     for (qint64 done = 0; done < total; ++done) {
         members[size_t(done)].first->write(members[size_t(done)].second);
-        if (pacer.due(done + 1)) {
-            bar->setValue(int(done + 1));
+        const bool step = pacer.due(done + 1);
+        if (step) bar->setValue(int(done + 1));
+        if (step || sinceTurn.hasExpired(kLongestWithoutTurnMs)) {
             letWindowPaint();
+            sinceTurn.restart();
         }
     }
 }
@@ -295,6 +305,17 @@ void TfrmMain::LoadRecordCaches() {
          {CacheDir + QStringLiteral("Thjl.lst"), CaptionsOf(&TParamL::ThjlGroupLabel).THJLId,
           [this](const QString& id) { WriteCallRecordCache(id); }}});
     endCacheProgress();
+}
+
+void TfrmMain::deleteCacheFilesForRebuild() {
+    QElapsedTimer sinceTurn;
+    sinceTurn.start();
+    DeleteCacheFiles([&] {
+        if (sinceTurn.hasExpired(kLongestWithoutTurnMs)) {
+            letWindowPaint();
+            sinceTurn.restart();
+        }
+    });
 }
 
 void TfrmMain::startCacheProgress() {

@@ -155,7 +155,7 @@ bool TfrmMain::rebuildTrees(const std::function<void(TreeLines&)>& makeLines,
                             const std::function<void()>& afterSelection) {
     if (CacheDir.isEmpty()) return false;  // no workspace open
     try {
-        DeleteCacheFiles();
+        deleteCacheFilesForRebuild();
         tvTree->setSortingEnabled(false);
         tvShape->setSortingEnabled(false);
         TreeLines lines;
