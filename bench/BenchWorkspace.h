@@ -6,6 +6,7 @@
 #include <sqlite3.h>
 
 #include <QByteArray>
+#include <QFile>
 #include <QString>
 #include <QStringList>
 #include <initializer_list>
@@ -78,4 +79,21 @@ inline int RunBareQuery(sqlite3* db, const QByteArray& sql) {
     }
     sqlite3_finalize(stmt);
     return rows;
+}
+
+// A size line of /proc/self/status ("VmHWM:" the peak resident size since
+// the last ResetPeakMemory, "VmRSS:" the present one) in KiB, or 0.
+inline long StatusKiB(const char* key) {
+    QFile status("/proc/self/status");
+    if (!status.open(QIODevice::ReadOnly)) return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith(key))
+            return line.mid(qsizetype(qstrlen(key))).trimmed().split(' ').value(0).toLong();
+    return 0;
+}
+
+// The peak resident size starts again from the present one.
+inline void ResetPeakMemory() {
+    QFile clear("/proc/self/clear_refs");
+    if (clear.open(QIODevice::WriteOnly)) clear.write("5");
 }

@@ -1,12 +1,18 @@
 // From the login's "enter" to a main window showing the call list, as the
 // login runs it (workspace opened, caches dropped, window shown, record view
 // built and painted), against the queries that view needs run bare through
-// SQLite in the same run. Two sizes of call history.
+// SQLite in the same run. Three sizes of call history; with the peak memory
+// the login takes beyond what it held before, and what of it stays held
+// (the list's rows) when it is done.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QFile>
+#include <algorithm>
 #include <memory>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include "BenchWorkspace.h"
 #include "QtBenchmarkMain.h"
@@ -54,9 +60,16 @@ void BM_LoginToFilledWindow(benchmark::State& state) {
     TfrmMain& window = *w->window;
     sidebyside::BareDb bare(window.UserDbFile);
     sidebyside::Pair pair;
+    long peakExtra = 0, heldAfter = 0;
     for (auto _ : state) {
         window.hide();
+        window.SetCallRecordColumns();  // the last login's rows let go
         QApplication::processEvents();
+#if defined(__GLIBC__)
+        malloc_trim(0);  // so that what was let go leaves the resident size
+#endif
+        const long before = StatusKiB("VmRSS:");
+        ResetPeakMemory();
         const double program = sidebyside::secondsOf([&] {
             window.LoggedIn = true;
             window.OpenUserWorkspace();
@@ -65,11 +78,16 @@ void BM_LoginToFilledWindow(benchmark::State& state) {
             window.ShowRecordView();
             QApplication::processEvents();  // the list is laid out and painted
         });
+        peakExtra = std::max(peakExtra, StatusKiB("VmHWM:") - before);
+        heldAfter = std::max(heldAfter, StatusKiB("VmRSS:") - before);
         if (window.sgList->grid()->rowCount() != calls + 1)
             state.SkipWithError("the call list does not show every call");
         pair.add(state, program, sidebyside::secondsOf([&] { recordViewQueriesBare(bare.get()); }));
     }
     pair.report(state);
+    state.counters["db_MiB"] = double(QFile(window.UserDbFile).size()) / (1 << 20);
+    state.counters["peak_extra_MiB"] = double(peakExtra) / 1024;
+    state.counters["held_after_MiB"] = double(heldAfter) / 1024;
     state.SetLabel(calls <= 10000 ? "goal: under 300 ms" : "goal: ratio <= 3");
     w.reset();
     frmMain = nullptr;
@@ -77,6 +95,7 @@ void BM_LoginToFilledWindow(benchmark::State& state) {
 BENCHMARK(BM_LoginToFilledWindow)
     ->Arg(10000)
     ->Arg(100000)
+    ->Arg(1000000)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);

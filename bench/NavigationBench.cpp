@@ -31,9 +31,10 @@ namespace {
 
 constexpr int kGroups = 500;
 constexpr int kDepartments = 200;
-// The card rebuild runs at two sizes; the other benchmarks at the larger.
+// The card rebuild runs at three sizes; the other benchmarks at the middle one.
 constexpr int kFewCards = 10000;
 constexpr int kCards = 100000;
+constexpr int kManyCards = 1000000;
 constexpr int kCalls = 100000;
 constexpr int kRecordings = 50000;
 
@@ -87,11 +88,14 @@ class LoopGaps {
 public:
     explicit LoopGaps(const std::function<void()>& work) {
         QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
-        last_ = Clock::now();
-        const auto turn = [this] {
+        const auto start = last_ = Clock::now();
+        const auto turn = [this, start] {
             const auto now = Clock::now();
-            longestMs_ = std::max(longestMs_,
-                                  std::chrono::duration<double, std::milli>(now - last_).count());
+            const double gap = std::chrono::duration<double, std::milli>(now - last_).count();
+            if (gap > longestMs_) {
+                longestMs_ = gap;
+                longestEndedMs_ = std::chrono::duration<double, std::milli>(now - start).count();
+            }
             last_ = now;
         };
         const QMetaObject::Connection connection =
@@ -101,10 +105,13 @@ public:
         turn();
     }
     double longestMs() const { return longestMs_; }
+    // When, from the start of the work, the longest gap ended.
+    double longestEndedMs() const { return longestEndedMs_; }
 
 private:
     Clock::time_point last_;
     double longestMs_ = 0;
+    double longestEndedMs_ = 0;
 };
 
 // Steps through every row of a query, reading each column's text.
@@ -194,11 +201,15 @@ void BM_LoadCardTree(benchmark::State& state) {
     sqlite3* db = openBare(w.window->UserDbFile);
     sqlite3_exec(db, "CREATE INDEX IF NOT EXISTS BusinessCard_Group ON BusinessCard (Grp_Id)",
                  nullptr, nullptr, nullptr);
-    double rebuildMs = 0, sameMs = 0, tablesMs = 0, longestGap = 0;
+    double rebuildMs = 0, sameMs = 0, tablesMs = 0, longestGap = 0, gapEnded = 0;
     for (auto _ : state) {
         auto start = Clock::now();
-        longestGap = std::max(longestGap, LoopGaps([&] { w.window->LoadCardTree(); }).longestMs());
+        const LoopGaps gaps([&] { w.window->LoadCardTree(); });
         rebuildMs += msSince(start);
+        if (gaps.longestMs() > longestGap) {
+            longestGap = gaps.longestMs();
+            gapEnded = gaps.longestEndedMs();
+        }
         state.PauseTiming();
         start = Clock::now();
         cardQueriesBare(db);
@@ -217,13 +228,16 @@ void BM_LoadCardTree(benchmark::State& state) {
     state.counters["ratio_to_same"] = rebuildMs / sameMs;
     state.counters["ratio_to_tables"] = rebuildMs / tablesMs;
     state.counters["longest_gap_ms"] = longestGap;
-    state.SetLabel(cards <= kFewCards
-                       ? "goal: <=3x same queries and under 500 ms, gap <= 200 ms"
-                       : "goal: under 1000 ms (<=3x one query per table), gap <= 200 ms");
+    state.counters["longest_gap_ended_at_ms"] = gapEnded;
+    state.SetLabel(cards <= kFewCards ? "goal: <=3x same queries and under 500 ms, gap <= 200 ms"
+                   : cards <= kCards
+                       ? "goal: under 1000 ms (<=3x one query per table), gap <= 200 ms"
+                       : "goal: <=3x one query per table, gap <= 200 ms");
 }
 BENCHMARK(BM_LoadCardTree)
     ->Arg(kFewCards)
     ->Arg(kCards)
+    ->Arg(kManyCards)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
 
@@ -232,28 +246,6 @@ void BM_LoadRecordTree(benchmark::State& state) {
         state, [](TfrmMain& w) { w.LoadRecordTree(); }, recordQueriesBare);
 }
 BENCHMARK(BM_LoadRecordTree)->Unit(benchmark::kMillisecond)->Iterations(3);
-
-long peakKiB() {
-    QFile status("/proc/self/status");
-    if (!status.open(QIODevice::ReadOnly)) return 0;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').value(0).toLong();
-    return 0;
-}
-
-long currentKiB() {
-    QFile status("/proc/self/status");
-    if (!status.open(QIODevice::ReadOnly)) return 0;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').value(0).toLong();
-    return 0;
-}
-
-// The peak resident size starts again from the current one.
-void resetPeak() {
-    QFile clear("/proc/self/clear_refs");
-    if (clear.open(QIODevice::WriteOnly)) clear.write("5");
-}
 
 // All call records, from their cache file into the shown list, against
 // reading and splitting the same file.
@@ -267,13 +259,13 @@ void BM_ShowCallRecordList(benchmark::State& state) {
     for (auto _ : state) {
         w.SetCallRecordColumns();  // an empty list, as before a selection
         QApplication::processEvents();
-        const long before = currentKiB();
-        resetPeak();
+        const long before = StatusKiB("VmRSS:");
+        ResetPeakMemory();
         auto start = Clock::now();
         w.ShowCallRecordList("3");
         QApplication::processEvents();  // the view lays the rows out
         showMs += msSince(start);
-        peak = std::max(peak, peakKiB() - before);
+        peak = std::max(peak, StatusKiB("VmHWM:") - before);
         state.PauseTiming();
         start = Clock::now();
         const QStringList lines = LoadListFile(path);

@@ -168,23 +168,34 @@ DbResult TDBManage::Query(const QString& sql) {
 }
 
 bool TDBManage::EachRow(int db, const QString& sql, const std::function<bool(RowCells)>& each) {
+    return EachRowWithColumns(db, sql, [&](int, RowCells cells) { return each(cells); });
+}
+
+bool TDBManage::EachRowWithColumns(int db, const QString& sql,
+                                   const std::function<bool(int, RowCells)>& each) {
+    using Each = std::function<bool(int, RowCells)>;
     if (db == 0) return false;
     if (ForEachRecordBySQL) {
-        auto take = [](void* context, int, const char* const* cells) {
-            return (*static_cast<const std::function<bool(RowCells)>*>(context))(cells) ? 0 : 1;
+        auto take = [](void* context, int cols, const char* const* cells) {
+            return (*static_cast<const Each*>(context))(cols, cells) ? 0 : 1;
         };
         return ForEachRecordBySQL(db, platform::toAnsi(sql).constData(), take,
-                                  const_cast<std::function<bool(RowCells)>*>(&each)) >= 0;
+                                  const_cast<Each*>(&each)) >= 0;
     }
     const DbResult rows = Query(db, sql);
     if (rows.isNull()) return false;
     for (int row = 1; row <= rows.rows(); ++row)
-        if (!each(rows.rowCells(row))) break;
+        if (!each(rows.cols(), rows.rowCells(row))) break;
     return true;
 }
 
 bool TDBManage::EachRow(const QString& sql, const std::function<bool(RowCells)>& each) {
     return EachRow(hDB, sql, each);
+}
+
+bool TDBManage::EachRowWithColumns(const QString& sql,
+                                   const std::function<bool(int, RowCells)>& each) {
+    return EachRowWithColumns(hDB, sql, each);
 }
 
 int TDBManage::InsertRow(const char* table, const QList<DbField>& fields) {

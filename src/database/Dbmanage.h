@@ -14,6 +14,8 @@
 #include "core/RecordTypes.h"
 #include "platform/DbAccess.h"
 
+class ListFileWriter;
+
 // A result table received from the library, handed back to FreeResult when
 // it goes out of scope (also when it holds no rows).
 class DbResult {
@@ -162,6 +164,8 @@ public:
     // library can, so that no table of them is held; otherwise they come
     // from a whole result table. False when the query failed.
     bool EachRow(const QString& sql, const std::function<bool(RowCells)>& each);
+    // The same, each row handed over with the number of its cells.
+    bool EachRowWithColumns(const QString& sql, const std::function<bool(int, RowCells)>& each);
     int InsertRow(const char* table, const QList<DbField>& fields);
     // The same for ANSI texts handed over as they are (a null value is SQL
     // NULL), for callers that store many rows read from another file.
@@ -185,6 +189,8 @@ protected:
     int Exec(int db, const QString& sql);
     DbResult Query(int db, const QString& sql);
     bool EachRow(int db, const QString& sql, const std::function<bool(RowCells)>& each);
+    bool EachRowWithColumns(int db, const QString& sql,
+                            const std::function<bool(int, RowCells)>& each);
 
     bool abort_ = false;
     // Scoped transactions open on the own database, each a savepoint.
@@ -359,6 +365,13 @@ public:
     int ExportVoiceRecords(QStringList& list, const QString& sql);
     int ExportLeaveWords(QStringList& list, const QString& sql);
     int ExportCallRecords(QStringList& list, const QString& sql);
+    // The same three written into a list file as the rows are read, so that
+    // neither the result nor its lines are held whole. Each answers the rows
+    // written, 0 when there were none or the query failed (the file is then
+    // not to be committed).
+    int ExportVoiceRecords(ListFileWriter& file, const QString& sql);
+    int ExportLeaveWords(ListFileWriter& file, const QString& sql);
+    int ExportCallRecords(ListFileWriter& file, const QString& sql);
     // The recording picker's lines; answers the rows of the voice-message query.
     int ExportCallList(QStringList& list, const QString& voiceSql, const QString& leaveWordSql);
 

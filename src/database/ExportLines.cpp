@@ -1,20 +1,38 @@
 #include "database/ExportLines.h"
 
+#include <cstdlib>
 #include <cstring>
+#include <limits>
 
 #include "database/CommaText.h"
 #include "database/StatusDigit.h"
 #include "platform/AnsiText.h"
 
-QString CellText(const DbResult& table, int row, int col) {
-    const char* cell = table.cell(row, col);
+QString CellText(const char* cell) {
     if (!cell) return QString();
     return platform::fromAnsi(QByteArray::fromRawData(cell, qsizetype(std::strlen(cell))));
 }
 
-bool CellIs(const DbResult& table, int row, int col, const char* text) {
-    const char* cell = table.cell(row, col);
+bool CellIs(const char* cell, const char* text) {
     return cell && std::strcmp(cell, text) == 0;
+}
+
+int CountQueryRows(TDBManage& db, const QString& sql) {
+    long long rows = -1;
+    db.EachRow(QStringLiteral("SELECT count(*) FROM (") + sql + u')',
+               [&](TDBManage::RowCells cells) {
+                   rows = cells[0] ? std::atoll(cells[0]) : -1;
+                   return false;
+               });
+    return rows > std::numeric_limits<int>::max() ? -1 : int(rows);
+}
+
+QString CellText(const DbResult& table, int row, int col) {
+    return CellText(table.cell(row, col));
+}
+
+bool CellIs(const DbResult& table, int row, int col, const char* text) {
+    return CellIs(table.cell(row, col), text);
 }
 
 int FindColumn(const DbResult& table, const char* name) {

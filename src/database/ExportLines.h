@@ -10,12 +10,16 @@
 
 #include "database/Dbmanage.h"
 #include "database/ExportProgress.h"
+#include "database/ListFile.h"
 
 // A cell as the table holds it, converted from ANSI; a null cell gives the
 // empty text. Unlike DbResult::text, the text "(NULL)" stays as it is.
 QString CellText(const DbResult& table, int row, int col);
 // The cell's text compared with an ASCII text.
 bool CellIs(const DbResult& table, int row, int col, const char* text);
+// The same for a cell of a row's cells (null an SQL NULL).
+QString CellText(const char* cell);
+bool CellIs(const char* cell, const char* text);
 
 // How a column's value is written into a line.
 enum class FieldForm { Quoted, Bare, StatusDigit };
@@ -62,4 +66,41 @@ int AppendResultLines(DbResult table, QStringList& list, bool fits, const QStrin
     table = DbResult();
     if (progress) progress->ProgressReset();
     return rows;
+}
+
+// The rows a query gives, counted by the engine without reading them out;
+// -1 when it cannot be counted.
+int CountQueryRows(TDBManage& db, const QString& sql);
+
+// The export of a query's rows straight into a list file as they are read,
+// so that neither the result nor its lines are held whole: the header before
+// the first row, then one line per row, each row's cells formatted by
+// formatRow. Rows of other than cols columns give no lines. The progress, when
+// a receiver is registered, is told the rows counted first, stepped per row
+// and reset, as for a whole result. Answers the rows written; 0 when none
+// were, or when the query failed part way (the file then holds a part and
+// must not be committed).
+template <class FormatRow>
+int StreamQueryLines(TDBManage& db, const QString& sql, int cols, const QString& header,
+                     ListFileWriter& file, FormatRow formatRow) {
+    ExportProgress* progress = exportProgress();
+    if (progress) {
+        const int total = CountQueryRows(db, sql);
+        if (total < 0) return 0;
+        if (total > 0) progress->ProgressStart(total);
+    }
+    int rows = 0;
+    const bool read = db.EachRowWithColumns(sql, [&](int width, TDBManage::RowCells cells) {
+        if (width != cols) return false;
+        if (rows++ == 0) {
+            file.line().append(header);
+            file.endLine();
+        }
+        formatRow(file.line(), cells);
+        file.endLine();
+        if (progress) progress->ProgressStep();
+        return true;
+    });
+    if (progress) progress->ProgressReset();
+    return read ? rows : 0;
 }

@@ -20,19 +20,22 @@ bool cellEquals(const char* cell, const char* text) {
     return cell && std::strcmp(cell, text) == 0;
 }
 
+// The cells of one row of a result, in the order of its columns.
+using Cells = const char* const*;
+
 // A note of "(NULL)" is an SQL NULL that arrived as text.
-QString noteText(const DbResult& table, int row, int col) {
-    return CellIs(table, row, col, "(NULL)") ? QString() : CellText(table, row, col);
+QString noteText(const char* cell) {
+    return CellIs(cell, "(NULL)") ? QString() : CellText(cell);
 }
 
-void appendQuotedCell(QString& line, const DbResult& table, int row, int col) {
+void appendQuotedCell(QString& line, const char* cell) {
     line.append(u',');
-    AppendQuotedField(line, CellText(table, row, col));
+    AppendQuotedField(line, CellText(cell));
 }
 
-void appendBareCell(QString& line, const DbResult& table, int row, int col) {
+void appendBareCell(QString& line, const char* cell) {
     line.append(u',');
-    AppendBareField(line, CellText(table, row, col));
+    AppendBareField(line, CellText(cell));
 }
 
 void appendQuotedText(QString& line, QStringView text) {
@@ -42,64 +45,74 @@ void appendQuotedText(QString& line, QStringView text) {
 
 // Id, direction word, name, phone and call date: how call recordings and
 // call records begin.
-void appendCallStart(QString& line, const DbResult& table, int row) {
-    AppendBareField(line, CellText(table, row, 0));
-    appendQuotedText(line, CallDirectionWord(table.cell(row, 1)));
-    for (int col = 2; col <= 4; ++col) appendQuotedCell(line, table, row, col);
+void appendCallStart(QString& line, Cells row) {
+    AppendBareField(line, CellText(row[0]));
+    appendQuotedText(line, CallDirectionWord(row[1]));
+    for (int col = 2; col <= 4; ++col) appendQuotedCell(line, row[col]);
 }
 
-void appendVoiceRecordLine(QString& line, const DbResult& table, int row) {
-    appendCallStart(line, table, row);
-    appendQuotedCell(line, table, row, 5);
-    appendBareCell(line, table, row, 6);
-    appendBareCell(line, table, row, 7);
-    appendQuotedText(line, noteText(table, row, 8));
+void appendVoiceRecordLine(QString& line, Cells row) {
+    appendCallStart(line, row);
+    appendQuotedCell(line, row[5]);
+    appendBareCell(line, row[6]);
+    appendBareCell(line, row[7]);
+    appendQuotedText(line, noteText(row[8]));
 }
 
-void appendLeaveWordLine(QString& line, const DbResult& table, int row) {
-    AppendQuotedField(line, CellText(table, row, 0));
-    appendQuotedCell(line, table, row, 1);
-    appendQuotedCell(line, table, row, 2);
-    appendBareCell(line, table, row, 3);
-    appendQuotedCell(line, table, row, 4);
-    appendQuotedText(line, CellIs(table, row, 5, "1") ? u"自动应答语" : u"");
+void appendLeaveWordLine(QString& line, Cells row) {
+    AppendQuotedField(line, CellText(row[0]));
+    appendQuotedCell(line, row[1]);
+    appendQuotedCell(line, row[2]);
+    appendBareCell(line, row[3]);
+    appendQuotedCell(line, row[4]);
+    appendQuotedText(line, CellIs(row[5], "1") ? u"自动应答语" : u"");
 }
 
-void appendCallRecordLine(QString& line, const DbResult& table, int row) {
-    appendCallStart(line, table, row);
-    appendBareCell(line, table, row, 5);
+void appendCallRecordLine(QString& line, Cells row) {
+    appendCallStart(line, row);
+    appendBareCell(line, row[5]);
     // Any other flag (the transient "2", empty or null) leaves the field out.
-    if (CellIs(table, row, 6, "1"))
+    if (CellIs(row[6], "1"))
         appendQuotedText(line, u"有");
-    else if (CellIs(table, row, 6, "0"))
+    else if (CellIs(row[6], "0"))
         appendQuotedText(line, u"无");
 }
 
-void appendPickerVoiceLine(QString& line, const DbResult& table, int row) {
+void appendPickerVoiceLine(QString& line, Cells row) {
     line.append(u'0');
-    appendQuotedCell(line, table, row, 0);
-    appendQuotedCell(line, table, row, 1);
-    appendQuotedText(line, PickerDirectionWord(table.cell(row, 2)));
-    appendQuotedCell(line, table, row, 3);
-    appendQuotedCell(line, table, row, 4);
-    appendQuotedText(line, noteText(table, row, 5));
-    appendQuotedCell(line, table, row, 6);
-    appendBareCell(line, table, row, 7);
+    appendQuotedCell(line, row[0]);
+    appendQuotedCell(line, row[1]);
+    appendQuotedText(line, PickerDirectionWord(row[2]));
+    appendQuotedCell(line, row[3]);
+    appendQuotedCell(line, row[4]);
+    appendQuotedText(line, noteText(row[5]));
+    appendQuotedCell(line, row[6]);
+    appendBareCell(line, row[7]);
 }
 
-void appendPickerLeaveWordLine(QString& line, const DbResult& table, int row) {
+void appendPickerLeaveWordLine(QString& line, Cells row) {
     line.append(u"0 , , ,本地录音");
-    for (int col = 0; col <= 3; ++col) appendQuotedCell(line, table, row, col);
-    appendBareCell(line, table, row, 4);
+    for (int col = 0; col <= 3; ++col) appendQuotedCell(line, row[col]);
+    appendBareCell(line, row[4]);
 }
 
 template <class FormatRow>
 void appendEveryRow(QStringList& list, const DbResult& table, FormatRow formatRow) {
     for (int r = 1; r <= table.rows(); ++r) {
         QString line;
-        formatRow(line, table, r);
+        formatRow(line, table.rowCells(r));
         list.append(line);
     }
+}
+
+// An export of a whole result whose rows are formatted from their cells.
+template <class FormatRow>
+int appendRowLines(DbResult table, QStringList& list, int cols, const char16_t* header,
+                   FormatRow formatRow) {
+    const bool fits = table.cols() == cols;
+    return AppendResultLines(
+        std::move(table), list, fits, QString::fromUtf16(header), true,
+        [&](QString& line, const DbResult& t, int row) { formatRow(line, t.rowCells(row)); });
 }
 
 }  // namespace
@@ -137,24 +150,33 @@ int TDBApp::ExportThjlGroups(QStringList& list) {
 }
 
 int TDBApp::ExportVoiceRecords(QStringList& list, const QString& sql) {
-    DbResult table = Query(sql);
-    const bool fits = table.cols() == kVoiceRecordColumns;
-    return AppendResultLines(std::move(table), list, fits, QString::fromUtf16(kVoiceRecordHeader),
-                             true, appendVoiceRecordLine);
+    return appendRowLines(Query(sql), list, kVoiceRecordColumns, kVoiceRecordHeader,
+                          appendVoiceRecordLine);
 }
 
 int TDBApp::ExportLeaveWords(QStringList& list, const QString& sql) {
-    DbResult table = Query(sql);
-    const bool fits = table.cols() == kLeaveWordColumns;
-    return AppendResultLines(std::move(table), list, fits, QString::fromUtf16(kLeaveWordHeader),
-                             true, appendLeaveWordLine);
+    return appendRowLines(Query(sql), list, kLeaveWordColumns, kLeaveWordHeader,
+                          appendLeaveWordLine);
 }
 
 int TDBApp::ExportCallRecords(QStringList& list, const QString& sql) {
-    DbResult table = Query(sql);
-    const bool fits = table.cols() == kCallRecordColumns;
-    return AppendResultLines(std::move(table), list, fits, QString::fromUtf16(kCallRecordHeader),
-                             true, appendCallRecordLine);
+    return appendRowLines(Query(sql), list, kCallRecordColumns, kCallRecordHeader,
+                          appendCallRecordLine);
+}
+
+int TDBApp::ExportVoiceRecords(ListFileWriter& file, const QString& sql) {
+    return StreamQueryLines(*this, sql, kVoiceRecordColumns, QString::fromUtf16(kVoiceRecordHeader),
+                            file, appendVoiceRecordLine);
+}
+
+int TDBApp::ExportLeaveWords(ListFileWriter& file, const QString& sql) {
+    return StreamQueryLines(*this, sql, kLeaveWordColumns, QString::fromUtf16(kLeaveWordHeader),
+                            file, appendLeaveWordLine);
+}
+
+int TDBApp::ExportCallRecords(ListFileWriter& file, const QString& sql) {
+    return StreamQueryLines(*this, sql, kCallRecordColumns, QString::fromUtf16(kCallRecordHeader),
+                            file, appendCallRecordLine);
 }
 
 int TDBApp::ExportCallList(QStringList& list, const QString& voiceSql,

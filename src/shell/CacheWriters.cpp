@@ -1,6 +1,7 @@
 // The main window's writers of the list cache files: each runs one export of
 // the user database and saves its lines under a fixed name in the cache
 // folder, where the list loaders and the tree rebuilds read them.
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -47,11 +48,27 @@ void writeForId(const QString& path, const QString& id,
     writeList(path, [&](TDBApp& db, QStringList& lines) { return exportRows(db, lines, number); });
 }
 
+// As writeForId, for the lists long enough to be worth not holding: the
+// lines go into the file as the rows are read.
+template <class ExportRows>
+void streamForId(const QString& path, const QString& id, ExportRows exportRows) {
+    int number = 0;
+    if (!DBApp || !TDBManage::ParseId(id, number)) return;
+    ListFileWriter file(path, platform::SafeSave::Durability::AtomicOnly);
+    if (exportRows(*DBApp, file, number) > 0)
+        file.commit();
+    else
+        QFile::remove(path);
+}
+
 // The window repaints and takes its input between steps; the rebuild keeps
 // the window busy, so no command starts in the middle of it.
 void letWindowPaint() {
     platform::BusyWindow::TakeEvents();
 }
+
+// The longest the window goes without a turn between two members' files.
+constexpr qint64 kLongestWithoutTurnMs = 50;
 
 // The cache files of one category list's members: the list file, the caption
 // of its id field and the writer of one member's file.
@@ -91,11 +108,17 @@ void writeMemberCaches(QProgressBar* bar, const std::vector<MemberCaches>& lists
     bar->setValue(0);
     letWindowPaint();
     const ScopedExportProgress quiet(nullptr);
+    // Where a hundredth of the members takes long (large groups), the window
+    // still gets its turn between two of them, with the bar as it stands.
+    QElapsedTimer sinceTurn;
+    sinceTurn.start();
     for (qint64 done = 0; done < total; ++done) {
         members[size_t(done)].first->write(members[size_t(done)].second);
-        if (pacer.due(done + 1)) {
-            bar->setValue(int(done + 1));
+        const bool step = pacer.due(done + 1);
+        if (step) bar->setValue(int(done + 1));
+        if (step || sinceTurn.hasExpired(kLongestWithoutTurnMs)) {
             letWindowPaint();
+            sinceTurn.restart();
         }
     }
 }
@@ -201,26 +224,26 @@ void TfrmMain::WriteCallKindList() {
 // Kind 3 the local recordings, 4 all call recordings, any other the call
 // recordings of that direction.
 void TfrmMain::WriteVoiceRecordCache(const QString& kind) {
-    writeForId(CacheDir + QStringLiteral("REC") + kind + QStringLiteral(".tmp"), kind,
-               [](TDBApp& db, QStringList& lines, int k) {
-                   if (k == 3) return db.ExportLeaveWords(lines, kLeaveWordQuery);
-                   const QString condition =
-                       k == 4 ? QString() : QStringLiteral(" AND CallRecord.CRec_Dir = %1").arg(k);
-                   return db.ExportVoiceRecords(lines, voiceRecordQuery(condition));
-               });
+    streamForId(CacheDir + QStringLiteral("REC") + kind + QStringLiteral(".tmp"), kind,
+                [](TDBApp& db, ListFileWriter& file, int k) {
+                    if (k == 3) return db.ExportLeaveWords(file, kLeaveWordQuery);
+                    const QString condition =
+                        k == 4 ? QString() : QStringLiteral(" AND CallRecord.CRec_Dir = %1").arg(k);
+                    return db.ExportVoiceRecords(file, voiceRecordQuery(condition));
+                });
 }
 
 // Kind 3 all call records, 0 to 2 the call categories; any other kind none.
 void TfrmMain::WriteCallRecordCache(const QString& kind) {
-    writeForId(CacheDir + QStringLiteral("THJL") + kind + QStringLiteral(".tmp"), kind,
-               [](TDBApp& db, QStringList& lines, int k) {
-                   if (k == 3) return db.ExportCallRecords(lines, callRecordQuery(QString()));
-                   const int direction = directionOfCallKind(k);
-                   if (direction < 0) return 0;
-                   return db.ExportCallRecords(
-                       lines,
-                       callRecordQuery(QStringLiteral("WHERE CRec_Dir = %1").arg(direction)));
-               });
+    streamForId(CacheDir + QStringLiteral("THJL") + kind + QStringLiteral(".tmp"), kind,
+                [](TDBApp& db, ListFileWriter& file, int k) {
+                    if (k == 3) return db.ExportCallRecords(file, callRecordQuery(QString()));
+                    const int direction = directionOfCallKind(k);
+                    if (direction < 0) return 0;
+                    return db.ExportCallRecords(
+                        file,
+                        callRecordQuery(QStringLiteral("WHERE CRec_Dir = %1").arg(direction)));
+                });
 }
 
 // ---------------------------------------------------------------- search results
@@ -281,6 +304,17 @@ void TfrmMain::LoadRecordCaches() {
          {CacheDir + QStringLiteral("Thjl.lst"), CaptionsOf(&TParamL::ThjlGroupLabel).THJLId,
           [this](const QString& id) { WriteCallRecordCache(id); }}});
     endCacheProgress();
+}
+
+void TfrmMain::deleteCacheFilesForRebuild() {
+    QElapsedTimer sinceTurn;
+    sinceTurn.start();
+    DeleteCacheFiles([&] {
+        if (sinceTurn.hasExpired(kLongestWithoutTurnMs)) {
+            letWindowPaint();
+            sinceTurn.restart();
+        }
+    });
 }
 
 void TfrmMain::startCacheProgress() {

@@ -54,7 +54,7 @@ bool removeEntry(const QFileInfo& entry) {
 
 }  // namespace
 
-void TfrmMain::DeleteCacheFiles() {
+void TfrmMain::DeleteCacheFiles(const std::function<void()>& betweenFiles) {
     if (CacheDir.isEmpty()) return;
     // A cache folder that is a link would lead the deletion elsewhere.
     QString folder = CacheDir;
@@ -64,7 +64,10 @@ void TfrmMain::DeleteCacheFiles() {
     const QStringList files =
         cache.entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks);
     // Files that cannot be deleted (in use) are left without a message.
-    for (const QString& name : files) cache.remove(name);
+    for (const QString& name : files) {
+        cache.remove(name);
+        if (betweenFiles) betweenFiles();
+    }
 }
 
 bool TfrmMain::DeleteFolderTree(const QString& path, const QString& chosenFolder) {

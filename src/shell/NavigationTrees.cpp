@@ -157,7 +157,7 @@ bool TfrmMain::rebuildTrees(const std::function<void(TreeLines&)>& makeLines,
     if (CacheDir.isEmpty()) return false;  // no workspace open
     const platform::BusyWindow busy(this);
     try {
-        DeleteCacheFiles();
+        deleteCacheFilesForRebuild();
         tvTree->setSortingEnabled(false);
         tvShape->setSortingEnabled(false);
         TreeLines lines;

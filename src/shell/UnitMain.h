@@ -109,8 +109,9 @@ public:
     void RenumberResGroups();
     // Reloads the selected node's list from the database, dropping edits.
     void ShowSelectedNode();
-    // Empties the cache folder (nothing before the first login).
-    void DeleteCacheFiles();
+    // Empties the cache folder (nothing before the first login); betweenFiles,
+    // when given, runs after each file removed.
+    void DeleteCacheFiles(const std::function<void()>& betweenFiles = {});
     // Shows the record view's tool bar and search bar; the record tree is
     // built there once the trees exist.
     void ShowRecordView();
@@ -255,7 +256,6 @@ public:
     void SetLocalRecordingColumns();
     void SetCallRecordingColumns();
     void SetCallRecordColumns();
-
 
     // --- tree commands on card groups, departments and categories
     //     (src/editing/Tree*.cpp) ---
@@ -583,6 +583,9 @@ private:
     // Status text and progress of the view-wide cache builders (CacheWriters.cpp).
     void startCacheProgress();
     void endCacheProgress();
+    // DeleteCacheFiles for a rebuild: removing large files takes long, so the
+    // window gets its turns meanwhile.
+    void deleteCacheFilesForRebuild();
 
     void saveSettings();
     void wireViewCommands();

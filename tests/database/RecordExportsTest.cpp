@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <utility>
+
 #include "database/ExportFixture.h"
+#include "database/ListFile.h"
 #include "database/RecordExports.h"
 
 namespace {
@@ -175,3 +179,104 @@ TEST_F(RecordExports, PickerSkipsResultsOfOtherShapes) {
     EXPECT_EQ(db->ExportCallList(list, "", kPickerLeaveWords), 1);
     EXPECT_EQ(list.size(), 1);
 }
+
+// ---- the same exports written into a file as the rows are read
+
+namespace {
+
+using ListExport = int (TDBApp::*)(QStringList&, const QString&);
+using FileExport = int (TDBApp::*)(ListFileWriter&, const QString&);
+
+struct StreamCase {
+    const char* name;
+    ListExport toList;
+    FileExport toFile;
+    const QString* sql;
+    const char* lastRow;  // a condition true of the last row the query gives
+};
+void PrintTo(const StreamCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class StreamedRecordExports : public RecordExports,
+                              public ::testing::WithParamInterface<StreamCase> {
+protected:
+    // What the streamed export answered, and the bytes its file holds once
+    // committed (none when it answered no rows).
+    std::pair<int, QByteArray> streamed(const QString& sql) {
+        const QString file = path + ".list";
+        ListFileWriter writer(file, platform::SafeSave::Durability::AtomicOnly);
+        const int rows = (db.get()->*GetParam().toFile)(writer, sql);
+        if (rows <= 0) return {rows, QByteArray()};
+        writer.commit();
+        QFile written(file);
+        EXPECT_TRUE(written.open(QIODevice::ReadOnly));
+        return {rows, written.readAll()};
+    }
+    void seedEveryKindOfRow() {
+        addCall(1, "0", "'1'", "'(NULL)'");
+        addCall(2, "5", "'0'", "NULL", "my call.spx");
+        addCall(3, "NULL", "'2'", QStringLiteral("'客户, \"重要\"'"));
+        addCall(4, "1", "NULL", "''", "");
+        seed(QStringLiteral(
+            "INSERT INTO LeaveWord VALUES (4, 'a.spx', '问候', '2026-01-03', 9, 1)"));
+        seed("INSERT INTO LeaveWord VALUES (5, NULL, 'x, \"y\"', NULL, NULL, 10)");
+    }
+};
+
+}  // namespace
+
+// Byte for byte the lines the whole-result export gives, with the same
+// progress: the rows counted first, then a step per row.
+TEST_P(StreamedRecordExports, SameLinesAndProgressAsTheWholeResult) {
+    seedEveryKindOfRow();
+    const int rows = (db.get()->*GetParam().toList)(list, *GetParam().sql);
+    ASSERT_GT(rows, 0);
+    const QStringList wholeProgress = progress.calls;
+    progress.calls.clear();
+    EXPECT_EQ(streamed(*GetParam().sql), std::make_pair(rows, EncodeListFile(list)));
+    EXPECT_EQ(progress.calls, wholeProgress);
+    // Without a receiver the rows are not counted at all.
+    const ScopedExportProgress quiet(nullptr);
+    EXPECT_EQ(streamed(*GetParam().sql), std::make_pair(rows, EncodeListFile(list)));
+}
+
+TEST_P(StreamedRecordExports, NoRowsOtherColumnsAndFailuresWriteNothing) {
+    EXPECT_EQ(streamed(*GetParam().sql).first, 0);  // no rows yet
+    seedEveryKindOfRow();
+    EXPECT_EQ(streamed("SELECT CRec_Id, CRec_Dir FROM CallRecord").first, 0);
+    EXPECT_EQ(streamed("SELECT nothing FROM nowhere").first, 0);
+    // The last row fails after the others were handed over: nothing counts.
+    const QString failsPartWay =
+        QString(*GetParam().sql)
+            .replace("ORDER BY", QString("AND abs(CASE WHEN %1 THEN -9223372036854775807 - 1 "
+                                         "ELSE 1 END) ORDER BY")
+                                     .arg(GetParam().lastRow));
+    int handedOver = 0;
+    EXPECT_FALSE(db->EachRow(failsPartWay, [&](TDBManage::RowCells) { return ++handedOver; }));
+    EXPECT_GT(handedOver, 0);
+    EXPECT_EQ(streamed(failsPartWay).first, 0);
+}
+
+namespace {
+
+const QString kAllLeaveWordsOfIdsAbove0 =
+    "SELECT LW_Id, LW_Title, LW_Date, LW_Seconds, LW_RecFile, LW_State FROM LeaveWord WHERE "
+    "LW_Id > 0 ORDER BY LW_Id DESC ";
+const QString kAllCallRecordsOfIdsAbove0 =
+    "SELECT CRec_Id, CRec_dir, CRec_Name, CRec_Phone, CRec_CallDate,CRec_CallSeconds,CRec_recFile "
+    "FROM CallRecord WHERE CRec_Id > 0 ORDER BY CRec_Id DESC ";
+
+}  // namespace
+
+INSTANTIATE_TEST_SUITE_P(Exports, StreamedRecordExports,
+                         ::testing::Values(StreamCase{"voice_records", &TDBApp::ExportVoiceRecords,
+                                                      &TDBApp::ExportVoiceRecords,
+                                                      &kAllVoiceRecords, "VoiceRecord.VRec_Id = 1"},
+                                           StreamCase{"leave_words", &TDBApp::ExportLeaveWords,
+                                                      &TDBApp::ExportLeaveWords,
+                                                      &kAllLeaveWordsOfIdsAbove0, "LW_Id = 4"},
+                                           StreamCase{"call_records", &TDBApp::ExportCallRecords,
+                                                      &TDBApp::ExportCallRecords,
+                                                      &kAllCallRecordsOfIdsAbove0, "CRec_Id = 1"}),
+                         [](const auto& info) { return std::string(info.param.name); });

@@ -5,17 +5,14 @@
 // there instead of comparing (to record the expected files again).
 #include <gtest/gtest.h>
 
-#include <QDir>
-#include <QFile>
 #include <QProgressBar>
 #include <algorithm>
 
-#include "support/MainWindowFixture.h"
+#include "RecordedOutput.h"
 
 namespace {
 
 const QString kExpected = QStringLiteral(TC_SOURCE_DIR "/tests/shell/data/card_tree");
-const QString kNodesFile = QStringLiteral("nodes.txt");
 
 // Groups 1..6 nest down to three levels and are listed in id order; cards
 // share orders inside a group, carry commas, quotes, NULLs and every status;
@@ -52,42 +49,18 @@ const char* const kFixture[] = {
     "INSERT INTO LocalResource VALUES (1, 2, '某快餐', '王', '', '6543', '', '', 'http://a.b', "
     "'100000', '北京, 东城', 1, 0), (2, 2, '某面馆', '', '', '', '', '', '', '', '', 1, 1)"};
 
-class CardTreeOutput : public LoggedInWindow {
+class CardTreeOutput : public RecordedOutputWindow {
 protected:
     void seedFixture() const {
         for (const char* sql : kFixture) seed(QString::fromUtf8(sql));
     }
-    static QByteArray bytesOf(const QString& path) {
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
-        return file.readAll();
-    }
-    static void writeBytes(const QString& path, const QByteArray& bytes) {
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
-        file.write(bytes);
-    }
-    QByteArray nodesText() const { return trees().join(u'\n').toUtf8() + '\n'; }
 };
 
 TEST_F(CardTreeOutput, NodesAndCacheFilesAreThoseAlwaysWritten) {
     seedFixture();
     main_->LoadCardTree();
     ASSERT_TRUE(messages.boxes.isEmpty());
-    const QString recordTo = qEnvironmentVariable("TC_WRITE_CARD_TREE_FILES");
-    if (!recordTo.isEmpty()) {
-        QDir().mkpath(recordTo);
-        writeBytes(recordTo + u'/' + kNodesFile, nodesText());
-        for (const QString& name : cacheFiles())
-            writeBytes(recordTo + u'/' + name, bytesOf(cache(name)));
-        GTEST_SKIP() << "expected files written to " << recordTo.toStdString();
-    }
-    EXPECT_EQ(nodesText(), bytesOf(kExpected + u'/' + kNodesFile));
-    QStringList expectedFiles = QDir(kExpected).entryList(QDir::Files, QDir::Name);
-    expectedFiles.removeOne(kNodesFile);
-    ASSERT_EQ(cacheFiles(), expectedFiles);
-    for (const QString& name : expectedFiles)
-        EXPECT_EQ(bytesOf(cache(name)), bytesOf(kExpected + u'/' + name)) << name.toStdString();
+    expectOutputAsRecorded(kExpected, "TC_WRITE_CARD_TREE_FILES");
 }
 
 // The bar is shown in steps of at least a hundredth of the rebuild, never

@@ -137,6 +137,18 @@ TEST_F(FolderCleanup, CacheLosesOnlyItsOwnRegularFiles) {
     EXPECT_TRUE(outsideIntact());
 }
 
+// A rebuild lets the window take its turns while large files go: the step
+// given runs after each file removed, and only then.
+TEST_F(FolderCleanup, CacheEmptyingRunsTheStepAfterEachFile) {
+    const QString cache = main_->CacheDir;
+    for (const char* name : {"Grp1.tmp", "Grp2.tmp", "Groups.lst"}) touch(cache + name);
+    QDir().mkpath(cache + "kept");
+    QList<int> left;
+    main_->DeleteCacheFiles(
+        [&] { left.append(int(QDir(cache).entryList(QDir::Files | QDir::Hidden).size())); });
+    EXPECT_EQ(left, (QList<int>{2, 1, 0}));
+}
+
 TEST_F(FolderCleanup, CacheFolderThatIsALinkIsNotEmptied) {
     QDir(main_->CacheDir).removeRecursively();
     QString cache = main_->CacheDir;
