@@ -18,7 +18,12 @@ const QString kNone = QStringLiteral("无");
 // column by column would rebuild every row once per column.
 void copyByPosition(const platform::StringGrid& buffer, platform::StringGrid& target) {
     target.setRowCount(buffer.rowCount());
-    for (int r = 0; r < target.rowCount(); ++r) target.setRowTexts(r, buffer.rowTexts(r));
+    std::vector<QStringView> cells(static_cast<size_t>(buffer.colCount()));
+    for (int r = 0; r < target.rowCount(); ++r) {
+        for (int c = 0; c < buffer.colCount(); ++c)
+            cells[static_cast<size_t>(c)] = buffer.cellView(c, r);
+        target.setRowViews(r, cells);
+    }
 }
 
 // The first buffer column whose trimmed header is the wanted one; -1 when none.
@@ -68,15 +73,15 @@ void MatchColumns(const platform::StringGrid& buffer, platform::StringGrid& targ
     }
     target.setRowCount(buffer.rowCount());
     target.setRowTexts(0, std::move(header));
+    // Cells are read in place and copied once, into the target's row.
+    std::vector<QStringView> cells(static_cast<size_t>(cols));
     for (int r = 1; r < target.rowCount(); ++r) {
-        QStringList cells;
-        cells.reserve(cols);
         for (int c = 0; c < cols; ++c) {
             const int source = from[static_cast<size_t>(c)];
-            cells.append(source >= 0                    ? buffer.cellView(source, r).toString()
-                         : none[static_cast<size_t>(c)] ? kNone
-                                                        : QString());
+            cells[static_cast<size_t>(c)] = source >= 0 ? buffer.cellView(source, r)
+                                            : none[static_cast<size_t>(c)] ? QStringView(kNone)
+                                                                           : QStringView();
         }
-        target.setRowTexts(r, std::move(cells));
+        target.setRowViews(r, cells);
     }
 }

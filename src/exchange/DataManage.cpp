@@ -168,6 +168,18 @@ bool groupColumn(TDataManage& manage, platform::StringGrid& table, int col, bool
     return true;
 }
 
+// The row's cells into `fields`, each written over the text the previous row
+// left there: once the saved record has let go of them, they take the next
+// row's cells without a new allocation per cell.
+void readRowInto(const platform::StringGrid& table, int row, QStringList& fields) {
+    fields.resize(table.colCount());
+    for (int c = 0; c < table.colCount(); ++c) {
+        QString& field = fields[c];
+        field.resize(0);
+        field.append(table.cellView(c, row));
+    }
+}
+
 bool storeRows(TDataManage& manage, platform::StringGrid& table, const ImportTarget& target,
                const std::function<void()>& step, int& unnamedRows) {
     int targetId = 0;
@@ -179,8 +191,9 @@ bool storeRows(TDataManage& manage, platform::StringGrid& table, const ImportTar
             return false;
         if (step) step();
     }
+    QStringList fields;
     for (int r = 1; r < table.rowCount(); ++r) {
-        QStringList fields = table.rowTexts(r);
+        readRowInto(table, r, fields);
         if (manage.SaveRow(fields, paths[static_cast<size_t>(r)].group) == -1) return false;
         if (step) step();
     }

@@ -3,7 +3,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
+#include <span>
 #include <stdexcept>
+#include <vector>
 
 #include "core/ParamL.h"
 #include "database/CommaText.h"
@@ -46,6 +48,24 @@ bool isControl(QChar c) {
 
 // ----------------------------------------------------------- records
 
+// One record's fields one after another in a text, with where each ends: a
+// reused scratch, so reading a field allocates nothing of its own.
+struct RecordFields {
+    QString text;
+    std::vector<std::uint32_t> ends;
+
+    void clear() {
+        text.resize(0);  // keeps the room for the next record
+        ends.clear();
+    }
+    qsizetype size() const { return qsizetype(ends.size()); }
+    QStringView field(qsizetype k) const {
+        const std::uint32_t start = k ? ends[std::size_t(k - 1)] : 0;
+        return QStringView(text).sliced(start, ends[std::size_t(k)] - start);
+    }
+    void endField() { ends.push_back(std::uint32_t(text.size())); }
+};
+
 // Reads the text one record at a time. A record ends at a line break
 // outside quotes; a quoted field may run over line ends, each break (CR LF,
 // CR or LF) becoming one blank, but only when it is well formed: its closing
@@ -61,29 +81,33 @@ public:
 
     // The next record's fields; blank is set when the record holds nothing but
     // blanks and control characters.
-    QStringList next(bool& blank) {
+    void next(RecordFields& fields, bool& blank) {
         const qsizetype start = pos_;
         bool closed = true;
         spanned_ = false;
         illFormed_ = false;
-        QStringList fields = readRecord(text_, pos_, true, closed);
+        readRecord(text_, pos_, true, closed, fields);
         const bool tooWide = maxFields_ > 0 && fields.size() > maxFields_;
         if (!closed || (spanned_ && (illFormed_ || tooWide))) {
             const qsizetype end = lineEnd(start);
             qsizetype at = 0;
-            fields = readRecord(text_.mid(start, end - start), at, false, closed);
+            readRecord(text_.mid(start, end - start), at, false, closed, fields);
             pos_ = end;
         }
         skipLineBreak();
         blank = isBlank(text_.mid(start, pos_ - start));
-        return fields;
     }
 
     // The fields of one line, read as a record that cannot run on.
     static QStringList splitLine(QStringView line) {
         qsizetype at = 0;
         bool closed = true;
-        return CsvReader(line).readRecord(line, at, false, closed);
+        RecordFields fields;
+        CsvReader(line).readRecord(line, at, false, closed, fields);
+        QStringList list;
+        list.reserve(fields.size());
+        for (qsizetype k = 0; k < fields.size(); ++k) list.append(fields.field(k).toString());
+        return list;
     }
 
 private:
@@ -110,43 +134,44 @@ private:
         return at;
     }
 
-    // One record from `at`; `closed` turns false when a quote runs to the end
-    // of a multi-line text, in which case the fields are not to be used.
-    QStringList readRecord(QStringView text, qsizetype& at, bool multiLine, bool& closed) {
-        QStringList fields;
-        // Grown field by field, the list would be copied over and over.
-        fields.reserve(maxFields_ > 0 ? maxFields_ : 16);
+    // One record from `at` into `fields`; `closed` turns false when a quote
+    // runs to the end of a multi-line text, in which case the fields are not
+    // to be used.
+    void readRecord(QStringView text, qsizetype& at, bool multiLine, bool& closed,
+                    RecordFields& fields) {
+        fields.clear();
         at = skipControls(text, at, multiLine);
-        if (endsRecord(text, at, multiLine)) return fields;
+        if (endsRecord(text, at, multiLine)) return;
         for (;;) {
-            QString field;
             if (text[at] == kQuote) {
-                if (!readQuoted(text, at, multiLine, field)) {
+                const qsizetype from = fields.text.size();
+                if (!readQuoted(text, at, multiLine, fields.text)) {
                     closed = false;
-                    return fields;
+                    return;
                 }
+                trimFrom(fields.text, from);
             } else {
                 const qsizetype start = at;
                 while (!endsRecord(text, at, multiLine) && text[at] != kComma &&
                        !isControl(text[at]))
                     ++at;
-                field = trimmed(text.mid(start, at - start)).toString();
+                fields.text.append(trimmed(text.mid(start, at - start)));
             }
-            fields.append(needsTrim(field) ? TrimmedField(field) : field);
+            fields.endField();
             at = skipControls(text, at, multiLine);
             if (endsRecord(text, at, multiLine)) break;
             if (text[at] != kComma) continue;  // text right after a field opens the next one
             at = skipControls(text, at + 1, multiLine);
             if (endsRecord(text, at, multiLine)) {
-                fields.append(QString());  // a final comma adds an empty field
+                fields.endField();  // a final comma adds an empty field
                 break;
             }
         }
-        return fields;
     }
 
-    // From the opening quote to past the closing one. Without a closing
-    // quote, a single line's field runs to its end; a multi-line text answers false.
+    // From the opening quote to past the closing one, the field's text
+    // appended to `field`. Without a closing quote, a single line's field runs
+    // to its end; a multi-line text answers false.
     bool readQuoted(QStringView text, qsizetype& at, bool multiLine, QString& field) {
         const qsizetype opening = at;
         if (multiLine && knownUnclosed(text, opening)) return false;
@@ -175,15 +200,21 @@ private:
         }
     }
 
-    static bool needsTrim(const QString& field) {
-        return !field.isEmpty() && (field.front().unicode() <= 32 || field.back().unicode() <= 32);
-    }
     static QStringView trimmed(QStringView text) {
         qsizetype from = 0;
         qsizetype to = text.size();
         while (from < to && text[from].unicode() <= 32) ++from;
         while (to > from && text[to - 1].unicode() <= 32) --to;
         return text.mid(from, to - from);
+    }
+    // Trims the blanks and controls around the field that starts at `from`.
+    static void trimFrom(QString& text, qsizetype from) {
+        qsizetype end = text.size();
+        while (end > from && text.at(end - 1).unicode() <= 32) --end;
+        text.truncate(end);
+        qsizetype lead = 0;
+        while (from + lead < end && text.at(from + lead).unicode() <= 32) ++lead;
+        if (lead > 0) text.remove(from, lead);
     }
 
     static bool spansLines(QStringView text, qsizetype from, qsizetype to) {
@@ -389,34 +420,68 @@ qsizetype countLines(QStringView text) {
     return lines;
 }
 
-bool fieldsFit(const QStringList& fields) {
-    for (const QString& field : fields)
-        if (field.size() > kImportMaxFieldChars) return false;
-    return true;
-}
+// The records as the buffer keeps its rows: per row one text of exactly its
+// cells and, for each of the header's columns, where the cell ends. An empty
+// field is kept as one blank; fields past the header's columns are dropped.
+class BufferRows {
+public:
+    explicit BufferRows(qsizetype columns) : columns_(columns) {}
+    qsizetype size() const { return qsizetype(texts_.size()); }
+
+    // False when a field is too long.
+    bool add(const RecordFields& fields) {
+        const qsizetype kept = qMin(fields.size(), columns_);
+        qsizetype length = 0;
+        for (qsizetype k = 0; k < fields.size(); ++k) {
+            const qsizetype size = fields.field(k).size();
+            if (size > kImportMaxFieldChars) return false;
+            if (k < kept) length += qMax<qsizetype>(size, 1);
+        }
+        QString text;
+        text.reserve(length);
+        for (qsizetype k = 0; k < kept; ++k) {
+            const QStringView field = fields.field(k);
+            if (field.isEmpty())
+                text.append(u' ');
+            else
+                text.append(field);
+            ends_.push_back(std::uint32_t(text.size()));
+        }
+        ends_.insert(ends_.end(), std::size_t(columns_ - kept), std::uint32_t(text.size()));
+        texts_.push_back(std::move(text));
+        return true;
+    }
+
+    void moveInto(platform::StringGrid& buffer) {
+        for (std::size_t r = 0; r < texts_.size(); ++r)
+            buffer.setRowText(
+                int(r), std::move(texts_[r]),
+                std::span(ends_).subspan(r * std::size_t(columns_), std::size_t(columns_)));
+    }
+
+private:
+    qsizetype columns_;
+    std::vector<QString> texts_;
+    std::vector<std::uint32_t> ends_;
+};
 
 // Reads the records into the buffer; false when a field is too long.
 bool fillBuffer(QStringView text, platform::StringGrid& buffer) {
     const qsizetype columns = qMax<qsizetype>(1, headerColumns(text));
     CsvReader reader(text, columns);
-    std::vector<QStringList> rows;
+    BufferRows rows(columns);
+    RecordFields fields;
     while (!reader.atEnd()) {
         bool blank = false;
-        QStringList fields = reader.next(blank);
+        reader.next(fields, blank);
         if (blank) fields.clear();
-        if (!fieldsFit(fields)) return false;
-        rows.push_back(std::move(fields));
+        if (!rows.add(fields)) return false;
     }
     if (rows.size() < 2) return true;
     platform::StringGrid::UpdateScope scope(buffer);
     buffer.setColCount(int(columns));
     buffer.setRowCount(int(rows.size()));
-    for (size_t r = 0; r < rows.size(); ++r) {
-        QStringList& fields = rows[r];
-        for (QString& field : fields)
-            if (field.isEmpty()) field = QStringLiteral(" ");
-        buffer.setRowTexts(int(r), std::move(fields));
-    }
+    rows.moveInto(buffer);
     return true;
 }
 

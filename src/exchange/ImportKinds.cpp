@@ -1,5 +1,7 @@
 #include "exchange/ImportKinds.h"
 
+#include <vector>
+
 #include "core/ParamL.h"
 #include "database/CaptionHeaders.h"
 #include "database/CommaText.h"
@@ -36,17 +38,20 @@ bool locateKeys(const KeyCaptions& k, ImportKindColumns& out) {
            locate(out.header, k.status, out.status);
 }
 
-void fillIfBlank(QString* cell, const QString& text) {
-    if (cell && TrimmedField(*cell).isEmpty()) *cell = text;
+void fillIfBlank(QStringView* cell, QStringView text) {
+    if (cell && TrimmedView(*cell).isEmpty()) *cell = text;
 }
 
-void giveAreaCodePrefix(QString* cell) {
+// `prefixed` holds the new text when the code needs its leading 0.
+void giveAreaCodePrefix(QStringView* cell, QString& prefixed) {
     if (!cell) return;
-    const QString t = TrimmedField(*cell);
-    if (t.isEmpty() || t == u"0")
-        cell->clear();
-    else if (!t.startsWith(u'0'))
-        *cell = u'0' + t;
+    const QStringView t = TrimmedView(*cell);
+    if (t.isEmpty() || t == u"0") {
+        *cell = QStringView();
+    } else if (!t.startsWith(u'0')) {
+        prefixed = u'0' + t.toString();
+        *cell = prefixed;
+    }
 }
 
 }  // namespace
@@ -85,24 +90,30 @@ void PrepareTargetTable(platform::StringGrid& target, const ImportKindColumns& k
 }
 
 // Row by row: the grid keeps a row as one text, so changing it column by
-// column would rebuild every row once per column.
+// column would rebuild every row once per column. The cells are read in
+// place and the row is made once from them.
 void ApplyImportDefaults(platform::StringGrid& target, const ImportKindColumns& kind,
                          const QString& groupId) {
     const QString icon = QStringLiteral("0");
     const QString name = QStringLiteral("未命名");
     const QString status = QStringLiteral("E");
+    std::vector<QStringView> cells(static_cast<size_t>(target.colCount()));
+    QString prefixed;
+    QString order;
     for (int r = 1; r < target.rowCount(); ++r) {
-        QStringList cells = target.rowTexts(r);
+        for (int c = 0; c < target.colCount(); ++c)
+            cells[static_cast<size_t>(c)] = target.cellView(c, r);
         const auto at = [&cells](int col) {
-            return col >= 0 && col < cells.size() ? &cells[col] : nullptr;
+            return col >= 0 && col < qsizetype(cells.size()) ? &cells[static_cast<size_t>(col)]
+                                                             : nullptr;
         };
         fillIfBlank(at(kind.icon), icon);
         fillIfBlank(at(kind.name), name);
-        giveAreaCodePrefix(at(kind.areaCode));
-        if (QString* cell = at(kind.group)) *cell = groupId;
-        if (QString* cell = at(kind.id)) cell->clear();
-        if (QString* cell = at(kind.order)) *cell = QString::number(r - 1);
-        if (QString* cell = at(kind.status)) *cell = status;
-        target.setRowTexts(r, std::move(cells));
+        giveAreaCodePrefix(at(kind.areaCode), prefixed);
+        if (QStringView* cell = at(kind.group)) *cell = groupId;
+        if (QStringView* cell = at(kind.id)) *cell = QStringView();
+        if (QStringView* cell = at(kind.order)) *cell = order = QString::number(r - 1);
+        if (QStringView* cell = at(kind.status)) *cell = status;
+        target.setRowViews(r, cells);
     }
 }

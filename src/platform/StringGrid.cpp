@@ -108,7 +108,8 @@ QStringList StringGrid::rowTexts(int row) const {
 }
 
 // The row's text is made once at its full length, so it holds no spare room.
-void StringGrid::storeRow(int row, const QString* fields, int count) {
+template <typename Text>
+void StringGrid::storeRow(int row, const Text* fields, int count) {
     count = std::min(count, cols_);
     qsizetype length = 0;
     for (int c = 0; c < count; ++c) length += fields[c].size();
@@ -132,6 +133,30 @@ void StringGrid::setRowTexts(int row, QStringList&& fields) {
     if (!validRow(row)) return;
     storeRow(row, fields.constData(), int(std::min<qsizetype>(fields.size(), cols_)));
     fields.clear();
+    notifyCells(row, row);
+}
+
+void StringGrid::setRowViews(int row, std::span<const QStringView> fields) {
+    if (!validRow(row)) return;
+    storeRow(row, fields.data(), int(std::min<std::size_t>(fields.size(), std::size_t(cols_))));
+    notifyCells(row, row);
+}
+
+void StringGrid::setRowText(int row, QString&& text, std::span<const std::uint32_t> ends) {
+    if (!validRow(row)) return;
+    const int count = int(std::min<std::size_t>(ends.size(), std::size_t(cols_)));
+    std::uint32_t* rowEnds = ends_.data() + index(0, row);
+    // Ends out of order or past the text are held to it, so a cell never
+    // reaches outside its row.
+    std::uint32_t end = 0;
+    for (int c = 0; c < count; ++c) {
+        end = std::clamp<std::uint32_t>(ends[std::size_t(c)], end,
+                                        std::uint32_t(std::min(text.size(), kMaxRowText)));
+        rowEnds[c] = end;
+    }
+    std::fill(rowEnds + count, rowEnds + cols_, end);
+    if (text.size() > end) text.truncate(end);
+    rowTexts_[std::size_t(row)] = std::move(text);
     notifyCells(row, row);
 }
 

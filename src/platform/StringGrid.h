@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QStringView>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 namespace platform {
@@ -79,6 +80,12 @@ public:
     void setRowTexts(int row, const QStringList& fields);
     // The same, taking the texts over: the fast way to load many rows.
     void setRowTexts(int row, QStringList&& fields);
+    // The same from texts kept elsewhere (another grid's cells, say), copied
+    // once into the row without a text per cell on the way.
+    void setRowViews(int row, std::span<const QStringView> fields);
+    // Takes over a row made elsewhere: its cells one after another in `text`,
+    // cell k ending at ends[k]; the same as setRowTexts with those cells.
+    void setRowText(int row, QString&& text, std::span<const std::uint32_t> ends);
     QStringList colTexts(int col) const;
     // Puts text r into row r of the column; rows beyond the texts are emptied.
     void setColTexts(int col, const QStringList& texts);
@@ -148,7 +155,8 @@ private:
     std::uint32_t cellStart(int col, int row) const { return col ? ends_[index(col - 1, row)] : 0; }
     std::uint32_t cellEnd(int col, int row) const { return ends_[index(col, row)]; }
     // Puts these texts into the row as its cells, empty beyond them.
-    void storeRow(int row, const QString* fields, int count);
+    template <typename Text>
+    void storeRow(int row, const Text* fields, int count);
     // setCell without telling observers; a cell that would grow its row too long is left.
     void putCell(int col, int row, const QString& text);
     void clampSelection();

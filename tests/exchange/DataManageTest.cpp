@@ -104,6 +104,13 @@ INSTANTIATE_TEST_SUITE_P(
                                 "",
                                 {{"a", "A"}, {"b", "A"}, {"c", "B"}},
                                 {"a|A||0", "b|A||0", "c|B||0"}},
+                      StoreCase{"EachRowStoresItsOwnTextsNotThePreviousRowsRest",
+                                2,
+                                "65535",
+                                0,
+                                "",
+                                {{"a much longer name", "A"}, {"b", "A"}, {"c c", "B"}},
+                                {"a much longer name|A||0", "b|A||0", "c c|B||0"}},
                       StoreCase{
                           "CardGroupReusedWhereverItStands",
                           2,

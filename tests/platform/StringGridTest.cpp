@@ -93,6 +93,48 @@ TEST(StringGrid, RowTextsEmptyTheRowAndDropExtraFields) {
     EXPECT_EQ(g.cell(1, 0), "1:0") << "other rows untouched";
 }
 
+TEST(StringGrid, RowViewsCopyTheirTextsAndMayComeFromTheRowItself) {
+    StringGrid g;
+    fill(g, 3, 3);
+    const QString kept = "kept";
+    const std::vector<QStringView> some{kept};
+    g.setRowViews(1, some);
+    EXPECT_EQ(g.rowTexts(1), QStringList({"kept", "", ""}));
+    // Cells of the row being replaced, reordered: read before the row changes.
+    const std::vector<QStringView> own{g.cellView(2, 2), g.cellView(0, 2), g.cellView(1, 2),
+                                       u"extra"};
+    g.setRowViews(2, own);
+    EXPECT_EQ(g.rowTexts(2), QStringList({"2:2", "0:2", "1:2"}));
+    EXPECT_EQ(g.rowTexts(0), QStringList({"0:0", "1:0", "2:0"})) << "other rows untouched";
+    g.setRowViews(7, own);
+    EXPECT_EQ(g.rowCount(), 3);
+}
+
+TEST(StringGrid, RowTextTakenOverIsCutAtItsEndsAndHeldInsideTheRow) {
+    struct Case {
+        QString text;
+        std::vector<std::uint32_t> ends;
+        QStringList cells;
+    };
+    const Case cases[] = {
+        {"abcdef", {1, 3, 6}, {"a", "bc", "def"}},
+        {"abc", {1, 3}, {"a", "bc", ""}},             // fewer ends: empty cells after
+        {"abcdefgh", {1, 2, 3, 5}, {"a", "b", "c"}},  // more ends: the rest dropped
+        {"abc", {2, 1, 9}, {"ab", "", "c"}},          // out of order or past the text
+        {"", {}, {"", "", ""}},
+    };
+    for (const Case& c : cases) {
+        StringGrid g;
+        fill(g, 3, 2);
+        g.setRowText(1, QString(c.text), c.ends);
+        EXPECT_EQ(g.rowTexts(1), c.cells) << c.text.toStdString();
+        EXPECT_EQ(g.rowTexts(0), QStringList({"0:0", "1:0", "2:0"}));
+        g.setCell(1, 1, "x");
+        EXPECT_EQ(g.rowTexts(1), QStringList({c.cells[0], "x", c.cells[2]}))
+            << "a cell set afterwards keeps its neighbours";
+    }
+}
+
 TEST(StringGrid, ColTextsFillTheColumnAndEmptyTheRowsBeyond) {
     StringGrid g;
     fill(g, 3, 4);
