@@ -84,7 +84,8 @@ constexpr qint64 kLongestWithoutTurnMs = 50;
 
 }  // namespace
 
-shell::RepaintingExportProgress::RepaintingExportProgress() : previous_(setExportProgress(this)) {
+shell::RepaintingExportProgress::RepaintingExportProgress(bool showSteps)
+    : previous_(setExportProgress(this)), shownTo_(showSteps ? previous_ : nullptr) {
     sinceRepaint_.start();
 }
 
@@ -93,18 +94,18 @@ shell::RepaintingExportProgress::~RepaintingExportProgress() {
 }
 
 void shell::RepaintingExportProgress::ProgressStart(int maximum) {
-    if (previous_) previous_->ProgressStart(maximum);
+    if (shownTo_) shownTo_->ProgressStart(maximum);
     RepaintWhenDue();
 }
 
 void shell::RepaintingExportProgress::ProgressStep() {
-    if (previous_) previous_->ProgressStep();
+    if (shownTo_) shownTo_->ProgressStep();
     // The clock is read once in a while: a row takes a few microseconds.
     if (++rows_ % 64 == 0) RepaintWhenDue();
 }
 
 void shell::RepaintingExportProgress::ProgressReset() {
-    if (previous_) previous_->ProgressReset();
+    if (shownTo_) shownTo_->ProgressReset();
     RepaintWhenDue();
 }
 
@@ -167,6 +168,15 @@ void writeMemberCaches(QProgressBar* bar, const std::vector<MemberCaches>& lists
             sinceTurn.restart();
         }
     }
+}
+
+// A record category of a large call history is tens of thousands of rows:
+// the window repaints inside its export; the bar keeps counting categories.
+std::function<void(const QString&)> repaintingWriter(std::function<void(const QString&)> write) {
+    return [write = std::move(write)](const QString& id) {
+        const RepaintingExportProgress repainting(false);
+        write(id);
+    };
 }
 
 QString callRecordQuery(const QString& where) {
@@ -346,9 +356,9 @@ void TfrmMain::LoadRecordCaches() {
     writeMemberCaches(
         prbMain,
         {{CacheDir + QStringLiteral("Rec.lst"), CaptionsOf(&TParamL::RecordGroupLabel).Id,
-          [this](const QString& id) { WriteVoiceRecordCache(id); }},
+          repaintingWriter([this](const QString& id) { WriteVoiceRecordCache(id); })},
          {CacheDir + QStringLiteral("Thjl.lst"), CaptionsOf(&TParamL::ThjlGroupLabel).THJLId,
-          [this](const QString& id) { WriteCallRecordCache(id); }}});
+          repaintingWriter([this](const QString& id) { WriteCallRecordCache(id); })}});
     endCacheProgress();
 }
 

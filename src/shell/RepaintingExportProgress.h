@@ -11,7 +11,8 @@ namespace shell {
 
 class RepaintingExportProgress : public ExportProgress {
 public:
-    RepaintingExportProgress();
+    // Without showSteps the steps go to no one: the window only repaints.
+    explicit RepaintingExportProgress(bool showSteps = true);
     ~RepaintingExportProgress() override;
     RepaintingExportProgress(const RepaintingExportProgress&) = delete;
     RepaintingExportProgress& operator=(const RepaintingExportProgress&) = delete;
@@ -27,6 +28,7 @@ public:
 
 private:
     ExportProgress* previous_;
+    ExportProgress* shownTo_;
     QElapsedTimer sinceRepaint_;
     unsigned rows_ = 0;
 };
