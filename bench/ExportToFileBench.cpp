@@ -158,6 +158,7 @@ void exportSideBySide(benchmark::State& state, int cards, const char* name,
     pair.report(state);
     state.counters["goal_ratio"] = goal;
     state.counters["longest_freeze_ms"] = freeze;
+    state.SetLabel("goal: ratio <= 3, freeze <= 200 ms");
     state.SetItemsProcessed(state.iterations() * cards);
 }
 

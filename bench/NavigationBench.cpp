@@ -244,6 +244,7 @@ BENCHMARK(BM_LoadCardTree)
 void BM_LoadRecordTree(benchmark::State& state) {
     rebuildAgainstBare(
         state, [](TfrmMain& w) { w.LoadRecordTree(); }, recordQueriesBare);
+    state.SetLabel("goal: gap <= 200 ms");
 }
 BENCHMARK(BM_LoadRecordTree)->Unit(benchmark::kMillisecond)->Iterations(3);
 

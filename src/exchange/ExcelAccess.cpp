@@ -4,7 +4,9 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProgressBar>
+#include <chrono>
 #include <exception>
+#include <future>
 #include <vector>
 
 #include "platform/DiskSpace.h"
@@ -75,6 +77,18 @@ SheetCells readCells(const XlsReader& reader) {
         sheet.rows.push_back(std::move(row));
     }
     return sheet;
+}
+
+// The workbook goes to the disk off the window thread (file work only: no
+// widget, no database), while the window's messages other than input run:
+// writing and syncing megabytes takes a good part of a second.
+bool saveWhileWindowPaints(const QString& path, const QList<QByteArray>& stream, QString* error) {
+    std::future<bool> saving = std::async(std::launch::async, [&path, &stream, error] {
+        return platform::SaveXlsWorkbook(path, stream, error);
+    });
+    while (saving.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready)
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    return saving.get();
 }
 
 }  // namespace
@@ -187,7 +201,7 @@ void TExcel::WriteGrid(const QString&, platform::StringGrid* grid) {
         if (!platform::BuildXlsWorkbook(rows, cols, cell, stream, [this] { stepProgress(); }))
             return errorBox(kWriteError + QStringLiteral("内容超出Excel工作簿的容量。"));
         QString error;
-        if (!platform::SaveXlsWorkbook(fileName_, stream, &error)) {
+        if (!saveWhileWindowPaints(fileName_, stream, &error)) {
             qint64 bytes = 0;
             for (const QByteArray& piece : stream) bytes += piece.size();
             return errorBox(kWriteError + WriteFailureText(fileName_, bytes, error));

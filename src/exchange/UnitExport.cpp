@@ -320,11 +320,17 @@ void TfrmExport::ExportToFile(const QString& fileName) {
 
 // A visible bar repaints at once on every change of its text, which would
 // cost more than the export itself; it is moved a few times a second and at
-// the end.
+// the end of each node. A step shown after the interval also lets the
+// window's other messages run, so it repaints while tens of thousands of rows
+// are gathered; input waits until the export ends, so no second export
+// starts inside this one.
 void TfrmExport::stepProgress(int value) {
     constexpr int kIntervalMs = 40;
-    if (progressShown_.elapsed() < kIntervalMs && value < prbExport->maximum()) return;
+    const bool due = progressShown_.elapsed() >= kIntervalMs;
+    if (!due && value < prbExport->maximum()) return;
     prbExport->setValue(value);
+    if (!due) return;
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     progressShown_.restart();
 }
 

@@ -18,6 +18,7 @@
 #include "database/ListFile.h"
 #include "platform/BusyWindow.h"
 #include "platform/ProgressPacer.h"
+#include "shell/RepaintingExportProgress.h"
 #include "shell/SettingsCaptions.h"
 #include "shell/UnitMain.h"
 
@@ -27,16 +28,25 @@ namespace {
 
 using Export = std::function<int(TDBApp&, QStringList&)>;
 
+// Where the window repaints during exports, it also does so before the
+// query and after the file is saved, each a long step of its own.
+void repaintBetweenSteps() {
+    if (auto* repainting = dynamic_cast<RepaintingExportProgress*>(exportProgress()))
+        repainting->RepaintWhenDue();
+}
+
 // Saves the export's lines. An export without rows removes an earlier file of
 // that name, so a list never shows rows the database no longer holds.
 void writeList(const QString& path, const Export& exportRows) {
     if (!DBApp) return;
     QStringList lines;
+    repaintBetweenSteps();
     const int rows = exportRows(*DBApp, lines);
     if (rows != 0 && !lines.isEmpty())
         SaveCacheFile(path, lines);
     else
         QFile::remove(path);
+    repaintBetweenSteps();
 }
 
 // An id reaches a query only as a parsed integer; any other text writes no
@@ -55,10 +65,12 @@ void streamForId(const QString& path, const QString& id, ExportRows exportRows) 
     int number = 0;
     if (!DBApp || !TDBManage::ParseId(id, number)) return;
     ListFileWriter file(path, platform::SafeSave::Durability::AtomicOnly);
+    repaintBetweenSteps();
     if (exportRows(*DBApp, file, number) > 0)
         file.commit();
     else
         QFile::remove(path);
+    repaintBetweenSteps();
 }
 
 // The window repaints and takes its input between steps; the rebuild keeps
@@ -69,6 +81,41 @@ void letWindowPaint() {
 
 // The longest the window goes without a turn between two members' files.
 constexpr qint64 kLongestWithoutTurnMs = 50;
+
+}  // namespace
+
+shell::RepaintingExportProgress::RepaintingExportProgress(bool showSteps)
+    : previous_(setExportProgress(this)), shownTo_(showSteps ? previous_ : nullptr) {
+    sinceRepaint_.start();
+}
+
+shell::RepaintingExportProgress::~RepaintingExportProgress() {
+    setExportProgress(previous_);
+}
+
+void shell::RepaintingExportProgress::ProgressStart(int maximum) {
+    if (shownTo_) shownTo_->ProgressStart(maximum);
+    RepaintWhenDue();
+}
+
+void shell::RepaintingExportProgress::ProgressStep() {
+    if (shownTo_) shownTo_->ProgressStep();
+    // The clock is read once in a while: a row takes a few microseconds.
+    if (++rows_ % 64 == 0) RepaintWhenDue();
+}
+
+void shell::RepaintingExportProgress::ProgressReset() {
+    if (shownTo_) shownTo_->ProgressReset();
+    RepaintWhenDue();
+}
+
+void shell::RepaintingExportProgress::RepaintWhenDue() {
+    if (sinceRepaint_.elapsed() < kIntervalMs) return;
+    letWindowPaint();
+    sinceRepaint_.restart();
+}
+
+namespace {
 
 // The cache files of one category list's members: the list file, the caption
 // of its id field and the writer of one member's file.
@@ -121,6 +168,15 @@ void writeMemberCaches(QProgressBar* bar, const std::vector<MemberCaches>& lists
             sinceTurn.restart();
         }
     }
+}
+
+// A record category of a large call history is tens of thousands of rows:
+// the window repaints inside its export; the bar keeps counting categories.
+std::function<void(const QString&)> repaintingWriter(std::function<void(const QString&)> write) {
+    return [write = std::move(write)](const QString& id) {
+        const RepaintingExportProgress repainting(false);
+        write(id);
+    };
 }
 
 QString callRecordQuery(const QString& where) {
@@ -300,9 +356,9 @@ void TfrmMain::LoadRecordCaches() {
     writeMemberCaches(
         prbMain,
         {{CacheDir + QStringLiteral("Rec.lst"), CaptionsOf(&TParamL::RecordGroupLabel).Id,
-          [this](const QString& id) { WriteVoiceRecordCache(id); }},
+          repaintingWriter([this](const QString& id) { WriteVoiceRecordCache(id); })},
          {CacheDir + QStringLiteral("Thjl.lst"), CaptionsOf(&TParamL::ThjlGroupLabel).THJLId,
-          [this](const QString& id) { WriteCallRecordCache(id); }}});
+          repaintingWriter([this](const QString& id) { WriteCallRecordCache(id); })}});
     endCacheProgress();
 }
 

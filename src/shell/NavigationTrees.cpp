@@ -15,6 +15,7 @@
 #include "platform/MessageService.h"
 #include "platform/StringGridView.h"
 #include "shell/EventGuard.h"
+#include "shell/RepaintingExportProgress.h"
 #include "shell/SettingsCaptions.h"
 #include "shell/TreeLines.h"
 #include "shell/TreeNodes.h"
@@ -135,6 +136,9 @@ void TfrmMain::LoadCardTree() {
 
 void TfrmMain::LoadRecordTree() {
     ViewName = kRecordView;
+    // The list shown once the tree stands, every call record, is exported
+    // anew here; the window repaints while it is.
+    const RepaintingExportProgress repainting;
     rebuildTrees(
         [this](TreeLines& lines) {
             LoadRecordCaches();

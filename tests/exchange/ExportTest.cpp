@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include "database/ListFile.h"
@@ -171,6 +172,28 @@ TEST_F(ExportTest, AWorkbookReadsBackAsTheCollectedTable) {
     const FreexlSheet sheet = readWithFreexl(folder.file("out.xls"));
     ASSERT_EQ(sheet.rows, 3u);
     for (int r = 0; r < 3; ++r) EXPECT_EQ(sheet.cells[r], gridRow(r)) << "row " << r;
+}
+
+// Gathering many groups' rows takes long; the window's messages (its
+// repaints, its timers) run between the groups meanwhile, not only at the end.
+TEST_F(ExportTest, TheWindowTakesItsMessagesWhileRowsAreGathered) {
+    const auto root = node({}, "名片管理", "名片管理");
+    for (int g = 1; g <= 4; ++g) node(root, QString::number(g), "组" + QString::number(g));
+    // Each group's file is written when first read, slowly, as from a large table.
+    dialog.WriteMissingCache = [this](int, const QString& id) {
+        QTest::qSleep(60);
+        nodeFile("Grp" + id + ".tmp", {cardLine("张" + id)});
+    };
+    select(root);
+    open(4);
+    QTimer turn;
+    int turns = 0;
+    QObject::connect(&turn, &QTimer::timeout, [&] { ++turns; });
+    turn.start(0);
+    dialog.CollectRows(root.first, root.second, 1);
+    turn.stop();
+    EXPECT_EQ(dialog.sgExport->rowCount(), 5);
+    EXPECT_GE(turns, 3) << "the window went without messages while the rows were gathered";
 }
 
 class ExportOnFullDisk : public ExportTest, public ::testing::WithParamInterface<FullDisk::Kind> {};

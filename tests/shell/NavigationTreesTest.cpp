@@ -14,7 +14,10 @@
 #include <functional>
 
 #include "core/GroupIndex.h"
+#include "database/ExportProgress.h"
 #include "platform/MessageService.h"
+#include "platform/StringGrid.h"
+#include "platform/StringGridView.h"
 #include "shell/UnitLogin.h"
 #include "support/MainWindowFixture.h"
 
@@ -163,6 +166,50 @@ TEST_F(NavigationTrees, RecordCachesHoldOnlyCategoriesWithRows) {
     QStringList expected = {"Rec.lst", "Thjl.lst", "REC0.tmp", "THJL1.tmp", "THJL2.tmp"};
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(files, expected);
+}
+
+// Stands in for the window's bar: counts the rows stepped, slowly, and the
+// turns of the window's event loop seen while an export ran.
+class SlowBar : public ExportProgress {
+public:
+    SlowBar() {
+        turn.callOnTimeout([this] { turnsDuringExport += exporting; });
+    }
+    void ProgressStart(int maximum) override {
+        maximums << maximum;
+        exporting = true;
+        turn.start(0);
+    }
+    void ProgressStep() override {
+        ++steps;
+        QTest::qSleep(1);
+    }
+    void ProgressReset() override {
+        exporting = false;
+        turn.stop();
+    }
+    QTimer turn;
+    bool exporting = false;
+    int turnsDuringExport = 0;
+    int steps = 0;
+    QList<int> maximums;
+};
+
+// The list shown after a record rebuild is every call record, exported on
+// the window thread; the window takes its messages between the rows, and
+// the bar still hears every row.
+TEST_F(NavigationTrees, TheWindowRepaintsWhileTheRebuiltRecordListIsExported) {
+    seed(
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 300) "
+        "INSERT INTO CallRecord SELECT i, i % 3, 0, 'w', '138', '2024-01-01 10:00:00', 5, 0, 0 "
+        "FROM n");
+    SlowBar bar;
+    const ScopedExportProgress shown(&bar);
+    main_->LoadRecordTree();
+    EXPECT_EQ(bar.maximums, QList<int>{300}) << "only the shown list reports to the bar";
+    EXPECT_EQ(bar.steps, 300);
+    EXPECT_GE(bar.turnsDuringExport, 2);
+    EXPECT_EQ(main_->sgList->grid()->rowCount(), 301);
 }
 
 TEST_F(NavigationTrees, CacheFilesExistByKind) {
