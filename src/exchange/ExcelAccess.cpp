@@ -9,6 +9,7 @@
 #include <future>
 #include <vector>
 
+#include "platform/BusyWindow.h"
 #include "platform/DiskSpace.h"
 #include "platform/MessageService.h"
 #include "platform/StringGrid.h"
@@ -80,14 +81,15 @@ SheetCells readCells(const XlsReader& reader) {
 }
 
 // The workbook goes to the disk off the window thread (file work only: no
-// widget, no database), while the window's messages other than input run:
-// writing and syncing megabytes takes a good part of a second.
+// widget, no database), while the window's messages run (a busy window
+// starts no command): writing and syncing megabytes takes a good part of a
+// second.
 bool saveWhileWindowPaints(const QString& path, const QList<QByteArray>& stream, QString* error) {
     std::future<bool> saving = std::async(std::launch::async, [&path, &stream, error] {
         return platform::SaveXlsWorkbook(path, stream, error);
     });
     while (saving.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready)
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        platform::BusyWindow::TakeEvents();
     return saving.get();
 }
 

@@ -1,6 +1,5 @@
 #include "exchange/UnitExport.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QFileInfo>
@@ -14,6 +13,7 @@
 #include "database/ListFile.h"
 #include "exchange/ExcelAccess.h"
 #include "platform/AnsiText.h"
+#include "platform/BusyWindow.h"
 #include "platform/FileDialogs.h"
 #include "platform/MessageService.h"
 #include "platform/ProgramFolder.h"
@@ -289,8 +289,11 @@ int TfrmExport::SubtreeDepth(QTreeWidgetItem* node, int depth) const {
 }
 
 void TfrmExport::ExportToFile(const QString& fileName) {
+    // The dialog repaints and takes its input while the rows are gathered and
+    // written; it stays busy, so no second export starts inside this one.
+    const platform::BusyWindow busy(this);
     stbExport->showMessage(QStringLiteral("正在整理数据...."));
-    QApplication::processEvents();
+    platform::BusyWindow::TakeEvents();
     std::pair<QTreeWidgetItem*, QTreeWidgetItem*> nodes{nullptr, nullptr};
     if (SelectedNodes) {
         nodes = SelectedNodes();
@@ -322,15 +325,14 @@ void TfrmExport::ExportToFile(const QString& fileName) {
 // cost more than the export itself; it is moved a few times a second and at
 // the end of each node. A step shown after the interval also lets the
 // window's other messages run, so it repaints while tens of thousands of rows
-// are gathered; input waits until the export ends, so no second export
-// starts inside this one.
+// are gathered.
 void TfrmExport::stepProgress(int value) {
     constexpr int kIntervalMs = 40;
     const bool due = progressShown_.elapsed() >= kIntervalMs;
     if (!due && value < prbExport->maximum()) return;
     prbExport->setValue(value);
     if (!due) return;
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    platform::BusyWindow::TakeEvents();
     progressShown_.restart();
 }
 
