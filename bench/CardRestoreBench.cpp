@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "BenchWorkspace.h"
+#include "LoopGaps.h"
 #include "QtBenchmarkMain.h"
 #include "SideBySide.h"
 #include "platform/MessageService.h"
@@ -68,13 +69,17 @@ void BM_CardRestore(benchmark::State& state) {
     auto w = std::make_unique<RestoreWorkspace>(int(state.range(0)));
     if (w->backupFolder.isEmpty()) state.SkipWithError("no backup written");
     sidebyside::Pair pair;
-    double treeSeconds = 0;
+    double treeSeconds = 0, longestGap = 0;
     int round = 0;
     for (auto _ : state) {
         // The command asks before it empties the listed cards.
         w->messages.answer(platform::IDOK);
         w->dialogs.answer(w->backup());
-        const double program = sidebyside::secondsOf([&] { w->window->ImportBtnClick(); });
+        double program = 0;
+        longestGap = std::max(
+            longestGap, LoopGaps([&] {
+                            program = sidebyside::secondsOf([&] { w->window->ImportBtnClick(); });
+                        }).longestMs());
         if (!w->messages.boxes.isEmpty() &&
             w->messages.boxes.back().text.contains(QStringLiteral("错误")))
             state.SkipWithError("the restore failed");
@@ -85,7 +90,10 @@ void BM_CardRestore(benchmark::State& state) {
     const double n = double(state.iterations());
     state.counters["tree_alone_ms"] = 1e3 * treeSeconds / n;
     state.counters["cards"] = double(DBApp ? DBApp->RecordsCount("BusinessCard") : 0);
-    state.SetLabel("goal: program_ms - tree_alone_ms <= 3x baseline_ms; the tree at its own goal");
+    state.counters["longest_gap_ms"] = longestGap;
+    state.SetLabel(
+        "goal: program_ms - tree_alone_ms <= 3x baseline_ms; the tree at its own goal; "
+        "gap <= 200 ms");
     w.reset();
     frmMain = nullptr;
 }

@@ -11,11 +11,11 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QTreeWidget>
 #include <algorithm>
 #include <memory>
 
+#include "LoopGaps.h"
 #include "QtBenchmarkMain.h"
 #include "SideBySide.h"
 #include "database/CommaText.h"
@@ -108,25 +108,6 @@ size_t readSplitAndWrite(const QStringList& files, const QString& target) {
     return fields;
 }
 
-// The longest time the event loop went without a turn while work ran: a
-// zero-interval timer fires whenever pending messages are let run.
-double longestFreezeMs(const std::function<void()>& work) {
-    QTimer turn;
-    turn.setInterval(0);
-    auto last = sidebyside::Clock::now();
-    double longest = 0;
-    const auto tick = [&] {
-        const auto now = sidebyside::Clock::now();
-        longest = std::max(longest, std::chrono::duration<double, std::milli>(now - last).count());
-        last = now;
-    };
-    QObject::connect(&turn, &QTimer::timeout, tick);
-    turn.start();
-    work();
-    tick();
-    return longest;
-}
-
 // Exports `cards` cards of the card root to `name`, side by side with the
 // bare work; `wanted` the boxes the export must have shown.
 void exportSideBySide(benchmark::State& state, int cards, const char* name,
@@ -143,10 +124,10 @@ void exportSideBySide(benchmark::State& state, int cards, const char* name,
     for (auto _ : state) {
         messages.boxes.clear();
         double program = 0;
-        freeze = std::max(
-            freeze, longestFreezeMs([&] {
-                program = sidebyside::secondsOf([&] { root.dialog.ExportToFile(root.out(name)); });
-            }));
+        freeze = std::max(freeze, LoopGaps([&] {
+                                      program = sidebyside::secondsOf(
+                                          [&] { root.dialog.ExportToFile(root.out(name)); });
+                                  }).longestMs());
         size_t fields = 0;
         const double baseline = sidebyside::secondsOf(
             [&] { fields = readSplitAndWrite(root.files, root.out("bare")); });

@@ -17,6 +17,7 @@
 #include <memory>
 
 #include "BenchWorkspace.h"
+#include "LoopGaps.h"
 #include "QtBenchmarkMain.h"
 #include "SideBySide.h"
 #include "core/ParamL.h"
@@ -177,6 +178,7 @@ void importRoad(benchmark::State& state, Road (*make)(const TParamL&), Span span
     SetGroupDefRunner([&road](TfrmGroupDef& w) { return chooseGroups(w, road.groupingColumns); });
     const QByteArray count = QByteArray("SELECT COUNT(*) FROM ") + road.table;
     Pair pair;
+    double longestGap = 0;
     for (auto _ : state) {
         for (const char* table : {"BusinessCard", "GrpCard", "Staff", "Department"})
             DBApp->Exec(QStringLiteral("DELETE FROM ") + QLatin1String(table));
@@ -187,12 +189,17 @@ void importRoad(benchmark::State& state, Road (*make)(const TParamL&), Span span
                 main.tvTree->setCurrentItem(main.tvTree->topLevelItem(i));
         QApplication::processEvents();
         dialogs.answer(file);
-        const double program = secondsOf([&] {
-            if (span == Span::Command)
-                main.pmiImportCSV->trigger();
-            else
-                window.Import(ParamL, main.sgList->grid(), road.kind, QStringLiteral("65535"), 0);
+        double program = 0;
+        const LoopGaps gaps([&] {
+            program = secondsOf([&] {
+                if (span == Span::Command)
+                    main.pmiImportCSV->trigger();
+                else
+                    window.Import(ParamL, main.sgList->grid(), road.kind, QStringLiteral("65535"),
+                                  0);
+            });
         });
+        longestGap = std::max(longestGap, gaps.longestMs());
         window.hide();
         if (!workspace.messages.boxes.isEmpty() ||
             BareDb(main.UserDbFile).number(count.constData()) != rows)
@@ -202,6 +209,7 @@ void importRoad(benchmark::State& state, Road (*make)(const TParamL&), Span span
         pair.add(state, program, baseline);
     }
     pair.report(state);
+    state.counters["longest_gap_ms"] = longestGap;
     state.counters["rows/s"] =
         benchmark::Counter(double(rows) * state.iterations(), benchmark::Counter::kIsRate);
     SetGroupDefRunner(nullptr);

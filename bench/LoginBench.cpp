@@ -15,6 +15,7 @@
 #endif
 
 #include "BenchWorkspace.h"
+#include "LoopGaps.h"
 #include "QtBenchmarkMain.h"
 #include "SideBySide.h"
 #include "platform/StringGrid.h"
@@ -61,6 +62,7 @@ void BM_LoginToFilledWindow(benchmark::State& state) {
     sidebyside::BareDb bare(window.UserDbFile);
     sidebyside::Pair pair;
     long peakExtra = 0, heldAfter = 0;
+    double longestGap = 0;
     for (auto _ : state) {
         window.hide();
         window.SetCallRecordColumns();  // the last login's rows let go
@@ -70,14 +72,18 @@ void BM_LoginToFilledWindow(benchmark::State& state) {
 #endif
         const long before = StatusKiB("VmRSS:");
         ResetPeakMemory();
-        const double program = sidebyside::secondsOf([&] {
-            window.LoggedIn = true;
-            window.OpenUserWorkspace();
-            window.DeleteCacheFiles();
-            window.show();
-            window.ShowRecordView();
-            QApplication::processEvents();  // the list is laid out and painted
+        double program = 0;
+        const LoopGaps gaps([&] {
+            program = sidebyside::secondsOf([&] {
+                window.LoggedIn = true;
+                window.OpenUserWorkspace();
+                window.DeleteCacheFiles();
+                window.show();
+                window.ShowRecordView();
+                QApplication::processEvents();  // the list is laid out and painted
+            });
         });
+        longestGap = std::max(longestGap, gaps.longestMs());
         peakExtra = std::max(peakExtra, StatusKiB("VmHWM:") - before);
         heldAfter = std::max(heldAfter, StatusKiB("VmRSS:") - before);
         if (window.sgList->grid()->rowCount() != calls + 1)
@@ -88,6 +94,7 @@ void BM_LoginToFilledWindow(benchmark::State& state) {
     state.counters["db_MiB"] = double(QFile(window.UserDbFile).size()) / (1 << 20);
     state.counters["peak_extra_MiB"] = double(peakExtra) / 1024;
     state.counters["held_after_MiB"] = double(heldAfter) / 1024;
+    state.counters["longest_gap_ms"] = longestGap;
     state.SetLabel(calls <= 10000 ? "goal: under 300 ms" : "goal: ratio <= 3");
     w.reset();
     frmMain = nullptr;

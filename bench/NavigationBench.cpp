@@ -7,7 +7,6 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
-#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QFile>
 #include <algorithm>
@@ -15,6 +14,7 @@
 #include <memory>
 
 #include "BenchWorkspace.h"
+#include "LoopGaps.h"
 #include "QtBenchmarkMain.h"
 #include "core/ParamL.h"
 #include "database/CommaText.h"
@@ -81,38 +81,6 @@ LargeWorkspace& workspace(int cards = kCards) {
     }
     return *w;
 }
-
-// The longest time between two turns of the event loop while work runs,
-// counted from its start to its end: how long the window could not repaint.
-class LoopGaps {
-public:
-    explicit LoopGaps(const std::function<void()>& work) {
-        QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
-        const auto start = last_ = Clock::now();
-        const auto turn = [this, start] {
-            const auto now = Clock::now();
-            const double gap = std::chrono::duration<double, std::milli>(now - last_).count();
-            if (gap > longestMs_) {
-                longestMs_ = gap;
-                longestEndedMs_ = std::chrono::duration<double, std::milli>(now - start).count();
-            }
-            last_ = now;
-        };
-        const QMetaObject::Connection connection =
-            QObject::connect(dispatcher, &QAbstractEventDispatcher::awake, turn);
-        work();
-        QObject::disconnect(connection);
-        turn();
-    }
-    double longestMs() const { return longestMs_; }
-    // When, from the start of the work, the longest gap ended.
-    double longestEndedMs() const { return longestEndedMs_; }
-
-private:
-    Clock::time_point last_;
-    double longestMs_ = 0;
-    double longestEndedMs_ = 0;
-};
 
 // Steps through every row of a query, reading each column's text.
 void runBare(sqlite3* db, const QString& sql) {

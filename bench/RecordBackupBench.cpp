@@ -11,14 +11,13 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
-#include <QTimer>
 #include <QToolButton>
 #include <algorithm>
 #include <memory>
 
+#include "LoopGaps.h"
 #include "QtBenchmarkMain.h"
 #include "SideBySide.h"
 #include "core/ParamL.h"
@@ -38,7 +37,6 @@ constexpr int kRecordingBytes = 100 * 1024;
 constexpr int kFolders = 20;
 constexpr double kGoalRatio = 1.5;
 // The window repaints at least this often while the work runs.
-constexpr double kGoalGapMs = 200;
 
 const char* const kSeed[] = {
     "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < {K}) "
@@ -108,51 +106,27 @@ double bareCopy(const QString& recordFolder, const QString& database, const QStr
     });
 }
 
-// The longest wait between two turns of the window thread's event loop while
-// the work runs.
-class GapMeter {
-public:
-    GapMeter() {
-        timer_.setInterval(0);
-        QObject::connect(&timer_, &QTimer::timeout,
-                         [this] { longest_ = std::max(longest_, clock_.restart()); });
-    }
-    void start() {
-        clock_.start();
-        timer_.start();
-    }
-    qint64 stop() {
-        timer_.stop();
-        return std::max(longest_, clock_.elapsed());
-    }
-
-private:
-    QTimer timer_;
-    QElapsedTimer clock_;
-    qint64 longest_ = 0;
-};
-
-void report(benchmark::State& state, const sidebyside::Pair& pair, qint64 longestGap) {
+void report(benchmark::State& state, const sidebyside::Pair& pair, double longestGap) {
     pair.report(state);
     state.counters["goal_ratio"] = kGoalRatio;
     state.counters["recordings_MB"] = double(state.range(0)) * kRecordingBytes / (1 << 20);
     state.counters["longest_gap_ms"] = double(longestGap);
-    state.counters["goal_gap_ms"] = kGoalGapMs;
+    state.counters["goal_gap_ms"] = LoopGaps::kGoalMs;
 }
 
 void BM_RecordBackup(benchmark::State& state) {
     Workspace& w = workspace();
     w.holdRecordings(int(state.range(0)));
     sidebyside::Pair pair;
-    qint64 longestGap = 0;
+    double longestGap = 0;
     for (auto _ : state) {
         const QString target = w.fresh("backup");
         w.dialogs.answer(target);
         w.messages.boxes.clear();
-        GapMeter gaps;
-        gaps.start();
-        const double program = sidebyside::secondsOf([&] { w.window->RecExportBtnClick(); });
-        longestGap = std::max(longestGap, gaps.stop());
+        double program = 0;
+        const LoopGaps gaps(
+            [&] { program = sidebyside::secondsOf([&] { w.window->RecExportBtnClick(); }); });
+        longestGap = std::max(longestGap, gaps.longestMs());
         if (w.messages.texts() != QStringList{QStringLiteral(" 备份成功 ！ ")})
             state.SkipWithError("the backup failed");
         const double bare = bareCopy(w.window->RecordDir, w.window->UserDbFile, w.fresh("bare"));
@@ -176,20 +150,21 @@ void BM_RecordRestore(benchmark::State& state) {
     if (!QFileInfo::exists(source + QStringLiteral("/record.bin")))
         state.SkipWithError("no backup");
     sidebyside::Pair pair;
-    qint64 longestGap = 0;
+    double longestGap = 0;
     for (auto _ : state) {
         w.logIn(QStringLiteral("user%1").arg(++w.users));
         w.dialogs.answer(source + QStringLiteral("/record.bin"));
         w.messages.boxes.clear();
-        GapMeter gaps;
-        gaps.start();
-        const double program = sidebyside::secondsOf([&] {
-            w.window->RecImportBtn->click();
-            // Until the copy worker is gone: the next restore waits for it.
-            while (w.window->RestoreCopiesRunning > 0 || TransferRunning())
-                QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        double program = 0;
+        const LoopGaps gaps([&] {
+            program = sidebyside::secondsOf([&] {
+                w.window->RecImportBtn->click();
+                // Until the copy worker is gone: the next restore waits for it.
+                while (w.window->RestoreCopiesRunning > 0 || TransferRunning())
+                    QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+            });
         });
-        longestGap = std::max(longestGap, gaps.stop());
+        longestGap = std::max(longestGap, gaps.longestMs());
         if (!w.messages.boxes.isEmpty()) state.SkipWithError("the restore failed");
         const double bare = bareCopy(source + QStringLiteral("/record"),
                                      source + QStringLiteral("/record.bin"), w.fresh("bareback"));
