@@ -149,6 +149,16 @@ int TDBApp::ExportCards(QStringList& list, const QString& sql) {
                             headerFromSettings(&TParamL::BusinessCardLabel));
 }
 
+int TDBApp::ExportGroupCards(ListFileWriter& file, int groupId) {
+    const QString sql =
+        QStringLiteral("SELECT %1 FROM BusinessCard WHERE Grp_Id = %2 ORDER BY BC_Order")
+            .arg(LayoutColumnList(kCardLayout))
+            .arg(groupId);
+    return StreamQueryLines(
+        *this, sql, int(std::size(kCardLayout)), headerFromSettings(&TParamL::BusinessCardLabel),
+        file, [](QString& line, RowCells cells) { AppendLayoutLine(line, cells, kCardLayout); });
+}
+
 int TDBApp::ExportStaff(QStringList& list, const QString& sql) {
     return exportAllColumns(Query(sql), list, kStaffLayout, QString::fromUtf16(kStaffFileHeader));
 }

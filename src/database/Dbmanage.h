@@ -354,6 +354,9 @@ public:
     //    0 when no query ran or it returned nothing. --
     int ExportGroups(QStringList& list);
     int ExportCards(QStringList& list, const QString& sql);
+    // The cards of one group by their order, as ExportCards writes them,
+    // straight into the file as they are read; answers the rows written.
+    int ExportGroupCards(ListFileWriter& file, int groupId);
     int ExportDepartments(QStringList& list, const QString& sql);
     int ExportStaff(QStringList& list, const QString& sql);
     int ExportResourceGroups(QStringList& list);

@@ -54,21 +54,45 @@ std::vector<int> FindLayoutColumns(const DbResult& table, std::span<const Layout
     return positions;
 }
 
+namespace {
+
+void appendLayoutField(QString& line, const char* cell, FieldForm form) {
+    switch (form) {
+        case FieldForm::Quoted:
+            AppendQuotedField(line, CellText(cell));
+            break;
+        case FieldForm::Bare:
+            AppendBareField(line, CellText(cell));
+            break;
+        case FieldForm::StatusDigit:
+            line.append(StatusToHex(cell));
+            break;
+    }
+}
+
+}  // namespace
+
 void AppendLayoutLine(QString& line, const DbResult& table, int row,
                       std::span<const LayoutField> layout, const std::vector<int>& positions) {
     for (size_t i = 0; i < layout.size(); ++i) {
         if (i > 0) line.append(u',');
-        const int col = positions[i];
-        switch (layout[i].form) {
-            case FieldForm::Quoted:
-                AppendQuotedField(line, CellText(table, row, col));
-                break;
-            case FieldForm::Bare:
-                AppendBareField(line, CellText(table, row, col));
-                break;
-            case FieldForm::StatusDigit:
-                line.append(StatusToHex(table.cell(row, col)));
-                break;
-        }
+        appendLayoutField(line, table.cell(row, positions[i]), layout[i].form);
     }
+}
+
+void AppendLayoutLine(QString& line, TDBManage::RowCells cells,
+                      std::span<const LayoutField> layout) {
+    for (size_t i = 0; i < layout.size(); ++i) {
+        if (i > 0) line.append(u',');
+        appendLayoutField(line, cells[i], layout[i].form);
+    }
+}
+
+QString LayoutColumnList(std::span<const LayoutField> layout) {
+    QString list;
+    for (const LayoutField& field : layout) {
+        if (!list.isEmpty()) list.append(u", ");
+        list.append(QLatin1String(field.column));
+    }
+    return list;
 }

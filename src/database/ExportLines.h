@@ -37,6 +37,11 @@ std::vector<int> FindLayoutColumns(const DbResult& table, std::span<const Layout
 // One row in the layout: its fields joined by commas.
 void AppendLayoutLine(QString& line, const DbResult& table, int row,
                       std::span<const LayoutField> layout, const std::vector<int>& positions);
+// The same for a row read with the layout's columns in the layout's order.
+void AppendLayoutLine(QString& line, TDBManage::RowCells cells,
+                      std::span<const LayoutField> layout);
+// The layout's columns as a SELECT names them, in the layout's order.
+QString LayoutColumnList(std::span<const LayoutField> layout);
 
 // The common steps of an export over one result: nothing when no table came
 // back; when it has rows and fits, the header and one line per row (with the

@@ -235,12 +235,9 @@ void TfrmMain::WriteDepartmentList() {
 }
 
 void TfrmMain::WriteCardGroupCache(const QString& groupId) {
-    writeForId(CacheDir + QStringLiteral("Grp") + groupId + QStringLiteral(".tmp"), groupId,
-               [](TDBApp& db, QStringList& lines, int id) {
-                   return db.ExportCards(lines, QStringLiteral("SELECT * FROM BusinessCard WHERE "
-                                                               "Grp_Id = %1 ORDER BY BC_Order")
-                                                    .arg(id));
-               });
+    streamForId(
+        CacheDir + QStringLiteral("Grp") + groupId + QStringLiteral(".tmp"), groupId,
+        [](TDBApp& db, ListFileWriter& file, int id) { return db.ExportGroupCards(file, id); });
 }
 
 void TfrmMain::WriteStaffCache(const QString& departmentId) {

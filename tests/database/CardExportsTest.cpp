@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <QFile>
+
 #include "core/ParamL.h"
 #include "database/CaptionHeaders.h"
 #include "database/ExportFixture.h"
+#include "database/ListFile.h"
 
 namespace {
 
@@ -103,6 +106,30 @@ TEST_F(CardExports, StatusColumnBecomesDigit) {
     ASSERT_EQ(db->ExportCards(list, kCardsOfGroup7), id);
     for (int n = 1; n <= id; ++n)
         EXPECT_EQ(fieldsOf(list, n).value(22), cases[n - 1].second) << cases[n - 1].first;
+}
+
+// A group's cache file written as the rows are read holds, byte for byte,
+// what the whole-result export gives for the same group; a group without
+// cards writes nothing.
+TEST_F(CardExports, GroupCardsStreamedAsTheWholeResultGivesThem) {
+    addCard(1, "a\"b", "Boss, Sales", 3, "12");
+    addCard(2, "line\r\nbreak", "(NULL)", 1, "NULL");
+    addCard(3, QStringLiteral("张三"), "", 2, "0");
+    seed("INSERT INTO BusinessCard (BC_Id, Grp_Id, BC_Name, BC_Order) VALUES (4, 8, 'other', 0)");
+    seed("INSERT INTO BusinessCard (BC_Id, Grp_Id, BC_Name, BC_Order) VALUES (5, 7, NULL, 4)");
+    ASSERT_EQ(db->ExportCards(list, kCardsOfGroup7), 4);
+    const QString file = path + ".list";
+    {
+        const ScopedExportProgress quiet(nullptr);
+        ListFileWriter writer(file, platform::SafeSave::Durability::AtomicOnly);
+        EXPECT_EQ(db->ExportGroupCards(writer, 7), 4);
+        writer.commit();
+    }
+    QFile written(file);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(written.readAll(), EncodeListFile(list));
+    ListFileWriter none(path + ".none", platform::SafeSave::Durability::AtomicOnly);
+    EXPECT_EQ(db->ExportGroupCards(none, 9), 0);
 }
 
 TEST_F(CardExports, ProgressFollowsTheRows) {
