@@ -389,6 +389,9 @@ private:
                            const std::function<std::optional<int>(int)>& merge);
     int CopyTablesFrom(const QString& path, const QStringList& tables, bool emptyFirst);
     bool copyAttachedTables(const QString& path, const QStringList& tables, bool emptyFirst);
+    bool copyAttachedRanges(const QString& source, const QString& target, const QString& columns);
+    // Rows copied from an attached file per statement.
+    static constexpr int kAttachedRangeRows = 10000;
     // The absolute path of the attached file, empty when none is.
     QString attachedPath_;
     // -- end of copying and merging helpers --
