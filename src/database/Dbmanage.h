@@ -347,6 +347,9 @@ public:
     private:
         TDBApp& db_;
     };
+    // Rows taken from the attached file per statement; the window turns
+    // between statements.
+    static constexpr int kAttachedRangeRows = 10000;
     // -- end of copying and merging --
 
     // -- List exports (CardExports.cpp, RecordExports.cpp): rows as comma-text
@@ -390,8 +393,6 @@ private:
     int CopyTablesFrom(const QString& path, const QStringList& tables, bool emptyFirst);
     bool copyAttachedTables(const QString& path, const QStringList& tables, bool emptyFirst);
     bool copyAttachedRanges(const QString& source, const QString& target, const QString& columns);
-    // Rows copied from an attached file per statement.
-    static constexpr int kAttachedRangeRows = 10000;
     // The absolute path of the attached file, empty when none is.
     QString attachedPath_;
     // -- end of copying and merging helpers --
