@@ -6,6 +6,7 @@
 
 #include "database/Dbmanage.h"
 #include "platform/AnsiText.h"
+#include "platform/BusyWindow.h"
 
 namespace {
 // The schema name the attached file goes by.
@@ -47,11 +48,32 @@ bool TDBApp::copyAttachedTables(const QString& path, const QStringList& tables, 
         if (quoted.isEmpty()) return false;
         const QString columns = quoted.join(", ");
         if (emptyFirst && Exec(hDB, "DELETE FROM main." + table) < 0) return false;
-        if (Exec(hDB, "INSERT INTO main." + table + " (" + columns + ") SELECT " + columns +
-                          " FROM " + schema + "." + table) < 0)
-            return false;
+        if (!copyAttachedRanges(schema + "." + table, "main." + table, columns)) return false;
     }
     return all.Commit();
+}
+
+// The rows go over in rowid order, a range of rows per statement, and the
+// window turns between ranges: one statement over a large table would hold
+// it still for longer than a user waits for a repaint.
+bool TDBApp::copyAttachedRanges(const QString& source, const QString& target,
+                                const QString& columns) {
+    const QString insert =
+        "INSERT INTO " + target + " (" + columns + ") SELECT " + columns + " FROM " + source;
+    QString after;  // the rows past the ranges copied; empty before the first
+    for (;;) {
+        if (abort_) return false;
+        // The last rowid of the next range; none when fewer rows are left.
+        const DbResult bound =
+            Query(hDB, "SELECT rowid FROM " + source + after + " ORDER BY rowid LIMIT 1 OFFSET " +
+                           QString::number(kAttachedRangeRows - 1));
+        if (!bound.hasRows()) return Exec(hDB, insert + after + " ORDER BY rowid") >= 0;
+        const QString upTo = QString::number(bound.text(1, 0).toLongLong());
+        const QString range = (after.isEmpty() ? " WHERE" : after + " AND") + " rowid <= " + upTo;
+        if (Exec(hDB, insert + range + " ORDER BY rowid") < 0) return false;
+        after = " WHERE rowid > " + upTo;
+        platform::BusyWindow::TakeEvents();
+    }
 }
 
 int TDBApp::CopyTablesFrom(const QString& path, const QStringList& tables, bool emptyFirst) {

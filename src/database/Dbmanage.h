@@ -347,6 +347,9 @@ public:
     private:
         TDBApp& db_;
     };
+    // Rows taken from the attached file per statement; the window turns
+    // between statements.
+    static constexpr int kAttachedRangeRows = 10000;
     // -- end of copying and merging --
 
     // -- List exports (CardExports.cpp, RecordExports.cpp): rows as comma-text
@@ -392,6 +395,7 @@ private:
                            const std::function<std::optional<int>(int)>& merge);
     int CopyTablesFrom(const QString& path, const QStringList& tables, bool emptyFirst);
     bool copyAttachedTables(const QString& path, const QStringList& tables, bool emptyFirst);
+    bool copyAttachedRanges(const QString& source, const QString& target, const QString& columns);
     // The absolute path of the attached file, empty when none is.
     QString attachedPath_;
     // -- end of copying and merging helpers --

@@ -167,6 +167,7 @@ bool TfrmMain::ImportCardsFromDb(const QString& path, bool replace) {
     const platform::BusyWindow busy(this);
     prbMain->setMaximum(4);
     prbMain->setValue(0);
+    platform::BusyWindow::TakeEvents();
     const bool taken = backup::WithUserDatabase(UserDbFile, [&](TDBApp& db) {
         const TDBApp::AttachedSource source(db, path);
         TDBManage::ScopedTransaction all(db);
@@ -175,6 +176,7 @@ bool TfrmMain::ImportCardsFromDb(const QString& path, bool replace) {
             if (step.statusBefore) StatusPanel(2)->setText(QString::fromUtf16(step.statusBefore));
             if (!takeTables(db, path, {QString::fromLatin1(step.table)}, replace)) return false;
             prbMain->setValue(prbMain->value() + 1);
+            platform::BusyWindow::TakeEvents();
             if (!step.nameColumn) continue;
             StatusPanel(2)->setText(QString::fromUtf16(step.statusAfter));
             db.FillAbbreviations(QString::fromLatin1(step.table),

@@ -421,6 +421,38 @@ INSTANTIATE_TEST_SUITE_P(Both, TableTaking, ::testing::Bool(), [](const auto& in
     return std::string(info.param ? "Attached" : "RowBatches");
 });
 
+// An attached table larger than one range goes over in several statements:
+// every row, under its own id, none twice, whatever gaps its ids have.
+TEST_F(DbMerge, AttachedTableOfSeveralRangesArrivesWhole) {
+    const QString source = copy("ranges.bin");
+    const int rows = 2 * TDBApp::kAttachedRangeRows + 7;
+    addSql(source, QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                                  "WHERE i < %1) INSERT INTO BusinessCard (BC_Id, Grp_Id, "
+                                  "BC_Name, BC_Order) SELECT CASE WHEN i = %1 THEN "
+                                  "9007199254740993 ELSE 3 * i - 40000 END, i % 5, '名' || i, "
+                                  "i FROM n;")
+                       .arg(rows));
+    addSql(user_,
+           "INSERT INTO BusinessCard (BC_Id, Grp_Id, BC_Name, BC_Order) VALUES (2, 1, '旧', 1);");
+    seed();
+    const QString all = QStringLiteral(
+        "SELECT BC_Id, Grp_Id, BC_Name, BC_Order FROM BusinessCard "
+        "ORDER BY rowid");
+    const QStringList expected = sqliteRows(source, all);
+    ASSERT_EQ(expected.size(), rows);
+    TDBApp db(user_);
+    {
+        const TDBApp::AttachedSource attached(db, source);
+        EXPECT_EQ(db.ReplaceTablesFrom(source, {"BusinessCard"}), -1);
+    }
+    // Compared whole, reported by size: twenty thousand rows would drown the log.
+    const QStringList restored = sqliteRows(user_, all);
+    EXPECT_EQ(restored.size(), expected.size());
+    EXPECT_TRUE(restored == expected);
+    // The ranges did it: no row went over a batch at a time.
+    EXPECT_EQ(access.calls("BatchInsert"), 0);
+}
+
 TEST_F(DbMerge, VoiceMessagesGetNewIdsInReverseSourceOrder) {
     addWord(user_, 1, "old.spx");
     addWord(received_, 10, "w10.spx");
