@@ -30,6 +30,16 @@ void StringGrid::notify(F call) {
 }
 
 void StringGrid::notifyCells(int firstRow, int lastRow) {
+    if (cellUpdateDepth_ > 0) {
+        if (changedFirst_ > changedLast_) {
+            changedFirst_ = firstRow;
+            changedLast_ = lastRow;
+        } else {
+            changedFirst_ = std::min(changedFirst_, firstRow);
+            changedLast_ = std::max(changedLast_, lastRow);
+        }
+        return;
+    }
     notify([&](StringGridObserver* o) { o->gridCellsChanged(firstRow, lastRow); });
 }
 
@@ -339,6 +349,20 @@ void StringGrid::beginUpdate() {
 void StringGrid::endUpdate() {
     if (updateDepth_ == 0) return;
     if (--updateDepth_ == 0) notify([](StringGridObserver* o) { o->gridReset(); });
+}
+
+void StringGrid::beginCellUpdate() {
+    ++cellUpdateDepth_;
+}
+
+void StringGrid::endCellUpdate() {
+    if (cellUpdateDepth_ == 0 || --cellUpdateDepth_ > 0) return;
+    // Rows that went meanwhile are not reported.
+    const int first = changedFirst_;
+    const int last = std::min(changedLast_, rows_ - 1);
+    changedFirst_ = 0;
+    changedLast_ = -1;
+    if (first <= last) notifyCells(first, last);
 }
 
 void StringGrid::addObserver(StringGridObserver* observer) {

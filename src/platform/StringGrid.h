@@ -145,6 +145,22 @@ public:
         StringGrid& grid_;
     };
 
+    // Many cell changes at once, rows and columns staying as they are:
+    // observers hear one change of the rows touched when the scope ends,
+    // and the view keeps its layout (no reset).
+    void beginCellUpdate();
+    void endCellUpdate();
+    class CellUpdateScope {
+    public:
+        explicit CellUpdateScope(StringGrid& grid) : grid_(grid) { grid_.beginCellUpdate(); }
+        ~CellUpdateScope() { grid_.endCellUpdate(); }
+        CellUpdateScope(const CellUpdateScope&) = delete;
+        CellUpdateScope& operator=(const CellUpdateScope&) = delete;
+
+    private:
+        StringGrid& grid_;
+    };
+
     void addObserver(StringGridObserver* observer);
     void removeObserver(StringGridObserver* observer);
 
@@ -182,6 +198,10 @@ private:
     int currentCol_ = 0;
     GridSelection selection_;
     int updateDepth_ = 0;
+    // Inside a cell update: how deep, and the rows changed so far (none when first > last).
+    int cellUpdateDepth_ = 0;
+    int changedFirst_ = 0;
+    int changedLast_ = -1;
     std::vector<StringGridObserver*> observers_;
 };
 

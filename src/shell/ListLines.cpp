@@ -1,5 +1,6 @@
 #include "shell/ListLines.h"
 
+#include <QElapsedTimer>
 #include <algorithm>
 #include <climits>
 
@@ -61,18 +62,36 @@ int FillListGrid(platform::StringGrid& grid, QStringList&& lines, const ListColu
 }
 
 int FillListGridFromFile(platform::StringGrid& grid, const QString& path,
-                         const ListColumns& columns) {
+                         const ListColumns& columns, const std::function<void()>& betweenSteps,
+                         qint64 stepMs) {
     const qsizetype lines = CountListFileLines(path);
     ListFileReader reader(path);
     QString line;
     if (lines < 2 || !reader.next(line)) return 0;  // the header line is not a row
-    const platform::StringGrid::UpdateScope scope(grid);
-    // The previous rows go before the new ones are read; the header stays.
-    grid.setRowCount(1);
-    grid.setRowCount(int(std::min<qsizetype>(lines, INT_MAX)));
+    {
+        const platform::StringGrid::UpdateScope scope(grid);
+        // The previous rows go before the new ones are read; the header stays.
+        grid.setRowCount(1);
+        grid.setRowCount(int(std::min<qsizetype>(lines, INT_MAX)));
+    }
+    QElapsedTimer sinceStep;
+    sinceStep.start();
     int target = 1;
-    while (target < grid.rowCount() && reader.next(line))
-        if (putLine(grid, target, line, columns)) ++target;
+    int sinceClock = 0;
+    for (bool more = true; more;) {
+        {
+            const platform::StringGrid::CellUpdateScope cells(grid);
+            while ((more = target < grid.rowCount() && reader.next(line))) {
+                if (putLine(grid, target, line, columns)) ++target;
+                // The clock is read once in a while: a line takes about a microsecond.
+                if (betweenSteps && ++sinceClock % 256 == 0 && sinceStep.elapsed() >= stepMs) break;
+            }
+        }
+        if (more) {
+            betweenSteps();
+            sinceStep.restart();
+        }
+    }
     return finishFill(grid, target);
 }
 

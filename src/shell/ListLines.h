@@ -5,6 +5,7 @@
 // lines and rows without a key are left out.
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 namespace platform {
 class StringGrid;
@@ -32,7 +33,12 @@ int FillListGrid(platform::StringGrid& grid, QStringList&& lines, const ListColu
 // nor its lines are ever held whole; the grid's previous rows are freed first.
 // A file of a header line only leaves the grid as it is and answers 0.
 // Throws ListFileError when the file cannot be opened.
+// Given `betweenSteps`, the fill runs in steps of about `stepMs` and calls it
+// between two: the grid then holds all its rows, those not yet read empty,
+// and its view may repaint.
+constexpr qint64 kFillStepMs = 50;
 int FillListGridFromFile(platform::StringGrid& grid, const QString& path,
-                         const ListColumns& columns);
+                         const ListColumns& columns, const std::function<void()>& betweenSteps = {},
+                         qint64 stepMs = kFillStepMs);
 
 }  // namespace shell

@@ -12,6 +12,7 @@
 #include "database/CommaText.h"
 #include "database/GridRows.h"
 #include "database/ListFile.h"
+#include "platform/BusyWindow.h"
 #include "platform/StringGrid.h"
 #include "platform/StringGridView.h"
 #include "shell/ListLines.h"
@@ -38,7 +39,11 @@ void showList(TfrmMain& window, const ListSource& source) {
     if (!QFileInfo::exists(path)) source.write();
     (window.*source.setColumns)();
     if (source.columns.key < 0 || !QFileInfo::exists(path)) return;
-    FillListGridFromFile(*window.sgList->grid(), path, source.columns);
+    // A long list is read in steps between which the window repaints; being
+    // busy, it starts no command on the list meanwhile.
+    const platform::BusyWindow busy(&window);
+    FillListGridFromFile(*window.sgList->grid(), path, source.columns,
+                         [] { platform::BusyWindow::TakeEvents(); });
 }
 
 // A caption's column in a record type's captions of the settings, in field order.

@@ -290,7 +290,11 @@ namespace {
 struct CountingObserver : platform::StringGridObserver {
     int cells = 0, inserts = 0, removes = 0, resets = 0, aboutToReset = 0, layouts = 0,
         selections = 0, destroyed = 0;
-    void gridCellsChanged(int, int) override { ++cells; }
+    std::vector<std::pair<int, int>> cellRanges;
+    void gridCellsChanged(int first, int last) override {
+        ++cells;
+        cellRanges.emplace_back(first, last);
+    }
     void gridAboutToInsertRows(int, int) override {}
     void gridRowsInserted() override { ++inserts; }
     void gridAboutToRemoveRows(int, int) override {}
@@ -323,6 +327,38 @@ TEST(StringGrid, UpdateScopeReportsOneResetInsteadOfEachChange) {
     g.removeObserver(&o);
     g.setCell(0, 1, "y");
     EXPECT_EQ(o.cells, 1);
+}
+
+TEST(StringGrid, CellUpdateScopeReportsTheRowsTouchedOnceWithoutReset) {
+    using Ranges = std::vector<std::pair<int, int>>;
+    StringGrid g(2, 10);
+    CountingObserver o;
+    g.addObserver(&o);
+    {
+        StringGrid::CellUpdateScope outer(g);
+        g.setCell(0, 6, "a");
+        {
+            StringGrid::CellUpdateScope inner(g);
+            g.setRowTexts(3, {"b", "c"});
+        }
+        EXPECT_EQ(o.cells, 0) << "nothing is heard before the outermost scope ends";
+        g.setCell(1, 4, "d");
+    }
+    EXPECT_EQ(o.cellRanges, (Ranges{{3, 6}}));
+    EXPECT_EQ(o.aboutToReset + o.resets + o.layouts, 0);
+    EXPECT_EQ(g.cell(0, 3), "b");
+    {
+        // Rows that go meanwhile are left out of the report.
+        StringGrid::CellUpdateScope scope(g);
+        g.setCell(0, 9, "e");
+        g.setCell(0, 2, "f");
+        g.setRowCount(5);
+    }
+    EXPECT_EQ(o.cellRanges, (Ranges{{3, 6}, {2, 4}}));
+    { StringGrid::CellUpdateScope nothingChanged(g); }
+    EXPECT_EQ(o.cells, 2);
+    g.setCell(0, 1, "g");
+    EXPECT_EQ(o.cellRanges.back(), std::make_pair(1, 1)) << "heard at once after the scope";
 }
 
 TEST(StringGrid, ObserversHearTheGridGoAway) {

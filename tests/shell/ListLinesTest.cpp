@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
+#include <vector>
 
 #include "database/ListFile.h"
 #include "platform/StringGrid.h"
@@ -94,6 +95,35 @@ TEST(FillListGridFromFile, AFileThatCannotBeOpenedRaisesAndLeavesTheGrid) {
     EXPECT_THROW(FillListGridFromFile(grid, dir.filePath("missing.tmp"), {0}), ListFileError);
     EXPECT_EQ(grid.rowCount(), 3);
     EXPECT_EQ(grid.cell(0, 2), "kept");
+}
+
+// Between two steps the grid holds every line's row, those read so far in
+// place and the others empty; the rows at the end are those of one pass.
+TEST(FillListGridFromFile, InStepsEndsAsInOnePass) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("THJL3.tmp");
+    QStringList lines{"id,name"};
+    for (int i = 1; i <= 1000; ++i) lines << QString("%1,name %1").arg(i);
+    lines << ",no key";
+    SaveListFile(path, lines);
+    platform::StringGrid once(2, 2), stepped(2, 2);
+    ASSERT_EQ(FillListGridFromFile(once, path, {0}), 1000);
+    std::vector<int> rowCounts;
+    QStringList lastRead, firstUnread;
+    const auto between = [&] {
+        rowCounts.push_back(stepped.rowCount());
+        const int read = 256 * int(rowCounts.size());
+        lastRead << stepped.cell(0, read);
+        firstUnread << stepped.cell(0, read + 1);
+    };
+    // Every 256 lines the clock is read; a step of 0 ms ends there.
+    EXPECT_EQ(FillListGridFromFile(stepped, path, {0}, between, 0), 1000);
+    EXPECT_EQ(rowCounts, (std::vector<int>{1002, 1002, 1002}));
+    EXPECT_EQ(lastRead, (QStringList{"256", "512", "768"}));
+    EXPECT_EQ(firstUnread, (QStringList{"", "", ""}));
+    ASSERT_EQ(stepped.rowCount(), once.rowCount());
+    for (int r = 0; r < once.rowCount(); ++r)
+        ASSERT_EQ(stepped.rowTexts(r), once.rowTexts(r)) << "row " << r;
 }
 
 TEST(TelephoneFolder, OnlyALeadingFolderIsRemoved) {
