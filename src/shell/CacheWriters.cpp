@@ -79,8 +79,22 @@ void letWindowPaint() {
     platform::BusyWindow::TakeEvents();
 }
 
-// The longest the window goes without a turn between two members' files.
-constexpr qint64 kLongestWithoutTurnMs = 50;
+// Gives the window its turn whenever the longest wait without one has
+// passed, or at once when asked.
+class WindowTurns {
+public:
+    WindowTurns() { since_.start(); }
+    void take() {
+        letWindowPaint();
+        since_.restart();
+    }
+    void takeWhenDue() {
+        if (since_.hasExpired(RepaintingExportProgress::kIntervalMs)) take();
+    }
+
+private:
+    QElapsedTimer since_;
+};
 
 }  // namespace
 
@@ -157,15 +171,14 @@ void writeMemberCaches(QProgressBar* bar, const std::vector<MemberCaches>& lists
     const ScopedExportProgress quiet(nullptr);
     // Where a hundredth of the members takes long (large groups), the window
     // still gets its turn between two of them, with the bar as it stands.
-    QElapsedTimer sinceTurn;
-    sinceTurn.start();
+    WindowTurns turns;
     for (qint64 done = 0; done < total; ++done) {
         members[size_t(done)].first->write(members[size_t(done)].second);
-        const bool step = pacer.due(done + 1);
-        if (step) bar->setValue(int(done + 1));
-        if (step || sinceTurn.hasExpired(kLongestWithoutTurnMs)) {
-            letWindowPaint();
-            sinceTurn.restart();
+        if (pacer.due(done + 1)) {
+            bar->setValue(int(done + 1));
+            turns.take();
+        } else {
+            turns.takeWhenDue();
         }
     }
 }
@@ -360,14 +373,8 @@ void TfrmMain::LoadRecordCaches() {
 }
 
 void TfrmMain::deleteCacheFilesForRebuild() {
-    QElapsedTimer sinceTurn;
-    sinceTurn.start();
-    DeleteCacheFiles([&] {
-        if (sinceTurn.hasExpired(kLongestWithoutTurnMs)) {
-            letWindowPaint();
-            sinceTurn.restart();
-        }
-    });
+    WindowTurns turns;
+    DeleteCacheFiles([&] { turns.takeWhenDue(); });
 }
 
 void TfrmMain::startCacheProgress() {
