@@ -81,15 +81,15 @@ int CountQueryRows(TDBManage& db, const QString& sql);
 // so that neither the result nor its lines are held whole: the header before
 // the first row, then one line per row, each row's cells formatted by
 // formatRow. Rows of other than cols columns give no lines. The progress, when
-// a receiver is registered, is told the rows counted first, stepped per row
-// and reset, as for a whole result. Answers the rows written; 0 when none
+// a receiver is registered, is stepped per row and reset, and told the rows
+// counted first when it shows its steps, as for a whole result. Answers the rows written; 0 when none
 // were, or when the query failed part way (the file then holds a part and
 // must not be committed).
 template <class FormatRow>
 int StreamQueryLines(TDBManage& db, const QString& sql, int cols, const QString& header,
                      ListFileWriter& file, FormatRow formatRow) {
     ExportProgress* progress = exportProgress();
-    if (progress) {
+    if (progress && progress->ShowsSteps()) {
         const int total = CountQueryRows(db, sql);
         if (total < 0) return 0;
         if (total > 0) progress->ProgressStart(total);

@@ -12,6 +12,9 @@ public:
     virtual void ProgressStep() = 0;
     // Position := 0.
     virtual void ProgressReset() = 0;
+    // False when the steps go to no one: the rows are then not counted
+    // before they are read, which takes a query of its own.
+    virtual bool ShowsSteps() const { return true; }
 };
 
 // The registered receiver, or null.

@@ -20,6 +20,7 @@ public:
     void ProgressStart(int maximum) override;
     void ProgressStep() override;
     void ProgressReset() override;
+    bool ShowsSteps() const override { return shownTo_ && shownTo_->ShowsSteps(); }
     // Lets the window's messages run when the interval has passed since they last did.
     void RepaintWhenDue();
 
