@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <algorithm>
+#include <vector>
 
 #include "platform/AnsiText.h"
 #include "platform/SafeSave.h"
@@ -143,20 +144,42 @@ bool ListFileReader::next(QString& line) {
     }
 }
 
+namespace {
+
+// The line breaks among n bytes, the byte before them being `before`. A CR
+// LF ends one line: an LF after a CR is not counted again. Written without
+// branches and in blocks of a fixed length, so that the compiler counts many
+// bytes at once: a long list is counted before it is shown.
+qsizetype countBreaks(const unsigned char* bytes, qint64 n, unsigned char before) {
+    const auto breaks = [](unsigned char c, unsigned char previous) {
+        return unsigned(c == '\r') + unsigned((c == '\n') & (previous != '\r'));
+    };
+    if (n <= 0) return 0;
+    qsizetype lines = breaks(bytes[0], before);
+    constexpr int kBlock = 64;
+    qint64 i = 1;
+    for (; i + kBlock <= n; i += kBlock) {
+        unsigned block = 0;
+        const unsigned char* at = bytes + i;
+        for (int k = 0; k < kBlock; ++k) block += breaks(at[k], at[k - 1]);
+        lines += block;
+    }
+    for (; i < n; ++i) lines += breaks(bytes[i], bytes[i - 1]);
+    return lines;
+}
+
+}  // namespace
+
 qsizetype CountListFileLines(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return 0;
     qsizetype lines = 0;
-    char last = '\n';  // nothing read yet: no line begun
-    bool crPending = false;
-    for (QByteArray piece = file.read(kPiece); !piece.isEmpty(); piece = file.read(kPiece)) {
-        for (const char c : piece) {
-            // A CR LF ends one line: the LF after a CR is not counted again.
-            if (c == '\r' || (c == '\n' && !crPending)) ++lines;
-            crPending = c == '\r';
-        }
-        last = piece.back();
+    std::vector<unsigned char> piece(static_cast<std::size_t>(kPiece));
+    unsigned char last = '\n';  // nothing read yet: no line begun
+    for (qint64 n; (n = file.read(reinterpret_cast<char*>(piece.data()), kPiece)) > 0;) {
+        lines += countBreaks(piece.data(), n, last);
+        last = piece[std::size_t(n - 1)];
     }
     // A last line without a break of its own.
-    return isBreak(last) ? lines : lines + 1;
+    return isBreak(char(last)) ? lines : lines + 1;
 }

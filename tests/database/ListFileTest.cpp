@@ -38,6 +38,18 @@ TEST_P(ListFileDecode, ReadsTheSameLinesAPieceAtATime) {
 // The reader takes the file in pieces of 64 KiB: lines and breaks across them.
 constexpr int kPiece = 64 * 1024;
 
+// Lines of every length up to a few hundred bytes, ended in turn by CR LF,
+// LF and CR: a break falls on every offset of the bytes counted together.
+DecodeCase breaksAtEveryOffset() {
+    DecodeCase c{"breaks_at_every_offset", {}, {}};
+    const char* const ends[] = {"\r\n", "\n", "\r"};
+    for (int length = 1; length < 300; ++length) {
+        c.bytes += QByteArray(length, 'x') + ends[length % 3];
+        c.lines << QString(length, 'x');
+    }
+    return c;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Bytes, ListFileDecode,
     ::testing::Values(DecodeCase{"empty", "", {}}, DecodeCase{"no_end", "a", {"a"}},
@@ -58,7 +70,8 @@ INSTANTIATE_TEST_SUITE_P(
                                  {QString(kPiece - 1, 'x') + QStringLiteral("张")}},
                       DecodeCase{"line_longer_than_two_pieces",
                                  "a\n" + QByteArray(3 * kPiece, 'y') + "\nb",
-                                 {"a", QString(3 * kPiece, 'y'), "b"}}),
+                                 {"a", QString(3 * kPiece, 'y'), "b"}},
+                      breaksAtEveryOffset()),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ListFile, EncodesGbkWithCrLfAfterEveryLine) {
