@@ -68,18 +68,15 @@ void StringGrid::setColCount(int count) {
     notify([](StringGridObserver* o) { o->gridReset(); });
 }
 
-void StringGrid::setRowCount(int count) {
-    count = std::max(count, 0);
-    if (count == rows_) return;
+template <typename F>
+void StringGrid::resizeRows(int count, F resize) {
     const int old = rows_;
     if (count > old) {
         notify([&](StringGridObserver* o) { o->gridAboutToInsertRows(old, count - 1); });
     } else {
         notify([&](StringGridObserver* o) { o->gridAboutToRemoveRows(count, old - 1); });
     }
-    rowTexts_.resize(std::size_t(count));
-    ends_.resize(std::size_t(count) * std::size_t(cols_));
-    rowHeights_.resize(std::size_t(count), defaultRowHeight_);
+    resize();
     rows_ = count;
     if (count > old) {
         notify([](StringGridObserver* o) { o->gridRowsInserted(); });
@@ -87,6 +84,45 @@ void StringGrid::setRowCount(int count) {
         notify([](StringGridObserver* o) { o->gridRowsRemoved(); });
     }
     clampSelection();
+}
+
+void StringGrid::setRowCount(int count) {
+    count = std::max(count, 0);
+    if (count == rows_) return;
+    resizeRows(count, [&] {
+        rowTexts_.resize(std::size_t(count));
+        ends_.resize(std::size_t(count) * std::size_t(cols_));
+        rowHeights_.resize(std::size_t(count), defaultRowHeight_);
+    });
+}
+
+StringGrid::RowRoom StringGrid::MakeRowRoom(int count, int cols, int height) {
+    count = std::max(count, 0);
+    cols = std::max(cols, 0);
+    RowRoom room{cols, height, std::vector<QString>(std::size_t(count)),
+                 std::vector<std::uint32_t>(std::size_t(count) * std::size_t(cols)),
+                 std::vector<int>(std::size_t(count), height)};
+    return room;
+}
+
+void StringGrid::setRowCount(int count, RowRoom&& room) {
+    count = std::max(count, 0);
+    const bool fits = count > rows_ && room.cols == cols_ && room.height == defaultRowHeight_ &&
+                      room.texts.size() == std::size_t(count) && room.heights.size() == room.texts.size() &&
+                      room.ends.size() == std::size_t(count) * std::size_t(cols_);
+    if (!fits) {
+        setRowCount(count);
+        return;
+    }
+    resizeRows(count, [&] {
+        // The rows there already move into the room, which then becomes the grid's.
+        std::move(rowTexts_.begin(), rowTexts_.end(), room.texts.begin());
+        std::copy(ends_.begin(), ends_.end(), room.ends.begin());
+        std::copy(rowHeights_.begin(), rowHeights_.end(), room.heights.begin());
+        rowTexts_.swap(room.texts);
+        ends_.swap(room.ends);
+        rowHeights_.swap(room.heights);
+    });
 }
 
 QString StringGrid::cell(int col, int row) const {

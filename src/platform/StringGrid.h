@@ -62,6 +62,20 @@ public:
     // Both keep the cells that stay inside the new size; new cells are empty.
     void setColCount(int count);
     void setRowCount(int count);
+    // Room for `count` empty rows of `cols` cells, each `height` high, made on
+    // any thread ahead of the setRowCount that takes it over: a long list's rows
+    // take a good part of a second to allocate and clear.
+    struct RowRoom {
+        int cols = 0;
+        int height = 0;
+        std::vector<QString> texts;
+        std::vector<std::uint32_t> ends;
+        std::vector<int> heights;
+    };
+    static RowRoom MakeRowRoom(int count, int cols, int height);
+    // The same as setRowCount(count); rows are added from `room` when it was
+    // made for this grid's columns and default height and for `count` rows.
+    void setRowCount(int count, RowRoom&& room);
     // A copy of the cell's text: cells share their row's storage.
     QString cell(int col, int row) const;
     // The cell's text where the row keeps it, without a copy; for reading
@@ -178,6 +192,10 @@ private:
     void clampSelection();
     template <typename F>
     void notify(F call);
+    // Changes the row count with `resize`, which sizes the row storage,
+    // telling the observers around it.
+    template <typename F>
+    void resizeRows(int count, F resize);
     void notifyCells(int firstRow, int lastRow);
     void notifyLayout();
 

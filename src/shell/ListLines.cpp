@@ -2,7 +2,9 @@
 
 #include <QElapsedTimer>
 #include <algorithm>
+#include <chrono>
 #include <climits>
+#include <future>
 
 #include "database/CommaText.h"
 #include "database/GridRows.h"
@@ -69,10 +71,29 @@ int FillListGridFromFile(platform::StringGrid& grid, const QString& path,
     QString line;
     if (lines < 2 || !reader.next(line)) return 0;  // the header line is not a row
     {
-        const platform::StringGrid::UpdateScope scope(grid);
         // The previous rows go before the new ones are read; the header stays.
+        const platform::StringGrid::UpdateScope scope(grid);
         grid.setRowCount(1);
-        grid.setRowCount(int(std::min<qsizetype>(lines, INT_MAX)));
+    }
+    const int rows = int(std::min<qsizetype>(lines, INT_MAX));
+    const auto makeRoom = [rows, cols = grid.colCount(), height = grid.defaultRowHeight()] {
+        return platform::StringGrid::MakeRowRoom(rows, cols, height);
+    };
+    platform::StringGrid::RowRoom room;
+    if (betweenSteps && rows >= kRowsMadeAside) {
+        // Clearing the memory of a long list's rows takes a good part of a
+        // second: it is done off the window thread, which turns meanwhile.
+        std::future<platform::StringGrid::RowRoom> making =
+            std::async(std::launch::async, makeRoom);
+        while (making.wait_for(std::chrono::milliseconds(stepMs)) != std::future_status::ready)
+            betweenSteps();
+        room = making.get();
+    } else {
+        room = makeRoom();
+    }
+    {
+        const platform::StringGrid::UpdateScope scope(grid);
+        grid.setRowCount(rows, std::move(room));
     }
     QElapsedTimer sinceStep;
     sinceStep.start();

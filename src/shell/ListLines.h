@@ -35,8 +35,11 @@ int FillListGrid(platform::StringGrid& grid, QStringList&& lines, const ListColu
 // Throws ListFileError when the file cannot be opened.
 // Given `betweenSteps`, the fill runs in steps of about `stepMs` and calls it
 // between two: the grid then holds all its rows, those not yet read empty,
-// and its view may repaint.
+// and its view may repaint. For a list of kRowsMadeAside lines or more, the
+// rows are first made off the window thread, which takes its steps meanwhile
+// while the grid holds its header row only.
 constexpr qint64 kFillStepMs = 50;
+constexpr int kRowsMadeAside = 1 << 16;
 int FillListGridFromFile(platform::StringGrid& grid, const QString& path,
                          const ListColumns& columns, const std::function<void()>& betweenSteps = {},
                          qint64 stepMs = kFillStepMs);

@@ -4,6 +4,7 @@
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <functional>
+#include <future>
 #include <memory>
 
 #include "platform/StringGrid.h"
@@ -328,6 +329,50 @@ TEST(StringGrid, UpdateScopeReportsOneResetInsteadOfEachChange) {
     g.setCell(0, 1, "y");
     EXPECT_EQ(o.cells, 1);
 }
+
+// Rows made ready on another thread join the grid as empty rows after the
+// rows it held; a room that does not fit is left and the rows made as usual.
+struct RoomCase {
+    const char* name;
+    int cols, height, count;
+};
+void PrintTo(const RoomCase& c, std::ostream* os) {
+    *os << c.name;
+}
+class RowRoomTaken : public ::testing::TestWithParam<RoomCase> {};
+
+TEST_P(RowRoomTaken, AddsEmptyRowsAfterTheRowsThere) {
+    StringGrid g(3, 1);
+    fill(g, 3, 3);
+    g.setRowHeight(2, 0);
+    CountingObserver o;
+    g.addObserver(&o);
+    const RoomCase room = GetParam();
+    auto making = std::async(std::launch::async, [room] {
+        return StringGrid::MakeRowRoom(room.count, room.cols, room.height);
+    });
+    g.setRowCount(6, making.get());
+    ASSERT_EQ(g.rowCount(), 6);
+    EXPECT_EQ(o.inserts, 1);
+    EXPECT_EQ(column0(g), QStringList({"0:0", "0:1", "0:2", "", "", ""}));
+    EXPECT_EQ(g.rowTexts(2), QStringList({"0:2", "1:2", "2:2"}));
+    EXPECT_TRUE(g.isRowHidden(2));
+    for (int r = 3; r < 6; ++r) {
+        EXPECT_EQ(g.rowTexts(r), QStringList({"", "", ""})) << r;
+        EXPECT_EQ(g.rowHeight(r), StringGrid::kDefaultRowHeight) << r;
+    }
+    g.setCell(1, 5, "new");
+    EXPECT_EQ(g.rowTexts(5), QStringList({"", "new", ""}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rooms, RowRoomTaken,
+    ::testing::Values(RoomCase{"fits", 3, StringGrid::kDefaultRowHeight, 6},
+                      RoomCase{"other_columns", 2, StringGrid::kDefaultRowHeight, 6},
+                      RoomCase{"other_height", 3, 7, 6},
+                      RoomCase{"fewer_rows", 3, StringGrid::kDefaultRowHeight, 4},
+                      RoomCase{"more_rows", 3, StringGrid::kDefaultRowHeight, 9}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(StringGrid, CellUpdateScopeReportsTheRowsTouchedOnceWithoutReset) {
     using Ranges = std::vector<std::pair<int, int>>;

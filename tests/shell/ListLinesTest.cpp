@@ -98,33 +98,47 @@ TEST(FillListGridFromFile, AFileThatCannotBeOpenedRaisesAndLeavesTheGrid) {
 }
 
 // Between two steps the grid holds every line's row, those read so far in
-// place and the others empty; the rows at the end are those of one pass.
-TEST(FillListGridFromFile, InStepsEndsAsInOnePass) {
+// place and the others empty; the rows at the end are those of one pass. A
+// long list's rows are made meanwhile: until they come, only the header.
+class FillInSteps : public ::testing::TestWithParam<int> {};
+
+TEST_P(FillInSteps, EndsAsInOnePass) {
+    const int count = GetParam();
     QTemporaryDir dir;
     const QString path = dir.filePath("THJL3.tmp");
     QStringList lines{"id,name"};
-    for (int i = 1; i <= 1000; ++i) lines << QString("%1,name %1").arg(i);
+    for (int i = 1; i <= count; ++i) lines << QString("%1,name %1").arg(i);
     lines << ",no key";
     SaveListFile(path, lines);
     platform::StringGrid once(2, 2), stepped(2, 2);
-    ASSERT_EQ(FillListGridFromFile(once, path, {0}), 1000);
-    std::vector<int> rowCounts;
-    QStringList lastRead, firstUnread;
+    ASSERT_EQ(FillListGridFromFile(once, path, {0}), count);
+    stepped.setCell(0, 0, "caption");
+    int filledSteps = 0;
+    QStringList lastRead, expectedRead, firstUnread;
     const auto between = [&] {
-        rowCounts.push_back(stepped.rowCount());
-        const int read = 256 * int(rowCounts.size());
+        EXPECT_EQ(stepped.cell(0, 0), "caption");
+        if (stepped.rowCount() == 1) {
+            EXPECT_EQ(filledSteps, 0) << "the rows came and went";
+            return;
+        }
+        EXPECT_EQ(stepped.rowCount(), count + 2);
+        const int read = 256 * ++filledSteps;
         lastRead << stepped.cell(0, read);
+        expectedRead << QString::number(read);
         firstUnread << stepped.cell(0, read + 1);
     };
     // Every 256 lines the clock is read; a step of 0 ms ends there.
-    EXPECT_EQ(FillListGridFromFile(stepped, path, {0}, between, 0), 1000);
-    EXPECT_EQ(rowCounts, (std::vector<int>{1002, 1002, 1002}));
-    EXPECT_EQ(lastRead, (QStringList{"256", "512", "768"}));
-    EXPECT_EQ(firstUnread, (QStringList{"", "", ""}));
+    EXPECT_EQ(FillListGridFromFile(stepped, path, {0}, between, 0), count);
+    EXPECT_EQ(filledSteps, (count + 1) / 256);
+    EXPECT_EQ(lastRead, expectedRead);
+    EXPECT_EQ(firstUnread, QStringList(filledSteps, QString()));
     ASSERT_EQ(stepped.rowCount(), once.rowCount());
-    for (int r = 0; r < once.rowCount(); ++r)
+    EXPECT_EQ(stepped.cell(0, 0), "caption");
+    for (int r = 1; r < once.rowCount(); ++r)
         ASSERT_EQ(stepped.rowTexts(r), once.rowTexts(r)) << "row " << r;
 }
+
+INSTANTIATE_TEST_SUITE_P(Lists, FillInSteps, ::testing::Values(1000, kRowsMadeAside + 1000));
 
 TEST(TelephoneFolder, OnlyALeadingFolderIsRemoved) {
     EXPECT_EQ(StripTelephoneFolder("/mnt/mmc/record/x.spx"), "x.spx");
