@@ -64,7 +64,7 @@ int FillListGrid(platform::StringGrid& grid, QStringList&& lines, const ListColu
 }
 
 int FillListGridFromFile(platform::StringGrid& grid, const QString& path,
-                         const ListColumns& columns, const std::function<void()>& betweenSteps,
+                         const ListColumns& columns, const FillSteps& betweenSteps,
                          qint64 stepMs) {
     const qsizetype lines = CountListFileLines(path);
     ListFileReader reader(path);
@@ -76,6 +76,7 @@ int FillListGridFromFile(platform::StringGrid& grid, const QString& path,
         grid.setRowCount(1);
     }
     const int rows = int(std::min<qsizetype>(lines, INT_MAX));
+    const int rowLines = rows - 1;
     const auto makeRoom = [rows, cols = grid.colCount(), height = grid.defaultRowHeight()] {
         return platform::StringGrid::MakeRowRoom(rows, cols, height);
     };
@@ -86,7 +87,7 @@ int FillListGridFromFile(platform::StringGrid& grid, const QString& path,
         std::future<platform::StringGrid::RowRoom> making =
             std::async(std::launch::async, makeRoom);
         while (making.wait_for(std::chrono::milliseconds(stepMs)) != std::future_status::ready)
-            betweenSteps();
+            betweenSteps(0, rowLines);
         room = making.get();
     } else {
         room = makeRoom();
@@ -98,18 +99,18 @@ int FillListGridFromFile(platform::StringGrid& grid, const QString& path,
     QElapsedTimer sinceStep;
     sinceStep.start();
     int target = 1;
-    int sinceClock = 0;
+    int read = 0;
     for (bool more = true; more;) {
         {
             const platform::StringGrid::CellUpdateScope cells(grid);
             while ((more = target < grid.rowCount() && reader.next(line))) {
                 if (putLine(grid, target, line, columns)) ++target;
                 // The clock is read once in a while: a line takes about a microsecond.
-                if (betweenSteps && ++sinceClock % 256 == 0 && sinceStep.elapsed() >= stepMs) break;
+                if (betweenSteps && ++read % 256 == 0 && sinceStep.elapsed() >= stepMs) break;
             }
         }
         if (more) {
-            betweenSteps();
+            betweenSteps(read, rowLines);
             sinceStep.restart();
         }
     }

@@ -34,14 +34,16 @@ int FillListGrid(platform::StringGrid& grid, QStringList&& lines, const ListColu
 // A file of a header line only leaves the grid as it is and answers 0.
 // Throws ListFileError when the file cannot be opened.
 // Given `betweenSteps`, the fill runs in steps of about `stepMs` and calls it
-// between two: the grid then holds all its rows, those not yet read empty,
-// and its view may repaint. For a list of kRowsMadeAside lines or more, the
-// rows are first made off the window thread, which takes its steps meanwhile
-// while the grid holds its header row only.
+// between two with the lines read so far of all the file's lines after its
+// header: the grid then holds all its rows, those not yet read empty, and its
+// view may repaint. For a list of kRowsMadeAside lines or more, the rows are
+// first made off the window thread, which takes its steps meanwhile (none
+// read yet) while the grid holds its header row only.
 constexpr qint64 kFillStepMs = 50;
 constexpr int kRowsMadeAside = 1 << 16;
+using FillSteps = std::function<void(int read, int lines)>;
 int FillListGridFromFile(platform::StringGrid& grid, const QString& path,
-                         const ListColumns& columns, const std::function<void()>& betweenSteps = {},
+                         const ListColumns& columns, const FillSteps& betweenSteps = {},
                          qint64 stepMs = kFillStepMs);
 
 }  // namespace shell

@@ -2,6 +2,8 @@
 // file, writing the file first when it is missing; the selected row shows in
 // the editor column. Also the id allocators' refill from the category lists.
 #include <QFileInfo>
+#include <QProgressBar>
+#include <QScopeGuard>
 #include <QSignalBlocker>
 #include <QTreeWidget>
 #include <algorithm>
@@ -39,11 +41,21 @@ void showList(TfrmMain& window, const ListSource& source) {
     if (!QFileInfo::exists(path)) source.write();
     (window.*source.setColumns)();
     if (source.columns.key < 0 || !QFileInfo::exists(path)) return;
-    // A long list is read in steps between which the window repaints; being
-    // busy, it starts no command on the list meanwhile.
+    // A long list is read in steps between which the window repaints and the
+    // bar shows how far it got; being busy, it starts no command on the list
+    // meanwhile.
     const platform::BusyWindow busy(&window);
-    FillListGridFromFile(*window.sgList->grid(), path, source.columns,
-                         [] { platform::BusyWindow::TakeEvents(); });
+    QProgressBar* bar = window.prbMain;
+    bool barMoved = false;
+    const auto barBack = qScopeGuard([&] {
+        if (barMoved) bar->setValue(0);
+    });
+    FillListGridFromFile(*window.sgList->grid(), path, source.columns, [&](int read, int lines) {
+        bar->setRange(0, lines);
+        bar->setValue(read);
+        barMoved = true;
+        platform::BusyWindow::TakeEvents();
+    });
 }
 
 // A caption's column in a record type's captions of the settings, in field order.

@@ -115,14 +115,16 @@ TEST_P(FillInSteps, EndsAsInOnePass) {
     stepped.setCell(0, 0, "caption");
     int filledSteps = 0;
     QStringList lastRead, expectedRead, firstUnread;
-    const auto between = [&] {
+    const auto between = [&](int read, int lines) {
         EXPECT_EQ(stepped.cell(0, 0), "caption");
+        EXPECT_EQ(lines, count + 1) << "every line after the header";
         if (stepped.rowCount() == 1) {
             EXPECT_EQ(filledSteps, 0) << "the rows came and went";
+            EXPECT_EQ(read, 0);
             return;
         }
         EXPECT_EQ(stepped.rowCount(), count + 2);
-        const int read = 256 * ++filledSteps;
+        EXPECT_EQ(read, 256 * ++filledSteps);
         lastRead << stepped.cell(0, read);
         expectedRead << QString::number(read);
         firstUnread << stepped.cell(0, read + 1);

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QListWidget>
 #include <QPixmap>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -210,6 +211,34 @@ TEST_F(NavigationTrees, TheWindowRepaintsWhileTheRebuiltRecordListIsExported) {
     EXPECT_EQ(bar.steps, 300);
     EXPECT_GE(bar.turnsDuringExport, 2);
     EXPECT_EQ(main_->sgList->grid()->rowCount(), 301);
+}
+
+// A long list fills in steps: between them the bar shows how many of its
+// lines were read, rising, and it is empty again once the list stands.
+TEST_F(NavigationTrees, ALongListMovesTheBarWhileItFills) {
+    constexpr int kCalls = 300000;
+    seed(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < "
+                        "%1) INSERT INTO CallRecord SELECT i, 2, 0, 'w', '138', "
+                        "'2024-01-01 10:00:00', 5, 0, 0 FROM n")
+             .arg(kCalls));
+    main_->resize(1000, 700);
+    main_->show();
+    main_->LoadRecordTree();
+    QList<int> shownWhileFilling;
+    QObject::connect(main_->prbMain, &QProgressBar::valueChanged, [&](int value) {
+        if (main_->sgList->grid()->rowCount() == kCalls + 1 && value > 0) {
+            EXPECT_EQ(main_->prbMain->maximum(), kCalls);
+            shownWhileFilling << value;
+        }
+    });
+    const QRect missed = main_->tvTree->visualItemRect(NodeAt(main_->tvTree, 1));
+    QTest::mouseClick(main_->tvTree->viewport(), Qt::LeftButton, {}, missed.center());
+    ASSERT_EQ(selectedIndex(), 1);
+    EXPECT_EQ(main_->sgList->grid()->rowCount(), kCalls + 1);
+    ASSERT_FALSE(shownWhileFilling.isEmpty());
+    EXPECT_TRUE(std::is_sorted(shownWhileFilling.begin(), shownWhileFilling.end()));
+    EXPECT_LT(shownWhileFilling.last(), kCalls);
+    EXPECT_EQ(main_->prbMain->value(), 0);
 }
 
 TEST_F(NavigationTrees, CacheFilesExistByKind) {
