@@ -82,9 +82,9 @@ int CountQueryRows(TDBManage& db, const QString& sql);
 // the first row, then one line per row, each row's cells formatted by
 // formatRow. Rows of other than cols columns give no lines. The progress, when
 // a receiver is registered, is stepped per row and reset, and told the rows
-// counted first when it shows its steps, as for a whole result. Answers the rows written; 0 when none
-// were, or when the query failed part way (the file then holds a part and
-// must not be committed).
+// counted first when it shows its steps, as for a whole result. Answers the
+// rows written; 0 when none were, or when the query failed part way (the file
+// then holds a part and must not be committed).
 template <class FormatRow>
 int StreamQueryLines(TDBManage& db, const QString& sql, int cols, const QString& header,
                      ListFileWriter& file, FormatRow formatRow) {

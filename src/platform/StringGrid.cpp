@@ -108,7 +108,8 @@ StringGrid::RowRoom StringGrid::MakeRowRoom(int count, int cols, int height) {
 void StringGrid::setRowCount(int count, RowRoom&& room) {
     count = std::max(count, 0);
     const bool fits = count > rows_ && room.cols == cols_ && room.height == defaultRowHeight_ &&
-                      room.texts.size() == std::size_t(count) && room.heights.size() == room.texts.size() &&
+                      room.texts.size() == std::size_t(count) &&
+                      room.heights.size() == room.texts.size() &&
                       room.ends.size() == std::size_t(count) * std::size_t(cols_);
     if (!fits) {
         setRowCount(count);

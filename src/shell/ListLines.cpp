@@ -64,8 +64,7 @@ int FillListGrid(platform::StringGrid& grid, QStringList&& lines, const ListColu
 }
 
 int FillListGridFromFile(platform::StringGrid& grid, const QString& path,
-                         const ListColumns& columns, const FillSteps& betweenSteps,
-                         qint64 stepMs) {
+                         const ListColumns& columns, const FillSteps& betweenSteps, qint64 stepMs) {
     const qsizetype lines = CountListFileLines(path);
     ListFileReader reader(path);
     QString line;
