@@ -2,8 +2,6 @@
 // lists, call recordings, voice messages, call records and the picker lines.
 #include "database/RecordExports.h"
 
-#include <cstring>
-
 #include "database/CommaText.h"
 #include "database/Dbmanage.h"
 #include "database/ExportLines.h"
@@ -16,12 +14,8 @@ constexpr int kCallRecordColumns = 7;
 constexpr int kPickerVoiceColumns = 8;
 constexpr int kPickerLeaveWordColumns = 5;
 
-bool cellEquals(const char* cell, const char* text) {
-    return cell && std::strcmp(cell, text) == 0;
-}
-
 // The cells of one row of a result, in the order of its columns.
-using Cells = const char* const*;
+using Cells = TDBManage::RowCells;
 
 // A note of "(NULL)" is an SQL NULL that arrived as text.
 QString noteText(const char* cell) {
@@ -118,15 +112,15 @@ int appendRowLines(DbResult table, QStringList& list, int cols, const char16_t* 
 }  // namespace
 
 const char16_t* CallDirectionWord(const char* cell) {
-    if (cellEquals(cell, "0")) return u"已接";
-    if (cellEquals(cell, "1")) return u"已拨";
+    if (CellIs(cell, "0")) return u"已接";
+    if (CellIs(cell, "1")) return u"已拨";
     return u"未接";
 }
 
 const char16_t* PickerDirectionWord(const char* cell) {
-    if (cellEquals(cell, "0")) return u"已接电话";
-    if (cellEquals(cell, "1")) return u"已拨电话";
-    if (cellEquals(cell, "2")) return u"未接电话";
+    if (CellIs(cell, "0")) return u"已接电话";
+    if (CellIs(cell, "1")) return u"已拨电话";
+    if (CellIs(cell, "2")) return u"未接电话";
     return u"";
 }
 

@@ -4,15 +4,14 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProgressBar>
-#include <chrono>
 #include <exception>
-#include <future>
 #include <vector>
 
 #include "platform/BusyWindow.h"
 #include "platform/DiskSpace.h"
 #include "platform/MessageService.h"
 #include "platform/StringGrid.h"
+#include "platform/WorkAside.h"
 #include "platform/XlsReader.h"
 #include "platform/XlsWriter.h"
 
@@ -85,12 +84,9 @@ SheetCells readCells(const XlsReader& reader) {
 // starts no command): writing and syncing megabytes takes a good part of a
 // second.
 bool saveWhileWindowPaints(const QString& path, const QList<QByteArray>& stream, QString* error) {
-    std::future<bool> saving = std::async(std::launch::async, [&path, &stream, error] {
-        return platform::SaveXlsWorkbook(path, stream, error);
-    });
-    while (saving.wait_for(std::chrono::milliseconds(20)) != std::future_status::ready)
-        platform::BusyWindow::TakeEvents();
-    return saving.get();
+    return platform::RunAside(
+        [&path, &stream, error] { return platform::SaveXlsWorkbook(path, stream, error); }, 20,
+        [] { platform::BusyWindow::TakeEvents(); });
 }
 
 }  // namespace

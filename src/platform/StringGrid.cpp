@@ -99,10 +99,9 @@ void StringGrid::setRowCount(int count) {
 StringGrid::RowRoom StringGrid::MakeRowRoom(int count, int cols, int height) {
     count = std::max(count, 0);
     cols = std::max(cols, 0);
-    RowRoom room{cols, height, std::vector<QString>(std::size_t(count)),
-                 std::vector<std::uint32_t>(std::size_t(count) * std::size_t(cols)),
-                 std::vector<int>(std::size_t(count), height)};
-    return room;
+    return {cols, height, std::vector<QString>(std::size_t(count)),
+            std::vector<std::uint32_t>(std::size_t(count) * std::size_t(cols)),
+            std::vector<int>(std::size_t(count), height)};
 }
 
 void StringGrid::setRowCount(int count, RowRoom&& room) {

@@ -2,14 +2,13 @@
 
 #include <QElapsedTimer>
 #include <algorithm>
-#include <chrono>
 #include <climits>
-#include <future>
 
 #include "database/CommaText.h"
 #include "database/GridRows.h"
 #include "database/ListFile.h"
 #include "platform/StringGrid.h"
+#include "platform/WorkAside.h"
 
 namespace shell {
 
@@ -79,18 +78,12 @@ int FillListGridFromFile(platform::StringGrid& grid, const QString& path,
     const auto makeRoom = [rows, cols = grid.colCount(), height = grid.defaultRowHeight()] {
         return platform::StringGrid::MakeRowRoom(rows, cols, height);
     };
-    platform::StringGrid::RowRoom room;
-    if (betweenSteps && rows >= kRowsMadeAside) {
-        // Clearing the memory of a long list's rows takes a good part of a
-        // second: it is done off the window thread, which turns meanwhile.
-        std::future<platform::StringGrid::RowRoom> making =
-            std::async(std::launch::async, makeRoom);
-        while (making.wait_for(std::chrono::milliseconds(stepMs)) != std::future_status::ready)
-            betweenSteps(0, rowLines);
-        room = making.get();
-    } else {
-        room = makeRoom();
-    }
+    // Clearing the memory of a long list's rows takes a good part of a
+    // second: it is done off the window thread, which turns meanwhile.
+    platform::StringGrid::RowRoom room =
+        betweenSteps && rows >= kRowsMadeAside
+            ? platform::RunAside(makeRoom, stepMs, [&] { betweenSteps(0, rowLines); })
+            : makeRoom();
     {
         const platform::StringGrid::UpdateScope scope(grid);
         grid.setRowCount(rows, std::move(room));
