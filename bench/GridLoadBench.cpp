@@ -104,34 +104,18 @@ BENCHMARK(BM_ShowCardList)
 
 // ---- peak memory, in a child process per size
 
-// A line of /proc/self/status in kB, or -1.
-long long statusKb(const char* key) {
-    QFile status("/proc/self/status");
-    if (!status.open(QIODevice::ReadOnly)) return -1;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith(key))
-            return line.mid(qstrlen(key)).trimmed().split(' ')[0].toLongLong();
-    return -1;
-}
-
-// Starts the peak resident size afresh from the present one.
-void resetPeak() {
-    QFile clear("/proc/self/clear_refs");
-    if (clear.open(QIODevice::WriteOnly)) clear.write("5");
-}
-
 // In the child: the window with an empty list, then two loads of the file;
 // prints the file's size, the size held before, and each load's peak and
 // what stays held after it, all in kB.
 int peakChild(const QString& file) {
     CardWindow cards(file);
     cards.window().sgList->viewport()->repaint();
-    const long long before = statusKb("VmRSS:");
+    const long before = StatusKiB("VmRSS:");
     QStringList out{QString::number(QFileInfo(file).size() / 1024), QString::number(before)};
     for (int load = 0; load < 2; ++load) {
-        resetPeak();
+        ResetPeakMemory();
         cards.showCards();
-        out << QString::number(statusKb("VmHWM:")) << QString::number(statusKb("VmRSS:"));
+        out << QString::number(StatusKiB("VmHWM:")) << QString::number(StatusKiB("VmRSS:"));
     }
     printf("%s\n", qPrintable(out.join(' ')));
     return cards.list().rowCount() > 1 ? 0 : 1;
