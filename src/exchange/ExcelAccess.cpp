@@ -20,8 +20,9 @@ using platform::XlsReader;
 namespace {
 
 const QString kConnectError = QStringLiteral("Error while connecting");
+const QString kOpenError = QStringLiteral("打开Excel文件错误！");
 const QString kSheetError =
-    QStringLiteral("打开Excel文件错误！请检查:\n1、ODBC驱动是否安装。\n2、表“Sheet1”是否存在。");
+    kOpenError + QStringLiteral("请检查:\n1、ODBC驱动是否安装。\n2、表“Sheet1”是否存在。");
 const QString kReadError = QStringLiteral("导入Excel数据错误！");
 const QString kWriteError = QStringLiteral("导出数据出错:");
 const QString kWritten = QStringLiteral("导出数据成功！");
@@ -29,6 +30,11 @@ const QString kTooManyRows = QStringLiteral("Excel工作簿最多保存65535条�
 
 void errorBox(const QString& text) {
     platform::MessageBox(text, QStringLiteral("错误"), platform::MB_OK | platform::MB_ICONERROR);
+}
+
+// A workbook that cannot be read is refused with the reader's reason.
+void refuseBox(const QString& problem) {
+    errorBox(kOpenError + u'\n' + problem);
 }
 
 // The first cell cut to what a cell holds, and how many were cut.
@@ -122,11 +128,7 @@ void TExcel::GetSheetNames(QStringList& names) {
     if (!read_) return;
     try {
         reader_ = std::make_unique<XlsReader>();
-        const XlsReader::Status status = reader_->open(fileName_);
-        // A file too large to open is a sheet that cannot be opened, not a
-        // broken workbook.
-        if (status == XlsReader::Status::TooLarge) return errorBox(kSheetError);
-        if (status != XlsReader::Status::Ok) return errorBox(kConnectError);
+        if (reader_->open(fileName_) != XlsReader::Status::Ok) return refuseBox(reader_->problem());
         for (const QString& name : reader_->sheetNames()) names.append(name + u'$');
     } catch (const std::exception&) {
         errorBox(kConnectError);
@@ -142,10 +144,14 @@ void TExcel::ReadSheet(const QString& fileName, const QString& sheetName,
     }
     try {
         const QString name = sheetName.endsWith(u'$') ? sheetName.chopped(1) : sheetName;
-        if (!openReader() || reader_->selectSheet(name) != XlsReader::Status::Ok)
-            return errorBox(kSheetError);
+        if (!openReader()) return refuseBox(reader_->problem());
+        const XlsReader::Status selected = reader_->selectSheet(name);
+        if (selected == XlsReader::Status::NoSheet) return errorBox(kSheetError);
+        if (selected != XlsReader::Status::Ok) return refuseBox(reader_->problem());
         const SheetCells sheet = readCells(*reader_);
-        if (sheet.status == XlsReader::Status::TooLarge) return errorBox(kSheetError);
+        if (sheet.status == XlsReader::Status::TooLarge)
+            return refuseBox(
+                QStringLiteral("单元格的内容超过%1个字符。").arg(platform::kXlsMaxCellChars));
         const int records = qMax(0, int(sheet.rows.size()) - 1);
         startProgress(qMax(1, records));
         grid->setColCount(qMax(1, reader_->colCount()));
