@@ -3,6 +3,7 @@
 #include <QString>
 #include <QtEndian>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace platform {
@@ -46,10 +47,14 @@ private:
     QByteArray chainBytes(uint32_t start, quint64 size) const {
         std::vector<uint32_t> sectors;
         if (!chain(start, sectors)) return {};
-        QByteArray bytes;
-        bytes.reserve(qsizetype(qMin<quint64>(size, quint64(sectors.size()) * sectorSize_)));
-        for (uint32_t s : sectors) bytes.append(file_.sliced(sectorOffset(s), sectorSize_));
-        bytes.truncate(qsizetype(qMin<quint64>(size, quint64(bytes.size()))));
+        const qsizetype length =
+            qsizetype(qMin<quint64>(size, quint64(sectors.size()) * sectorSize_));
+        QByteArray bytes(length, Qt::Uninitialized);
+        for (size_t i = 0; qsizetype(i) * sectorSize_ < length; ++i) {
+            const qsizetype at = qsizetype(i) * sectorSize_;
+            std::memcpy(bytes.data() + at, file_.data() + sectorOffset(sectors[i]),
+                        size_t(qMin<qsizetype>(sectorSize_, length - at)));
+        }
         return bytes;
     }
 

@@ -98,6 +98,12 @@ public:
     }
 
     bool ok() const { return ok_; }
+    // The bytes of all the records.
+    qsizetype size() const {
+        qsizetype total = 0;
+        for (QByteArrayView part : parts_) total += part.size();
+        return total;
+    }
     bool atEnd() { return !settle(); }
 
     uint8_t u8() {
@@ -123,7 +129,6 @@ public:
 
     // `count` characters, the first of them one or two bytes wide.
     void chars(int count, bool wide, QString& out) {
-        out.reserve(count);
         while (count > 0 && ok_) {
             if (k_ >= parts_.size()) {
                 fail();
@@ -351,13 +356,14 @@ double rkValue(uint32_t rk) {
 
 enum class Kind : uint8_t { Number, Shared, Own, Bool, Empty };
 
+// Sixteen bytes: a full sheet holds millions of cells.
 struct Cell {
+    double value = 0;  // the number, or the index of the text, or the boolean
     uint16_t row = 0;
+    uint16_t xf = 0;
     uint8_t col = 0;
     Kind kind = Kind::Empty;
-    uint16_t xf = 0;
-    uint32_t index = 0;  // of the text, or the boolean
-    double number = 0;
+    uint32_t index() const { return uint32_t(value); }
 };
 
 bool cellBefore(const Cell& a, const Cell& b) {
@@ -368,7 +374,14 @@ bool cellBefore(const Cell& a, const Cell& b) {
 
 struct XlsReader::Book {
     QByteArray stream;
-    QStringList strings;
+    // The shared strings, one after the other in one text: a sheet of a
+    // million strings is read (and freed) without a million allocations.
+    QString pool;
+    struct Span {
+        uint32_t at = 0;
+        uint32_t length = 0;
+    };
+    std::vector<Span> strings;
     std::vector<NumberFormat> xfs;
     bool date1904 = false;
     QStringList sheetNames;
@@ -435,13 +448,16 @@ std::optional<Failure> readGlobals(XlsReader::Book& book) {
                 const uint32_t count = get32(d + 4);
                 Continued table(stream, r, 8);
                 book.strings.clear();
-                // Each string takes at least three bytes: a hostile count
-                // reserves no more than the stream could hold.
-                book.strings.reserve(qsizetype(qMin<quint64>(count, stream.size() / 3)));
+                book.pool.clear();
+                // Each string takes at least three bytes and each character
+                // at least one: a hostile count reserves no more than the
+                // table could hold.
+                book.strings.reserve(size_t(qMin<quint64>(count, quint64(table.size()) / 3)));
+                book.pool.reserve(table.size());
                 for (uint32_t i = 0; i < count && !table.atEnd(); ++i) {
-                    QString text;
-                    if (!table.richString(text)) return damaged(kBadStrings);
-                    book.strings.append(std::move(text));
+                    const qsizetype at = book.pool.size();
+                    if (!table.richString(book.pool)) return damaged(kBadStrings);
+                    book.strings.push_back({uint32_t(at), uint32_t(book.pool.size() - at)});
                 }
                 break;
             }
@@ -481,6 +497,11 @@ std::optional<Failure> readSheet(const XlsReader::Book& book, uint32_t offset,
     const QByteArrayView stream(book.stream);
     Record r;
     if (!recordAt(stream, qsizetype(offset), r)) return damaged(kSheetOutside);
+    // The smallest cell record takes 14 bytes (six per cell in MULRK rows,
+    // which are rare): reserving by the rest of the stream spares the
+    // copies of a growing table, and untouched room costs no memory.
+    sheet.cells.reserve(size_t(
+        qMin<qsizetype>((stream.size() - r.next) / 14, qsizetype(kXlsMaxRows) * kXlsMaxCols)));
     int depth = 0;
     qsizetype pendingString = -1;  // the formula cell whose text comes next
     const auto tooWide = [] {
@@ -517,7 +538,7 @@ std::optional<Failure> readSheet(const XlsReader::Book& book, uint32_t offset,
             QString text;
             if (!Continued(stream, r, 0).string(text)) return damaged(kBadCell);
             sheet.cells[size_t(pendingString)].kind = Kind::Own;
-            sheet.cells[size_t(pendingString)].index = uint32_t(sheet.own.size());
+            sheet.cells[size_t(pendingString)].value = double(sheet.own.size());
             sheet.own.append(std::move(text));
             pendingString = -1;
             continue;
@@ -526,8 +547,8 @@ std::optional<Failure> readSheet(const XlsReader::Book& book, uint32_t offset,
             case kLabelSst:
                 if (!head(10)) return damaged(kBadCell);
                 cell.kind = Kind::Shared;
-                cell.index = get32(d + 6);
-                if (cell.index >= uint32_t(book.strings.size())) return damaged(kStringPastTable);
+                cell.value = get32(d + 6);
+                if (cell.index() >= uint32_t(book.strings.size())) return damaged(kStringPastTable);
                 break;
             case kLabel:
             case kRString: {
@@ -535,33 +556,33 @@ std::optional<Failure> readSheet(const XlsReader::Book& book, uint32_t offset,
                 QString text;
                 if (!Continued(stream, r, 6).string(text)) return damaged(kBadCell);
                 cell.kind = Kind::Own;
-                cell.index = uint32_t(sheet.own.size());
+                cell.value = double(sheet.own.size());
                 sheet.own.append(std::move(text));
                 break;
             }
             case kNumber:
                 if (!head(14)) return damaged(kBadCell);
                 cell.kind = Kind::Number;
-                cell.number = getDouble(d + 6);
+                cell.value = getDouble(d + 6);
                 break;
             case kRk:
                 if (!head(10)) return damaged(kBadCell);
                 cell.kind = Kind::Number;
-                cell.number = rkValue(get32(d + 6));
+                cell.value = rkValue(get32(d + 6));
                 break;
             case kBoolErr:
                 if (!head(8)) return damaged(kBadCell);
                 cell.kind = d[7] ? Kind::Empty : Kind::Bool;
-                cell.index = d[6] ? 1 : 0;
+                cell.value = d[6] ? 1 : 0;
                 break;
             case kFormula:
                 if (!head(20)) return damaged(kBadCell);
                 if (get16(d + 12) != 0xFFFF) {
                     cell.kind = Kind::Number;
-                    cell.number = getDouble(d + 6);
+                    cell.value = getDouble(d + 6);
                 } else if (d[6] == 1) {
                     cell.kind = Kind::Bool;
-                    cell.index = d[8] ? 1 : 0;
+                    cell.value = d[8] ? 1 : 0;
                 }  // a text comes in the STRING record next; errors and "" read empty
                 break;
             case kMulRk: {
@@ -574,7 +595,7 @@ std::optional<Failure> readSheet(const XlsReader::Book& book, uint32_t offset,
                 for (int i = 0; i < count; ++i) {
                     if (!column(uint16_t(first + i))) return tooWide();
                     cell.xf = get16(d + 4 + 6 * i);
-                    cell.number = rkValue(get32(d + 6 + 6 * i));
+                    cell.value = rkValue(get32(d + 6 + 6 * i));
                     sheet.cells.push_back(cell);
                 }
                 pendingString = -1;
@@ -648,7 +669,6 @@ XlsReader::Status XlsReader::openBytes(QByteArrayView file) {
     close();
     if (file.size() > kXlsMaxFileSize)
         return fail(Status::TooLarge, QStringLiteral("文件超过128MB。"));
-    if (!CompoundFileIsSound(file)) return fail(Status::NotWorkbook, kNotXls);
     auto book = std::make_unique<Book>();
     book->stream = CompoundFileStream(file, u"Workbook");
     if (book->stream.isEmpty()) {
@@ -696,6 +716,10 @@ XlsReader::Status XlsReader::selectSheet(int index) {
 
 XlsReader::Status XlsReader::cellText(int row, int col, QString& text) const {
     text.clear();
+    return appendCellText(row, col, text);
+}
+
+XlsReader::Status XlsReader::appendCellText(int row, int col, QString& out) const {
     if (!sheet_ || row < 0 || col < 0 || row >= rows_ || col >= cols_) return Status::CellError;
     const auto begin = sheet_->cells.begin() + sheet_->rowStarts[size_t(row)];
     const auto end = sheet_->cells.begin() + sheet_->rowStarts[size_t(row) + 1];
@@ -704,26 +728,29 @@ XlsReader::Status XlsReader::cellText(int row, int col, QString& text) const {
     key.col = uint8_t(col);
     const auto it = std::lower_bound(begin, end, key, cellBefore);
     if (it == end || it->col != col) return Status::Ok;
+    QStringView text;
+    QString shown;
     switch (it->kind) {
         case Kind::Number:
-            text = shownNumber(it->number, book_->format(it->xf), book_->date1904);
+            shown = shownNumber(it->value, book_->format(it->xf), book_->date1904);
+            text = shown;
             break;
-        case Kind::Shared:
-            text = book_->strings[it->index];
+        case Kind::Shared: {
+            const Book::Span span = book_->strings[it->index()];
+            text = QStringView(book_->pool).sliced(span.at, span.length);
             break;
+        }
         case Kind::Own:
-            text = sheet_->own[it->index];
+            text = sheet_->own[it->index()];
             break;
         case Kind::Bool:
-            text = it->index ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+            text = it->value != 0 ? u"TRUE" : u"FALSE";
             break;
         case Kind::Empty:
             break;
     }
-    if (text.size() > kXlsMaxCellChars) {
-        text.clear();
-        return Status::TooLarge;
-    }
+    if (text.size() > kXlsMaxCellChars) return Status::TooLarge;
+    out.append(text);
     return Status::Ok;
 }
 

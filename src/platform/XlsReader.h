@@ -60,6 +60,9 @@ public:
     // numbers as FormatSpreadsheetNumber gives them. An empty cell gives an
     // empty text. TooLarge for a text past 32,767 characters.
     Status cellText(int row, int col, QString& text) const;
+    // The same text appended to `out` (nothing appended unless Ok), so that a
+    // row reads into one text without a text per cell.
+    Status appendCellText(int row, int col, QString& out) const;
 
     struct Book;
     struct Sheet;
