@@ -81,13 +81,34 @@ TParamL& params() {
 
 void BM_LoadXlsAgainstCsv(benchmark::State& state) {
     const Exported& files = exported();
+    const auto loadXls = [&](platform::StringGrid& grid) {
+        LoadExcelFile(files.xls, grid, params(), nullptr);
+    };
+    const auto loadCsv = [&](platform::StringGrid& grid) {
+        LoadCsvFile(files.csv, grid, params());
+    };
+    // Once each untimed: the first large load pays for memory the process
+    // has not yet taken from the system, whichever loader runs it.
+    {
+        platform::StringGrid fromXls(1, 1), fromCsv(1, 1);
+        loadXls(fromXls);
+        loadCsv(fromCsv);
+    }
     sidebyside::Pair pair;
+    bool xlsFirst = true;
     for (auto _ : state) {
         platform::StringGrid fromXls(1, 1), fromCsv(1, 1);
-        const double xls =
-            sidebyside::secondsOf([&] { LoadExcelFile(files.xls, fromXls, params(), nullptr); });
-        const double csv =
-            sidebyside::secondsOf([&] { LoadCsvFile(files.csv, fromCsv, params()); });
+        double xls = 0, csv = 0;
+        // Taking turns to go first, so neither always finds the other's
+        // freed memory.
+        if (xlsFirst) {
+            xls = sidebyside::secondsOf([&] { loadXls(fromXls); });
+            csv = sidebyside::secondsOf([&] { loadCsv(fromCsv); });
+        } else {
+            csv = sidebyside::secondsOf([&] { loadCsv(fromCsv); });
+            xls = sidebyside::secondsOf([&] { loadXls(fromXls); });
+        }
+        xlsFirst = !xlsFirst;
         pair.add(state, xls, csv);
         if (fromXls.rowCount() != kDataRows + 1 ||
             fromXls.rowTexts(kDataRows) != files.grid.rowTexts(kDataRows) ||
@@ -97,7 +118,7 @@ void BM_LoadXlsAgainstCsv(benchmark::State& state) {
     pair.report(state);
 }
 
-BENCHMARK(BM_LoadXlsAgainstCsv)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(BM_LoadXlsAgainstCsv)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(8);
 
 }  // namespace
 
