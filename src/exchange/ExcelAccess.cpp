@@ -4,7 +4,9 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProgressBar>
+#include <cstdint>
 #include <exception>
+#include <span>
 #include <vector>
 
 #include "platform/BusyWindow.h"
@@ -20,8 +22,9 @@ using platform::XlsReader;
 namespace {
 
 const QString kConnectError = QStringLiteral("Error while connecting");
+const QString kOpenError = QStringLiteral("打开Excel文件错误！");
 const QString kSheetError =
-    QStringLiteral("打开Excel文件错误！请检查:\n1、ODBC驱动是否安装。\n2、表“Sheet1”是否存在。");
+    kOpenError + QStringLiteral("请检查:\n1、ODBC驱动是否安装。\n2、表“Sheet1”是否存在。");
 const QString kReadError = QStringLiteral("导入Excel数据错误！");
 const QString kWriteError = QStringLiteral("导出数据出错:");
 const QString kWritten = QStringLiteral("导出数据成功！");
@@ -29,6 +32,11 @@ const QString kTooManyRows = QStringLiteral("Excel工作簿最多保存65535条�
 
 void errorBox(const QString& text) {
     platform::MessageBox(text, QStringLiteral("错误"), platform::MB_OK | platform::MB_ICONERROR);
+}
+
+// A workbook that cannot be read is refused with the reader's reason.
+void refuseBox(const QString& problem) {
+    errorBox(kOpenError + u'\n' + problem);
 }
 
 // The first cell cut to what a cell holds, and how many were cut.
@@ -56,23 +64,30 @@ void warnCut(const CutCells& cut, const platform::StringGrid& grid) {
 }
 
 // The sheet's cells, read whole before the grid is touched, so a sheet
-// refused half way leaves the grid as it was.
+// refused half way leaves the grid as it was. Each row is one text with
+// where each cell ends in it, as the grid keeps it: no text per cell.
 struct SheetCells {
-    std::vector<QStringList> rows;
+    std::vector<QString> rows;
+    std::vector<std::uint32_t> ends;
+    int cols = 0;
     XlsReader::Status status = XlsReader::Status::Ok;
+
+    std::span<const std::uint32_t> rowEnds(int r) const {
+        return std::span(ends).subspan(size_t(r) * size_t(cols), size_t(cols));
+    }
 };
 
 SheetCells readCells(const XlsReader& reader) {
     SheetCells sheet;
+    sheet.cols = reader.colCount();
     sheet.rows.reserve(size_t(reader.rowCount()));
+    sheet.ends.reserve(size_t(reader.rowCount()) * size_t(sheet.cols));
     for (int r = 0; r < reader.rowCount(); ++r) {
-        QStringList row;
-        row.reserve(reader.colCount());
-        for (int c = 0; c < reader.colCount(); ++c) {
-            QString text;
-            sheet.status = reader.cellText(r, c, text);
+        QString row;
+        for (int c = 0; c < sheet.cols; ++c) {
+            sheet.status = reader.appendCellText(r, c, row);
             if (sheet.status != XlsReader::Status::Ok) return sheet;
-            row.append(std::move(text));
+            sheet.ends.push_back(std::uint32_t(row.size()));
         }
         sheet.rows.push_back(std::move(row));
     }
@@ -122,11 +137,7 @@ void TExcel::GetSheetNames(QStringList& names) {
     if (!read_) return;
     try {
         reader_ = std::make_unique<XlsReader>();
-        const XlsReader::Status status = reader_->open(fileName_);
-        // A file too large to open is a sheet that cannot be opened, not a
-        // broken workbook.
-        if (status == XlsReader::Status::TooLarge) return errorBox(kSheetError);
-        if (status != XlsReader::Status::Ok) return errorBox(kConnectError);
+        if (reader_->open(fileName_) != XlsReader::Status::Ok) return refuseBox(reader_->problem());
         for (const QString& name : reader_->sheetNames()) names.append(name + u'$');
     } catch (const std::exception&) {
         errorBox(kConnectError);
@@ -142,17 +153,24 @@ void TExcel::ReadSheet(const QString& fileName, const QString& sheetName,
     }
     try {
         const QString name = sheetName.endsWith(u'$') ? sheetName.chopped(1) : sheetName;
-        if (!openReader() || reader_->selectSheet(name) != XlsReader::Status::Ok)
-            return errorBox(kSheetError);
-        const SheetCells sheet = readCells(*reader_);
-        if (sheet.status == XlsReader::Status::TooLarge) return errorBox(kSheetError);
+        if (!openReader()) return refuseBox(reader_->problem());
+        const XlsReader::Status selected = reader_->selectSheet(name);
+        if (selected == XlsReader::Status::NoSheet) return errorBox(kSheetError);
+        if (selected != XlsReader::Status::Ok) return refuseBox(reader_->problem());
+        SheetCells sheet = readCells(*reader_);
+        if (sheet.status == XlsReader::Status::TooLarge)
+            return refuseBox(
+                QStringLiteral("单元格的内容超过%1个字符。").arg(platform::kXlsMaxCellChars));
         const int records = qMax(0, int(sheet.rows.size()) - 1);
         startProgress(qMax(1, records));
         grid->setColCount(qMax(1, reader_->colCount()));
         grid->setRowCount(records + 1);
-        grid->setRowTexts(0, sheet.rows.empty() ? QStringList() : sheet.rows[0]);
+        if (sheet.rows.empty())
+            grid->setRowTexts(0, QStringList());
+        else
+            grid->setRowText(0, std::move(sheet.rows[0]), sheet.rowEnds(0));
         for (int r = 1; r <= records; ++r) {
-            grid->setRowTexts(r, sheet.rows[size_t(r)]);
+            grid->setRowText(r, std::move(sheet.rows[size_t(r)]), sheet.rowEnds(r));
             stepProgress();
         }
         if (sheet.status != XlsReader::Status::Ok) errorBox(kReadError);

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QtEndian>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace platform {
@@ -27,26 +28,59 @@ public:
 
     bool run() { return header() && readFat() && readDirectory() && entries() && miniFat(); }
 
-    // After run(): the stream's sectors in chain order, cut to its size.
+    // After run(): the stream's sectors in chain order, cut to its size; a
+    // stream under 4,096 bytes is read from the mini stream.
     QByteArray stream(QStringView name) const {
         for (uint32_t e = 0; e < entryCount_; ++e) {
             const qint64 at = entryOffset(e);
-            const quint64 size = quint64(u32(at + 120));
-            if (uint8_t(file_[at + 66]) != kStream || size < kMiniStreamCutoff ||
+            if (uint8_t(file_[at + 66]) != kStream ||
                 entryName(at).compare(name, Qt::CaseInsensitive) != 0)
                 continue;
-            std::vector<uint32_t> sectors;
-            if (!chain(u32(at + 116), sectors)) return {};
-            QByteArray bytes;
-            bytes.reserve(qsizetype(size));
-            for (uint32_t s : sectors) bytes.append(file_.sliced(sectorOffset(s), sectorSize_));
-            bytes.truncate(qsizetype(size));
-            return bytes;
+            const quint64 size = quint64(u32(at + 120));
+            return size < kMiniStreamCutoff ? miniStream(u32(at + 116), size)
+                                            : chainBytes(u32(at + 116), size);
         }
         return {};
     }
 
 private:
+    QByteArray chainBytes(uint32_t start, quint64 size) const {
+        std::vector<uint32_t> sectors;
+        if (!chain(start, sectors)) return {};
+        const qsizetype length =
+            qsizetype(qMin<quint64>(size, quint64(sectors.size()) * sectorSize_));
+        QByteArray bytes(length, Qt::Uninitialized);
+        for (size_t i = 0; qsizetype(i) * sectorSize_ < length; ++i) {
+            const qsizetype at = qsizetype(i) * sectorSize_;
+            std::memcpy(bytes.data() + at, file_.data() + sectorOffset(sectors[i]),
+                        size_t(qMin<qsizetype>(sectorSize_, length - at)));
+        }
+        return bytes;
+    }
+
+    // The mini sectors of a small stream, out of the root entry's stream.
+    QByteArray miniStream(uint32_t start, quint64 size) const {
+        const QByteArray container = chainBytes(u32(entryOffset(0) + 116), miniStreamSize_);
+        const std::vector<uint32_t> miniFat = readMiniFat();
+        QByteArray bytes;
+        for (uint32_t s = start; quint64(bytes.size()) < size; s = miniFat[s]) {
+            if (s >= miniFat.size() || qint64(s + 1) * kMiniSectorSize > container.size())
+                return {};
+            bytes.append(container.sliced(qsizetype(s) * kMiniSectorSize, kMiniSectorSize));
+        }
+        bytes.truncate(qsizetype(size));
+        return bytes;
+    }
+
+    std::vector<uint32_t> readMiniFat() const {
+        std::vector<uint32_t> sectors, miniFat;
+        if (!chain(u32(60), sectors)) return miniFat;
+        for (uint32_t s : sectors)
+            for (int i = 0; i < sectorSize_ / 4; ++i)
+                miniFat.push_back(u32(sectorOffset(s) + 4 * i));
+        return miniFat;
+    }
+
     QString entryName(qint64 at) const {
         QString name;
         for (int i = 0; i + 1 < u16(at + 64) && i < 64; i += 2) {
@@ -168,10 +202,7 @@ private:
         std::vector<uint32_t> miniFatSectors;
         if (!chain(u32(60), miniFatSectors)) return false;
         const quint64 miniSectors = miniStreamSize_ / kMiniSectorSize;
-        std::vector<uint32_t> miniFat;
-        for (uint32_t s : miniFatSectors)
-            for (int i = 0; i < sectorSize_ / 4; ++i)
-                miniFat.push_back(u32(sectorOffset(s) + 4 * i));
+        const std::vector<uint32_t> miniFat = readMiniFat();
         for (const auto& [start, size] : miniEntries_) {
             // Mini sectors until the size is covered; the end of the chain
             // before that reads as a sector outside the mini stream.

@@ -1,11 +1,15 @@
 #include "platform/XlsReader.h"
 
-#include <freexl.h>
-
+#include <QDate>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QtEndian>
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <optional>
+#include <vector>
 
 #include "platform/CompoundFileCheck.h"
 #include "platform/XlsWriter.h"
@@ -14,190 +18,740 @@ namespace platform {
 
 namespace {
 
-constexpr uint16_t kSst = 0x00FC;
-constexpr uint16_t kContinue = 0x003C;
+constexpr uint16_t kBof = 0x0809;
 constexpr uint16_t kEof = 0x000A;
-constexpr int kMaxRecordData = 8224;
+constexpr uint16_t kContinue = 0x003C;
+constexpr uint16_t kFilePass = 0x002F;
+constexpr uint16_t kBoundSheet = 0x0085;
+constexpr uint16_t kSst = 0x00FC;
+constexpr uint16_t kFormat = 0x041E;
+constexpr uint16_t kXf = 0x00E0;
+constexpr uint16_t kDateMode = 0x0022;
+constexpr uint16_t kLabelSst = 0x00FD;
+constexpr uint16_t kLabel = 0x0204;
+constexpr uint16_t kRString = 0x00D6;
+constexpr uint16_t kNumber = 0x0203;
+constexpr uint16_t kRk = 0x027E;
+constexpr uint16_t kMulRk = 0x00BD;
+constexpr uint16_t kBoolErr = 0x0205;
+constexpr uint16_t kFormula = 0x0006;
+constexpr uint16_t kString = 0x0207;
+// The BOF records of the versions before BIFF5.
+constexpr uint16_t kOldBofs[] = {0x0009, 0x0209, 0x0409};
+constexpr uint16_t kBiff8 = 0x0600;
+constexpr uint16_t kGlobalsSubstream = 0x0005;
 
-// Walks the shared string table as the library reads it when it opens the
-// file. The library completes a string split across records from the next
-// record alone, without checking that record's length: a string that goes
-// on over a further record (any text of more than 8,217 characters, as a
-// spreadsheet program writes it) makes it read past its buffer and crash.
-// Such a table, and one whose string heads pass their record, are refused.
-bool sharedStringsFitLibrary(const QByteArray& stream) {
-    const auto u16 = [&](qint64 at) {
-        return qFromLittleEndian<uint16_t>(stream.constData() + at);
-    };
-    const auto u32 = [&](qint64 at) {
-        return qFromLittleEndian<uint32_t>(stream.constData() + at);
-    };
-    bool inTable = false;
-    quint64 strings = 0, done = 0;
-    qint64 pendingChars = 0, pendingSkip = 0;
-    for (qint64 at = 0; at + 4 <= stream.size();) {
-        const uint16_t type = u16(at);
-        const qint64 size = u16(at + 2);
-        const qint64 data = at + 4;
-        at = data + size;
-        if (at > stream.size() || type == kEof) break;
-        inTable = type == kSst || (inTable && type == kContinue);
-        if (!inTable) continue;
-        if (size > kMaxRecordData) return false;
-        qint64 p = 0;
-        if (type == kSst) {
-            if (size < 8) return false;
-            strings = u32(data + 4);
-            done = 0;
-            pendingChars = 0;
-            p = 8;
-        } else if (pendingChars > 0) {
-            const bool wide = size > 0 && (uint8_t(stream[data]) & 0x01);
-            p = 1 + pendingChars * (wide ? 2 : 1);
-            if (p > size) return false;
-            p += pendingSkip;
-            pendingChars = 0;
-            ++done;
+const QString kNotXls = QStringLiteral("文件不是Excel 97-2003工作簿（.xls）。");
+const QString kOtherVersion = QStringLiteral(
+    "工作簿不是Excel 97-2003格式，请在电子表格程序中另存为“Excel 97-2003工作簿（.xls）”后再导入。");
+const QString kEncrypted = QStringLiteral("工作簿设有密码，请去掉密码后再导入。");
+const QString kDamaged = QStringLiteral("工作簿已损坏：");
+const QString kRecordPastEnd = QStringLiteral("记录超出工作簿的末尾。");
+const QString kBadStrings = QStringLiteral("共享字符串表不完整。");
+const QString kStringPastTable = QStringLiteral("单元格引用的共享字符串不在共享字符串表中。");
+const QString kSheetOutside = QStringLiteral("工作表不在工作簿之内。");
+const QString kBadCell = QStringLiteral("单元格记录的长度不对。");
+const QString kBadRecord = QStringLiteral("记录的长度不对。");
+
+uint16_t get16(const char* p) {
+    return qFromLittleEndian<uint16_t>(p);
+}
+uint32_t get32(const char* p) {
+    return qFromLittleEndian<uint32_t>(p);
+}
+double getDouble(const char* p) {
+    const uint64_t bits = qFromLittleEndian<uint64_t>(p);
+    double value = 0;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
+struct Record {
+    uint16_t type = 0;
+    QByteArrayView data;
+    qsizetype next = 0;  // where the next record starts
+};
+
+// The record at `at`; false when its header or its data pass the stream's end.
+bool recordAt(QByteArrayView stream, qsizetype at, Record& r) {
+    if (at < 0 || at + 4 > stream.size()) return false;
+    r.type = get16(stream.data() + at);
+    const qsizetype size = get16(stream.data() + at + 2);
+    if (at + 4 + size > stream.size()) return false;
+    r.data = stream.sliced(at + 4, size);
+    r.next = at + 4 + size;
+    return true;
+}
+
+// A record's data and that of the CONTINUE records after it, read as one:
+// plain bytes run on over the record bounds, while the characters of a
+// string that go on in the next record follow that record's option byte,
+// which says whether they are one byte or two.
+class Continued {
+public:
+    Continued(QByteArrayView stream, const Record& first, qsizetype skip) {
+        parts_.push_back(first.data);
+        Record r;
+        for (qsizetype at = first.next; recordAt(stream, at, r) && r.type == kContinue; at = r.next)
+            parts_.push_back(r.data);
+        this->skip(skip);
+    }
+
+    bool ok() const { return ok_; }
+    // The bytes of all the records.
+    qsizetype size() const {
+        qsizetype total = 0;
+        for (QByteArrayView part : parts_) total += part.size();
+        return total;
+    }
+    bool atEnd() { return !settle(); }
+
+    uint8_t u8() {
+        if (!settle()) return fail();
+        return uint8_t(parts_[k_][p_++]);
+    }
+    uint16_t u16() {
+        const uint16_t low = u8();
+        return uint16_t(low | (u8() << 8));
+    }
+    uint32_t u32() {
+        const uint32_t low = u16();
+        return low | (uint32_t(u16()) << 16);
+    }
+    void skip(qint64 n) {
+        while (n > 0 && settle()) {
+            const qint64 take = qMin<qint64>(n, parts_[k_].size() - p_);
+            p_ += take;
+            n -= take;
         }
-        while (done < strings && p < size) {
-            if (p + 3 > size) return false;
-            const qint64 length = u16(data + p);
-            const uint8_t flags = uint8_t(stream[data + p + 2]);
-            const qint64 head = 3 + ((flags & 0x08) ? 2 : 0) + ((flags & 0x04) ? 4 : 0);
-            if (p + head > size) return false;
-            qint64 skip = 0;
-            qint64 field = data + p + 3;
-            if (flags & 0x08) skip += qint64(u16(field)) * 4, field += 2;
-            if (flags & 0x04) skip += u16(field);
-            const int charBytes = (flags & 0x01) ? 2 : 1;
-            const qint64 room = size - p - head;
-            if (length * charBytes > room) {
-                pendingChars = length - room / charBytes;
-                pendingSkip = skip;
+        if (n > 0) fail();
+    }
+
+    // `count` characters, the first of them one or two bytes wide.
+    void chars(int count, bool wide, QString& out) {
+        while (count > 0 && ok_) {
+            if (k_ >= parts_.size()) {
+                fail();
                 break;
             }
-            p += head + length * charBytes + skip;
-            ++done;
+            if (p_ == parts_[k_].size()) {
+                // Goes on in the next record, after its option byte.
+                if (++k_ >= parts_.size() || parts_[k_].isEmpty()) {
+                    fail();
+                    break;
+                }
+                wide = parts_[k_][0] & 0x01;
+                p_ = 1;
+                continue;
+            }
+            const int width = wide ? 2 : 1;
+            const qsizetype fit = (parts_[k_].size() - p_) / width;
+            if (fit == 0) {  // a character split across records
+                fail();
+                break;
+            }
+            const int take = int(qMin<qsizetype>(fit, count));
+            const char* from = parts_[k_].data() + p_;
+            if (wide) {
+                const qsizetype old = out.size();
+                out.resize(old + take);
+                qFromLittleEndian<uint16_t>(from, take, out.data() + old);
+            } else {
+                out.append(QLatin1StringView(from, take));
+            }
+            p_ += take * width;
+            count -= take;
         }
+    }
+
+    // A string of a cell or a format: length, option byte, characters.
+    bool string(QString& out) {
+        const int count = u16();
+        const uint8_t flags = u8();
+        if (ok_) chars(count, flags & 0x01, out);
+        return ok_;
+    }
+
+    // A string of the shared table: it may carry formatting runs and
+    // extended (phonetic) data after its characters.
+    bool richString(QString& out) {
+        const int count = u16();
+        const uint8_t flags = u8();
+        const uint32_t runs = (flags & 0x08) ? u16() : 0;
+        const uint32_t extended = (flags & 0x04) ? u32() : 0;
+        if (!ok_ || extended > 0x7FFFFFFF) return fail();
+        chars(count, flags & 0x01, out);
+        skip(qint64(runs) * 4);
+        skip(extended);
+        return ok_;
+    }
+
+private:
+    // Moves past exhausted parts; false at the end of the last.
+    bool settle() {
+        while (k_ < parts_.size() && p_ == parts_[k_].size()) {
+            ++k_;
+            p_ = 0;
+        }
+        return k_ < parts_.size();
+    }
+    uint8_t fail() {
+        ok_ = false;
+        return 0;
+    }
+
+    std::vector<QByteArrayView> parts_;
+    size_t k_ = 0;
+    qsizetype p_ = 0;
+    bool ok_ = true;
+};
+
+// How a number format shows a number. A format of texts only (as for
+// booleans, "TRUE";"TRUE";"FALSE") shows the text of the number's sign.
+enum class Shown : uint8_t { General, Date, DateTime, Time, Zeros, Texts };
+struct NumberFormat {
+    Shown shown = Shown::General;
+    int zeros = 0;
+    QStringList texts;  // positive, negative, zero
+};
+
+// The built-in formats that have no FORMAT record, by index; the ones not
+// named here show as General.
+NumberFormat builtInFormat(int index) {
+    if (index == 1) return {Shown::Zeros, 1, {}};
+    if ((index >= 14 && index <= 17) || (index >= 27 && index <= 31) || index == 36 ||
+        (index >= 50 && index <= 58))
+        return {Shown::Date, 0, {}};
+    if ((index >= 18 && index <= 21) || (index >= 32 && index <= 35) ||
+        (index >= 45 && index <= 47))
+        return {Shown::Time, 0, {}};
+    if (index == 22) return {Shown::DateTime, 0, {}};
+    return {};
+}
+
+// One section of a format pattern: its codes in lower case, with quoted
+// text, escaped characters and bracketed colours or locales left out, and
+// the literal text it shows.
+struct Section {
+    QString codes;
+    QString literal;
+};
+
+std::vector<Section> formatSections(const QString& pattern) {
+    std::vector<Section> sections(1);
+    for (qsizetype i = 0; i < pattern.size(); ++i) {
+        const QChar c = pattern[i];
+        Section& section = sections.back();
+        if (c == u'"') {
+            const qsizetype close = pattern.indexOf(u'"', i + 1);
+            if (close < 0) break;
+            section.literal += pattern.mid(i + 1, close - i - 1);
+            i = close;
+        } else if (c == u'\\') {
+            if (i + 1 < pattern.size()) section.literal += pattern[i + 1];
+            ++i;
+        } else if (c == u'_' || c == u'*') {
+            ++i;
+        } else if (c == u'[') {
+            const qsizetype close = pattern.indexOf(u']', i + 1);
+            if (close < 0) break;
+            const QString inside = pattern.mid(i + 1, close - i - 1).toLower();
+            // Elapsed hours, minutes or seconds.
+            if (!inside.isEmpty() && inside.count(inside[0]) == inside.size() &&
+                (inside[0] == u'h' || inside[0] == u'm' || inside[0] == u's'))
+                section.codes += u'h';
+            i = close;
+        } else if (c == u';') {
+            sections.emplace_back();
+        } else {
+            section.codes += c.toLower();
+        }
+    }
+    return sections;
+}
+
+NumberFormat patternFormat(const QString& pattern) {
+    const std::vector<Section> sections = formatSections(pattern);
+    const QString& plain = sections[0].codes;
+    if (plain.isEmpty() && !sections[0].literal.isEmpty()) {
+        NumberFormat texts{Shown::Texts, 0, {}};
+        for (size_t i = 0; i < 3; ++i)
+            texts.texts << (i < sections.size() && sections[i].codes.isEmpty()
+                                ? sections[i].literal
+                                : sections[0].literal);
+        return texts;
+    }
+    if (plain.isEmpty() || plain == u"general") return {};
+    if (plain.count(u'0') == plain.size()) return {Shown::Zeros, int(plain.size()), {}};
+    const bool date = plain.contains(u'y') || plain.contains(u'd');
+    const bool time = plain.contains(u'h') || plain.contains(u's');
+    if (date && time) return {Shown::DateTime, 0, {}};
+    if (date || (plain.contains(u'm') && !time)) return {Shown::Date, 0, {}};
+    if (time) return {Shown::Time, 0, {}};
+    return {};
+}
+
+// The day and the seconds of a serial date; false for one no calendar shows.
+bool serialDate(double value, bool date1904, QDate& day, int& seconds) {
+    if (!(value >= 0 && value < 2958466)) return false;
+    qint64 whole = qint64(std::floor(value));
+    qint64 rounded = std::llround((value - double(whole)) * 86400);
+    if (rounded >= 86400) {
+        ++whole;
+        rounded -= 86400;
+    }
+    seconds = int(rounded);
+    if (date1904) {
+        day = QDate(1904, 1, 1).addDays(whole);
+    } else if (whole >= 61) {
+        day = QDate(1899, 12, 30).addDays(whole);
+    } else if (whole >= 1 && whole < 60) {
+        // The 1900 system counts a 29 February 1900 that never was (day 60).
+        day = QDate(1899, 12, 31).addDays(whole);
+    } else if (whole == 0) {
+        day = QDate();  // a time of day only
+    } else {
+        return false;
     }
     return true;
 }
 
-// The library parses the container without checking it; a file that fails
-// our check never reaches it, nor one whose shared strings it cannot read.
-bool containerIsSound(const QString& path, bool& stringsFit) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return false;
-    const qint64 size = file.size();
-    const uchar* mapped = size > 0 ? file.map(0, size) : nullptr;
-    const QByteArray copy = mapped ? QByteArray() : file.readAll();
-    const QByteArrayView bytes = mapped ? QByteArrayView(mapped, size) : QByteArrayView(copy);
-    if (!CompoundFileIsSound(bytes)) return false;
-    QByteArray workbook = CompoundFileStream(bytes, u"Workbook");
-    if (workbook.isEmpty()) workbook = CompoundFileStream(bytes, u"Book");
-    stringsFit = sharedStringsFitLibrary(workbook);
-    return true;
+QString timeText(int seconds) {
+    return QStringLiteral("%1:%2:%3")
+        .arg(seconds / 3600, 2, 10, QChar(u'0'))
+        .arg(seconds / 60 % 60, 2, 10, QChar(u'0'))
+        .arg(seconds % 60, 2, 10, QChar(u'0'));
+}
+
+QString shownNumber(double value, const NumberFormat& format, bool date1904) {
+    if (format.shown == Shown::Texts) return format.texts[value > 0 ? 0 : value < 0 ? 1 : 2];
+    if (format.shown == Shown::Zeros) {
+        const double rounded = std::round(value);
+        if (!(std::fabs(rounded) < 1e15)) return FormatSpreadsheetNumber(value);
+        const qint64 whole = qint64(rounded);
+        const QString digits =
+            QString::number(whole < 0 ? -whole : whole).rightJustified(format.zeros, u'0');
+        return whole < 0 ? u'-' + digits : digits;
+    }
+    if (format.shown == Shown::General) return FormatSpreadsheetNumber(value);
+    QDate day;
+    int seconds = 0;
+    if (!serialDate(value, date1904, day, seconds)) return FormatSpreadsheetNumber(value);
+    // Day 0 of the 1900 system is only ever a time of day.
+    if (format.shown == Shown::Time || !day.isValid()) return timeText(seconds);
+    const QString date = day.toString(QStringLiteral("yyyy-MM-dd"));
+    return format.shown == Shown::Date ? date : date + u' ' + timeText(seconds);
+}
+
+double rkValue(uint32_t rk) {
+    double value = 0;
+    if (rk & 0x02) {
+        value = double(int32_t(rk) >> 2);
+    } else {
+        const uint64_t bits = uint64_t(rk & 0xFFFFFFFC) << 32;
+        std::memcpy(&value, &bits, sizeof value);
+    }
+    return (rk & 0x01) ? value / 100 : value;
+}
+
+enum class Kind : uint8_t { Number, Shared, Own, Bool, Empty };
+
+// Sixteen bytes: a full sheet holds millions of cells.
+struct Cell {
+    double value = 0;  // the number, or the index of the text, or the boolean
+    uint16_t row = 0;
+    uint16_t xf = 0;
+    uint8_t col = 0;
+    Kind kind = Kind::Empty;
+    uint32_t index() const { return uint32_t(value); }
+};
+
+bool cellBefore(const Cell& a, const Cell& b) {
+    return a.row != b.row ? a.row < b.row : a.col < b.col;
 }
 
 }  // namespace
 
-XlsReader::~XlsReader() {
-    close();
+struct XlsReader::Book {
+    QByteArray stream;
+    // The shared strings, one after the other in one text: a sheet of a
+    // million strings is read (and freed) without a million allocations.
+    QString pool;
+    struct Span {
+        uint32_t at = 0;
+        uint32_t length = 0;
+    };
+    std::vector<Span> strings;
+    std::vector<NumberFormat> xfs;
+    bool date1904 = false;
+    QStringList sheetNames;
+    std::vector<uint32_t> sheetOffsets;
+
+    const NumberFormat& format(uint16_t xf) const {
+        static const NumberFormat general;
+        return xf < xfs.size() ? xfs[xf] : general;
+    }
+};
+
+struct XlsReader::Sheet {
+    std::vector<Cell> cells;          // by row, then column
+    std::vector<uint32_t> rowStarts;  // the first cell of each row, and the end
+    QStringList own;                  // texts kept in the cell records
+};
+
+namespace {
+
+struct Failure {
+    XlsReader::Status status;
+    QString problem;
+};
+
+std::optional<Failure> damaged(const QString& what) {
+    return Failure{XlsReader::Status::NotWorkbook, kDamaged + what};
 }
 
+std::optional<Failure> readGlobals(XlsReader::Book& book) {
+    const QByteArrayView stream(book.stream);
+    Record r;
+    if (!recordAt(stream, 0, r)) return Failure{XlsReader::Status::NotWorkbook, kNotXls};
+    if (std::find(std::begin(kOldBofs), std::end(kOldBofs), r.type) != std::end(kOldBofs))
+        return Failure{XlsReader::Status::OtherVersion, kOtherVersion};
+    if (r.type != kBof || r.data.size() < 4)
+        return Failure{XlsReader::Status::NotWorkbook, kNotXls};
+    if (get16(r.data.data()) != kBiff8)
+        return Failure{XlsReader::Status::OtherVersion, kOtherVersion};
+    if (get16(r.data.data() + 2) != kGlobalsSubstream) return damaged(kBadRecord);
+    QHash<int, NumberFormat> formats;
+    std::vector<uint16_t> xfFormats;
+    for (qsizetype at = r.next;; at = r.next) {
+        if (!recordAt(stream, at, r)) return damaged(kRecordPastEnd);
+        const char* d = r.data.data();
+        const qsizetype size = r.data.size();
+        if (r.type == kEof) break;
+        switch (r.type) {
+            case kFilePass:
+                return Failure{XlsReader::Status::Encrypted, kEncrypted};
+            case kBoundSheet: {
+                if (size < 8) return damaged(kBadRecord);
+                const int chars = uint8_t(d[6]);
+                const bool wide = d[7] & 0x01;
+                if (8 + chars * (wide ? 2 : 1) > size) return damaged(kBadRecord);
+                if (d[5] != 0) break;  // a chart or macro sheet
+                QString name;
+                Continued(stream, r, 8).chars(chars, wide, name);
+                book.sheetNames.append(name);
+                book.sheetOffsets.push_back(get32(d));
+                break;
+            }
+            case kSst: {
+                if (size < 8) return damaged(kBadStrings);
+                const uint32_t count = get32(d + 4);
+                Continued table(stream, r, 8);
+                book.strings.clear();
+                book.pool.clear();
+                // Each string takes at least three bytes and each character
+                // at least one: a hostile count reserves no more than the
+                // table could hold.
+                book.strings.reserve(size_t(qMin<quint64>(count, quint64(table.size()) / 3)));
+                book.pool.reserve(table.size());
+                for (uint32_t i = 0; i < count && !table.atEnd(); ++i) {
+                    const qsizetype at = book.pool.size();
+                    if (!table.richString(book.pool)) return damaged(kBadStrings);
+                    book.strings.push_back({uint32_t(at), uint32_t(book.pool.size() - at)});
+                }
+                break;
+            }
+            case kFormat: {
+                if (size < 5) return damaged(kBadRecord);
+                QString pattern;
+                if (!Continued(stream, r, 2).string(pattern)) return damaged(kBadRecord);
+                formats.insert(get16(d), patternFormat(pattern));
+                break;
+            }
+            case kXf:
+                if (size < 4) return damaged(kBadRecord);
+                xfFormats.push_back(get16(d + 2));
+                break;
+            case kDateMode:
+                if (size < 2) return damaged(kBadRecord);
+                book.date1904 = get16(d) == 1;
+                break;
+            default:
+                break;
+        }
+    }
+    book.xfs.reserve(xfFormats.size());
+    for (uint16_t f : xfFormats)
+        book.xfs.push_back(formats.contains(f) ? formats.value(f) : builtInFormat(f));
+    for (uint32_t offset : book.sheetOffsets) {
+        if (!recordAt(stream, qsizetype(offset), r) || r.type != kBof || r.data.size() < 4 ||
+            get16(r.data.data()) != kBiff8)
+            return damaged(kSheetOutside);
+    }
+    return std::nullopt;
+}
+
+// Reads one sheet's cells, skipping the substreams (embedded charts) inside it.
+std::optional<Failure> readSheet(const XlsReader::Book& book, uint32_t offset,
+                                 XlsReader::Sheet& sheet) {
+    const QByteArrayView stream(book.stream);
+    Record r;
+    if (!recordAt(stream, qsizetype(offset), r)) return damaged(kSheetOutside);
+    // The smallest cell record takes 14 bytes (six per cell in MULRK rows,
+    // which are rare): reserving by the rest of the stream spares the
+    // copies of a growing table, and untouched room costs no memory.
+    sheet.cells.reserve(size_t(
+        qMin<qsizetype>((stream.size() - r.next) / 14, qsizetype(kXlsMaxRows) * kXlsMaxCols)));
+    int depth = 0;
+    qsizetype pendingString = -1;  // the formula cell whose text comes next
+    const auto tooWide = [] {
+        return Failure{XlsReader::Status::TooLarge,
+                       QStringLiteral("工作表超过%1列。").arg(kXlsMaxCols)};
+    };
+    for (qsizetype at = r.next;; at = r.next) {
+        if (!recordAt(stream, at, r)) return damaged(kRecordPastEnd);
+        if (r.type == kBof) {
+            ++depth;
+            continue;
+        }
+        if (r.type == kEof) {
+            if (depth-- == 0) break;
+            continue;
+        }
+        if (depth > 0) continue;
+        const char* d = r.data.data();
+        const qsizetype size = r.data.size();
+        Cell cell;
+        const auto head = [&](qsizetype least) {
+            if (size < least) return false;
+            cell.row = get16(d);
+            cell.xf = get16(d + 4);
+            return true;
+        };
+        const auto column = [&](uint16_t col) {
+            if (col >= kXlsMaxCols) return false;
+            cell.col = uint8_t(col);
+            return true;
+        };
+        if (r.type == kString) {
+            if (pendingString < 0) continue;
+            QString text;
+            if (!Continued(stream, r, 0).string(text)) return damaged(kBadCell);
+            sheet.cells[size_t(pendingString)].kind = Kind::Own;
+            sheet.cells[size_t(pendingString)].value = double(sheet.own.size());
+            sheet.own.append(std::move(text));
+            pendingString = -1;
+            continue;
+        }
+        switch (r.type) {
+            case kLabelSst:
+                if (!head(10)) return damaged(kBadCell);
+                cell.kind = Kind::Shared;
+                cell.value = get32(d + 6);
+                if (cell.index() >= uint32_t(book.strings.size())) return damaged(kStringPastTable);
+                break;
+            case kLabel:
+            case kRString: {
+                if (!head(9)) return damaged(kBadCell);
+                QString text;
+                if (!Continued(stream, r, 6).string(text)) return damaged(kBadCell);
+                cell.kind = Kind::Own;
+                cell.value = double(sheet.own.size());
+                sheet.own.append(std::move(text));
+                break;
+            }
+            case kNumber:
+                if (!head(14)) return damaged(kBadCell);
+                cell.kind = Kind::Number;
+                cell.value = getDouble(d + 6);
+                break;
+            case kRk:
+                if (!head(10)) return damaged(kBadCell);
+                cell.kind = Kind::Number;
+                cell.value = rkValue(get32(d + 6));
+                break;
+            case kBoolErr:
+                if (!head(8)) return damaged(kBadCell);
+                cell.kind = d[7] ? Kind::Empty : Kind::Bool;
+                cell.value = d[6] ? 1 : 0;
+                break;
+            case kFormula:
+                if (!head(20)) return damaged(kBadCell);
+                if (get16(d + 12) != 0xFFFF) {
+                    cell.kind = Kind::Number;
+                    cell.value = getDouble(d + 6);
+                } else if (d[6] == 1) {
+                    cell.kind = Kind::Bool;
+                    cell.value = d[8] ? 1 : 0;
+                }  // a text comes in the STRING record next; errors and "" read empty
+                break;
+            case kMulRk: {
+                if (size < 12 || (size - 6) % 6 != 0) return damaged(kBadCell);
+                const int first = get16(d + 2);
+                const int count = int((size - 6) / 6);
+                if (get16(d + size - 2) != first + count - 1) return damaged(kBadCell);
+                cell.row = get16(d);
+                cell.kind = Kind::Number;
+                for (int i = 0; i < count; ++i) {
+                    if (!column(uint16_t(first + i))) return tooWide();
+                    cell.xf = get16(d + 4 + 6 * i);
+                    cell.value = rkValue(get32(d + 6 + 6 * i));
+                    sheet.cells.push_back(cell);
+                }
+                pendingString = -1;
+                continue;
+            }
+            default:
+                continue;  // blanks, formats and everything else hold no value
+        }
+        if (!column(get16(d + 2))) return tooWide();
+        pendingString = r.type == kFormula && cell.kind == Kind::Empty && d[6] == 0
+                            ? qsizetype(sheet.cells.size())
+                            : -1;
+        sheet.cells.push_back(cell);
+    }
+    // Cells mostly come in row order; where a file repeats one, its last
+    // record holds.
+    std::vector<Cell>& cells = sheet.cells;
+    if (!std::is_sorted(cells.begin(), cells.end(), cellBefore))
+        std::stable_sort(cells.begin(), cells.end(), cellBefore);
+    size_t kept = 0;
+    for (size_t i = 0; i < cells.size(); ++i) {
+        if (kept > 0 && !cellBefore(cells[kept - 1], cells[i]))
+            cells[kept - 1] = cells[i];
+        else
+            cells[kept++] = cells[i];
+    }
+    cells.resize(kept);
+    return std::nullopt;
+}
+
+}  // namespace
+
+XlsReader::XlsReader() = default;
+
+XlsReader::~XlsReader() = default;
+
 void XlsReader::close() {
-    if (handle_) freexl_close(handle_);
-    handle_ = nullptr;
+    book_.reset();
+    sheet_.reset();
+    problem_.clear();
     rows_ = cols_ = 0;
+}
+
+bool XlsReader::isOpen() const {
+    return book_ != nullptr;
+}
+
+XlsReader::Status XlsReader::fail(Status status, const QString& problem) {
+    sheet_.reset();
+    rows_ = cols_ = 0;
+    problem_ = problem;
+    return status;
 }
 
 XlsReader::Status XlsReader::open(const QString& path) {
     close();
     const QFileInfo info(path);
-    if (!info.isFile()) return Status::Missing;
-    if (info.size() > kXlsMaxFileSize) return Status::TooLarge;
-    bool stringsFit = true;
-    if (!containerIsSound(path, stringsFit)) return Status::NotWorkbook;
-    if (!stringsFit) return Status::TooLarge;
-    const void* handle = nullptr;
-    const int rc = freexl_open(QFile::encodeName(path).constData(), &handle);
-    if (rc != FREEXL_OK) {
-        // The library asks to be closed even after a failed open.
-        if (handle) freexl_close(handle);
-        return Status::NotWorkbook;
+    if (!info.isFile()) return fail(Status::Missing, QStringLiteral("文件不存在。"));
+    if (info.size() > kXlsMaxFileSize)
+        return fail(Status::TooLarge, QStringLiteral("文件超过128MB。"));
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return fail(Status::Missing, QStringLiteral("无法读取文件。"));
+    const qint64 size = file.size();
+    const uchar* mapped = size > 0 ? file.map(0, size) : nullptr;
+    const QByteArray copy = mapped ? QByteArray() : file.readAll();
+    return openBytes(mapped ? QByteArrayView(mapped, size) : QByteArrayView(copy));
+}
+
+XlsReader::Status XlsReader::openBytes(QByteArrayView file) {
+    close();
+    if (file.size() > kXlsMaxFileSize)
+        return fail(Status::TooLarge, QStringLiteral("文件超过128MB。"));
+    auto book = std::make_unique<Book>();
+    book->stream = CompoundFileStream(file, u"Workbook");
+    if (book->stream.isEmpty()) {
+        // Excel 5 and 95 named the stream "Book".
+        if (!CompoundFileStream(file, u"Book").isEmpty())
+            return fail(Status::OtherVersion, kOtherVersion);
+        return fail(Status::NotWorkbook, kNotXls);
     }
-    handle_ = handle;
-    unsigned int password = 0;
-    if (freexl_get_info(handle_, FREEXL_BIFF_PASSWORD, &password) == FREEXL_OK &&
-        password == FREEXL_BIFF_OBFUSCATED) {
-        close();
-        return Status::Encrypted;
-    }
+    if (const auto failure = readGlobals(*book)) return fail(failure->status, failure->problem);
+    book_ = std::move(book);
     return Status::Ok;
 }
 
 QStringList XlsReader::sheetNames() const {
-    QStringList names;
-    unsigned int count = 0;
-    if (!handle_ || freexl_get_info(handle_, FREEXL_BIFF_SHEET_COUNT, &count) != FREEXL_OK)
-        return names;
-    for (unsigned int i = 0; i < count && i <= 0xFFFF; ++i) {
-        const char* name = nullptr;
-        if (freexl_get_worksheet_name(handle_, uint16_t(i), &name) != FREEXL_OK || !name) break;
-        names.append(QString::fromUtf8(name));
-    }
-    return names;
+    return book_ ? book_->sheetNames : QStringList();
 }
 
 XlsReader::Status XlsReader::selectSheet(const QString& name) {
     const int index = sheetNames().indexOf(name);
-    return index < 0 ? Status::NoSheet : selectSheet(index);
+    return index < 0 ? fail(Status::NoSheet, QStringLiteral("工作簿中没有工作表“%1”。").arg(name))
+                     : selectSheet(index);
 }
 
 XlsReader::Status XlsReader::selectSheet(int index) {
+    sheet_.reset();
     rows_ = cols_ = 0;
-    if (!handle_ || index < 0 || index > 0xFFFF ||
-        freexl_select_active_worksheet(handle_, uint16_t(index)) != FREEXL_OK)
-        return Status::NoSheet;
-    unsigned int rows = 0;
-    unsigned short cols = 0;
-    if (freexl_worksheet_dimensions(handle_, &rows, &cols) != FREEXL_OK) return Status::NotWorkbook;
-    if (rows > unsigned(kXlsMaxRows) || cols > kXlsMaxCols) return Status::TooLarge;
-    rows_ = int(rows);
-    cols_ = int(cols);
+    if (!book_ || index < 0 || index >= book_->sheetNames.size())
+        return fail(Status::NoSheet, QStringLiteral("工作簿中没有这个工作表。"));
+    auto sheet = std::make_unique<Sheet>();
+    if (const auto failure = readSheet(*book_, book_->sheetOffsets[size_t(index)], *sheet))
+        return fail(failure->status, failure->problem);
+    int cols = 0;
+    for (const Cell& c : sheet->cells) cols = qMax(cols, c.col + 1);
+    const int rows = sheet->cells.empty() ? 0 : sheet->cells.back().row + 1;
+    sheet->rowStarts.assign(size_t(rows) + 1, 0);
+    for (const Cell& c : sheet->cells) ++sheet->rowStarts[size_t(c.row) + 1];
+    for (size_t r = 1; r < sheet->rowStarts.size(); ++r)
+        sheet->rowStarts[r] += sheet->rowStarts[r - 1];
+    sheet_ = std::move(sheet);
+    rows_ = rows;
+    cols_ = cols;
+    problem_.clear();
     return Status::Ok;
 }
 
 XlsReader::Status XlsReader::cellText(int row, int col, QString& text) const {
     text.clear();
-    if (!handle_ || row < 0 || col < 0 || row >= rows_ || col >= cols_) return Status::CellError;
-    FreeXL_CellValue value;
-    if (freexl_get_cell_value(handle_, unsigned(row), uint16_t(col), &value) != FREEXL_OK)
-        return Status::CellError;
-    switch (value.type) {
-        case FREEXL_CELL_NULL:
-            return Status::Ok;
-        case FREEXL_CELL_INT:
-            text = QString::number(value.value.int_value);
-            return Status::Ok;
-        case FREEXL_CELL_DOUBLE:
-            text = FormatSpreadsheetNumber(value.value.double_value);
-            return Status::Ok;
-        case FREEXL_CELL_TEXT:
-        case FREEXL_CELL_SST_TEXT:
-        case FREEXL_CELL_DATE:
-        case FREEXL_CELL_DATETIME:
-        case FREEXL_CELL_TIME:
-            if (!value.value.text_value) return Status::CellError;
-            text = QString::fromUtf8(value.value.text_value);
-            if (text.size() > kXlsMaxCellChars) {
-                text.clear();
-                return Status::TooLarge;
-            }
-            return Status::Ok;
-        default:
-            return Status::CellError;
+    return appendCellText(row, col, text);
+}
+
+XlsReader::Status XlsReader::appendCellText(int row, int col, QString& out) const {
+    if (!sheet_ || row < 0 || col < 0 || row >= rows_ || col >= cols_) return Status::CellError;
+    const auto begin = sheet_->cells.begin() + sheet_->rowStarts[size_t(row)];
+    const auto end = sheet_->cells.begin() + sheet_->rowStarts[size_t(row) + 1];
+    Cell key;
+    key.row = uint16_t(row);
+    key.col = uint8_t(col);
+    const auto it = std::lower_bound(begin, end, key, cellBefore);
+    if (it == end || it->col != col) return Status::Ok;
+    QStringView text;
+    QString shown;
+    switch (it->kind) {
+        case Kind::Number:
+            shown = shownNumber(it->value, book_->format(it->xf), book_->date1904);
+            text = shown;
+            break;
+        case Kind::Shared: {
+            const Book::Span span = book_->strings[it->index()];
+            text = QStringView(book_->pool).sliced(span.at, span.length);
+            break;
+        }
+        case Kind::Own:
+            text = sheet_->own[it->index()];
+            break;
+        case Kind::Bool:
+            text = it->value != 0 ? u"TRUE" : u"FALSE";
+            break;
+        case Kind::Empty:
+            break;
     }
+    if (text.size() > kXlsMaxCellChars) return Status::TooLarge;
+    out.append(text);
+    return Status::Ok;
 }
 
 QString FormatSpreadsheetNumber(double value) {

@@ -1,9 +1,15 @@
 #pragma once
-// Reading Excel 97-2003 workbooks through libfreexl, with limits that keep a
-// hostile file from costing more than a real one: the file's size, a sheet's
-// extent and a cell's length are checked before anything is handed on.
+// Our own reader of Excel 97-2003 workbooks (BIFF8 inside a compound file),
+// beside our writer. It reads what an import needs: the sheet list, the
+// shared strings, the cells of one sheet with their cached formula results,
+// and the number formats that tell dates and zero-padded numbers apart.
+// Every length and index is checked against its record before use; a file
+// that cannot be read is refused with a reason, never read half.
+#include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
+#include <memory>
 
 namespace platform {
 
@@ -14,40 +20,59 @@ class XlsReader {
 public:
     enum class Status {
         Ok,
-        Missing,      // no such file
-        TooLarge,     // file, sheet extent or cell beyond the limits
-        NotWorkbook,  // not a workbook, or a broken one
-        Encrypted,    // protected by a password
-        NoSheet,      // no sheet of that index or name
-        CellError,    // a cell could not be read
+        Missing,       // no such file
+        TooLarge,      // file, sheet extent or cell beyond the limits
+        NotWorkbook,   // not a workbook, or a damaged one
+        OtherVersion,  // a workbook of another version than Excel 97-2003
+        Encrypted,     // protected by a password
+        NoSheet,       // no sheet of that index or name
+        CellError,     // no such cell
     };
 
-    XlsReader() = default;
+    XlsReader();
     XlsReader(const XlsReader&) = delete;
     XlsReader& operator=(const XlsReader&) = delete;
     ~XlsReader();
 
-    // TooLarge also for a workbook holding a text the library cannot read
-    // (one spanning more than two records of the shared string table).
     Status open(const QString& path);
+    // The same for a file's bytes already in memory.
+    Status openBytes(QByteArrayView file);
     void close();
-    bool isOpen() const { return handle_ != nullptr; }
+    bool isOpen() const;
+    // Why the last open or selectSheet failed, in words for the user; empty
+    // after a success.
+    QString problem() const { return problem_; }
 
+    // The worksheets, in the workbook's order (chart and macro sheets are
+    // not listed).
     QStringList sheetNames() const;
-    // Selects a sheet; TooLarge when it passes 65,536 rows or 256 columns.
+    // Reads a sheet's cells; NotWorkbook when its records are damaged,
+    // TooLarge when a cell lies past 256 columns.
     Status selectSheet(int index);
     Status selectSheet(const QString& name);
-    // The extent of the selected sheet.
+    // The extent of the selected sheet: up to its last cell holding a value.
     int rowCount() const { return rows_; }
     int colCount() const { return cols_; }
-    // The cell as a spreadsheet shows it: texts as they are, whole numbers
-    // without decimals, other numbers with up to 15 significant digits,
-    // dates and times as "YYYY-MM-DD", "YYYY-MM-DD HH:MM:SS" and "HH:MM:SS".
-    // An empty cell gives an empty text. TooLarge for a text past 32,767 characters.
+    // The cell as a spreadsheet shows it: texts as they are, formulas as
+    // their stored result (an error reads empty), booleans TRUE or FALSE,
+    // numbers of a format of zeros only padded with those zeros, dates and
+    // times as "YYYY-MM-DD", "YYYY-MM-DD HH:MM:SS" and "HH:MM:SS", other
+    // numbers as FormatSpreadsheetNumber gives them. An empty cell gives an
+    // empty text. TooLarge for a text past 32,767 characters.
     Status cellText(int row, int col, QString& text) const;
+    // The same text appended to `out` (nothing appended unless Ok), so that a
+    // row reads into one text without a text per cell.
+    Status appendCellText(int row, int col, QString& out) const;
+
+    struct Book;
+    struct Sheet;
 
 private:
-    const void* handle_ = nullptr;
+    Status fail(Status status, const QString& problem);
+
+    std::unique_ptr<Book> book_;
+    std::unique_ptr<Sheet> sheet_;
+    QString problem_;
     int rows_ = 0;
     int cols_ = 0;
 };

@@ -29,8 +29,8 @@ constexpr uint16_t kDimensions = 0x0200;
 constexpr uint16_t kLabelSst = 0x00FD;
 constexpr uint16_t kLabel = 0x0204;
 constexpr int kMaxRecordData = 8224;
-// libfreexl, our reader, ignores a shared string table of more strings than
-// this; further strings are written into their cells (LABEL records).
+// Some readers ignore a shared string table of more strings than this;
+// further strings are written into their cells (LABEL records).
 constexpr qsizetype kSstCapacity = qsizetype(1) << 20;
 constexpr int kStyleXfs = 15;
 

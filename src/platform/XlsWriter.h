@@ -58,7 +58,7 @@ using XlsCellText = std::function<QString(int row, int col)>;
 
 // Builds the workbook stream of a sheet of `rows` x `cols` cells, calling
 // rowDone after each row. Texts go to the shared string table while it holds
-// fewer than 2^20 strings (more are lost on libfreexl), then into their cells.
+// fewer than 2^20 strings (more are lost on some readers), then into their cells.
 // A text longer than a record holds goes on in CONTINUE records. False, with
 // nothing built, when the sheet passes what BIFF8 holds, a cell is longer than
 // kXlsMaxCellChars, or a text past the table's 2^20 strings is too long for a

@@ -24,7 +24,11 @@ namespace {
 
 const QString kSheetError =
     QStringLiteral("打开Excel文件错误！请检查:\n1、ODBC驱动是否安装。\n2、表“Sheet1”是否存在。");
-const QString kConnectError = QStringLiteral("Error while connecting");
+// A workbook that cannot be read is refused with the reason.
+QString refused(const QString& reason) {
+    return QStringLiteral("打开Excel文件错误！\n") + reason;
+}
+const QString kNotXls = refused(QStringLiteral("文件不是Excel 97-2003工作簿（.xls）。"));
 const QString kWriteError = QStringLiteral("导出数据出错:");
 
 void fill(StringGrid& grid, const XlsRows& rows) {
@@ -84,7 +88,7 @@ void PrintTo(const CellCase& c, std::ostream* os) {
 
 class ExcelRoundTrip : public ExcelAccess, public ::testing::WithParamInterface<CellCase> {};
 
-TEST_P(ExcelRoundTrip, WriteGridReadsBackThroughFreexlAndReadSheet) {
+TEST_P(ExcelRoundTrip, WriteGridReadsBackThroughTheReaderAndReadSheet) {
     const CellCase c = GetParam();
     write({{QStringLiteral("姓名"), QStringLiteral("备注")},
            {c.written, QStringLiteral("x")},
@@ -92,8 +96,8 @@ TEST_P(ExcelRoundTrip, WriteGridReadsBackThroughFreexlAndReadSheet) {
     const XlsRows expected = {{QStringLiteral("姓名"), QStringLiteral("备注")},
                               {c.read, QStringLiteral("x")},
                               {QStringLiteral("y"), c.read}};
-    const FreexlSheet sheet = readWithFreexl(file());
-    ASSERT_EQ(sheet.openResult, 0);
+    const XlsSheet sheet = readXlsSheet(file());
+    ASSERT_EQ(sheet.status, platform::XlsReader::Status::Ok);
     EXPECT_TRUE(sheet.cells == expected);
     EXPECT_TRUE(read(file()) == expected);
     ASSERT_EQ(messages.boxes.size(), 1);
@@ -102,10 +106,9 @@ TEST_P(ExcelRoundTrip, WriteGridReadsBackThroughFreexlAndReadSheet) {
     EXPECT_EQ(messages.boxes[0].flags, platform::MB_OK);
 }
 
-// The longest texts the reading library follows (two records of the table).
-constexpr int kLongestRead = 8217;
-const QString kLongest(kLongestRead, QChar(0x4E2D));
-const QString kLongestLatin(kLongestRead, QChar(0xE9));
+// The longest texts a cell holds, over several records of the table.
+const QString kLongest(platform::kXlsMaxCellChars, QChar(0x4E2D));
+const QString kLongestLatin(platform::kXlsMaxCellChars, QChar(0xE9));
 
 INSTANTIATE_TEST_SUITE_P(
     Cells, ExcelRoundTrip,
@@ -184,8 +187,8 @@ TEST_F(ExcelAccess, TheLastRowASheetHoldsIsWritten) {
     grid.setCell(0, 65535, QStringLiteral("末行"));
     TExcel(file(), &bar, false).WriteGrid(file(), &grid);
     EXPECT_EQ(messages.texts(), QStringList{"导出数据成功！"});
-    const FreexlSheet sheet = readWithFreexl(file());
-    ASSERT_EQ(sheet.rows, 65536u);
+    const XlsSheet sheet = readXlsSheet(file());
+    ASSERT_EQ(sheet.rows, 65536);
     EXPECT_EQ(sheet.cells[65535], QStringList{"末行"});
 }
 
@@ -278,11 +281,12 @@ QByteArray goodWorkbook(const QTemporaryDir& dir) {
     return readFileBytes(path);
 }
 
-QByteArray withDimensions(QByteArray bytes, uint32_t rows, uint16_t cols) {
-    const qsizetype at = findBiffRecord(bytes, 0x0200, 14);
+// The bytes with the 16-bit field at `offset` of the first record of that
+// type and length changed.
+QByteArray withField(QByteArray bytes, uint16_t type, uint16_t length, int offset, uint16_t value) {
+    const qsizetype at = findBiffRecord(bytes, type, length);
     if (at < 0) return {};
-    qToLittleEndian(rows, bytes.data() + at + 4 + 4);
-    qToLittleEndian(cols, bytes.data() + at + 4 + 10);
+    qToLittleEndian(value, bytes.data() + at + offset);
     return bytes;
 }
 
@@ -307,7 +311,7 @@ QByteArray brokenDirectory(const QByteArray& good) {
 struct HostileCase {
     const char* name;
     QByteArray (*bytes)(const QByteArray& good);
-    const char16_t* message;
+    QString message;
 };
 void PrintTo(const HostileCase& c, std::ostream* os) {
     *os << c.name;
@@ -322,26 +326,28 @@ TEST_P(ExcelHostile, IsReportedAndReadsNothing) {
     const XlsRows rows = read(file());
     EXPECT_TRUE(rows == (XlsRows{{"before"}}));
     ASSERT_EQ(messages.boxes.size(), 1);
-    EXPECT_EQ(messages.boxes[0].text, QString::fromUtf16(c.message));
+    EXPECT_EQ(messages.boxes[0].text, c.message);
     EXPECT_EQ(messages.boxes[0].flags, platform::MB_OK | platform::MB_ICONERROR);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Files, ExcelHostile,
     ::testing::Values(
-        HostileCase{"zero_length", [](const QByteArray&) { return QByteArray(); },
-                    u"Error while connecting"},
-        HostileCase{"random_bytes", [](const QByteArray&) { return randomBytes(20000); },
-                    u"Error while connecting"},
-        HostileCase{"broken_directory", brokenDirectory, u"Error while connecting"},
-        HostileCase{"truncated", [](const QByteArray& good) { return good.left(1500); },
-                    u"Error while connecting"},
-        HostileCase{"rows_past_65536",
-                    [](const QByteArray& good) { return withDimensions(good, 70000, 1); },
-                    u"打开Excel文件错误！请检查:\n1、ODBC驱动是否安装。\n2、表“Sheet1”是否存在。"},
+        HostileCase{"zero_length", [](const QByteArray&) { return QByteArray(); }, kNotXls},
+        HostileCase{"random_bytes", [](const QByteArray&) { return randomBytes(20000); }, kNotXls},
+        HostileCase{"broken_directory", brokenDirectory, kNotXls},
+        HostileCase{"truncated", [](const QByteArray& good) { return good.left(1500); }, kNotXls},
+        // The length of the CODEPAGE record 2 -> 27: every record after it is misread.
+        HostileCase{"record_length_2_to_27",
+                    [](const QByteArray& good) { return withField(good, 0x0042, 2, 2, 27); },
+                    refused(QStringLiteral("工作簿已损坏：记录超出工作簿的末尾。"))},
+        HostileCase{
+            "shared_string_past_the_table",
+            [](const QByteArray& good) { return withField(good, 0x00FD, 10, 10, 99); },
+            refused(QStringLiteral("工作簿已损坏：单元格引用的共享字符串不在共享字符串表中。"))},
         HostileCase{"columns_past_256",
-                    [](const QByteArray& good) { return withDimensions(good, 2, 300); },
-                    u"打开Excel文件错误！请检查:\n1、ODBC驱动是否安装。\n2、表“Sheet1”是否存在。"}),
+                    [](const QByteArray& good) { return withField(good, 0x00FD, 10, 6, 300); },
+                    refused(QStringLiteral("工作表超过256列。"))}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ExcelAccess, AFileOverTheSizeLimitIsNeverOpened) {
@@ -351,5 +357,6 @@ TEST_F(ExcelAccess, AFileOverTheSizeLimitIsNeverOpened) {
     ASSERT_TRUE(big.resize(platform::kXlsMaxFileSize + 1));  // sparse: costs no disk
     big.close();
     EXPECT_TRUE(read(file()) == (XlsRows{{"before"}}));
-    EXPECT_TRUE(onlyBox(kSheetError, platform::MB_OK | platform::MB_ICONERROR));
+    EXPECT_TRUE(onlyBox(refused(QStringLiteral("文件超过128MB。")),
+                        platform::MB_OK | platform::MB_ICONERROR));
 }

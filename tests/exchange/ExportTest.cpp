@@ -169,8 +169,8 @@ TEST_F(ExportTest, AWorkbookReadsBackAsTheCollectedTable) {
     open(4);
     dialog.ExportToFile(folder.file("out.xls"));
     EXPECT_EQ(messages.texts(), QStringList{"导出数据成功！"});
-    const FreexlSheet sheet = readWithFreexl(folder.file("out.xls"));
-    ASSERT_EQ(sheet.rows, 3u);
+    const XlsSheet sheet = readXlsSheet(folder.file("out.xls"));
+    ASSERT_EQ(sheet.rows, 3);
     for (int r = 0; r < 3; ++r) EXPECT_EQ(sheet.cells[r], gridRow(r)) << "row " << r;
 }
 

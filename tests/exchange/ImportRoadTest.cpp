@@ -448,6 +448,74 @@ TEST_F(ImportRoad, ATypedGroupingNameThatIsNoColumnIsTakenLikeOne) {
               (QStringList{QStringLiteral("未命名|张三"), QStringLiteral("未命名|李四")}));
 }
 
+// ------------------------------------------------------------ workbooks of an office suite
+
+struct SuiteWorkbookCase {
+    const char* name;
+    const char* workbook;
+    const char* csv;      // what the suite shows of its sheet
+    const char* columns;  // the card fields of the sheet's columns, in order
+};
+void PrintTo(const SuiteWorkbookCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ImportSuiteWorkbook : public ImportRoad,
+                            public ::testing::WithParamInterface<SuiteWorkbookCase> {};
+
+// Every record becomes a card holding what the suite shows; a formula whose
+// result is an error stores nothing.
+TEST_P(ImportSuiteWorkbook, StoresEveryRowAsTheSuiteShowsIt) {
+    const SuiteWorkbookCase& c = GetParam();
+    seed("INSERT INTO GrpCard VALUES (1, 0, '朋友', 0, 0)");
+    const XlsRows shown = readCsvRows(workbookFixture(QString::fromUtf8(c.csv)));
+    ASSERT_GE(shown.size(), 2u);
+    QStringList expected;
+    for (size_t r = 1; r < shown.size(); ++r) {
+        QStringList cells = shown[r];
+        for (QString& cell : cells)
+            if (cell.startsWith(u'#') && cell.endsWith(u'!')) cell.clear();
+        expected << cells.join(u'|');
+    }
+    EXPECT_TRUE(runImport(kCards, "1", 1, workbookFixture(QString::fromUtf8(c.workbook))));
+    EXPECT_TRUE(messages.boxes.isEmpty()) << messages.texts().join(" / ").toStdString();
+    EXPECT_TRUE(endsFinished());
+    const QStringList stored = db(QStringLiteral("SELECT %1 FROM BusinessCard ORDER BY BC_Order")
+                                      .arg(QString::fromUtf8(c.columns)));
+    ASSERT_EQ(stored.size(), expected.size());
+    for (qsizetype r = 0; r < expected.size(); ++r)
+        EXPECT_EQ(stored[r], expected[r]) << "record " << r + 1;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Workbooks, ImportSuiteWorkbook,
+    ::testing::Values(SuiteWorkbookCase{"mixed_scripts_2000_rows", "mixed_2000.xls",
+                                        "mixed_2000-Sheet1.csv",
+                                        "BC_Name, BC_Company, BC_Mobile, BC_Address, BC_Note"},
+                      SuiteWorkbookCase{"formula_results", "formulas.xls", "formulas-Sheet1.csv",
+                                        "BC_Name, IFNULL(BC_Note, '')"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The length of one record changed from 2 to 27: everything after it is
+// misread, so the workbook is refused and nothing is stored.
+TEST_F(ImportRoad, ADamagedWorkbookIsRefusedWithItsReasonAndNothingStored) {
+    const QString path = dir.filePath("cards.xls");
+    ASSERT_TRUE(writeXlsRows(path, {{"姓名", "手机"}, {"张三", "139"}}));
+    QByteArray bytes = readFileBytes(path);
+    const qsizetype codepage = findBiffRecord(bytes, 0x0042, 2);
+    ASSERT_GE(codepage, 0);
+    bytes[codepage + 2] = 27;
+    ASSERT_TRUE(writeFileBytes(path, bytes));
+    seed("INSERT INTO GrpCard VALUES (1, 0, '朋友', 0, 0)");
+    EXPECT_FALSE(runImport(kCards, "1", 1, path));
+    ASSERT_EQ(messages.boxes.size(), 1);
+    EXPECT_EQ(messages.boxes[0].text,
+              QStringLiteral("打开Excel文件错误！\n工作簿已损坏：记录超出工作簿的末尾。"));
+    EXPECT_EQ(messages.boxes[0].icon(), platform::MB_ICONERROR);
+    EXPECT_EQ(dialogRuns, 0);
+    EXPECT_EQ(db("SELECT COUNT(*) FROM BusinessCard"), QStringList{"0"});
+}
+
 TEST_F(ImportRoad, AMissingFileIsNoImport) {
     EXPECT_FALSE(runImport(kStaff, kRoot, 0, dir.filePath("gone.csv")));
     EXPECT_TRUE(messages.boxes.isEmpty());

@@ -10,6 +10,8 @@
 
 #include "platform/CompoundFile.h"
 #include "platform/CompoundFileCheck.h"
+#include "support/FileBytes.h"
+#include "support/XlsFiles.h"
 
 namespace {
 
@@ -107,6 +109,21 @@ TEST(CompoundCheck, AFileWhoseFatNeedsDifatSectorsIsSound) {
     QByteArray broken = file;
     put32(broken, 68, kFar);  // the first DIFAT sector outside the file
     EXPECT_FALSE(platform::CompoundFileIsSound(broken));
+}
+
+// An office suite keeps a workbook stream under 4,096 bytes in the mini
+// stream: it is read from there, mini sector by mini sector.
+TEST(CompoundCheck, ASmallStreamIsReadFromTheMiniStream) {
+    const QByteArray file = readFileBytes(workbookFixture("empty_text.xls"));
+    const qint64 entry = entryAt(file, 1);
+    ASSERT_LT(get32(file, entry + 120), 4096u) << "the workbook lies in the mini stream";
+    const QByteArray stream = platform::CompoundFileStream(file, u"Workbook");
+    ASSERT_EQ(stream.size(), qsizetype(get32(file, entry + 120)));
+    EXPECT_EQ(qFromLittleEndian<uint16_t>(stream.constData()), 0x0809);  // BOF
+    // Its first mini sector pointing past the mini stream.
+    QByteArray broken = file;
+    put32(broken, entry + 116, 100000);
+    EXPECT_TRUE(platform::CompoundFileStream(broken, u"Workbook").isEmpty());
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// The workbook writer against libfreexl, and the reader's limits on hostile files.
+// The workbook writer, read back through our reader.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -67,14 +67,13 @@ TEST_F(XlsWorkbook, ManyLongStringsGoThroughContinueRecordsAndDifatSectors) {
     const uint32_t difatSectors = qFromLittleEndian<uint32_t>(bytes.constData() + 72);
     EXPECT_GT(fatSectors, 109u);
     EXPECT_GE(difatSectors, 1u);
-    const FreexlSheet sheet = readWithFreexl(file());
-    ASSERT_EQ(sheet.openResult, 0);
-    EXPECT_EQ(sheet.fatCount, fatSectors * 128);
+    const XlsSheet sheet = readXlsSheet(file());
+    ASSERT_EQ(sheet.status, XlsReader::Status::Ok);
     EXPECT_TRUE(sheet.cells == rows);
 }
 
 TEST_F(XlsWorkbook, StringsPastWhatTheSharedTableHoldsStayInTheirCells) {
-    // libfreexl ignores a shared string table of more than 2^20 strings.
+    // Some readers ignore a shared string table of more than 2^20 strings.
     const int rows = 4100;
     const int cols = 256;
     const auto text = [](int r, int c) { return QString::number(r * 1000 + c); };
@@ -134,7 +133,6 @@ struct LongCellCase {
     const char* name;
     int chars;
     char16_t first;  // cells cycle through 26 characters from here
-    bool libraryReads;
 };
 void PrintTo(const LongCellCase& c, std::ostream* os) {
     *os << c.name;
@@ -157,22 +155,15 @@ TEST_P(XlsLongCells, AreWrittenWholeAcrossContinueRecords) {
     QStringList strings;
     ASSERT_TRUE(decodeSharedStrings(workbookStream(file()), strings));
     EXPECT_EQ(strings, (QStringList{"姓名", "备注", "甲", text, other, "乙"}));
-    XlsReader reader;
-    if (c.libraryReads) {
-        EXPECT_TRUE(readWithReader(file()) == rows);
-    } else {
-        // The library would read past its buffer: the file is refused instead.
-        EXPECT_EQ(reader.open(file()), XlsReader::Status::TooLarge);
-    }
+    EXPECT_TRUE(readWithReader(file()) == rows);
 }
 
 INSTANTIATE_TEST_SUITE_P(Lengths, XlsLongCells,
-                         ::testing::Values(LongCellCase{"chinese_8216_two_records", 8216, 0x4E00,
-                                                        true},
-                                           LongCellCase{"chinese_10000", 10000, 0x4E00, false},
-                                           LongCellCase{"latin1_20000", 20000, 0xC0, false},
-                                           LongCellCase{"chinese_32767", 32767, 0x4E00, false},
-                                           LongCellCase{"ascii_32767", 32767, u'a', false}),
+                         ::testing::Values(LongCellCase{"chinese_8216_two_records", 8216, 0x4E00},
+                                           LongCellCase{"chinese_10000", 10000, 0x4E00},
+                                           LongCellCase{"latin1_20000", 20000, 0xC0},
+                                           LongCellCase{"chinese_32767", 32767, 0x4E00},
+                                           LongCellCase{"ascii_32767", 32767, u'a'}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(XlsWorkbook, AFailedSaveLeavesTheOldFileAndNoTemporary) {
@@ -271,7 +262,7 @@ TEST_F(XlsWorkbook, ReadsNumbersDatesAndBooleansAsASpreadsheetShowsThem) {
     const Rows rows = readWithReader(file());
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[1], (QStringList{"13800138000", "3.25", "0.3", "42", "12.5", "2023-03-15",
-                                    "2023-03-15 12:00:00", "1", "-2.5e-07", "1e+20"}));
+                                    "2023-03-15 12:00:00", "TRUE", "-2.5e-07", "1e+20"}));
 }
 
 TEST_F(XlsWorkbook, SelectsSheetsByNameAndRefusesUnknownOnes) {

@@ -1,7 +1,5 @@
 #include "support/XlsFiles.h"
 
-#include <freexl.h>
-
 #include <QFile>
 #include <QtEndian>
 #include <vector>
@@ -17,26 +15,26 @@ bool writeXlsRows(const QString& path, const XlsRows& rows,
            platform::SaveXlsWorkbook(path, stream);
 }
 
-FreexlSheet readWithFreexl(const QString& path) {
-    FreexlSheet sheet;
-    const void* handle = nullptr;
-    sheet.openResult = freexl_open(QFile::encodeName(path).constData(), &handle);
-    if (sheet.openResult == FREEXL_OK) {
-        freexl_get_info(handle, FREEXL_CFBF_FAT_COUNT, &sheet.fatCount);
-        freexl_select_active_worksheet(handle, 0);
-        freexl_worksheet_dimensions(handle, &sheet.rows, &sheet.cols);
-        for (unsigned int r = 0; r < sheet.rows; ++r) {
-            QStringList row;
-            for (unsigned short c = 0; c < sheet.cols; ++c) {
-                FreeXL_CellValue v;
-                const bool text = freexl_get_cell_value(handle, r, c, &v) == FREEXL_OK &&
-                                  (v.type == FREEXL_CELL_SST_TEXT || v.type == FREEXL_CELL_TEXT);
-                row.append(text ? QString::fromUtf8(v.value.text_value) : QStringLiteral("<?>"));
-            }
-            sheet.cells.push_back(row);
+XlsSheet readXlsSheet(const QString& path, int index) {
+    using platform::XlsReader;
+    XlsSheet sheet;
+    XlsReader reader;
+    sheet.status = reader.open(path);
+    if (sheet.status == XlsReader::Status::Ok) sheet.status = reader.selectSheet(index);
+    if (sheet.status != XlsReader::Status::Ok) return sheet;
+    sheet.rows = reader.rowCount();
+    sheet.cols = reader.colCount();
+    for (int r = 0; r < sheet.rows; ++r) {
+        QStringList row;
+        for (int c = 0; c < sheet.cols; ++c) {
+            QString text;
+            const XlsReader::Status status = reader.cellText(r, c, text);
+            if (status != XlsReader::Status::Ok && sheet.status == XlsReader::Status::Ok)
+                sheet.status = status;
+            row.append(text);
         }
+        sheet.cells.push_back(row);
     }
-    if (handle) freexl_close(handle);
     return sheet;
 }
 
@@ -109,6 +107,50 @@ bool decodeSharedStrings(const QByteArray& stream, QStringList& strings) {
         strings.append(text);
     }
     return true;
+}
+
+QString workbookFixture(const QString& name) {
+    return QStringLiteral(TC_SOURCE_DIR "/tests/platform/data/workbooks/") + name;
+}
+
+XlsRows readCsvRows(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    const QString text = QString::fromUtf8(file.readAll());
+    XlsRows rows;
+    QStringList row;
+    QString field;
+    bool quoted = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (quoted) {
+            if (c == u'"' && i + 1 < text.size() && text[i + 1] == u'"') {
+                field += c;
+                ++i;
+            } else if (c == u'"') {
+                quoted = false;
+            } else {
+                field += c;
+            }
+        } else if (c == u'"') {
+            quoted = true;
+        } else if (c == u',') {
+            row.append(field);
+            field.clear();
+        } else if (c == u'\n') {
+            row.append(field);
+            field.clear();
+            rows.push_back(row);
+            row.clear();
+        } else if (c != u'\r') {
+            field += c;
+        }
+    }
+    if (!field.isEmpty() || !row.isEmpty()) {
+        row.append(field);
+        rows.push_back(row);
+    }
+    return rows;
 }
 
 QByteArray workbookStream(const QString& path) {

@@ -1,11 +1,12 @@
 #pragma once
-// Workbooks for tests: written with our writer, read straight through
-// libfreexl (not through the program's reader), and altered byte by byte.
+// Workbooks for tests: written with our writer, read through our reader
+// alone (not through the import), and altered byte by byte.
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <vector>
 
+#include "platform/XlsReader.h"
 #include "platform/XlsWriter.h"
 
 using XlsRows = std::vector<QStringList>;
@@ -14,15 +15,15 @@ using XlsRows = std::vector<QStringList>;
 bool writeXlsRows(const QString& path, const XlsRows& rows,
                   const platform::XlsExtraRecords* extras = nullptr);
 
-// The first sheet as libfreexl gives it, text cells as texts, other cells "<?>".
-struct FreexlSheet {
-    int openResult = 0;
-    unsigned int fatCount = 0;
-    unsigned int rows = 0;
-    unsigned short cols = 0;
+// A sheet as the reader gives it, every cell as text; the status is the
+// first one that was not Ok.
+struct XlsSheet {
+    platform::XlsReader::Status status = platform::XlsReader::Status::Ok;
+    int rows = 0;
+    int cols = 0;
     XlsRows cells;
 };
-FreexlSheet readWithFreexl(const QString& path);
+XlsSheet readXlsSheet(const QString& path, int sheet = 0);
 
 // The position of the first record of that type in the file's bytes, -1 when
 // there is none (records are found by their four-byte header).
@@ -33,6 +34,13 @@ qsizetype findBiffRecord(const QByteArray& bytes, uint16_t type, uint16_t length
 // on after the next record's own option byte. False when the table breaks
 // the format.
 bool decodeSharedStrings(const QByteArray& stream, QStringList& strings);
+
+// A workbook made by an office suite (tests/platform/data/workbooks).
+QString workbookFixture(const QString& name);
+
+// The rows of a CSV file as an office suite writes it: UTF-8, fields
+// separated by commas, quoted when they hold a comma, a quote or a line break.
+XlsRows readCsvRows(const QString& path);
 
 // The workbook stream of a file written by our writer.
 QByteArray workbookStream(const QString& path);

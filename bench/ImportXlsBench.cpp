@@ -1,0 +1,125 @@
+// Loading a full sheet of our own export (65,535 records of 20 columns) into
+// the import's buffer table, against loading the same cells from the CSV
+// export through the import's CSV loader, side by side in each iteration.
+// "ratio" is the workbook's time over the CSV's.
+#include <benchmark/benchmark.h>
+
+#include <QTemporaryDir>
+
+#include "QtBenchmarkMain.h"
+#include "SideBySide.h"
+#include "core/ParamL.h"
+#include "database/CommaText.h"
+#include "database/ListFile.h"
+#include "exchange/ExcelAccess.h"
+#include "exchange/ImportFile.h"
+#include "platform/MessageService.h"
+#include "platform/ProgramFolder.h"
+#include "platform/StringGrid.h"
+
+namespace {
+
+constexpr int kDataRows = 65535;
+constexpr int kColumns = 20;
+
+// Answers every box at once: the export's success box must not wait.
+class SilentMessages : public platform::MessageService {
+public:
+    int showMessage(const QString&, const QString&, unsigned) override { return platform::IDOK; }
+    void beep() override {}
+    void terminateApplication() override {}
+};
+
+// The same table written by the export as a workbook and as CSV.
+struct Exported {
+    QTemporaryDir dir;
+    QString xls = dir.filePath("cards.xls");
+    QString csv = dir.filePath("cards.csv");
+    platform::StringGrid grid{kColumns, kDataRows + 1};
+    Exported() {
+        static SilentMessages silent;
+        platform::setMessageService(&silent);
+        for (int c = 0; c < kColumns; ++c) grid.setCell(c, 0, QStringLiteral("字段%1").arg(c));
+        for (int r = 1; r <= kDataRows; ++r) {
+            const QString n = QString::number(r);
+            QStringList row = {"张" + n,
+                               QStringLiteral("经理"),
+                               "某某公司" + n,
+                               "销售部",
+                               "1390000" + n,
+                               "010",
+                               "6655" + n,
+                               "801",
+                               "zhang" + n + "@example.com",
+                               "北京市海淀区某路" + n + "号",
+                               "100000",
+                               "Z",
+                               "备注 " + n};
+            while (row.size() < kColumns) row.append(QString::number(r * 31 + row.size()));
+            grid.setRowTexts(r, row);
+        }
+        TExcel(xls, nullptr, false).WriteGrid(xls, &grid);
+        QStringList lines;
+        for (int r = 0; r <= kDataRows; ++r) lines.append(JoinCommaText(grid.rowTexts(r)));
+        SaveListFile(csv, lines);
+    }
+};
+
+const Exported& exported() {
+    static const Exported files;
+    return files;
+}
+
+TParamL& params() {
+    static QTemporaryDir folder;
+    static TParamL* p = [] {
+        platform::ProgramFolder::setForTesting(folder.path());
+        return new TParamL();
+    }();
+    return *p;
+}
+
+void BM_LoadXlsAgainstCsv(benchmark::State& state) {
+    const Exported& files = exported();
+    const auto loadXls = [&](platform::StringGrid& grid) {
+        LoadExcelFile(files.xls, grid, params(), nullptr);
+    };
+    const auto loadCsv = [&](platform::StringGrid& grid) {
+        LoadCsvFile(files.csv, grid, params());
+    };
+    // Once each untimed: the first large load pays for memory the process
+    // has not yet taken from the system, whichever loader runs it.
+    {
+        platform::StringGrid fromXls(1, 1), fromCsv(1, 1);
+        loadXls(fromXls);
+        loadCsv(fromCsv);
+    }
+    sidebyside::Pair pair;
+    bool xlsFirst = true;
+    for (auto _ : state) {
+        platform::StringGrid fromXls(1, 1), fromCsv(1, 1);
+        double xls = 0, csv = 0;
+        // Taking turns to go first, so neither always finds the other's
+        // freed memory.
+        if (xlsFirst) {
+            xls = sidebyside::secondsOf([&] { loadXls(fromXls); });
+            csv = sidebyside::secondsOf([&] { loadCsv(fromCsv); });
+        } else {
+            csv = sidebyside::secondsOf([&] { loadCsv(fromCsv); });
+            xls = sidebyside::secondsOf([&] { loadXls(fromXls); });
+        }
+        xlsFirst = !xlsFirst;
+        pair.add(state, xls, csv);
+        if (fromXls.rowCount() != kDataRows + 1 ||
+            fromXls.rowTexts(kDataRows) != files.grid.rowTexts(kDataRows) ||
+            fromCsv.rowCount() != kDataRows + 1)
+            state.SkipWithError("rows lost");
+    }
+    pair.report(state);
+}
+
+BENCHMARK(BM_LoadXlsAgainstCsv)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(8);
+
+}  // namespace
+
+QT_BENCHMARK_MAIN();

@@ -1,0 +1,330 @@
+// The workbook reader: workbooks made by an office suite read cell for cell
+// as the suite shows them, our own workbooks read back whole, and damaged or
+// foreign workbooks refused with a reason.
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QtEndian>
+#include <functional>
+
+#include "platform/CompoundFile.h"
+#include "platform/XlsReader.h"
+#include "platform/XlsWriter.h"
+#include "support/FileBytes.h"
+#include "support/XlsFiles.h"
+
+using platform::XlsReader;
+using Status = platform::XlsReader::Status;
+
+namespace {
+
+// ------------------------------------------------------------ office suite workbooks
+
+struct FixtureCase {
+    const char* name;
+    const char* workbook;
+    int sheet;
+    const char* csv;  // what the suite shows of that sheet
+};
+void PrintTo(const FixtureCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class XlsFixture : public ::testing::TestWithParam<FixtureCase> {};
+
+// What the suite shows, with one difference: a formula whose result is an
+// error reads as an empty cell.
+XlsRows expectedRows(const QString& csv) {
+    XlsRows rows = readCsvRows(csv);
+    for (QStringList& row : rows)
+        for (QString& cell : row)
+            if (cell.startsWith(u'#') && cell.endsWith(u'!')) cell.clear();
+    return rows;
+}
+
+TEST_P(XlsFixture, ReadsEveryCellAsTheSuiteShowsIt) {
+    const FixtureCase c = GetParam();
+    const XlsRows expected = expectedRows(workbookFixture(QString::fromUtf8(c.csv)));
+    ASSERT_GE(expected.size(), 2u);
+    const XlsSheet sheet = readXlsSheet(workbookFixture(QString::fromUtf8(c.workbook)), c.sheet);
+    ASSERT_EQ(sheet.status, Status::Ok);
+    ASSERT_EQ(sheet.cells.size(), expected.size());
+    for (size_t r = 0; r < expected.size(); ++r) {
+        ASSERT_EQ(sheet.cells[r].size(), expected[r].size()) << "row " << r;
+        for (qsizetype col = 0; col < expected[r].size(); ++col)
+            EXPECT_EQ(sheet.cells[r][col], expected[r][col]) << "row " << r << " column " << col;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Workbooks, XlsFixture,
+    ::testing::Values(FixtureCase{"mixed_scripts_2000_rows", "mixed_2000.xls", 0,
+                                  "mixed_2000-Sheet1.csv"},
+                      FixtureCase{"formula_results", "formulas.xls", 0, "formulas-Sheet1.csv"},
+                      FixtureCase{"zero_padded_numbers", "numbers.xls", 0, "numbers-Sheet1.csv"},
+                      FixtureCase{"dates_1900", "dates_1900.xls", 0, "dates_1900-Sheet1.csv"},
+                      FixtureCase{"dates_1904", "dates_1904.xls", 0, "dates_1904-Sheet1.csv"},
+                      FixtureCase{"long_texts", "long_texts.xls", 0, "long_texts-Sheet1.csv"},
+                      FixtureCase{"empty_text", "empty_text.xls", 0, "empty_text-Sheet1.csv"},
+                      FixtureCase{"first_sheet", "two_sheets.xls", 0, "two_sheets-通讯录.csv"},
+                      FixtureCase{"second_sheet", "two_sheets.xls", 1, "two_sheets-部门.csv"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(XlsFixtures, ListTheirSheetsInOrder) {
+    XlsReader reader;
+    ASSERT_EQ(reader.open(workbookFixture("two_sheets.xls")), Status::Ok);
+    EXPECT_EQ(reader.sheetNames(), (QStringList{"通讯录", "部门"}));
+    EXPECT_EQ(reader.selectSheet(QStringLiteral("部门")), Status::Ok);
+    QString cell;
+    EXPECT_EQ(reader.cellText(1, 1, cell), Status::Ok);
+    EXPECT_EQ(cell, "01062345678");
+}
+
+// The two date systems hold other serial numbers for the same days.
+TEST(XlsFixtures, TheDateSystemsStoreDifferentNumbersForTheSameDays) {
+    const QByteArray days1900 = workbookStream(workbookFixture("dates_1900.xls"));
+    const QByteArray days1904 = workbookStream(workbookFixture("dates_1904.xls"));
+    const auto dateMode = [](const QByteArray& stream) {
+        const qsizetype at = findBiffRecord(stream, 0x0022, 2);
+        return at < 0 ? -1 : int(qFromLittleEndian<uint16_t>(stream.constData() + at + 4));
+    };
+    EXPECT_EQ(dateMode(days1900), 0);
+    EXPECT_EQ(dateMode(days1904), 1);
+    EXPECT_TRUE(readXlsSheet(workbookFixture("dates_1900.xls")).cells ==
+                readXlsSheet(workbookFixture("dates_1904.xls")).cells);
+}
+
+// ------------------------------------------------------------ our own workbooks
+
+TEST(XlsRoundTrip, AFullSheetOfLongTextsReadsBackCellForCell) {
+    // A header and 65,535 records, some cells of 32,767 characters.
+    const int rows = platform::kXlsMaxRows;
+    const int cols = 3;
+    const QString longest(platform::kXlsMaxCellChars, QChar(0x957F));
+    const auto text = [&](int r, int c) -> QString {
+        if (r == 0) return QStringLiteral("列%1").arg(c);
+        if (c == 2 && r % 16384 == 1) return longest;
+        if (c == 1) return QStringLiteral("%1号 Road").arg(r % 5000);  // shared strings repeat
+        return QStringLiteral("第%1行第%2列").arg(r).arg(c);
+    };
+    QList<QByteArray> stream;
+    ASSERT_TRUE(platform::BuildXlsWorkbook(rows, cols, text, stream));
+    QBuffer file;
+    file.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(platform::WriteCompoundFile(file, "Workbook", stream));
+    XlsReader reader;
+    ASSERT_EQ(reader.openBytes(file.data()), Status::Ok);
+    ASSERT_EQ(reader.selectSheet(0), Status::Ok);
+    ASSERT_EQ(reader.rowCount(), rows);
+    ASSERT_EQ(reader.colCount(), cols);
+    int wrong = 0;
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < cols; ++c) {
+            QString cell;
+            if (reader.cellText(r, c, cell) != Status::Ok || cell != text(r, c)) ++wrong;
+        }
+    }
+    EXPECT_EQ(wrong, 0);
+}
+
+// ------------------------------------------------------------ damaged and foreign workbooks
+
+QByteArray le16(uint16_t v) {
+    QByteArray b(2, '\0');
+    qToLittleEndian(v, b.data());
+    return b;
+}
+QByteArray le32(uint32_t v) {
+    QByteArray b(4, '\0');
+    qToLittleEndian(v, b.data());
+    return b;
+}
+
+// The stream of a small workbook of our writer, as one piece.
+QByteArray goodStream() {
+    QList<QByteArray> pieces;
+    EXPECT_TRUE(platform::BuildXlsWorkbook(
+        3, 2, [](int r, int c) { return QStringLiteral("格%1%2").arg(r).arg(c); }, pieces));
+    return pieces.join();
+}
+
+QByteArray asFile(const QByteArray& stream, const QString& name = QStringLiteral("Workbook")) {
+    QBuffer file;
+    file.open(QIODevice::WriteOnly);
+    QByteArray padded = stream;
+    if (padded.size() < platform::kCompoundMinStreamSize)
+        padded.append(QByteArray(platform::kCompoundMinStreamSize - padded.size(), '\0'));
+    EXPECT_TRUE(platform::WriteCompoundFile(file, name, {padded}));
+    return file.data();
+}
+
+qsizetype recordOf(const QByteArray& stream, uint16_t type) {
+    for (qsizetype at = 0; at + 4 <= stream.size();) {
+        if (qFromLittleEndian<uint16_t>(stream.constData() + at) == type) return at;
+        at += 4 + qFromLittleEndian<uint16_t>(stream.constData() + at + 2);
+    }
+    return -1;
+}
+
+void put16(QByteArray& b, qsizetype at, uint16_t v) {
+    qToLittleEndian(v, b.data() + at);
+}
+void put32(QByteArray& b, qsizetype at, uint32_t v) {
+    qToLittleEndian(v, b.data() + at);
+}
+
+struct DamageCase {
+    const char* name;
+    std::function<QByteArray()> file;
+    Status status;
+    bool atOpen;  // refused when opened; else when its sheet is read
+    const char16_t* problem;
+};
+void PrintTo(const DamageCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class XlsDamaged : public ::testing::TestWithParam<DamageCase> {};
+
+TEST_P(XlsDamaged, IsRefusedWithItsReason) {
+    const DamageCase c = GetParam();
+    XlsReader reader;
+    const Status opened = reader.openBytes(c.file());
+    if (c.atOpen) {
+        EXPECT_EQ(opened, c.status);
+        EXPECT_FALSE(reader.isOpen());
+        EXPECT_TRUE(reader.sheetNames().isEmpty());
+    } else {
+        ASSERT_EQ(opened, Status::Ok);
+        EXPECT_EQ(reader.selectSheet(0), c.status);
+        EXPECT_EQ(reader.rowCount(), 0);
+    }
+    EXPECT_EQ(reader.problem(), QString::fromUtf16(c.problem));
+}
+
+const char16_t kDamagedRecord[] = u"工作簿已损坏：记录超出工作簿的末尾。";
+const char16_t kNotXls[] = u"文件不是Excel 97-2003工作簿（.xls）。";
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, XlsDamaged,
+    ::testing::Values(
+        DamageCase{"record_length_past_its_end",
+                   [] {
+                       QByteArray s = goodStream();
+                       put16(s, recordOf(s, 0x00FC) + 2, 0xFFF0);
+                       return asFile(s.left(recordOf(s, 0x00FC) + 200));
+                   },
+                   Status::NotWorkbook, true, kDamagedRecord},
+        DamageCase{"cell_record_past_the_stream",
+                   [] {
+                       QByteArray s = goodStream();
+                       const qsizetype cell = recordOf(s, 0x00FD);
+                       put16(s, cell + 2, 0x7FFF);
+                       return asFile(s);
+                   },
+                   Status::NotWorkbook, false, kDamagedRecord},
+        DamageCase{"shared_string_index_past_the_table",
+                   [] {
+                       QByteArray s = goodStream();
+                       put32(s, recordOf(s, 0x00FD) + 4 + 6, 6);
+                       return asFile(s);
+                   },
+                   Status::NotWorkbook, false,
+                   u"工作簿已损坏：单元格引用的共享字符串不在共享字符串表中。"},
+        DamageCase{"sheet_offset_outside_the_stream",
+                   [] {
+                       QByteArray s = goodStream();
+                       put32(s, recordOf(s, 0x0085) + 4, 0x00FFFFFF);
+                       return asFile(s);
+                   },
+                   Status::NotWorkbook, true, u"工作簿已损坏：工作表不在工作簿之内。"},
+        DamageCase{"sheet_offset_inside_a_record",
+                   [] {
+                       QByteArray s = goodStream();
+                       put32(s, recordOf(s, 0x0085) + 4, uint32_t(recordOf(s, 0x00FC) + 5));
+                       return asFile(s);
+                   },
+                   Status::NotWorkbook, true, u"工作簿已损坏：工作表不在工作簿之内。"},
+        DamageCase{"shared_string_longer_than_its_table",
+                   [] {
+                       QByteArray s = goodStream();
+                       // The first string claims 4,000 characters: the table ends first.
+                       put16(s, recordOf(s, 0x00FC) + 4 + 8, 4000);
+                       return asFile(s);
+                   },
+                   Status::NotWorkbook, true, u"工作簿已损坏：共享字符串表不完整。"},
+        DamageCase{"stream_cut_before_its_end",
+                   [] {
+                       const QByteArray s = goodStream();
+                       return asFile(s.left(recordOf(s, 0x00FD) + 7));
+                   },
+                   Status::NotWorkbook, false, kDamagedRecord},
+        DamageCase{"cell_past_256_columns",
+                   [] {
+                       QByteArray s = goodStream();
+                       put16(s, recordOf(s, 0x00FD) + 4 + 2, 300);
+                       return asFile(s);
+                   },
+                   Status::TooLarge, false, u"工作表超过256列。"},
+        DamageCase{"encrypted",
+                   [] {
+                       QByteArray s = goodStream();
+                       const qsizetype bof = recordOf(s, 0x0809);
+                       const qsizetype after =
+                           bof + 4 + qFromLittleEndian<uint16_t>(s.constData() + bof + 2);
+                       s.insert(after, le16(0x002F) + le16(6) + le16(1) + le16(1) + le16(1));
+                       // The sheet moved by the record's ten bytes.
+                       const qsizetype sheet = recordOf(s, 0x0085) + 4;
+                       put32(s, sheet, qFromLittleEndian<uint32_t>(s.constData() + sheet) + 10);
+                       return asFile(s);
+                   },
+                   Status::Encrypted, true, u"工作簿设有密码，请去掉密码后再导入。"},
+        DamageCase{"biff5_workbook",
+                   [] {
+                       QByteArray s = goodStream();
+                       put16(s, 4, 0x0500);
+                       return asFile(s);
+                   },
+                   Status::OtherVersion, true,
+                   u"工作簿不是Excel 97-2003格式，请在电子表格程序中另存为“Excel "
+                   u"97-2003工作簿（.xls）”后再导入。"},
+        DamageCase{"biff4_workbook",
+                   [] { return asFile(le16(0x0409) + le16(6) + le16(0) + le16(0x0010) + le16(0)); },
+                   Status::OtherVersion, true,
+                   u"工作簿不是Excel 97-2003格式，请在电子表格程序中另存为“Excel "
+                   u"97-2003工作簿（.xls）”后再导入。"},
+        DamageCase{"excel95_book_stream",
+                   [] { return asFile(goodStream(), QStringLiteral("Book")); },
+                   Status::OtherVersion, true,
+                   u"工作簿不是Excel 97-2003格式，请在电子表格程序中另存为“Excel "
+                   u"97-2003工作簿（.xls）”后再导入。"},
+        DamageCase{"another_compound_file",
+                   [] { return asFile(goodStream(), QStringLiteral("WordDocument")); },
+                   Status::NotWorkbook, true, kNotXls},
+        DamageCase{"not_a_compound_file", [] { return QByteArray("姓名,电话\n张三,1\n"); },
+                   Status::NotWorkbook, true, kNotXls}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A workbook whose sheet holds an embedded chart: the chart's own records,
+// end record included, do not end the sheet.
+TEST(XlsReader, ReadsPastAChartInsideASheet) {
+    const QByteArray chart =
+        platform::BiffRecord(0x0809, le16(0x0600) + le16(0x0020) + QByteArray(12, '\0')) +
+        platform::BiffRecord(0x000A, {});
+    platform::XlsExtraRecords extras;
+    extras.cells = chart + platform::BiffRecord(0x00FD, le16(2) + le16(0) + le16(15) + le32(0));
+    extras.rows = 3;
+    extras.cols = 1;
+    QList<QByteArray> stream;
+    ASSERT_TRUE(platform::BuildXlsWorkbook(
+        1, 1, [](int, int) { return QStringLiteral("表头"); }, stream, {}, &extras));
+    XlsReader reader;
+    ASSERT_EQ(reader.openBytes(asFile(stream.join())), Status::Ok);
+    ASSERT_EQ(reader.selectSheet(0), Status::Ok);
+    ASSERT_EQ(reader.rowCount(), 3);
+    QString cell;
+    EXPECT_EQ(reader.cellText(2, 0, cell), Status::Ok);
+    EXPECT_EQ(cell, "表头");
+}
+
+}  // namespace
