@@ -109,7 +109,10 @@ void TExcel::startProgress(int maximum) {
 void TExcel::stepProgress() {
     if (!pacer_.due(++done_)) return;
     if (Progress) Progress->setValue(int(done_));
-    QCoreApplication::processEvents();
+    if (BetweenSteps)
+        BetweenSteps();
+    else
+        platform::BusyWindow::TakeEvents();
 }
 
 bool TExcel::openReader() {
