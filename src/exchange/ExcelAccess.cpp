@@ -62,7 +62,8 @@ struct SheetCells {
     XlsReader::Status status = XlsReader::Status::Ok;
 };
 
-SheetCells readCells(const XlsReader& reader) {
+// `recordRead` follows each record (the rows after the first).
+SheetCells readCells(const XlsReader& reader, const std::function<void()>& recordRead) {
     SheetCells sheet;
     sheet.rows.reserve(size_t(reader.rowCount()));
     for (int r = 0; r < reader.rowCount(); ++r) {
@@ -75,6 +76,7 @@ SheetCells readCells(const XlsReader& reader) {
             row.append(std::move(text));
         }
         sheet.rows.push_back(std::move(row));
+        if (r > 0) recordRead();
     }
     return sheet;
 }
@@ -147,17 +149,16 @@ void TExcel::ReadSheet(const QString& fileName, const QString& sheetName,
         const QString name = sheetName.endsWith(u'$') ? sheetName.chopped(1) : sheetName;
         if (!openReader() || reader_->selectSheet(name) != XlsReader::Status::Ok)
             return errorBox(kSheetError);
-        const SheetCells sheet = readCells(*reader_);
+        // The bar, and the windows' turns, follow the reading of the cells,
+        // the long part; the grid is filled from memory afterwards.
+        startProgress(qMax(1, reader_->rowCount() - 1));
+        const SheetCells sheet = readCells(*reader_, [this] { stepProgress(); });
         if (sheet.status == XlsReader::Status::TooLarge) return errorBox(kSheetError);
         const int records = qMax(0, int(sheet.rows.size()) - 1);
-        startProgress(qMax(1, records));
         grid->setColCount(qMax(1, reader_->colCount()));
         grid->setRowCount(records + 1);
         grid->setRowTexts(0, sheet.rows.empty() ? QStringList() : sheet.rows[0]);
-        for (int r = 1; r <= records; ++r) {
-            grid->setRowTexts(r, sheet.rows[size_t(r)]);
-            stepProgress();
-        }
+        for (int r = 1; r <= records; ++r) grid->setRowTexts(r, sheet.rows[size_t(r)]);
         if (sheet.status != XlsReader::Status::Ok) errorBox(kReadError);
     } catch (const std::exception&) {
         errorBox(kReadError);

@@ -76,12 +76,19 @@ protected:
                                                : writeFileBytes(path, csv));
         return path;
     }
-    // True at the turns of the moment: the file's rows are read and the
-    // grouping not asked yet, or the rows are being stored.
+    // True at the turns of the moment while the import runs: the records of
+    // a workbook are being read (its bar counts them) or a text file has been
+    // read, and the grouping is not asked yet; or the rows are being stored.
     std::function<bool()> at(Moment moment) {
         if (moment == Moment::Reading)
-            return [this] { return groupingDialogs == 0 && frmImport->sgBuffer->rowCount() > 1; };
-        return [] { return frmImport->lblMail->text() == QStringLiteral("处理数据..."); };
+            return [this] {
+                return groupingDialogs == 0 && (frmImport->prbImport->maximum() == kRows ||
+                                                frmImport->sgBuffer->rowCount() > 1);
+            };
+        return [] {
+            return frmImport->lblMail->text() == QStringLiteral("处理数据...") &&
+                   !frmImport->btnComplete->isEnabled();
+        };
     }
     void importFile(const QString& path) {
         dialogs.answer(path);
@@ -169,10 +176,14 @@ TEST_P(ImportCancel, StoresNothingAndLetsNoCommandInMeanwhile) {
     EXPECT_EQ(selectedName(), "朋友");
     EXPECT_FALSE(frmLogin->isVisible()) << "no switch of user began";
 
-    // The next import runs whole.
+    // The next import runs whole; once it has ended, Escape hides the
+    // window like "完成".
     importFile(path);
     EXPECT_EQ(cards(), allNew());
-    EXPECT_TRUE(frmImport->btnComplete->isEnabled());
+    ASSERT_TRUE(frmImport->btnComplete->isEnabled());
+    QTest::keyClick(frmImport, Qt::Key_Escape);
+    EXPECT_FALSE(frmImport->isVisible());
+    EXPECT_TRUE(main_->isEnabled());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -186,16 +197,6 @@ INSTANTIATE_TEST_SUITE_P(
                    pressEscape},
         CancelCase{"CloseWhileACsvFileIsStored", FileKind::Csv, Moment::Storing, askToClose}),
     [](const auto& info) { return std::string(info.param.name); });
-
-TEST_F(ImportHoldsWindows, OnceTheImportHasEndedEscapeHidesTheWindowLikeComplete) {
-    importFile(writeCards(FileKind::Csv));
-    ASSERT_TRUE(frmImport->isVisible());
-    ASSERT_TRUE(frmImport->btnComplete->isEnabled());
-    QTest::keyClick(frmImport, Qt::Key_Escape);
-    EXPECT_FALSE(frmImport->isVisible());
-    EXPECT_TRUE(main_->isEnabled());
-    EXPECT_EQ(cards(), allNew());
-}
 
 // ---------------------------------------------------------------- main window
 
@@ -214,12 +215,15 @@ class MainCloseDuringImport : public ImportHoldsWindows,
 TEST_P(MainCloseDuringImport, IsCarriedOutAfterEveryRowIsStored) {
     const CloseCase c = GetParam();
     int terminationsDuring = -1;
+    bool importRan = false;
     AtFirstTurnWhen(main_.get(), at(c.moment), [&] {
         main_->close();
         terminationsDuring = messages.terminations;
+        importRan = !frmImport->btnComplete->isEnabled();
     });
     importFile(writeCards(c.file));
 
+    EXPECT_TRUE(importRan) << "the close came while the import ran";
     EXPECT_EQ(terminationsDuring, 0);
     EXPECT_EQ(cards(), allNew()) << "every row once, none lost";
     EXPECT_TRUE(orphans().isEmpty());
