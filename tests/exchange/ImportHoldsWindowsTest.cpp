@@ -12,14 +12,11 @@
 #include <QToolButton>
 #include <functional>
 
-#include "exchange/UnitGroupDef.h"
-#include "exchange/UnitImport.h"
+#include "ImportCommandFixture.h"
 #include "platform/StringGrid.h"
 #include "shell/UnitLogin.h"
 #include "support/FileBytes.h"
 #include "support/FirstTurn.h"
-#include "support/MainWindowFixture.h"
-#include "support/ScriptedFileDialogs.h"
 #include "support/XlsFiles.h"
 
 namespace {
@@ -29,18 +26,10 @@ constexpr int kRows = 40;
 enum class Moment { Reading, Storing };
 enum class FileKind { Workbook, Csv };
 
-class ImportHoldsWindows : public LoggedInWindow {
+class ImportHoldsWindows : public ImportCommandWindow {
 protected:
     void SetUp() override {
-        LoggedInWindow::SetUp();
-        frmImport = new TfrmImport();
-        frmGroupDef = new TfrmGroupDef();
-        SetGroupDefRunner([this](TfrmGroupDef& w) {
-            ++groupingDialogs;
-            w.setResult(QDialog::Rejected);
-            w.btnOK->click();
-            return w.result();
-        });
+        ImportCommandWindow::SetUp();
         // Logged in as the login window leaves it, which stays hidden.
         main_->LoggedIn = true;
         frmLogin = new TfrmLogin();
@@ -53,14 +42,9 @@ protected:
         ASSERT_EQ(selectedName(), "朋友");
     }
     void TearDown() override {
-        SetGroupDefRunner(nullptr);
-        delete frmGroupDef;
-        frmGroupDef = nullptr;
-        delete frmImport;
-        frmImport = nullptr;
         delete frmLogin;
         frmLogin = nullptr;
-        LoggedInWindow::TearDown();
+        ImportCommandWindow::TearDown();
     }
 
     // A file of kRows cards named 新1 to 新40.
@@ -111,9 +95,6 @@ protected:
         for (int i = 1; i <= kRows; ++i) names << QStringLiteral("新%1").arg(i);
         return names;
     }
-
-    ScopedScriptedFileDialogs dialogs;
-    int groupingDialogs = 0;
 };
 
 // ---------------------------------------------------------------- cancel
