@@ -512,6 +512,7 @@ void TfrmCom::packWhileMainWindowBusy() {
     const platform::BusyWindow busy(frmMain);
     PackCards();
     if (!isVisible()) return;  // a failed packing ended the run: the close goes now
+    // What is still queued comes first, so that no close slips past.
     platform::BusyWindow::TakeEvents();
     closeMainAfterRun_ = platform::BusyWindow::TakeHeldClose(frmMain);
 }
