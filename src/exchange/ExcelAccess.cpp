@@ -77,7 +77,8 @@ struct SheetCells {
     }
 };
 
-SheetCells readCells(const XlsReader& reader) {
+// `recordRead` follows each record (the rows after the first).
+SheetCells readCells(const XlsReader& reader, const std::function<void()>& recordRead) {
     SheetCells sheet;
     sheet.cols = reader.colCount();
     sheet.rows.reserve(size_t(reader.rowCount()));
@@ -90,6 +91,7 @@ SheetCells readCells(const XlsReader& reader) {
             sheet.ends.push_back(std::uint32_t(row.size()));
         }
         sheet.rows.push_back(std::move(row));
+        if (r > 0) recordRead();
     }
     return sheet;
 }
@@ -124,7 +126,10 @@ void TExcel::startProgress(int maximum) {
 void TExcel::stepProgress() {
     if (!pacer_.due(++done_)) return;
     if (Progress) Progress->setValue(int(done_));
-    QCoreApplication::processEvents();
+    if (BetweenSteps)
+        BetweenSteps();
+    else
+        platform::BusyWindow::TakeEvents();
 }
 
 bool TExcel::openReader() {
@@ -157,22 +162,22 @@ void TExcel::ReadSheet(const QString& fileName, const QString& sheetName,
         const XlsReader::Status selected = reader_->selectSheet(name);
         if (selected == XlsReader::Status::NoSheet) return errorBox(kSheetError);
         if (selected != XlsReader::Status::Ok) return refuseBox(reader_->problem());
-        SheetCells sheet = readCells(*reader_);
+        // The bar, and the windows' turns, follow the reading of the cells,
+        // the long part; the grid is filled from memory afterwards.
+        startProgress(qMax(1, reader_->rowCount() - 1));
+        SheetCells sheet = readCells(*reader_, [this] { stepProgress(); });
         if (sheet.status == XlsReader::Status::TooLarge)
             return refuseBox(
                 QStringLiteral("单元格的内容超过%1个字符。").arg(platform::kXlsMaxCellChars));
         const int records = qMax(0, int(sheet.rows.size()) - 1);
-        startProgress(qMax(1, records));
         grid->setColCount(qMax(1, reader_->colCount()));
         grid->setRowCount(records + 1);
         if (sheet.rows.empty())
             grid->setRowTexts(0, QStringList());
         else
             grid->setRowText(0, std::move(sheet.rows[0]), sheet.rowEnds(0));
-        for (int r = 1; r <= records; ++r) {
+        for (int r = 1; r <= records; ++r)
             grid->setRowText(r, std::move(sheet.rows[size_t(r)]), sheet.rowEnds(r));
-            stepProgress();
-        }
         if (sheet.status != XlsReader::Status::Ok) errorBox(kReadError);
     } catch (const std::exception&) {
         errorBox(kReadError);

@@ -6,6 +6,7 @@
 // message boxes the user knows; nothing raises past this class.
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 #include "platform/ProgressPacer.h"
@@ -46,6 +47,9 @@ public:
     void WriteGrid(const QString& fileName, platform::StringGrid* grid);
 
     QProgressBar* Progress;
+    // Runs at each step shown, where the windows get their turn; by default
+    // they just get it. It may raise to stop the job.
+    std::function<void()> BetweenSteps;
 
 private:
     bool openReader();

@@ -544,9 +544,10 @@ bool LoadCsvFile(const QString& path, platform::StringGrid& buffer, const TParam
 }
 
 void LoadExcelFile(const QString& path, platform::StringGrid& buffer, const TParamL& param,
-                   QProgressBar* bar) {
+                   QProgressBar* bar, const std::function<void()>& betweenSteps) {
     if (!QFileInfo::exists(path)) return;
     TExcel excel(path, bar, true);
+    excel.BetweenSteps = betweenSteps;
     try {
         QStringList names;
         excel.GetSheetNames(names);
@@ -562,7 +563,7 @@ void LoadExcelFile(const QString& path, platform::StringGrid& buffer, const TPar
 }
 
 ImportReader LoadImportFile(const QString& path, platform::StringGrid& buffer, const TParamL& param,
-                            QProgressBar* bar) {
+                            QProgressBar* bar, const std::function<void()>& betweenSteps) {
     resetBuffer(buffer);
     const QFileInfo info(path);
     if (!info.isFile()) return ImportReader::None;
@@ -577,7 +578,7 @@ ImportReader LoadImportFile(const QString& path, platform::StringGrid& buffer, c
         return ImportReader::None;
     }
     if (head.startsWith(QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8))) {
-        LoadExcelFile(path, buffer, param, bar);
+        LoadExcelFile(path, buffer, param, bar, betweenSteps);
         return ImportReader::Workbook;
     }
     if (head.startsWith(QByteArray("PK\x03\x04", 4)))

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 #include <QStringView>
+#include <functional>
 
 class QProgressBar;
 class TParamL;
@@ -27,13 +28,15 @@ inline constexpr int kImportMaxFieldChars = 32767;
 
 // Loads the file into the buffer, by its content. The captions come from the
 // settings; the bar is stepped while a workbook's sheet is read.
+// `betweenSteps` runs where the windows get their turn (by default they just
+// get it); it may raise to stop the reading.
 ImportReader LoadImportFile(const QString& path, platform::StringGrid& buffer, const TParamL& param,
-                            QProgressBar* bar);
+                            QProgressBar* bar, const std::function<void()>& betweenSteps = {});
 // The readers on their own: text as CSV, and a workbook's sheet "Sheet1$" (or
 // its first sheet). False when the file was refused or could not be opened.
 bool LoadCsvFile(const QString& path, platform::StringGrid& buffer, const TParamL& param);
 void LoadExcelFile(const QString& path, platform::StringGrid& buffer, const TParamL& param,
-                   QProgressBar* bar);
+                   QProgressBar* bar, const std::function<void()>& betweenSteps = {});
 
 // The fields of one line, each trimmed: blanks stay inside a field, tabs and
 // other control characters and commas separate fields, a field opening with

@@ -1,7 +1,6 @@
 // The import road of the import window: the per-kind imports, which build
 // the target table, have the file loaded and converted, the columns matched
 // and the grouping chosen, fill the per-row defaults and store the rows.
-#include <QCoreApplication>
 #include <QFileInfo>
 #include <QLabel>
 #include <QProgressBar>
@@ -44,6 +43,9 @@ bool TfrmImport::importOfKind(int kind, const QString& fileName) {
     try {
         sgBuffer->setRowCount(1);
         const ImportReader reader = LoadFile(fileName);
+        // A cancel asked for during the reading is not followed by the
+        // grouping dialog.
+        betweenSteps();
         if (sgBuffer->rowCount() < 2) return false;
         // Address books are text; what was read as a workbook is not converted.
         if (reader == ImportReader::Text) {
@@ -56,9 +58,13 @@ bool TfrmImport::importOfKind(int kind, const QString& fileName) {
             if (unnamedRows_ > 0) tellUnnamedRows();
             return true;
         }
+    } catch (const Cancelled&) {
+        throw;
     } catch (...) {
         // Reported below like a failed storing step, which has rolled back.
     }
+    // A cancel in the storing step has taken back everything it stored.
+    if (cancelRequested_) throw Cancelled{};
     platform::MessageBox(QStringLiteral("导入数据失败!"), QStringLiteral("错误"),
                          platform::MB_OK | platform::MB_ICONERROR);
     return true;
@@ -106,7 +112,7 @@ bool TfrmImport::MapColumns() {
     prbImport->setValue(0);
     MatchColumns(
         *sgBuffer, *sgTemp, [this] { prbImport->setValue(prbImport->value() + 1); },
-        [] { QCoreApplication::processEvents(); });
+        [this] { betweenSteps(); });
     return true;
 }
 
@@ -123,7 +129,9 @@ bool TfrmImport::StoreRows() {
     return StoreImportRows(
         manage, *sgTemp, {FGroupId, FLevel, FFirstGroupCol},
         [this, &pacer, &done] {
-            if (pacer.due(++done)) prbImport->setValue(done);
+            if (!pacer.due(++done)) return;
+            prbImport->setValue(done);
+            betweenSteps();
         },
         &unnamedRows_);
 }

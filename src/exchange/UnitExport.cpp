@@ -292,6 +292,9 @@ void TfrmExport::ExportToFile(const QString& fileName) {
     // The dialog repaints and takes its input while the rows are gathered and
     // written; it stays busy, so no second export starts inside this one.
     const platform::BusyWindow busy(this);
+    // A close of the main window waits as well: it would end the program
+    // before the file is whole and its success told.
+    const platform::BusyWindow mainBusy(frmMain);
     stbExport->showMessage(QStringLiteral("正在整理数据...."));
     platform::BusyWindow::TakeEvents();
     std::pair<QTreeWidgetItem*, QTreeWidgetItem*> nodes{nullptr, nullptr};

@@ -5,11 +5,13 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QStyle>
 #include <QVBoxLayout>
 
 #include "core/AppException.h"
 #include "core/ParamL.h"
+#include "platform/BusyWindow.h"
 #include "platform/FileDialogs.h"
 #include "platform/ProgramFolder.h"
 #include "platform/StringGrid.h"
@@ -79,13 +81,10 @@ bool TfrmImport::Import(TParamL* param, platform::StringGrid* list, int kind,
         prbImport->setValue(prbImport->minimum());
         show();
         const QString fileName = chooseFile();
-        if (fileName.isEmpty()) {
+        if (fileName.isEmpty())
             hide();
-        } else {
-            // The area under the closed dialog repaints before the work starts.
-            QCoreApplication::processEvents();
-            result = importKind(fileName);
-        }
+        else
+            result = runImport(fileName);
     } catch (AppException& e) {
         e.Show();
         result = false;
@@ -98,6 +97,40 @@ bool TfrmImport::Import(TParamL* param, platform::StringGrid* list, int kind,
 QString TfrmImport::chooseFile() {
     return platform::fileDialogs().openFileName(this, QString(), platform::ProgramFolder::path(),
                                                 QString::fromUtf16(kFileFilter));
+}
+
+// The main window stays busy like during every long job: what the user does
+// on it is taken and starts nothing, and its close waits for the end. This
+// window takes Escape and a close request as a cancel (reject).
+bool TfrmImport::runImport(const QString& fileName) {
+    const platform::BusyWindow busy(frmMain);
+    running_ = true;
+    cancelRequested_ = false;
+    const auto ended = qScopeGuard([this] { running_ = cancelRequested_ = false; });
+    try {
+        // The area under the closed dialog repaints before the work starts.
+        betweenSteps();
+        return importKind(fileName);
+    } catch (const Cancelled&) {
+        hide();
+        return false;
+    }
+}
+
+// The windows' turn between two steps of the import; a cancel asked for
+// meanwhile ends the import here, where nothing is half stored.
+void TfrmImport::betweenSteps() {
+    platform::BusyWindow::TakeEvents();
+    if (cancelRequested_) throw Cancelled{};
+}
+
+void TfrmImport::reject() {
+    // Hiding alone would free the main window while the import runs on.
+    if (running_) {
+        cancelRequested_ = true;
+        return;
+    }
+    QDialog::reject();
 }
 
 bool TfrmImport::importKind(const QString& fileName) {
@@ -139,7 +172,7 @@ void TfrmImport::hideEvent(QHideEvent* event) {
 // The loaders need the captions of the settings that Import was given.
 ImportReader TfrmImport::LoadFile(const QString& fileName) {
     if (!FParam) return ImportReader::None;
-    return LoadImportFile(fileName, *sgBuffer, *FParam, prbImport);
+    return LoadImportFile(fileName, *sgBuffer, *FParam, prbImport, [this] { betweenSteps(); });
 }
 
 void TfrmImport::LoadCsv(const QString& fileName) {
@@ -147,7 +180,7 @@ void TfrmImport::LoadCsv(const QString& fileName) {
 }
 
 void TfrmImport::LoadExcel(const QString& fileName) {
-    if (FParam) LoadExcelFile(fileName, *sgBuffer, *FParam, prbImport);
+    if (FParam) LoadExcelFile(fileName, *sgBuffer, *FParam, prbImport, [this] { betweenSteps(); });
 }
 
 QString TfrmImport::SplitCsvLine(const QString& line) {

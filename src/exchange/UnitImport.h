@@ -36,6 +36,9 @@ public:
     bool Import(TParamL* param, platform::StringGrid* list, int kind, const QString& groupId,
                 int level);
     void btnCompleteClick();
+    // Escape and a close request: while the file is read and stored they
+    // cancel the import at its next step, otherwise they hide the window.
+    void reject() override;
     // The main window is disabled exactly while this window shows.
     void FormShow();
     void FormHide();
@@ -83,8 +86,13 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
+    // Raised at a step after a cancel was asked for.
+    struct Cancelled {};
+
     void buildControls();
     QString chooseFile();
+    bool runImport(const QString& fileName);
+    void betweenSteps();
     bool importKind(const QString& fileName);
     bool importOfKind(int kind, const QString& fileName);
     TfrmGroupDef& groupDefWindow();
@@ -94,6 +102,8 @@ private:
     std::unique_ptr<platform::StringGrid> temp_;
     TfrmGroupDef* ownGroupDef_ = nullptr;  // only when the window set made none
     int unnamedRows_ = 0;                  // of the last storing step
+    bool running_ = false;                 // the chosen file is being read and stored
+    bool cancelRequested_ = false;
 };
 
 extern TfrmImport* frmImport;

@@ -5,6 +5,7 @@
 #include <QEvent>
 #include <QShortcut>
 #include <QTimer>
+#include <exception>
 #include <vector>
 
 namespace platform {
@@ -98,6 +99,10 @@ BusyWindow::BusyWindow(QWidget* window) : window_(window ? window->window() : nu
 
 BusyWindow::~BusyWindow() {
     if (!registered_ || !filter) return;
+    // Input made since the job's last step (or during a stretch without
+    // steps) still waits in the queue: it is taken now, while the window is
+    // busy, and not carried out after the job.
+    if (std::uncaught_exceptions() == 0) TakeEvents();
     auto& windows = filter->windows;
     for (auto it = windows.end(); it != windows.begin();) {
         --it;
@@ -128,6 +133,14 @@ void BusyWindow::TakeEvents() {
 
 bool BusyWindow::Active() {
     return filter != nullptr;
+}
+
+bool BusyWindow::TakeHeldClose(QWidget* window) {
+    if (!filter || !window) return false;
+    auto& held = filter->closeRequested;
+    const auto before = held.size();
+    std::erase_if(held, [window](const QPointer<QWidget>& w) { return w == window->window(); });
+    return held.size() != before;
 }
 
 }  // namespace platform

@@ -28,6 +28,11 @@ public:
     // True while some window is busy.
     static bool Active();
 
+    // Takes back the close request held for `window`, for a caller that must
+    // carry it out later than the end of the job (a send would be stopped by
+    // it); true when there was one.
+    static bool TakeHeldClose(QWidget* window);
+
 private:
     QPointer<QWidget> window_;
     bool registered_ = false;

@@ -11,6 +11,7 @@
 #include <QShowEvent>
 #include <QStyle>
 #include <QTimer>
+#include <utility>
 
 #include "core/AppException.h"
 #include "core/ParamL.h"
@@ -169,7 +170,7 @@ void TfrmCom::SendCards() {
     }
     try {
         show();
-        PackCards();
+        packWhileMainWindowBusy();
         if (!isVisible()) return;
         lblCom->setText(QStringLiteral("发送数据，请稍候..."));
         beginRun(new thdSend(frmMain->UserDir, portName()));
@@ -363,6 +364,8 @@ void TfrmCom::FormHide() {
     }
     showCounts(false);
     SetTransferWindowBusy(false);
+    // Held by the busy main window until this hide step has ended.
+    if (std::exchange(closeMainAfterRun_, false)) frmMain->close();
 }
 
 void TfrmCom::afterDatabaseReceived() {
@@ -502,6 +505,17 @@ bool TfrmCom::copyTables(const QString& received) {
 }
 
 // ---------------------------------------------------------------- packing
+
+// The packing holds the main window like every long job: input on it is
+// taken, and a close request waits, here until the send has ended.
+void TfrmCom::packWhileMainWindowBusy() {
+    const platform::BusyWindow busy(frmMain);
+    PackCards();
+    if (!isVisible()) return;  // a failed packing ended the run: the close goes now
+    // What is still queued comes first, so that no close slips past.
+    platform::BusyWindow::TakeEvents();
+    closeMainAfterRun_ = platform::BusyWindow::TakeHeldClose(frmMain);
+}
 
 void TfrmCom::PackCards() {
     lblTime->setText(QStringLiteral("0"));

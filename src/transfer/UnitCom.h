@@ -94,6 +94,7 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    void packWhileMainWindowBusy();
     void buildControls();
     void showCounts(bool shown);
     void beginRun(TransferWorker* worker);
@@ -120,6 +121,9 @@ private:
     // Recordings asked for by the fetch that ran last; -1 when none ran.
     int fetchRequested_ = -1;
     bool closing_ = false;
+    // The main window's close asked for while the cards were packed: carried
+    // out once the send has ended, which it would otherwise stop.
+    bool closeMainAfterRun_ = false;
 };
 
 extern TfrmCom* frmCom;

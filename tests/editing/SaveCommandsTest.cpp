@@ -2,11 +2,18 @@
 // member lists and recording notes and titles stored in the user's database.
 #include <QAction>
 #include <QDir>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QMouseEvent>
+#include <QTest>
 #include <QToolButton>
+#include <QTreeWidget>
+#include <functional>
 
 #include "SaveWindowFixture.h"
 #include "database/CommaText.h"
+#include "shell/TreeNodes.h"
+#include "support/FirstTurn.h"
 
 namespace {
 
@@ -194,5 +201,69 @@ TEST_F(SaveCommands, LocalRecordingTitleIsStoredAndAFailureKeepsSave) {
     EXPECT_TRUE(saveEnabled());
     EXPECT_EQ(list().cell(1, 1), QStringLiteral("新标题")) << "the list is rebuilt all the same";
 }
+
+}  // namespace
+
+namespace {
+
+// Input that reaches the main window while a save holds the thread waits in
+// the queue (posted here, as the window system queues it) until the window
+// next takes its events: it is taken then, and not carried out after the save.
+struct QueuedInput {
+    const char* name;
+    std::function<void(QTreeWidget*, QPoint)> post;
+};
+void PrintTo(const QueuedInput& c, std::ostream* os) {
+    *os << c.name;
+}
+
+void postClick(QTreeWidget* tree, QPoint at) {
+    QWidget* viewport = tree->viewport();
+    const QPointF global = viewport->mapToGlobal(at);
+    QCoreApplication::postEvent(viewport, new QMouseEvent(QEvent::MouseButtonPress, at, global,
+                                                          Qt::LeftButton, Qt::LeftButton, {}));
+    QCoreApplication::postEvent(viewport, new QMouseEvent(QEvent::MouseButtonRelease, at, global,
+                                                          Qt::LeftButton, Qt::NoButton, {}));
+}
+
+void postDownKey(QTreeWidget* tree, QPoint) {
+    QCoreApplication::postEvent(tree, new QKeyEvent(QEvent::KeyPress, Qt::Key_Down, {}));
+    QCoreApplication::postEvent(tree, new QKeyEvent(QEvent::KeyRelease, Qt::Key_Down, {}));
+}
+
+class InputDuringSave : public SaveCommands, public ::testing::WithParamInterface<QueuedInput> {};
+
+TEST_P(InputDuringSave, IsTakenAndNotCarriedOutAfterTheSave) {
+    addGroup(2, "0", QStringLiteral("同事"));
+    showCardGroup();
+    main_->resize(1000, 700);
+    main_->show();
+    QTreeWidget* tree = main_->tvTree;
+    tree->setFocus();
+    const QPoint other = tree->visualItemRect(shell::NodeAt(tree, 2)).center();
+    ASSERT_EQ(shell::NodeAt(tree, 2)->text(0), QStringLiteral("同事"));
+    edit(kCardName, 1, QStringLiteral("李四"), kCardStat);
+    bool posted = false;
+    AtFirstTurnWhen(
+        main_.get(), [] { return true; },
+        [&] {
+            GetParam().post(tree, other);
+            posted = true;
+        });
+    QTest::mouseClick(main_->tlbEditSave, Qt::LeftButton);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(posted);
+    EXPECT_EQ(rows("SELECT BC_Name FROM BusinessCard"), QStringList{"李四"});
+    EXPECT_EQ(selectedName(), QStringLiteral("朋友"));
+    EXPECT_FALSE(saveEnabled());
+    // Once the save has ended the tree answers again.
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, other);
+    EXPECT_EQ(selectedName(), QStringLiteral("同事"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Inputs, InputDuringSave,
+                         ::testing::Values(QueuedInput{"ClickOnAnotherGroup", postClick},
+                                           QueuedInput{"DownKeyOnTheTree", postDownKey}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
+#include "ImportCommandFixture.h"
 #include "core/ParamL.h"
 #include "exchange/UnitExport.h"
 #include "exchange/UnitGroupDef.h"
@@ -264,28 +265,7 @@ TEST_F(ExchangeCommandsTest, WithoutASelectedNodeImportAsksForOneAndExportsDoNot
 // The import command over the real import window and a real user database:
 // after rows were stored the card tree and the selected group's list are
 // built anew from the database.
-class ImportCommandTest : public LoggedInWindow {
-protected:
-    void SetUp() override {
-        LoggedInWindow::SetUp();
-        frmImport = new TfrmImport();
-        frmGroupDef = new TfrmGroupDef();
-        SetGroupDefRunner([](TfrmGroupDef& w) {
-            w.setResult(QDialog::Rejected);
-            w.btnOK->click();
-            return w.result();
-        });
-    }
-    void TearDown() override {
-        SetGroupDefRunner(nullptr);
-        delete frmGroupDef;
-        frmGroupDef = nullptr;
-        delete frmImport;
-        frmImport = nullptr;
-        LoggedInWindow::TearDown();
-    }
-    ScopedScriptedFileDialogs dialogs;
-};
+class ImportCommandTest : public ImportCommandWindow {};
 
 TEST_F(ImportCommandTest, StoredRowsRebuildTheTreeAndShowTheGroupAgain) {
     addGroup(1, "0", "朋友");

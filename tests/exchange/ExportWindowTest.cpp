@@ -8,6 +8,8 @@
 #include <QGroupBox>
 #include <QPushButton>
 #include <QSet>
+#include <QStatusBar>
+#include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -16,6 +18,7 @@
 #include "platform/MessageService.h"
 #include "platform/StringGrid.h"
 #include "platform/StringGridView.h"
+#include "support/FirstTurn.h"
 #include "support/MainWindowFixture.h"
 #include "support/ScriptedFileDialogs.h"
 
@@ -161,5 +164,53 @@ TEST_F(ExportWindowTest, TheCardViewsExportOnARecordRootOpensNothing) {
     EXPECT_FALSE(frmExport->isVisible());
     EXPECT_TRUE(main_->isEnabled());
 }
+
+// A close of the main window asked for during the export waits until the
+// file is whole and its success told, then ends the program.
+struct MainCloseCase {
+    const char* file;
+    QStringList told;
+};
+void PrintTo(const MainCloseCase& c, std::ostream* os) {
+    *os << c.file;
+}
+
+class MainCloseDuringExport : public ExportWindowTest,
+                              public ::testing::WithParamInterface<MainCloseCase> {};
+
+TEST_P(MainCloseDuringExport, IsCarriedOutAfterTheFileIsWrittenAndTold) {
+    const MainCloseCase c = GetParam();
+    addGroup(1, "0", "客户");
+    addCard(10, 1);
+    main_->show();
+    main_->ShowCardView();
+    selectNamed("客户");
+    main_->pmiExportCSV->trigger();
+    ASSERT_TRUE(frmExport->isVisible());
+    const QString file = folder.file(QString::fromLatin1(c.file));
+    dialogs.answer(file);
+    int terminationsDuring = -1;
+    const auto exporting = [] {
+        return frmExport->stbExport->currentMessage() == QStringLiteral("正在整理数据....");
+    };
+    AtFirstTurnWhen(main_.get(), exporting, [&] {
+        main_->close();
+        terminationsDuring = messages.terminations;
+    });
+    QTest::mouseClick(frmExport->btnOK, Qt::LeftButton);
+    EXPECT_EQ(terminationsDuring, 0);
+    EXPECT_TRUE(QFileInfo::exists(file));
+    EXPECT_EQ(messages.texts(), c.told);
+    EXPECT_FALSE(frmExport->isVisible());
+    QTRY_COMPARE(messages.terminations, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, MainCloseDuringExport,
+    ::testing::Values(MainCloseCase{"cards.xls", {"导出数据成功！"}},
+                      MainCloseCase{"cards.csv", {}}),
+    [](const auto& info) {
+        return QString::fromLatin1(info.param.file).replace(u'.', u'_').toStdString();
+    });
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -98,6 +99,44 @@ TEST_F(BusyWindowTest, ACloseRequestIsCarriedOutOnceTheJobHasEnded) {
     EXPECT_EQ(closesDuring, 0);
     QTRY_COMPARE(busy->closes, 1);
     EXPECT_FALSE(busy->isVisible());
+}
+
+// Input that arrived while the job held the thread waits in the queue (a
+// posted event here, as the window system queues it): the end of the job
+// takes it, it is not carried out afterwards.
+TEST_F(BusyWindowTest, InputStillQueuedAtTheJobsEndIsTakenNotReplayed) {
+    QSignalSpy clicks(busy->button, &QPushButton::clicked);
+    whileBusy(busy.get(), [&] {
+        const QPoint at = busy->button->rect().center();
+        const QPointF global = busy->button->mapToGlobal(at);
+        for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
+            QCoreApplication::postEvent(
+                busy->button,
+                new QMouseEvent(type, at, global, Qt::LeftButton,
+                                type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                                {}));
+    });
+    QCoreApplication::processEvents();
+    EXPECT_EQ(clicks.count(), 0);
+    QTest::mouseClick(busy->button, Qt::LeftButton);
+    EXPECT_EQ(clicks.count(), 1);
+}
+
+TEST_F(BusyWindowTest, AHeldCloseTakenBackIsNotCarriedOutAtTheJobsEnd) {
+    bool taken = false, takenTwice = true, otherTaken = true;
+    whileBusy(busy.get(), [&] {
+        busy->close();
+        taken = platform::BusyWindow::TakeHeldClose(busy.get());
+        takenTwice = platform::BusyWindow::TakeHeldClose(busy.get());
+        otherTaken = platform::BusyWindow::TakeHeldClose(other.get());
+    });
+    EXPECT_TRUE(taken);
+    EXPECT_FALSE(takenTwice);
+    EXPECT_FALSE(otherTaken);
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(busy->closes, 0);
+    EXPECT_TRUE(busy->isVisible());
 }
 
 TEST_F(BusyWindowTest, NestedJobsKeepTheWindowBusyUntilTheOuterEnds) {

@@ -17,6 +17,7 @@
 #include "platform/UsbSerialPort.h"
 #include "support/DbFixture.h"
 #include "support/FileBytes.h"
+#include "support/FirstTurn.h"
 
 namespace {
 
@@ -299,6 +300,34 @@ TEST_F(TransferCommands, SentCardsArriveOnTheTelephone) {
     EXPECT_FALSE(QFileInfo::exists(receivedDb()));
     ASSERT_NE(DBApp, nullptr);
     EXPECT_TRUE(DBApp->IsOpen());
+}
+
+// A close of the main window asked for while the cards are packed waits
+// for the send, which it would stop, and is carried out after it.
+TEST_F(TransferCommands, AMainWindowCloseWhilePackingWaitsForTheSendToEnd) {
+    seedUserCards({"甲", "乙"});
+    main_->show();
+    int terminationsDuring = -1;
+    bool endedWhileSending = true;
+    AtFirstTurnWhen(
+        main_.get(), [this] { return com_->isVisible() && !com_->btnCancel->isEnabled(); },
+        [&] {
+            main_->close();
+            terminationsDuring = messages.terminations;
+            AtFirstTurnWhen(
+                main_.get(), [this] { return !com_->isVisible() || messages.terminations > 0; },
+                [&] { endedWhileSending = com_->isVisible(); });
+        });
+    main_->SendBtn->click();
+    ASSERT_TRUE(waitHidden(30000));
+    EXPECT_EQ(terminationsDuring, 0);
+    EXPECT_FALSE(endedWhileSending);
+    EXPECT_EQ(texts(), QStringList{"名片发送成功！"});
+    ASSERT_TRUE(phone.uploadEnded());
+    const QString sent = folder.file("sent.db");
+    ASSERT_TRUE(writeFileBytes(sent, phone.uploadedData()));
+    EXPECT_EQ(sqliteRows(sent, kCards), (QStringList{"甲", "乙"}));
+    QTRY_COMPARE(messages.terminations, 1);
 }
 
 TEST_F(TransferCommands, FailedPackingSendsNothing) {
