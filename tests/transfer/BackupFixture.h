@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
@@ -49,6 +50,25 @@ inline QString templateChangedBy(const QString& folder, const QString& name, con
     QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
     sqliteExec(file, sql);
     return file;
+}
+
+// Every file below a folder with its bytes, as "relative path=bytes".
+inline QStringList filesBelow(const QString& folder) {
+    QStringList files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        files << QDir(folder).relativeFilePath(path) + '=' +
+                     QString::fromLatin1(readFileBytes(path));
+    }
+    files.sort();
+    return files;
+}
+
+inline QStringList entries(const QString& folder) {
+    return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden |
+                                  QDir::System);
 }
 
 class BackupFixture : public ::testing::Test {
