@@ -206,7 +206,8 @@ void TfrmMain::RecExportBtnClick() {
 
 // Everything is written into a staging folder inside the backup folder
 // first. An earlier backup there is replaced only by a whole new one; a
-// backup missing some recordings is kept only where there was none.
+// backup missing some recordings is kept only where there was none and the
+// disk did not fill up.
 int TfrmMain::WriteRecordBackup(const QString& folder, int* failedFiles) {
     if (failedFiles) *failedFiles = 0;
     copyFoundNoRoom = false;
@@ -278,14 +279,15 @@ void TfrmMain::startRestoreCopy() {
     connect(worker, &ImportRecord::copyFinished, this, [this](int, int failed) {
         --RestoreCopiesRunning;
         prbMain->setValue(0);
-        // The copies that failed are gone again: a full disk has just this room.
-        const QString reason = backup::NoRoomFor(RecordDir, 0)
-                                   ? QLatin1Char('\n') + backup::NoRoomText(RecordDir)
-                                   : QString();
-        if (failed > 0)
-            platform::MessageBox(
-                QStringLiteral(" %1 个录音文件未能从备份中恢复 ！ ").arg(failed) + reason,
-                QStringLiteral(" 提示 "), platform::MB_OK | platform::MB_ICONWARNING);
+        if (failed > 0) {
+            // A failed copy is taken back whole, so a full disk stays about full.
+            const QString text = QStringLiteral(" %1 个录音文件未能从备份中恢复 ！ ").arg(failed);
+            platform::MessageBox(backup::NoRoomFor(RecordDir, 0)
+                                     ? text + QLatin1Char('\n') + backup::NoRoomText(RecordDir)
+                                     : text,
+                                 QStringLiteral(" 提示 "),
+                                 platform::MB_OK | platform::MB_ICONWARNING);
+        }
     });
     ++RestoreCopiesRunning;
     worker->start();

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
+#include <QToolButton>
 #include <memory>
 #include <ostream>
 
@@ -94,6 +95,22 @@ protected:
     }
 
     void seed(const QString& sql) const { sqliteExec(main_->UserDbFile, sql); }
+    void putRecording(const QString& relative, const QByteArray& bytes) const {
+        const QString path = main_->RecordDir + relative;
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
+        ASSERT_TRUE(writeFileBytes(path, bytes));
+    }
+    // The record view's backup into dir and restore of file, through their buttons.
+    QString backUp(const QString& dir) {
+        dialogs.answer(dir);
+        main_->RecExportBtn->click();
+        return dir + "/record.bin";
+    }
+    void restore(const QString& file) {
+        dialogs.answer(file);
+        main_->RecImportBtn->click();
+        ASSERT_TRUE(pumpUntil([this] { return main_->RestoreCopiesRunning == 0; }));
+    }
     QStringList userRows(const QString& sql) const { return sqliteRows(main_->UserDbFile, sql); }
     // A folder outside the data folder, for backups.
     QString outside(const QString& name) const {

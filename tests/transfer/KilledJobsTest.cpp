@@ -86,22 +86,6 @@ protected:
         seed(sql + QStringLiteral("COMMIT;"));
         main_->LoadRecordTree();
     }
-    void putRecording(const QString& relative, const QByteArray& bytes) const {
-        const QString path = main_->RecordDir + relative;
-        ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
-        ASSERT_TRUE(writeFileBytes(path, bytes));
-    }
-    QString backUp(const QString& dir) {
-        if (QFileInfo::exists(dir)) messages.answer(platform::IDOK);
-        dialogs.answer(dir);
-        main_->RecExportBtn->click();
-        return dir + "/record.bin";
-    }
-    void restore(const QString& file) {
-        dialogs.answer(file);
-        main_->RecImportBtn->click();
-        ASSERT_TRUE(pumpUntil([this] { return main_->RestoreCopiesRunning == 0; }));
-    }
     QStringList records() const { return userRows(kCalls) + userRows(kVoices); }
     KilledJob job(const QString& name, const QString& target, const QString& watch,
                   const QString& pattern) const {
@@ -128,6 +112,7 @@ TEST_F(KilledJobs, ABackupKilledMidCopyLeavesAFolderTheNextBackupThereRemoves) {
 
     putRecording("new.spx", "new");
     messages.boxes.clear();
+    messages.answer(platform::IDOK);
     backUp(dir);
     EXPECT_EQ(texts(), (QStringList{QStringLiteral(" 确定覆盖旧的备份文件吗 ？ "), kSucceeded}));
     EXPECT_EQ(entries(dir), (QStringList{".backup-abc", ".backup-keep-me", ".backups-abcdef",

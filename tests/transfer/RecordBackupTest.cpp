@@ -57,21 +57,6 @@ protected:
         main_->LoadRecordTree();
         ASSERT_TRUE(main_->CacheFilesExist(2));
     }
-    void putRecording(const QString& relative, const QByteArray& bytes) const {
-        const QString path = main_->RecordDir + relative;
-        ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
-        ASSERT_TRUE(writeFileBytes(path, bytes));
-    }
-    QString backUp(const QString& dir) {
-        dialogs.answer(dir);
-        main_->RecExportBtn->click();
-        return dir + "/record.bin";
-    }
-    void restore(const QString& file) {
-        dialogs.answer(file);
-        main_->RecImportBtn->click();
-        ASSERT_TRUE(pumpUntil([this] { return main_->RestoreCopiesRunning == 0; }));
-    }
     QStringList records() const { return userRows(kCalls) + userRows(kVoices) + userRows(kWords); }
 };
 
@@ -525,12 +510,13 @@ TEST_F(RecordBackup, ARestoreWhoseRecordingsFillTheDiskNamesTheFullDisk) {
     messages.boxes.clear();
     restore(file);
     disk.makeRoom();
-    ASSERT_EQ(texts().size(), 1);
-    const QRegularExpression told(QStringLiteral("^ \\d+ 个录音文件未能从备份中恢复 ！ \n"));
-    EXPECT_TRUE(told.match(texts()[0]).hasMatch()) << texts()[0].toStdString();
-    EXPECT_TRUE(texts()[0].endsWith(QStringLiteral("磁盘空间不足：") +
-                                    QDir::toNativeSeparators(main_->RecordDir)))
-        << texts()[0].toStdString();
+    // The record tree, rebuilt while the copy runs, may find the disk full too.
+    const QStringList told = texts().filter(
+        QRegularExpression(QStringLiteral("^ \\d+ 个录音文件未能从备份中恢复 ！ \n")));
+    ASSERT_EQ(told.size(), 1) << texts().join('|').toStdString();
+    EXPECT_TRUE(told[0].endsWith(QStringLiteral("磁盘空间不足：") +
+                                 QDir::toNativeSeparators(main_->RecordDir)))
+        << told[0].toStdString();
     main_.reset();  // before the disk goes
 }
 
