@@ -72,4 +72,29 @@ TEST_F(FullDiskSave, ACardListSaveStoresNoRowAndNamesTheFullDisk) {
     main_.reset();  // before the disk goes
 }
 
+// A group list whose save finds the disk full stores none of its rows and
+// names the full disk.
+TEST_F(FullDiskSave, AGroupListSaveStoresNoRowAndNamesTheFullDisk) {
+    if (disk.kind() != FullDisk::Kind::SmallTmpfs) GTEST_SKIP() << "no file system to fill";
+    logIn(disk.path() + '/');
+    for (int id = 1; id <= 40; ++id) addGroup(id, "0", QStringLiteral("组%1").arg(id));
+    main_->ShowCardView();
+    selectIndex(0);
+    ASSERT_EQ(list().rowCount(), 41);
+    for (int r = 1; r <= 40; ++r) edit(0, r, QStringLiteral("新组名%1").arg(r), 4);
+    const QStringList before = rows("SELECT group_concat(Grp_Name) FROM GrpCard");
+
+    disk.leaveRoom(0);
+    messages.boxes.clear();
+    main_->tlbEditSave->click();
+    disk.makeRoom();
+
+    EXPECT_EQ(rows("SELECT group_concat(Grp_Name) FROM GrpCard"), before);
+    ASSERT_EQ(messages.boxes.size(), 1);
+    EXPECT_EQ(messages.boxes[0].text,
+              platform::NoRoomText(QFileInfo(main_->UserDbFile).absolutePath()));
+    EXPECT_TRUE(saveEnabled());
+    main_.reset();  // before the disk goes
+}
+
 }  // namespace
