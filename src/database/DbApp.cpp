@@ -265,11 +265,14 @@ int TDBApp::ClearCallRecFile(const QString& callId) {
                                                                                                : -1;
 }
 
-// Statements in order: 0 when all ran, -1 at the first failure.
+// Statements in order, in one transaction: 0 when all ran and were kept,
+// -1 at the first failure, with none of them kept.
 static int execAll(TDBApp& db, const QStringList& statements) {
+    TDBManage::ScopedTransaction transaction(db);
+    if (!transaction.IsOpen()) return -1;
     for (const QString& statement : statements)
         if (db.Exec(statement) < 0) return -1;
-    return 0;
+    return transaction.Commit() ? 0 : -1;
 }
 
 int TDBApp::ResetAllRecFileFlags() {

@@ -591,8 +591,11 @@ int TDBManage::CopyRows(int sourceDb, int targetDb, const QString& table) {
         if (batch.rows() == 0) return;
         platform::BusyWindow::TakeEvents();
         const std::vector<const char*> cells = batch.cells();
-        const int done = BatchInsert(targetDb, tableName.constData(), columnNames.data(),
-                                     cells.data(), batch.rows(), cols, &abort_);
+        const int done = mayWrite(targetDb)
+                             ? noteWrite(targetDb, BatchInsert(targetDb, tableName.constData(),
+                                                               columnNames.data(), cells.data(),
+                                                               batch.rows(), cols, &abort_))
+                             : -1;
         failed = done < 0;
         cancelled = done == 0;
         inserted += std::max(done, 0);
@@ -687,7 +690,8 @@ int TDBManage::FillAbbreviations(const QString& table, const QString& nameColumn
         std::memcpy(initials, name, qstrnlen(name, kPinyinInitialsMaxBytes));
         PinyinInitials(initials);
         const char* const values[] = {found.cell(row, 0), initials};
-        UpdateRecordEx(hDB, tableName.constData(), columns, values, 2);
+        noteWrite(hDB, UpdateRecordEx(hDB, tableName.constData(), columns, values, 2));
+        if (transaction.Lost()) break;
     }
     transaction.Commit();
     return withoutInitials;
@@ -761,8 +765,7 @@ int TDBApp::ImportRecords(const QString& path) {
                      [&](Row call) {
                          // The window repaints now and then; a busy window
                          // starts no command until the merge ends.
-                         if (++rows % kRowsBetweenMessages == 0)
-                             platform::BusyWindow::TakeEvents();
+                         if (++rows % kRowsBetweenMessages == 0) platform::BusyWindow::TakeEvents();
                          return stored = merge.take(call);
                      }) ||
             !stored)

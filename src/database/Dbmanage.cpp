@@ -95,6 +95,7 @@ TDBManage::TDBManage(const QString& path) {
     if (hLib) lookUpEntryPoints();
     abort_ = false;
     hDB = 0;
+    folder_ = QFileInfo(path).absolutePath();
     if (SqlExec) {
         hDB = OpenDatabaseFile(path);
         // NORMAL rather than OFF: a power loss must not corrupt the file.
@@ -131,6 +132,10 @@ void TDBManage::lookUpEntryPoints() {
     find(ForEachRecordBySQL, "ForEachRecordBySQL");
     // Optional: without it, tables are copied from another file row by row.
     find(AttachFile, "AttachFile");
+    // Optional: without them a failed write is taken as leaving the
+    // transaction standing, and no full disk is told.
+    find(InTransaction, "InTransaction");
+    find(LastErrorCode, "LastErrorCode");
 }
 
 int TDBManage::OpenDatabaseFile(const QString& path) {
@@ -147,9 +152,18 @@ void TDBManage::CloseDatabaseFile(int handle) {
     if (handle && DbClose) DbClose(handle);
 }
 
+int TDBManage::noteWrite(int db, int answer) {
+    if (answer >= 0 || db != hDB || db == 0) return answer;
+    const bool full = LastErrorCode && LastErrorCode(db) == platform::dbaccess::kErrorDiskFull;
+    diskFull_ = diskFull_ || full;
+    if (transactionDepth_ > 0 && (full || (InTransaction && InTransaction(db) == 0)))
+        transactionLost_ = true;
+    return answer;
+}
+
 int TDBManage::Exec(int db, const QString& sql) {
-    if (!SqlExec || db == 0) return -1;
-    return SqlExec(db, platform::toAnsi(sql).constData());
+    if (!SqlExec || db == 0 || !mayWrite(db)) return -1;
+    return noteWrite(db, SqlExec(db, platform::toAnsi(sql).constData()));
 }
 
 int TDBManage::Exec(const QString& sql) {
@@ -205,19 +219,20 @@ int TDBManage::InsertRow(const char* table, const QList<DbField>& fields) {
 
 int TDBManage::InsertCells(const char* table, const char* const* columns, const char* const* values,
                            int count) {
-    if (!InsertRecordEx || hDB == 0 || count <= 0) return -1;
-    return InsertRecordEx(hDB, table, columns, values, count);
+    if (!InsertRecordEx || hDB == 0 || count <= 0 || !mayWrite(hDB)) return -1;
+    return noteWrite(hDB, InsertRecordEx(hDB, table, columns, values, count));
 }
 
 int TDBManage::UpdateRow(const char* table, const QList<DbField>& fields) {
-    if (!UpdateRecordEx || hDB == 0 || fields.size() < 2) return -1;
+    if (!UpdateRecordEx || hDB == 0 || fields.size() < 2 || !mayWrite(hDB)) return -1;
     const FieldArrays arrays(fields);
-    return UpdateRecordEx(hDB, table, arrays.columns.data(), arrays.values.data(), arrays.count());
+    return noteWrite(hDB, UpdateRecordEx(hDB, table, arrays.columns.data(), arrays.values.data(),
+                                         arrays.count()));
 }
 
 int TDBManage::DeleteById(const char* table, const char* idColumn, int id) {
-    if (!DeleteRecordById || hDB == 0) return -1;
-    return DeleteRecordById(hDB, table, idColumn, id);
+    if (!DeleteRecordById || hDB == 0 || !mayWrite(hDB)) return -1;
+    return noteWrite(hDB, DeleteRecordById(hDB, table, idColumn, id));
 }
 
 int TDBManage::RecordsCount(const char* table) {
@@ -243,7 +258,8 @@ int TDBManage::RollbackTransaction(int db) {
 // file after a commit that could not take it.
 TDBManage::ScopedTransaction::ScopedTransaction(TDBManage& db)
     : db_(db), name_("scoped_tx_" + QByteArray::number(db.transactionDepth_ + 1)) {
-    if (!db_.SqlExec || db_.hDB == 0) return;
+    if (!db_.SqlExec || db_.hDB == 0 || db_.transactionLost_) return;
+    if (db_.transactionDepth_ == 0) db_.diskFull_ = false;
     begun_ = db_.transactionDepth_ == 0 && run("BEGIN TRANSACTION;");
     open_ = begun_ || run("SAVEPOINT " + name_ + ";");
     if (open_) ++db_.transactionDepth_;
@@ -254,16 +270,20 @@ TDBManage::ScopedTransaction::~ScopedTransaction() {
 }
 
 bool TDBManage::ScopedTransaction::run(const QByteArray& sql) {
-    return db_.SqlExec(db_.hDB, sql.constData()) >= 0;
+    return db_.noteWrite(db_.hDB, db_.SqlExec(db_.hDB, sql.constData())) >= 0;
 }
 
 void TDBManage::ScopedTransaction::close() {
     open_ = false;
-    --db_.transactionDepth_;
+    if (--db_.transactionDepth_ == 0) db_.transactionLost_ = false;
 }
 
 bool TDBManage::ScopedTransaction::Commit() {
     if (!open_) return false;
+    if (db_.transactionLost_) {
+        Rollback();
+        return false;
+    }
     if (run(begun_ ? QByteArray("COMMIT TRANSACTION;") : "RELEASE SAVEPOINT " + name_ + ";")) {
         close();
         return true;
@@ -276,9 +296,13 @@ bool TDBManage::ScopedTransaction::Commit() {
 
 void TDBManage::ScopedTransaction::Rollback() {
     if (!open_) return;
-    run(begun_
-            ? QByteArray("ROLLBACK TRANSACTION;")
-            : "ROLLBACK TRANSACTION TO SAVEPOINT " + name_ + "; RELEASE SAVEPOINT " + name_ + ";");
+    // After the engine took the transaction back itself there is nothing left
+    // to roll back; a full disk that left it standing still needs the rollback.
+    const bool gone = db_.transactionLost_ && db_.InTransaction && db_.InTransaction(db_.hDB) == 0;
+    if (!gone)
+        run(begun_ ? QByteArray("ROLLBACK TRANSACTION;")
+                   : "ROLLBACK TRANSACTION TO SAVEPOINT " + name_ + "; RELEASE SAVEPOINT " + name_ +
+                         ";");
     close();
 }
 

@@ -105,6 +105,10 @@ public:
         // rolled back.
         bool Commit();
         void Rollback();
+        // A write under it failed and took the transaction with it (the
+        // engine rolled it back, or the disk is full): nothing more is
+        // written until the outermost guard ends, and nothing is kept.
+        bool Lost() const { return open_ && db_.transactionLost_; }
 
     private:
         bool run(const QByteArray& sql);
@@ -144,6 +148,13 @@ public:
     // be written whole; a partial file is removed.
     bool SnapshotTo(const QString& path);
     // -- end of copying tables --
+
+    // The last failed write on the own database met a full disk; asked by
+    // the messages of failed saves, cleared when the next outermost guard
+    // opens.
+    bool DiskFull() const { return diskFull_; }
+    // The folder of the own database file, as the messages name it.
+    const QString& Folder() const { return folder_; }
 
     // The open database's handle; 0 when none is open.
     int Handle() const { return hDB; }
@@ -192,9 +203,20 @@ protected:
     bool EachRowWithColumns(int db, const QString& sql,
                             const std::function<bool(int, RowCells)>& each);
 
+    // Takes a write's answer on handle db: a failure on the own database
+    // inside a guard that the engine rolled back, or that met a full disk,
+    // loses the guards' transaction. Answers answer.
+    int noteWrite(int db, int answer);
+    // A write on the own database may run: not while a lost transaction's
+    // guards are still open, where it would be committed on its own.
+    bool mayWrite(int db) const { return db != hDB || !transactionLost_; }
+
     bool abort_ = false;
     // Scoped transactions open on the own database, each a savepoint.
     int transactionDepth_ = 0;
+    bool transactionLost_ = false;
+    bool diskFull_ = false;
+    QString folder_;
     platform::DbAccessLibrary* hLib = nullptr;
     int hDB = 0;
 
@@ -214,6 +236,8 @@ protected:
     platform::dbaccess::BatchInsertFn BatchInsert = nullptr;
     platform::dbaccess::ForEachRecordBySQLFn ForEachRecordBySQL = nullptr;
     platform::dbaccess::AttachFileFn AttachFile = nullptr;
+    platform::dbaccess::InTransactionFn InTransaction = nullptr;
+    platform::dbaccess::LastErrorCodeFn LastErrorCode = nullptr;
 
 private:
     void lookUpEntryPoints();

@@ -7,8 +7,8 @@
 #include "platform/AnsiText.h"
 #include "platform/SafeSave.h"
 
-ListFileError::ListFileError(const QString& message)
-    : std::runtime_error(message.toStdString()), message(message) {}
+ListFileError::ListFileError(const QString& message, bool noRoom)
+    : std::runtime_error(message.toStdString()), message(message), noRoom(noRoom) {}
 
 QByteArray EncodeListFile(const QStringList& lines) {
     qsizetype size = 0;
@@ -90,7 +90,8 @@ void ListFileWriter::commit() {
     writeBatch();
     if (failed_ || !file_.commit())
         throw ListFileError(QStringLiteral("无法写入文件：") + path_ +
-                            (file_.noRoom() ? QStringLiteral("（磁盘空间不足）") : QString()));
+                                (file_.noRoom() ? QStringLiteral("（磁盘空间不足）") : QString()),
+                            file_.noRoom());
 }
 
 QStringList LoadListFile(const QString& path) {

@@ -13,8 +13,10 @@
 // A list file that could not be written or read; what() and message name it.
 class ListFileError : public std::runtime_error {
 public:
-    explicit ListFileError(const QString& message);
+    explicit ListFileError(const QString& message, bool noRoom = false);
     QString message;
+    // The file's disk was full.
+    bool noRoom = false;
 };
 
 // The bytes of a list file holding these lines.

@@ -15,6 +15,7 @@
 #include "database/StatusDigit.h"
 #include "editing/ContainerLists.h"
 #include "editing/GridColumns.h"
+#include "platform/DiskSpace.h"
 #include "platform/MessageService.h"
 #include "platform/StringGrid.h"
 #include "platform/StringGridView.h"
@@ -109,8 +110,8 @@ std::vector<int> rowsToStore(const platform::StringGrid& grid, int statCol) {
 
 // All of them in one transaction: one failure stores none.
 template <class R>
-bool storeRows(TDBApp& db, const platform::StringGrid& grid, const editing::ColumnMap<R>& columns,
-               const ContainerTable<R>& kind) {
+bool storeAll(TDBApp& db, const platform::StringGrid& grid, const editing::ColumnMap<R>& columns,
+              const ContainerTable<R>& kind) {
     TDBManage::ScopedTransaction transaction(db);
     if (!transaction.IsOpen()) return false;
     for (int r : rowsToStore(grid, columns[&R::Stat])) {
@@ -121,6 +122,15 @@ bool storeRows(TDBApp& db, const platform::StringGrid& grid, const editing::Colu
         if ((db.*kind.update)(record) == -1) return false;
     }
     return transaction.Commit();
+}
+
+// A failure on a full disk is told; any other leaves Save enabled only.
+template <class R>
+bool storeRows(TDBApp& db, const platform::StringGrid& grid, const editing::ColumnMap<R>& columns,
+               const ContainerTable<R>& kind) {
+    if (storeAll(db, grid, columns, kind)) return true;
+    if (db.DiskFull()) AppException(2, platform::NoRoomText(db.Folder())).Show();
+    return false;
 }
 
 // A container list being saved: the grid, its columns and the tree roots.

@@ -11,6 +11,7 @@
 #include "editing/MemberListSave.h"
 #include "editing/SaveDispatch.h"
 #include "platform/BusyWindow.h"
+#include "platform/DiskSpace.h"
 #include "platform/StringGrid.h"
 #include "platform/StringGridView.h"
 #include "shell/TreeNodes.h"
@@ -31,6 +32,10 @@ bool saveMembers(TfrmMain& window, MemberListKind kind, const QString& ownerId,
         SaveMemberList(*DBApp, *ParamL, *window.sgList->grid(), kind, QString::number(id),
                        cacheFile, [&window] { window.ProgressStep(); });
     window.ProgressReset();
+    if (result.failedRows > 0 && DBApp->DiskFull()) {
+        AppException(2, platform::NoRoomText(DBApp->Folder())).Show();
+        return false;
+    }
     if (result.located && !result.fileWritten) {
         if (result.failedRows > 0) {
             AppException(2, result.fileError).Show();

@@ -163,6 +163,8 @@ MemberListSaveResult saveRows(TDBApp& db, const TParamL& params, platform::Strin
         const int answer = insert ? (db.*kind.insert)(record) : (db.*kind.update)(record);
         if (answer == -1) {
             ++result.failedRows;
+            // Carrying on would store each row on its own, outside any transaction.
+            if (transaction.Lost()) break;
         } else {
             if (insert) grid.setCell(idCol, r, QString::number(answer));
             grid.setCell(statCol, r, sent);

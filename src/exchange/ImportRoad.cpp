@@ -5,12 +5,15 @@
 #include <QLabel>
 #include <QProgressBar>
 
+#include "database/Dbmanage.h"
+#include "database/SharedServices.h"
 #include "exchange/AddressBookLayouts.h"
 #include "exchange/ColumnMatching.h"
 #include "exchange/DataManage.h"
 #include "exchange/ImportKinds.h"
 #include "exchange/UnitGroupDef.h"
 #include "exchange/UnitImport.h"
+#include "platform/DiskSpace.h"
 #include "platform/MessageService.h"
 #include "platform/ProgressPacer.h"
 #include "platform/StringGrid.h"
@@ -65,8 +68,11 @@ bool TfrmImport::importOfKind(int kind, const QString& fileName) {
     }
     // A cancel in the storing step has taken back everything it stored.
     if (cancelRequested_) throw Cancelled{};
-    platform::MessageBox(QStringLiteral("导入数据失败!"), QStringLiteral("错误"),
-                         platform::MB_OK | platform::MB_ICONERROR);
+    const QString text = QStringLiteral("导入数据失败!");
+    platform::MessageBox(DBApp && DBApp->DiskFull()
+                             ? text + QLatin1Char('\n') + platform::NoRoomText(DBApp->Folder())
+                             : text,
+                         QStringLiteral("错误"), platform::MB_OK | platform::MB_ICONERROR);
     return true;
 }
 

@@ -712,9 +712,24 @@ int BatchInsert(int handle, const char* table, const char* const* columns,
             break;
         }
     }
+    // A failed row may have made the engine take the whole transaction back
+    // by itself: then there is no savepoint left, and the failure's code
+    // must stay for the caller to read.
+    if (result != rows && sqlite3_get_autocommit(db)) return -1;
     if (result != rows) execute(db, "ROLLBACK TO dbaccess_batch");
     execute(db, "RELEASE dbaccess_batch");
     return result;
+}
+
+int InTransaction(int handle) {
+    sqlite3* db = databaseOf(handle);
+    if (!db) return -1;
+    return sqlite3_get_autocommit(db) ? 0 : 1;
+}
+
+int LastErrorCode(int handle) {
+    sqlite3* db = databaseOf(handle);
+    return db ? sqlite3_errcode(db) & 0xff : -1;
 }
 
 class SqliteLibrary : public DbAccessLibrary {
@@ -741,6 +756,8 @@ public:
             {"BatchInsert", reinterpret_cast<void*>(&BatchInsert)},
             {"ForEachRecordBySQL", reinterpret_cast<void*>(&ForEachRecordBySQL)},
             {"AttachFile", reinterpret_cast<void*>(&AttachFile)},
+            {"InTransaction", reinterpret_cast<void*>(&InTransaction)},
+            {"LastErrorCode", reinterpret_cast<void*>(&LastErrorCode)},
         };
         if (!name) return nullptr;
         for (const Export& e : exports)

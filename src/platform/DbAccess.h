@@ -71,6 +71,13 @@ using ForEachRecordBySQLFn = int (*)(int handle, const char* sql, RowFn row, voi
 // under the schema name; both reach the engine as bound values, never as
 // statement text. Answers 0, or -1 when it could not be attached.
 using AttachFileFn = int (*)(int handle, const char* fileName, const char* schema);
+// 1 while a transaction is open on the handle, 0 when none is (also after the
+// engine took one back by itself on a failed statement), -1 for no handle.
+using InTransactionFn = int (*)(int handle);
+// The primary result code of the handle's last failed call (13: the disk is
+// full), or -1 for no handle.
+using LastErrorCodeFn = int (*)(int handle);
+inline constexpr int kErrorDiskFull = 13;
 
 }  // namespace dbaccess
 

@@ -1,5 +1,6 @@
 #include "platform/DiskSpace.h"
 
+#include <QDir>
 #include <QStorageInfo>
 
 namespace platform {
@@ -26,6 +27,10 @@ DiskSpace& diskSpace() {
 
 void setDiskSpace(DiskSpace* service) {
     installed = service;
+}
+
+QString NoRoomText(const QString& folder) {
+    return QStringLiteral("磁盘空间不足：%1").arg(QDir::toNativeSeparators(folder));
 }
 
 }  // namespace platform

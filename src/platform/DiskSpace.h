@@ -15,4 +15,7 @@ DiskSpace& diskSpace();
 // Installs a service (nullptr restores the real one). The caller keeps ownership.
 void setDiskSpace(DiskSpace* service);
 
+// The message part that says the disk holding folder is full, naming it.
+QString NoRoomText(const QString& folder);
+
 }  // namespace platform

@@ -127,6 +127,9 @@ void ProfileFile::writeString(const QString& section, const QString& key, const 
 bool ProfileFile::save() {
     if (!changed_) return true;
     QByteArray bytes;
+    // A first line that itself begins with a byte-order mark would lose it
+    // to the next read, which drops one: write one in front for it to drop.
+    if (!lines_.isEmpty() && lines_.first().raw.startsWith("\xEF\xBB\xBF")) bytes = "\xEF\xBB\xBF";
     for (const Line& line : lines_) bytes += line.raw + "\r\n";
     if (!SaveWholeFile(path_, bytes)) return false;
     changed_ = false;

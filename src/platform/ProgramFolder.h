@@ -13,6 +13,8 @@ inline constexpr const char* kDataFolderName = "user";
 inline constexpr const char* kCacheFolderName = "Temp";
 inline constexpr const char* kRecordFolderName = "record";
 inline constexpr const char* kReceivedDbName = "Rec.bin";
+// In the user folder while a record restore's recording copy runs.
+inline constexpr const char* kUnfinishedRestoreName = "restore.unfinished";
 
 // Joins a folder and a name inside it with one "/" between them, however the
 // folder ends; every path of the program is joined here.

@@ -211,6 +211,20 @@ int RemoveLeftoverTemporaries(const QString& folder) {
     return removed;
 }
 
+int RemoveLeftoversOf(const QString& target) {
+    const QFileInfo file(target);
+    const QDir folder = file.absoluteDir();
+    const QString prefix = file.fileName() + QLatin1Char('.');
+    int removed = 0;
+    // Compared by hand: the file's own name may hold wildcard characters.
+    const QStringList names = folder.entryList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& name : names)
+        if (name.size() == prefix.size() + 12 && name.startsWith(prefix) &&
+            IsLeftoverTemporary(name) && QFile::remove(folder.filePath(name)))
+            ++removed;
+    return removed;
+}
+
 namespace {
 
 bool writeAll(int fd, const char* data, qint64 size) {

@@ -92,6 +92,9 @@ bool IsLeftoverTemporary(const QString& fileName);
 // Removes such leftovers in folder and every folder below it (links are not
 // followed); answers how many went.
 int RemoveLeftoverTemporaries(const QString& folder);
+// Removes only the leftovers of saves of the file at target, beside it;
+// answers how many went.
+int RemoveLeftoversOf(const QString& target);
 
 // Copies of many files that are new at their targets, as the copy of a
 // recording folder makes them: each is written beside its target with every

@@ -533,6 +533,8 @@ bool BuildXlsWorkbook(int rows, int cols, const XlsCellText& cell, QList<QByteAr
 }
 
 bool SaveXlsWorkbook(const QString& path, const QList<QByteArray>& stream, QString* error) {
+    // A save of this file killed before its end left its copy beside it.
+    RemoveLeftoversOf(path);
     SafeSave file(path);
     const auto failed = [&] {
         if (error) *error = file.errorString();

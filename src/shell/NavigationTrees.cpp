@@ -12,6 +12,7 @@
 #include "core/ParamL.h"
 #include "database/ListFile.h"
 #include "platform/BusyWindow.h"
+#include "platform/DiskSpace.h"
 #include "platform/MessageService.h"
 #include "platform/StringGridView.h"
 #include "shell/EventGuard.h"
@@ -160,6 +161,7 @@ bool TfrmMain::rebuildTrees(const std::function<void(TreeLines&)>& makeLines,
                             const std::function<void()>& afterSelection) {
     if (CacheDir.isEmpty()) return false;  // no workspace open
     const platform::BusyWindow busy(this);
+    bool noRoom = false;
     try {
         deleteCacheFilesForRebuild();
         tvTree->setSortingEnabled(false);
@@ -175,12 +177,15 @@ bool TfrmMain::rebuildTrees(const std::function<void(TreeLines&)>& makeLines,
         selectAfterRebuild(index);
         afterSelection();
         return true;
+    } catch (const ListFileError& e) {
+        noRoom = e.noRoom;
     } catch (...) {
-        clearTree(tvTree);
-        clearTree(tvShape);
-        showError(QStringLiteral("不能装载分组与部门列表！"));
-        return false;
     }
+    clearTree(tvTree);
+    clearTree(tvShape);
+    const QString text = QStringLiteral("不能装载分组与部门列表！");
+    showError(noRoom ? text + QLatin1Char('\n') + platform::NoRoomText(CacheDir) : text);
+    return false;
 }
 
 void TfrmMain::loadTreeFiles() {

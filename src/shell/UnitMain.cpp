@@ -40,6 +40,7 @@
 #include "platform/StringGrid.h"
 #include "platform/StringGridView.h"
 #include "shell/EventGuard.h"
+#include "shell/RestoreMark.h"
 #include "shell/StartUp.h"
 #include "shell/UnitLogin.h"
 #include "shell/recordPlay.h"
@@ -530,8 +531,12 @@ void TfrmMain::OpenUserWorkspace() {
     folders.mkpath(UserDir);
     RecordDir = FolderPath(JoinPath(UserDir, platform::kRecordFolderName));
     folders.mkpath(RecordDir);
-    // Copies that an interrupted run left half written are never the user's.
+    // Copies that an interrupted run left half written are never the user's;
+    // nor is a card restore's or a transfer's copy of a database.
     if (RestoreCopiesRunning == 0) platform::RemoveLeftoverTemporaries(UserDir);
+    if (RestoreCopiesRunning == 0 && !TransferRunning())
+        QFile::remove(JoinPath(UserDir, QString::fromLatin1(platform::kReceivedDbName)));
+    if (RestoreCopiesRunning == 0) TellUnfinishedRestore(UserDir);
     CacheDir = FolderPath(JoinPath(dataDir, platform::kCacheFolderName));
     ParamL->WorkDir = UserDir;
     ParamL->TempDir = CacheDir;

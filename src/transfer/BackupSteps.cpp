@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QProgressBar>
+#include <QRegularExpression>
 
 #include "core/ParamL.h"
 #include "database/Dbmanage.h"
@@ -62,9 +63,25 @@ FolderState PrepareFolder(const QString& folder) {
     return !info.exists() && QDir().mkpath(folder) ? FolderState::Ready : FolderState::Failed;
 }
 
+namespace {
+
+// The name pattern of a new staging folder, after the staging folders of
+// backups killed before their end are gone: only names this code makes
+// (".backup-" and six letters or digits) are taken for one.
+QString freshStagingPattern(const QString& backupFolder) {
+    static const QRegularExpression own(QStringLiteral("^\\.backup-[A-Za-z0-9]{6}$"));
+    const QStringList names =
+        QDir(backupFolder).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+    for (const QString& name : names)
+        if (frmMain && own.match(name).hasMatch())
+            frmMain->DeleteFolderTree(platform::JoinPath(backupFolder, name), backupFolder);
+    return platform::JoinPath(backupFolder, QStringLiteral(".backup-XXXXXX"));
+}
+
+}  // namespace
+
 StagingFolder::StagingFolder(const QString& backupFolder)
-    : backupFolder_(backupFolder),
-      dir_(platform::JoinPath(backupFolder, QStringLiteral(".backup-XXXXXX"))) {
+    : backupFolder_(backupFolder), dir_(freshStagingPattern(backupFolder)) {
     dir_.setAutoRemove(false);
 }
 
@@ -122,7 +139,7 @@ bool NoRoomFor(const QString& folder, qint64 needed) {
 }
 
 QString NoRoomText(const QString& folder) {
-    return QStringLiteral("磁盘空间不足：%1").arg(QDir::toNativeSeparators(folder));
+    return platform::NoRoomText(folder);
 }
 
 void ShowFailed(const QString& caption, unsigned icon, const QString& reason) {
@@ -136,12 +153,16 @@ void ShowNothingToBackUp(const QString& text) {
     platform::MessageBox(text, kWarningCaption, platform::MB_OK | platform::MB_ICONWARNING);
 }
 
-void ShowFilesFailed(int failed, bool earlierKept) {
+void ShowFilesFailed(int failed, FilesFailed outcome, const QString& reason) {
     const QString text =
-        earlierKept ? QStringLiteral(" 备份失败 ： %1 个录音文件未能复制 ， 原有的备份保持不变 ！ ")
-                    : QStringLiteral(" 备份未完成 ： %1 个录音文件未能复制 ！ ");
-    platform::MessageBox(text.arg(failed), QStringLiteral(" 提示 "),
-                         platform::MB_OK | platform::MB_ICONWARNING);
+        outcome == FilesFailed::EarlierKept
+            ? QStringLiteral(" 备份失败 ： %1 个录音文件未能复制 ， 原有的备份保持不变 ！ ")
+        : outcome == FilesFailed::NoneKept
+            ? QStringLiteral(" 备份失败 ： %1 个录音文件未能复制 ！ ")
+            : QStringLiteral(" 备份未完成 ： %1 个录音文件未能复制 ！ ");
+    platform::MessageBox(
+        reason.isEmpty() ? text.arg(failed) : text.arg(failed) + QLatin1Char('\n') + reason,
+        QStringLiteral(" 提示 "), platform::MB_OK | platform::MB_ICONWARNING);
 }
 
 }  // namespace backup

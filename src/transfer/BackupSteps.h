@@ -50,7 +50,8 @@ bool StageDatabaseCopy(const QString& userDbFile, const QString& staged,
 
 // A folder of its own inside the backup folder, where a new backup is
 // written before it goes in; it goes, with whatever is left in it (an old
-// backup's recordings moved aside), when this object does.
+// backup's recordings moved aside), when this object does. Such folders left
+// by a backup that was killed go when the next one is made there.
 class StagingFolder {
 public:
     explicit StagingFolder(const QString& backupFolder);
@@ -84,7 +85,10 @@ QString NoRoomText(const QString& folder);
 void ShowSucceeded();
 void ShowFailed(const QString& caption, unsigned icon, const QString& reason = QString());
 void ShowNothingToBackUp(const QString& text);
-// Recordings that could not be copied; kept: an earlier backup stayed as it was.
-void ShowFilesFailed(int failed, bool earlierKept);
+// Recordings that could not be copied, and what became of the backup: kept
+// without them, not kept with the earlier one left as it was, or not kept
+// where there was none; a reason, when known, follows.
+enum class FilesFailed { KeptIncomplete, EarlierKept, NoneKept };
+void ShowFilesFailed(int failed, FilesFailed outcome, const QString& reason = QString());
 
 }  // namespace backup

@@ -1,5 +1,6 @@
 #include "transfer/ImportRecord.h"
 
+#include <QFile>
 #include <QFileInfo>
 
 #include "core/RunningWorkers.h"
@@ -26,6 +27,11 @@ void ImportRecord::run() {
     Execute();
 }
 
+void ImportRecord::finish(int copied, int failed) {
+    if (!stopRequested_ && !markFile_.isEmpty()) QFile::remove(markFile_);
+    emit copyFinished(copied, failed);
+}
+
 void ImportRecord::Execute() {
     FolderCopy copy([this](int position, int maximum) { emit progress(position, maximum); },
                     &stopRequested_);
@@ -35,9 +41,9 @@ void ImportRecord::Execute() {
     // A backup without recordings has nothing to copy; that is no failure. A
     // link in its place may lead anywhere and is not followed.
     if (folder.isSymLink()) {
-        emit copyFinished(0, 1);
+        finish(0, 1);
         return;
     }
     if (folder.isDir()) copy.Run(source, recordFolder_);
-    emit copyFinished(copy.Copied(), copy.Failed());
+    finish(copy.Copied(), copy.Failed());
 }

@@ -18,6 +18,8 @@ public:
     ~ImportRecord() override;
 
     void Cancel() { stopRequested_ = true; }
+    // A file that goes once the copy has run to its end (not when stopped).
+    void RemoveWhenDone(const QString& markFile) { markFile_ = markFile; }
 
 signals:
     void progress(int position, int maximum);
@@ -29,9 +31,12 @@ protected:
 
 private:
     void Execute();
+    // Removes the mark when the copy ran to its end, then tells the counts.
+    void finish(int copied, int failed);
 
     const QString backupFile_;
     const QString backupFolder_;
     const QString recordFolder_;
+    QString markFile_;
     std::atomic<bool> stopRequested_{false};
 };

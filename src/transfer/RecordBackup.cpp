@@ -17,6 +17,7 @@
 #include "platform/MessageService.h"
 #include "platform/ProgramFolder.h"
 #include "platform/SafeSave.h"
+#include "shell/RestoreMark.h"
 #include "shell/UnitMain.h"
 #include "transfer/BackupSteps.h"
 #include "transfer/FolderCopy.h"
@@ -135,6 +136,24 @@ bool copyOnWorker(TfrmMain& window, const QString& syncFirst, const QString& sou
     return whole;
 }
 
+bool holdsBackup(const QString& folder) {
+    return QFileInfo::exists(platform::JoinPath(folder, kBackupDbName)) ||
+           QFileInfo::exists(platform::JoinPath(folder, kRecordFolder));
+}
+
+// Whether the last backup's recordings failed on a full disk: asked while
+// the staged copy still fills it, told after the staging folder went.
+bool copyFoundNoRoom = false;
+
+void showFilesFailed(const QString& folder, int failed, bool kept, bool earlier) {
+    using backup::FilesFailed;
+    const FilesFailed outcome = kept      ? FilesFailed::KeptIncomplete
+                                : earlier ? FilesFailed::EarlierKept
+                                          : FilesFailed::NoneKept;
+    backup::ShowFilesFailed(failed, outcome,
+                            copyFoundNoRoom ? backup::NoRoomText(folder) : QString());
+}
+
 bool mergeRecordBackup(const QString& userDbFile, const QString& path) {
     return backup::WithUserDatabase(userDbFile, [&](TDBApp& db) {
         // Only the real tables of a record backup are read; anything else is
@@ -169,11 +188,12 @@ void TfrmMain::RecExportBtnClick() {
     if (folder.isEmpty() || backup::RefuseFolder(folder)) return;
     const backup::FolderState state = backup::PrepareFolder(folder);
     if (state == backup::FolderState::Cancelled) return;
+    const bool earlier = holdsBackup(folder);
     int failed = 0;
     const int result =
         state == backup::FolderState::Ready ? WriteRecordBackup(folder, &failed) : -1;
     if (failed > 0)
-        backup::ShowFilesFailed(failed, result < 1);
+        showFilesFailed(folder, failed, result >= 1, earlier);
     else if (result >= 1)
         backup::ShowSucceeded();
     else
@@ -186,9 +206,11 @@ void TfrmMain::RecExportBtnClick() {
 
 // Everything is written into a staging folder inside the backup folder
 // first. An earlier backup there is replaced only by a whole new one; a
-// backup missing some recordings is kept only where there was none.
+// backup missing some recordings is kept only where there was none and the
+// disk did not fill up.
 int TfrmMain::WriteRecordBackup(const QString& folder, int* failedFiles) {
     if (failedFiles) *failedFiles = 0;
+    copyFoundNoRoom = false;
     backup::RemoveInterruptedCopies(UserDir);
     backup::StagingFolder staging(folder);
     // Only the snapshot reads the database, here on the window thread; its
@@ -203,9 +225,9 @@ int TfrmMain::WriteRecordBackup(const QString& folder, int* failedFiles) {
                       staging.filePath(kRecordFolder), &failed))
         return -1;
     if (failedFiles) *failedFiles = failed;
-    const bool earlier = QFileInfo::exists(platform::JoinPath(folder, kBackupDbName)) ||
-                         QFileInfo::exists(platform::JoinPath(folder, kRecordFolder));
-    if (failed > 0 && earlier) return -1;
+    copyFoundNoRoom = failed > 0 && backup::NoRoomFor(folder, 0);
+    // A copy cut short by a full disk is no backup, even where there was none.
+    if (failed > 0 && (holdsBackup(folder) || copyFoundNoRoom)) return -1;
     return commitRecordBackup(folder, staging, withRecordings) ? 1 : -1;
 }
 
@@ -247,6 +269,9 @@ void TfrmMain::RecImportBtnClick() {
 
 void TfrmMain::startRestoreCopy() {
     auto* worker = new ImportRecord(RestoreFile, RestoreFolder, RecordDir);
+    // Told at the next login when the program ends before the copy does.
+    if (MarkRestoreUnfinished(UserDir, RestoreFile))
+        worker->RemoveWhenDone(RestoreMarkPath(UserDir));
     connect(worker, &ImportRecord::progress, this, [this](int position, int maximum) {
         prbMain->setMaximum(maximum);
         prbMain->setValue(position);
@@ -254,10 +279,15 @@ void TfrmMain::startRestoreCopy() {
     connect(worker, &ImportRecord::copyFinished, this, [this](int, int failed) {
         --RestoreCopiesRunning;
         prbMain->setValue(0);
-        if (failed > 0)
-            platform::MessageBox(QStringLiteral(" %1 个录音文件未能从备份中恢复 ！ ").arg(failed),
+        if (failed > 0) {
+            // A failed copy is taken back whole, so a full disk stays about full.
+            const QString text = QStringLiteral(" %1 个录音文件未能从备份中恢复 ！ ").arg(failed);
+            platform::MessageBox(backup::NoRoomFor(RecordDir, 0)
+                                     ? text + QLatin1Char('\n') + backup::NoRoomText(RecordDir)
+                                     : text,
                                  QStringLiteral(" 提示 "),
                                  platform::MB_OK | platform::MB_ICONWARNING);
+        }
     });
     ++RestoreCopiesRunning;
     worker->start();

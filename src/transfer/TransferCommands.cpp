@@ -150,17 +150,19 @@ void TfrmMain::ReconcileReceivedRecordings() {
         return;
     }
     // One transaction for the whole list rather than a synced commit per
-    // statement; the results are not looked at, so it is always committed.
-    const int db = DBApp->Handle();
-    DBApp->BeginTransaction(db);
+    // statement; the results are not looked at, so it is committed unless
+    // the transaction was lost (a full disk): the deletions that follow
+    // must never run without the marks before them.
+    TDBManage::ScopedTransaction all(*DBApp);
     for (const QString& line : transfertext::ReadLines(exportList)) {
         DBApp->SetVoiceFilePresent(line);
         DBApp->SetLeaveWordFilePresent(line);
         if (frmCom) frmCom->StepProgress();
+        if (all.Lost()) return;
     }
     DBApp->DeleteMissingVoiceRecords();
     DBApp->DeleteMissingLeaveWords();
     DBApp->SettleRecFileFlags();
-    DBApp->CommitTransaction(db);
+    all.Commit();
     QFile::remove(exportList);
 }

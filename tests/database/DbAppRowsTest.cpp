@@ -452,6 +452,8 @@ TEST_F(ClearTable, AllAndCardsEmptyTheirTables) {
     EXPECT_EQ(db.ClearLeaveWords(), 0);
 }
 
+// The groups, emptied before the failure, are taken back with it: a clear
+// is whole or nothing.
 TEST_F(ClearTable, ClearingStopsAtTheFirstFailure) {
     seed(
         "CREATE TRIGGER keep BEFORE DELETE ON Department BEGIN SELECT RAISE(ABORT, 'no'); END;"
@@ -459,7 +461,7 @@ TEST_F(ClearTable, ClearingStopsAtTheFirstFailure) {
     TDBApp db(path);
     EXPECT_EQ(db.ClearCards(), -1);
     EXPECT_EQ(db.ClearAll(), -1);
-    EXPECT_EQ(state(), QStringList{"2|2|1,1|0"});
+    EXPECT_EQ(state(), QStringList{"2|2|1,1|1"});
 }
 
 TEST_F(DbAppRows, DefaultGroupsGoOnlyIntoAnEmptyTable) {

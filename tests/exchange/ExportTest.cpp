@@ -174,6 +174,24 @@ TEST_F(ExportTest, AWorkbookReadsBackAsTheCollectedTable) {
     for (int r = 0; r < 3; ++r) EXPECT_EQ(sheet.cells[r], gridRow(r)) << "row " << r;
 }
 
+// A workbook export killed while writing leaves its copy beside the file:
+// the next export of that file removes it, and only what its own saves make.
+TEST_F(ExportTest, TheNextExportOfAWorkbookRemovesItsKilledCopy) {
+    const auto root = node({}, "名片管理", "名片管理");
+    const auto a = node(root, "1", "客户");
+    nodeFile("Grp1.tmp", {cardLine("甲", "139")});
+    const QStringList others{"other.xls.89abcdef.new", "out.xls.notes.new", "out.xls.0123abcd"};
+    for (const QString& name : others + QStringList{"out.xls.0123abcd.new"})
+        ASSERT_TRUE(writeFileBytes(folder.file(name), "half"));
+    select(a);
+    open(4);
+    dialog.ExportToFile(folder.file("out.xls"));
+    EXPECT_EQ(messages.texts(), QStringList{"导出数据成功！"});
+    QStringList expected = others + QStringList{"out.xls"};
+    expected.sort();
+    EXPECT_EQ(QDir(folder.path()).entryList({"*.xls*"}, QDir::Files, QDir::Name), expected);
+}
+
 // Gathering many groups' rows takes long; the window's messages (its
 // repaints, its timers) run between the groups meanwhile, not only at the end.
 TEST_F(ExportTest, TheWindowTakesItsMessagesWhileRowsAreGathered) {

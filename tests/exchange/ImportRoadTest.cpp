@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QDir>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -25,6 +26,7 @@
 #include "platform/StringGridView.h"
 #include "shell/TreeNodes.h"
 #include "support/FileBytes.h"
+#include "support/FullDisk.h"
 #include "support/MainWindowFixture.h"
 #include "support/ScriptedFileDialogs.h"
 #include "support/XlsFiles.h"
@@ -282,6 +284,32 @@ TEST_F(ImportRoad, AFailedRowLeavesNothingOfTheFileAndIsReported) {
     EXPECT_EQ(db("SELECT COUNT(*) FROM GrpCard"), QStringList{"0"});
     EXPECT_EQ(treeNames(), (QStringList{"名片管理", "内部通讯", "本地资讯"}));
     EXPECT_TRUE(endsFinished());
+}
+
+// Many rows onto a disk that fills up: none is kept, and the box says the
+// disk is full, naming the user's folder.
+TEST_F(ImportRoad, AFullDiskKeepsNoRowAndIsNamed) {
+    FullDisk disk(FullDisk::Kind::SmallTmpfs);
+    if (disk.kind() != FullDisk::Kind::SmallTmpfs) GTEST_SKIP() << "no file system to fill";
+    logIn(disk.path() + '/');
+    main_->LoadCardTree();
+    groups = {QStringLiteral("分组")};
+    QByteArray text = "姓名,分组,手机\r\n";
+    for (int i = 0; i < 3000; ++i)
+        text += "名字" + QByteArray::number(i) + ",朋友" + QByteArray::number(i % 7) +
+                ",13800000000" + QByteArray(60, 'x') + "\r\n";
+    const QString path = writeText("many.csv", text);
+    disk.leaveRoom(16384);
+    EXPECT_TRUE(runImport(kCards, kRoot, 0, path));
+    disk.makeRoom();
+    ASSERT_EQ(messages.boxes.size(), 1);
+    EXPECT_EQ(messages.boxes[0].text,
+              QStringLiteral("导入数据失败!\n磁盘空间不足：") +
+                  QDir::toNativeSeparators(QFileInfo(main_->UserDbFile).absolutePath()));
+    EXPECT_EQ(db("SELECT COUNT(*) FROM BusinessCard"), QStringList{"0"});
+    EXPECT_EQ(db("SELECT COUNT(*) FROM GrpCard"), QStringList{"0"});
+    EXPECT_EQ(db("PRAGMA integrity_check"), QStringList{"ok"});
+    main_.reset();  // before the disk goes
 }
 
 TEST_F(ImportRoad, AKeyCaptionHoldingABlankEndsTheImportSilently) {

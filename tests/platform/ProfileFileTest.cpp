@@ -273,3 +273,28 @@ TEST(ProfileFile, ByteOrderMarkHidesNoSection) {
 }
 
 }  // namespace
+
+namespace {
+
+// A file that begins with two byte-order marks: the reader drops one, so the
+// first line begins with the other, and a save followed by a read must keep
+// that line (and every other) as it was.
+TEST(ProfileFile, SecondByteOrderMarkSurvivesSaveAndRead) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("twice.ini");
+    ASSERT_TRUE(writeFileBytes(path, "\xEF\xBB\xBF\xEF\xBB\xBF" + ansiFile({"kept", "[Main]"})));
+    ProfileFile file(path);
+    ASSERT_TRUE(file.open());
+    file.writeString("Main", "Name", "v");
+    ASSERT_TRUE(file.save());
+
+    ProfileFile reread(path);
+    ASSERT_TRUE(reread.open());
+    EXPECT_EQ(reread.readString("Main", "Name", "<none>"), "v");
+    reread.writeString("Main", "Name", "w");
+    ASSERT_TRUE(reread.save());
+    EXPECT_EQ(readFileBytes(path), QByteArray("\xEF\xBB\xBF\xEF\xBB\xBF"
+                                              "kept\r\n[Main]\r\nName=w\r\n"));
+}
+
+}  // namespace

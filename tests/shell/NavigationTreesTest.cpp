@@ -20,6 +20,7 @@
 #include "platform/StringGrid.h"
 #include "platform/StringGridView.h"
 #include "shell/UnitLogin.h"
+#include "support/FullDisk.h"
 #include "support/MainWindowFixture.h"
 
 using shell::NodeAt;
@@ -155,6 +156,26 @@ TEST_F(NavigationTrees, TreeFileThatCannotBeWrittenLeavesBothTreesEmpty) {
     EXPECT_EQ(shell::NodeCount(main_->tvTree), 0);
     EXPECT_EQ(shell::NodeCount(main_->tvShape), 0);
     EXPECT_EQ(main_->ViewName, QStringLiteral("名片管理"));
+}
+
+// The tree texts cannot be written on a full disk: the box says so and
+// names the cache folder instead of blaming the lists.
+TEST_F(NavigationTrees, AFullDiskIsNamedWhenTheTreesCannotBeWritten) {
+    FullDisk disk(FullDisk::Kind::SmallTmpfs);
+    if (disk.kind() != FullDisk::Kind::SmallTmpfs) GTEST_SKIP() << "no file system to fill";
+    logIn(disk.path() + '/');
+    addGroup(1, "0", "好组");
+    for (const QString& name : QDir(main_->CacheDir).entryList(QDir::Files))
+        QFile::remove(main_->CacheDir + name);
+    disk.leaveRoom(0);
+    messages.boxes.clear();
+    main_->LoadCardTree();
+    disk.makeRoom();
+    EXPECT_EQ(messages.texts(),
+              QStringList{QStringLiteral("不能装载分组与部门列表！\n磁盘空间不足：") +
+                          QDir::toNativeSeparators(main_->CacheDir)});
+    EXPECT_EQ(shell::NodeCount(main_->tvTree), 0);
+    main_.reset();  // before the disk goes
 }
 
 TEST_F(NavigationTrees, RecordCachesHoldOnlyCategoriesWithRows) {

@@ -6,10 +6,10 @@
 FakeDbAccess* FakeDbAccess::active = nullptr;
 
 const std::array<const char*, FakeDbAccess::kEntryCount> FakeDbAccess::kEntryNames = {
-    "DbOpen",         "DbClose",         "FreeResult",         "GetRecordsCount",
-    "GetRecordsById", "GetRecordsByVal", "GetRecordsBySQL",    "InsertRecord",
-    "InsertRecordEx", "UpdateRecord",    "UpdateRecordEx",     "DeleteRecordById",
-    "SqlExec",        "BatchInsert",     "ForEachRecordBySQL", "AttachFile"};
+    "DbOpen",          "DbClose",          "FreeResult",   "GetRecordsCount", "GetRecordsById",
+    "GetRecordsByVal", "GetRecordsBySQL",  "InsertRecord", "InsertRecordEx",  "UpdateRecord",
+    "UpdateRecordEx",  "DeleteRecordById", "SqlExec",      "BatchInsert",     "ForEachRecordBySQL",
+    "AttachFile",      "InTransaction",    "LastErrorCode"};
 
 namespace {
 
@@ -52,6 +52,8 @@ void* const wrappers[] = {
     wrap<13>(db::BatchInsertFn{}),
     wrap<14>(db::ForEachRecordBySQLFn{}),
     wrap<15>(db::AttachFileFn{}),
+    wrap<16>(db::InTransactionFn{}),
+    wrap<17>(db::LastErrorCodeFn{}),
 };
 
 }  // namespace

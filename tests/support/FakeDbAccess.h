@@ -11,7 +11,7 @@
 
 class FakeDbAccess : public platform::DbAccessLoader, public platform::DbAccessLibrary {
 public:
-    static constexpr int kEntryCount = 16;
+    static constexpr int kEntryCount = 18;
     static const std::array<const char*, kEntryCount> kEntryNames;
 
     FakeDbAccess();

@@ -19,9 +19,14 @@
 
 class LoggedInWindow : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override { logIn(QString()); }
+    // Logs in anew, as the same user, with the data folder at dataDir (empty:
+    // the settings' own).
+    void logIn(const QString& dataDir) {
+        main_.reset();
         main_ = std::make_unique<TfrmMain>();
         frmMain = main_.get();
+        if (!dataDir.isEmpty()) ParamL->DataDir = dataDir;
         ParamL->SetUserName(QStringLiteral("张三"));
         main_->OpenUserWorkspace();
         ASSERT_TRUE(QFileInfo::exists(main_->UserDbFile));

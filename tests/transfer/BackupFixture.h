@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
+#include <QToolButton>
 #include <memory>
 #include <ostream>
 
@@ -51,6 +53,25 @@ inline QString templateChangedBy(const QString& folder, const QString& name, con
     return file;
 }
 
+// Every file below a folder with its bytes, as "relative path=bytes".
+inline QStringList filesBelow(const QString& folder) {
+    QStringList files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        files << QDir(folder).relativeFilePath(path) + '=' +
+                     QString::fromLatin1(readFileBytes(path));
+    }
+    files.sort();
+    return files;
+}
+
+inline QStringList entries(const QString& folder) {
+    return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden |
+                                  QDir::System);
+}
+
 class BackupFixture : public ::testing::Test {
 protected:
     void SetUp() override { logIn(QString()); }
@@ -74,6 +95,22 @@ protected:
     }
 
     void seed(const QString& sql) const { sqliteExec(main_->UserDbFile, sql); }
+    void putRecording(const QString& relative, const QByteArray& bytes) const {
+        const QString path = main_->RecordDir + relative;
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
+        ASSERT_TRUE(writeFileBytes(path, bytes));
+    }
+    // The record view's backup into dir and restore of file, through their buttons.
+    QString backUp(const QString& dir) {
+        dialogs.answer(dir);
+        main_->RecExportBtn->click();
+        return dir + "/record.bin";
+    }
+    void restore(const QString& file) {
+        dialogs.answer(file);
+        main_->RecImportBtn->click();
+        ASSERT_TRUE(pumpUntil([this] { return main_->RestoreCopiesRunning == 0; }));
+    }
     QStringList userRows(const QString& sql) const { return sqliteRows(main_->UserDbFile, sql); }
     // A folder outside the data folder, for backups.
     QString outside(const QString& name) const {

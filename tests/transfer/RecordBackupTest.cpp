@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTimer>
 #include <QToolButton>
 
@@ -34,25 +35,6 @@ const QString kOverwrite = QStringLiteral(" 确定覆盖旧的备份文件吗 �
 const QString kRefused = QStringLiteral(" 备份文件夹不能位于用户数据文件夹之内 ！ ");
 const QString kMergeError = QStringLiteral(" 数据解包出现错误 ！ 请确认备份是否完整 ");
 
-// Every file below a folder with its bytes, as "relative path=bytes".
-QStringList filesBelow(const QString& folder) {
-    QStringList files;
-    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        files << QDir(folder).relativeFilePath(path) + '=' +
-                     QString::fromLatin1(readFileBytes(path));
-    }
-    files.sort();
-    return files;
-}
-
-QStringList entries(const QString& folder) {
-    return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden |
-                                  QDir::System);
-}
-
 class RecordBackup : public BackupFixture {
 protected:
     void SetUp() override {
@@ -74,21 +56,6 @@ protected:
         putRecording("top.spx", "top");
         main_->LoadRecordTree();
         ASSERT_TRUE(main_->CacheFilesExist(2));
-    }
-    void putRecording(const QString& relative, const QByteArray& bytes) const {
-        const QString path = main_->RecordDir + relative;
-        ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
-        ASSERT_TRUE(writeFileBytes(path, bytes));
-    }
-    QString backUp(const QString& dir) {
-        dialogs.answer(dir);
-        main_->RecExportBtn->click();
-        return dir + "/record.bin";
-    }
-    void restore(const QString& file) {
-        dialogs.answer(file);
-        main_->RecImportBtn->click();
-        ASSERT_TRUE(pumpUntil([this] { return main_->RestoreCopiesRunning == 0; }));
     }
     QStringList records() const { return userRows(kCalls) + userRows(kVoices) + userRows(kWords); }
 };
@@ -506,6 +473,51 @@ TEST_F(RecordBackup, ABackupOntoAFullDiskNamesTheFullDisk) {
     EXPECT_EQ(texts(), QStringList{QStringLiteral(" 备份失败 ！ \n磁盘空间不足：") +
                                    QDir::toNativeSeparators(dir)});
     EXPECT_FALSE(QFileInfo::exists(dir + "/record.bin"));
+}
+
+// The database fits, the recordings do not: what was copied is no backup,
+// not even where there was none, and the box names the full disk.
+TEST_F(RecordBackup, RecordingsThatFillTheDiskLeaveNoBackupAndNameTheFullDisk) {
+    FullDisk disk(FullDisk::Kind::SmallTmpfs);
+    if (disk.kind() != FullDisk::Kind::SmallTmpfs) GTEST_SKIP() << "no file system to fill";
+    for (int i = 0; i < 40; ++i)
+        putRecording(QStringLiteral("many/%1.spx").arg(i), QByteArray(32 * 1024, 'x'));
+    const QString dir = disk.file(QStringLiteral("calls"));
+    disk.leaveRoom(512 * 1024);
+    backUp(dir);
+    disk.makeRoom();
+    ASSERT_EQ(texts().size(), 1);
+    const QRegularExpression told(QStringLiteral("^ 备份失败 ： \\d+ 个录音文件未能复制 ！ \n"));
+    EXPECT_TRUE(told.match(texts()[0]).hasMatch()) << texts()[0].toStdString();
+    EXPECT_TRUE(
+        texts()[0].endsWith(QStringLiteral("磁盘空间不足：") + QDir::toNativeSeparators(dir)))
+        << texts()[0].toStdString();
+    EXPECT_EQ(entries(dir), QStringList{});
+}
+
+// The records fit, the recordings do not: the box says the disk is full
+// and names the folder, rather than blaming the backup.
+TEST_F(RecordBackup, ARestoreWhoseRecordingsFillTheDiskNamesTheFullDisk) {
+    for (int i = 0; i < 40; ++i)
+        putRecording(QStringLiteral("many/%1.spx").arg(i), QByteArray(32 * 1024, 'x'));
+    const QString file = backUp(outside(QStringLiteral("calls")));
+    ASSERT_EQ(texts(), QStringList{kSucceeded});
+    FullDisk disk(FullDisk::Kind::SmallTmpfs);
+    if (disk.kind() != FullDisk::Kind::SmallTmpfs) GTEST_SKIP() << "no file system to fill";
+    main_.reset();
+    logIn(disk.path() + '/');
+    disk.leaveRoom(512 * 1024);
+    messages.boxes.clear();
+    restore(file);
+    disk.makeRoom();
+    // The record tree, rebuilt while the copy runs, may find the disk full too.
+    const QStringList told = texts().filter(
+        QRegularExpression(QStringLiteral("^ \\d+ 个录音文件未能从备份中恢复 ！ \n")));
+    ASSERT_EQ(told.size(), 1) << texts().join('|').toStdString();
+    EXPECT_TRUE(told[0].endsWith(QStringLiteral("磁盘空间不足：") +
+                                 QDir::toNativeSeparators(main_->RecordDir)))
+        << told[0].toStdString();
+    main_.reset();  // before the disk goes
 }
 
 INSTANTIATE_TEST_SUITE_P(Disks, RecordRestoreFullDisk,
