@@ -1,6 +1,7 @@
 // The editor grid: the current list row turned on its side. What the user
 // types goes into the list row at once; on a card directly below the card
 // root the first row is the avatar, chosen from the icon menu.
+#include <QAbstractItemDelegate>
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
@@ -92,6 +93,9 @@ void TfrmMain::wireListEditing() {
             [this](Qt::MouseButton button, const QPoint& at) {
                 sgEditMouseDown(button, at.x(), at.y());
             });
+    // An edit ends with its in-place editor; the next one starts afresh.
+    connect(sgEdit->itemDelegate(), &QAbstractItemDelegate::closeEditor, this,
+            [this] { editStart_ = {}; });
     // Focus moving between the grid and its in-place editor is no entry.
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
         if (isWithin(now, sgEdit) && !isWithin(old, sgEdit)) sgEditEnter();
@@ -142,13 +146,22 @@ void TfrmMain::sgEditSetEditText(int column, int row, const QString& value) {
     }
     // An editor row beyond the list's columns stands for no cell.
     if (target < 0 || target >= list->colCount()) return;
-    // A character the database would store as "?" is refused, not converted.
+    if (editStart_.column != column || editStart_.row != row || editStart_.listRow != listRow)
+        editStart_ = {column, row, listRow, list->rowTexts(listRow), tlbEditSave->isEnabled()};
+    // A character the database would store as "?" is refused, not converted,
+    // and the whole edit with it: the cell and Save are as they were before.
     const QString lacking = charactersGbkLacks(value);
     if (!lacking.isEmpty()) {
+        list->setRowTexts(listRow, editStart_.listTexts);
         const QString cell = list->cell(target, listRow);
         const QString before = ViewName == shell::kRecordView
                                    ? (cell == QLatin1String(" ") ? QString() : cell)
                                    : TrimmedField(cell);
+        const int statusColumn = listStatusColumn();
+        if (statusColumn >= 0 && statusColumn != row)
+            sgEdit->grid()->setCell(1, statusColumn, list->cell(statusColumn, listRow));
+        tlbEditSave->setEnabled(editStart_.saveEnabled);
+        pmiListSave->setEnabled(editStart_.saveEnabled);
         refuseEditorText(*sgEdit, column, row, before, lacking);
         return;
     }

@@ -86,14 +86,9 @@ void TfrmMain::addMemberRow(MemberKind kind, const QString& parentId) {
     platform::StringGrid* list = sgList->grid();
     const int row = targetRow(*list, fields.stat);
     list->setRow(row);
-    sgListSelectCell(list->col(), row);
     list->clearRow(row);
-    ClearEditor();
-    platform::StringGrid* editor = sgEdit->grid();
-    for (const auto& [column, value] : defaults) {
-        editor->setCell(1, column, value);
-        list->setCell(column, row, value);
-    }
+    for (const auto& [column, value] : defaults) list->setCell(column, row, value);
+    ShowListRow(row);
     // A local-information entry opens on its second row, past the title.
-    editor->setRow(kind == MemberKind::Resources ? 1 : 0);
+    sgEdit->grid()->setRow(kind == MemberKind::Resources ? 1 : 0);
 }

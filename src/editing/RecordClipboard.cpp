@@ -74,8 +74,10 @@ void TfrmMain::mmiEditPasteRecordClick() {
         list->setCell(parentColumn, row, containerId);
         list->setCell(parentColumn + 1, row, QString());
     }
-    list->setRow(first);
-    sgListSelectCell(list->col(), first);
+    // The first pasted row becomes current like any row: an edit pending
+    // elsewhere is asked about first, and No drops the pasted rows with it.
+    const QStringList pasted = recordKeyOf(first);
+    MoveListRow([&](int) { return rowOfRecord(pasted, first); });
     // A copy is pasted once.
     RecordClipboard.clear();
     pmiListPasteRecord->setEnabled(false);
@@ -127,9 +129,9 @@ void TfrmMain::moveSelectedBlock(bool up) {
     if (up && top < firstShown) sgList->setTopRow(top);
     if (!up && bottom > firstShown + sgList->visibleRowCount() - 1)
         sgList->setTopRow(bottom - sgList->visibleRowCount() + 1);
-    // The current row now holds another record: the editor follows it.
-    ClearEditor();
-    ShowRowInEditor(list->row());
+    // The current row now holds another record: the editor follows it. The
+    // move commands go by the block's end that moved.
+    ShowListRow(list->row());
     UpdateCommandStates(up ? top : bottom);
     UpdateSaveState();
 }

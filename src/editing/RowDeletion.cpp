@@ -227,10 +227,7 @@ void TfrmMain::RemoveSelectedRows() {
     list->removeRows(block.top, count);
     const int current = block.top < list->rowCount() ? block.top : 1;
     list->setRow(current);
-    sgListSelectCell(list->col(), current);
-    ShowRecordCount();
-    ClearEditor();
-    ShowRowInEditor(list->row());
+    ShowListRow(current);
     UpdateSaveState();
 }
 

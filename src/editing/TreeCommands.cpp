@@ -85,8 +85,7 @@ void TfrmMain::EditSelectedSub() {
         const int row = rowOf(list, KindInfo(*kind), id, name);
         if (row > 0) {
             list.setRow(row);
-            sgListSelectCell(list.col(), row);
-            ShowRowInEditor(row);
+            ShowListRow(row);
         }
     }
     sgEdit->setEditable(true);

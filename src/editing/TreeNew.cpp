@@ -4,6 +4,7 @@
 // for the user to type the name it is to keep.
 #include <QToolButton>
 #include <QTreeWidget>
+#include <algorithm>
 
 #include "core/GroupIndex.h"
 #include "database/CaptionHeaders.h"
@@ -64,17 +65,25 @@ int targetRow(const platform::StringGrid& list, int statusColumn) {
 // The new row becomes current, empty, and shows in the editor.
 void fillTargetRow(TfrmMain& window, const NewRow& row, int statusColumn) {
     platform::StringGrid& list = *window.sgList->grid();
-    platform::StringGrid& editor = *window.sgEdit->grid();
     const int target = targetRow(list, statusColumn);
     if (target == list.rowCount()) list.setRowCount(target + 1);
     list.setRow(target);
-    window.sgListSelectCell(list.col(), target);
     list.clearRow(target);
-    window.ClearEditor();
-    for (qsizetype i = 0; i < row.values.size(); ++i) {
-        editor.setCell(1, row.columns[i], row.values[i].second);
+    for (qsizetype i = 0; i < row.values.size(); ++i)
         list.setCell(row.columns[i], target, row.values[i].second);
+    window.ShowListRow(target);
+}
+
+// The order after every container of the list shown: the new one is listed
+// last among its siblings, where the tree first shows it.
+QString orderAfterLast(const platform::StringGrid& list, int orderColumn) {
+    int last = -1;
+    for (int row = 1; row < list.rowCount(); ++row) {
+        bool number = false;
+        const int order = TrimmedField(list.cell(orderColumn, row)).toInt(&number);
+        if (number) last = std::max(last, order);
     }
+    return QString::number(last + 1);
 }
 
 QStringList gridLines(const platform::StringGrid& list) {
@@ -128,6 +137,7 @@ bool createContainer(TfrmMain& window, ContainerKind kindId, QTreeWidgetItem* vi
         row.values.append({kind.parentCaption, parent});
     }
     if (!row.locate(kind.captions)) return false;
+    row.values[3].second = orderAfterLast(*window.sgList->grid(), row.columns[3]);
     const QString name = makeName();
     row.values[0].second = name;
     if (TGroupIndex* allocator = AllocatorOf(window, kindId)) allocator->SetIndex(id, name);

@@ -96,11 +96,8 @@ void TfrmMain::pmiImportCSVClick() {
     } catch (AppException& e) {
         e.Show();
     }
+    ShowListRow(sgList->grid()->row());
     UpdateSaveState();
-    ShowRecordCount();
-    ClearEditor();
-    UpdateCommandStates(sgList->grid()->row());
-    ShowRowInEditor(sgList->grid()->row());
 }
 
 // Without a selected node there is nothing to export and nothing to ask.

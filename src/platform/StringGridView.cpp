@@ -257,7 +257,11 @@ void StringGridView::currentChanged(const QModelIndex& current, const QModelInde
 }
 
 void StringGridView::mousePressEvent(QMouseEvent* event) {
-    QTableView::mousePressEvent(event);
+    // The check runs before the view shows the clicked cell: a question it
+    // asks must not find that row already highlighted, and a refusal leaves
+    // the view as it was.
+    const QModelIndex at = indexAt(event->position().toPoint());
+    if (!at.isValid() || selectable(at)) QTableView::mousePressEvent(event);
     emit mouseDown(event->button(), event->position().toPoint());
 }
 

@@ -53,6 +53,8 @@ constexpr int kKeep = -2;
 struct Column {
     const char16_t* caption;
     int width;
+    // The longest ordinary value of the column, when its design width may cut it.
+    const char16_t* longest = nullptr;
 };
 
 struct EditorRow {
@@ -84,9 +86,11 @@ void setListColumns(const platform::StringGridView& view, const ListLayout& layo
         const Column& column = layout.columns[size_t(c)];
         list.setCell(c, 0,
                      captions.isEmpty() ? QString::fromUtf16(column.caption) : captions.value(c));
-        if (column.width != kKeep)
-            list.setColWidth(
-                c, shell::FittedColumnWidth(column.width, list.cell(c, 0), cells, header));
+        if (column.width == kKeep) continue;
+        int width = shell::FittedColumnWidth(column.width, list.cell(c, 0), cells, header);
+        if (column.longest && width > 0)
+            width = std::max(width, shell::TextRoom(QString::fromUtf16(column.longest), cells));
+        list.setColWidth(c, width);
     }
 }
 
@@ -142,16 +146,31 @@ void TfrmMain::SetCardGroupListColumns() {
 }
 
 void TfrmMain::SetCardListColumns() {
-    applyLayout(
-        *this,
-        {{{u"头像", 60},      {u"姓名", 64},         {u"职务", 120},     {u"单位", 180},
-          {u"部门", 80},      {u"手机", 80},         {u"手机2", 80},     {u"区号", 50},
-          {u"办公电话", 64},  {u"电话分机", 50},     {u"分机2", 50},     {u"其他电话", 64},
-          {u"宅电", 64},      {u"传真", 64},         {u"电子邮件", 160}, {u"地址", 200},
-          {u"邮政编码", 64},  {u"姓名拼音缩写", 50}, {u"备注", 50},      {u"分组标识", kHidden},
-          {u"标识", kHidden}, {u"序号", kHidden},    {u"状态", kHidden}},
-         18,
-         {}});
+    applyLayout(*this, {{{u"头像", 60},
+                         {u"姓名", 64},
+                         {u"职务", 120},
+                         {u"单位", 180},
+                         {u"部门", 80},
+                         {u"手机", 80, shell::kLongestPhone},
+                         {u"手机2", 80, shell::kLongestPhone},
+                         {u"区号", 50},
+                         {u"办公电话", 64, shell::kLongestPhone},
+                         {u"电话分机", 50},
+                         {u"分机2", 50},
+                         {u"其他电话", 64, shell::kLongestPhone},
+                         {u"宅电", 64, shell::kLongestPhone},
+                         {u"传真", 64, shell::kLongestPhone},
+                         {u"电子邮件", 160},
+                         {u"地址", 200},
+                         {u"邮政编码", 64},
+                         {u"姓名拼音缩写", 50},
+                         {u"备注", 50},
+                         {u"分组标识", kHidden},
+                         {u"标识", kHidden},
+                         {u"序号", kHidden},
+                         {u"状态", kHidden}},
+                        18,
+                        {}});
 }
 
 void TfrmMain::SetDepartmentListColumns() {
@@ -160,12 +179,12 @@ void TfrmMain::SetDepartmentListColumns() {
     applyLayout(*this, {{{u"名称", 64},
                          {u"领导", 64},
                          {u"区号", 64},
-                         {u"办公电话", 64},
-                         {u"传真", 64},
+                         {u"办公电话", 64, shell::kLongestPhone},
+                         {u"传真", 64, shell::kLongestPhone},
                          {u"主要业务", 64},
                          {u"地址", 180},
                          {u"邮政编码", 64},
-                         {u"其他电话", 64},
+                         {u"其他电话", 64, shell::kLongestPhone},
                          {u"父部门ID", kHidden},
                          {u"标识", kHidden},
                          {u"部门层次", kHidden},
@@ -176,13 +195,27 @@ void TfrmMain::SetDepartmentListColumns() {
 }
 
 void TfrmMain::SetStaffListColumns() {
-    applyLayout(*this, {{{u"姓名", 64},          {u"职务", 100},        {u"手机", 80},
-                         {u"手机2", 80},         {u"区号", 50},         {u"办公电话", 64},
-                         {u"电话分机", 50},      {u"分机2", 50},        {u"其他电话", 64},
-                         {u"宅电", 64},          {u"传真", 64},         {u"电子邮件", 160},
-                         {u"主要业务", 64},      {u"姓名拼音缩写", 50}, {u"备注", 50},
-                         {u"部门标识", kHidden}, {u"标识", kHidden},    {u"序列号", kHidden},
-                         {u"状态", kHidden},     {u"", kKeep},          {u"", kKeep}},
+    applyLayout(*this, {{{u"姓名", 64},
+                         {u"职务", 100},
+                         {u"手机", 80, shell::kLongestPhone},
+                         {u"手机2", 80, shell::kLongestPhone},
+                         {u"区号", 50},
+                         {u"办公电话", 64, shell::kLongestPhone},
+                         {u"电话分机", 50},
+                         {u"分机2", 50},
+                         {u"其他电话", 64, shell::kLongestPhone},
+                         {u"宅电", 64, shell::kLongestPhone},
+                         {u"传真", 64, shell::kLongestPhone},
+                         {u"电子邮件", 160},
+                         {u"主要业务", 64},
+                         {u"姓名拼音缩写", 50},
+                         {u"备注", 50},
+                         {u"部门标识", kHidden},
+                         {u"标识", kHidden},
+                         {u"序列号", kHidden},
+                         {u"状态", kHidden},
+                         {u"", kKeep},
+                         {u"", kKeep}},
                         15,
                         {}});
 }

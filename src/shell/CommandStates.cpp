@@ -74,8 +74,11 @@ void nodeStates(const CommandFacts& f, CommandStates& s) {
     s.pmiListPlayRecord =
         is(f.parentText, kRecordingRoot) ? !rowEmpty : is(f.recordingCell, kHasRecording);
     if (IsRecordRoot(f.parentText)) {
-        // A record category: copy and paste keep their states.
+        // A record category: copy and paste keep their states. The categories
+        // are fixed, so the group commands have nothing to act on.
         s.pmiListAddRecord = s.tlbEditAddRecord = s.tlbEditUpRecord = s.tlbEditDownRecord = false;
+        s.tlbTreeRemoveSub = s.tlbTreeModifySub = s.pmiTreeRemoveSub = s.pmiTreeEdit = false;
+        s.tlbTreeUpSub = s.tlbTreeDownSub = false;
     } else {
         groupStates(f, s);
     }
@@ -116,8 +119,11 @@ std::optional<int> RecordCountFor(const platform::StringGrid& list, int statusCo
     return rows - 1;
 }
 
-QString RowCounterText(const platform::StringGrid& list) {
-    if (list.cell(1, 1).isEmpty()) return QStringLiteral("共0条  已选0条  第0条");
+QString RowCounterText(const platform::StringGrid& list, int statusColumn) {
+    // A member list's row is there by its status, whatever its cells hold.
+    const bool empty =
+        statusColumn >= 0 ? RecordCountFor(list, statusColumn) == 0 : list.cell(1, 1).isEmpty();
+    if (empty) return QStringLiteral("共0条  已选0条  第0条");
     const platform::GridSelection selection = list.selection();
     return QStringLiteral("共%1条 已选%2 条  第%3 条")
         .arg(list.rowCount() - 1)

@@ -49,8 +49,9 @@ std::optional<bool> SaveStateFor(const platform::StringGrid& list, int statusCol
 // empty row every list shows). No answer without a status column.
 std::optional<int> RecordCountFor(const platform::StringGrid& list, int statusColumn);
 
-// The text of the row counter beside the list tool bar.
-QString RowCounterText(const platform::StringGrid& list);
+// The text of the row counter beside the list tool bar; a list with a status
+// column is empty as RecordCountFor tells.
+QString RowCounterText(const platform::StringGrid& list, int statusColumn = -1);
 
 // The ask-to-save question by the root and depth of the selected node.
 QString SaveQuestionFor(const QString& rootText, int level);

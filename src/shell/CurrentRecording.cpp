@@ -57,6 +57,39 @@ void takeCallRecordings(CurrentRecording& recording) {
         recording.notes.append(DBApp->GetVoiceNote(file));
 }
 
+// The row before the selected one with a recording; `top` when there is none.
+int previousRecordingRow(const platform::StringGrid& list, const QString& root, int top) {
+    if (list.rowCount() <= 2 || top <= 1) return top;
+    if (root == kCallRecordings || root == kLocalRecordings) return top - 1;
+    if (root != kCallRecords) return top;
+    for (int r = top - 1; r >= 1; --r)
+        if (hasRecording(list, r)) return r;
+    return top;
+}
+
+// The row after the selected block with a recording, round the list once
+// from the row below; the selected row itself is never tested.
+int nextRecordingRow(const platform::StringGrid& list, const QString& root,
+                     const platform::GridSelection& selected) {
+    const int last = list.rowCount() - 1;
+    const int top = selected.top;
+    if (selected.isEmpty() || last < 1) return top;
+    if (root == kCallRecordings || root == kLocalRecordings)
+        return selected.bottom >= last ? 1 : top + 1;
+    if (root != kCallRecords) return top;
+    for (int r = top >= last ? 1 : top + 1; r != top; r = r >= last ? 1 : r + 1)
+        if (hasRecording(list, r)) return r;
+    return top;
+}
+
+// The selected block, or the current row alone once the list was read anew
+// and the block is gone.
+platform::GridSelection blockAround(const platform::StringGrid& list, int current) {
+    const platform::GridSelection block = list.selection();
+    if (!block.isEmpty() && block.top <= current && current <= block.bottom) return block;
+    return {current, current};
+}
+
 }  // namespace
 
 void TfrmMain::connectRecordingCommands() {
@@ -86,53 +119,25 @@ int TfrmMain::SelectCurrentRecording() {
     return 0;
 }
 
+// The step is taken from the row that is current once a pending note was
+// stored or dropped, so that neither lands on the row moved to.
 void TfrmMain::SelectPreviousRecording() {
     const QTreeWidgetItem* node = tvTree->currentItem();
-    platform::StringGrid& list = *sgList->grid();
-    const int top = list.selection().top;
-    if (!node || list.rowCount() <= 2 || top <= 1) return;
+    if (!node) return;
     const QString root = rootText(node);
-    int row = top;
-    if (root == kCallRecordings || root == kLocalRecordings) {
-        row = top - 1;
-    } else if (root == kCallRecords) {
-        for (int r = top - 1; r >= 1; --r) {
-            if (hasRecording(list, r)) {
-                row = r;
-                break;
-            }
-        }
-    } else {
-        return;
-    }
-    list.setRow(row);
-    sgListSelectCell(list.col(), row);
+    const platform::StringGrid& list = *sgList->grid();
+    MoveListRow([&](int current) {
+        return previousRecordingRow(list, root, blockAround(list, current).top);
+    });
 }
 
 void TfrmMain::SelectNextRecording() {
     const QTreeWidgetItem* node = tvTree->currentItem();
-    platform::StringGrid& list = *sgList->grid();
-    const platform::GridSelection selected = list.selection();
-    const int last = list.rowCount() - 1;
-    if (!node || selected.isEmpty() || last < 1) return;
+    if (!node) return;
     const QString root = rootText(node);
-    const int top = selected.top;
-    int row = top;
-    if (root == kCallRecordings || root == kLocalRecordings) {
-        row = selected.bottom >= last ? 1 : top + 1;
-    } else if (root == kCallRecords) {
-        // Round the list once from the row below; the selected row itself is never tested.
-        for (int r = top >= last ? 1 : top + 1; r != top; r = r >= last ? 1 : r + 1) {
-            if (hasRecording(list, r)) {
-                row = r;
-                break;
-            }
-        }
-    } else {
-        return;
-    }
-    list.setRow(row);
-    sgListSelectCell(list.col(), row);
+    const platform::StringGrid& list = *sgList->grid();
+    MoveListRow(
+        [&](int current) { return nextRecordingRow(list, root, blockAround(list, current)); });
 }
 
 bool TfrmMain::NoLaterCallRecording() {

@@ -66,10 +66,13 @@ std::vector<int> byNumber(const platform::StringGrid& grid, int column, bool asc
 
 }  // namespace
 
-void SortGridRows(platform::StringGrid& grid, int column, bool compareAsText, bool ascending) {
-    if (grid.rowCount() < 3 || column < 0 || column >= grid.colCount()) return;
+int SortGridRows(platform::StringGrid& grid, int column, bool compareAsText, bool ascending,
+                 int follow) {
+    if (grid.rowCount() < 3 || column < 0 || column >= grid.colCount()) return follow;
     const std::vector<int> order =
         compareAsText ? byText(grid, column, ascending) : byNumber(grid, column, ascending);
+    const auto followed = std::find(order.begin(), order.end(), follow - 1);
+    const int followedTo = followed == order.end() ? follow : int(followed - order.begin()) + 1;
     // Row k + 1 takes the row that was at order[k] + 1: each cycle of the
     // permutation is walked with swaps, so no row is copied.
     const platform::StringGrid::UpdateScope oneChange(grid);
@@ -84,6 +87,7 @@ void SortGridRows(platform::StringGrid& grid, int column, bool compareAsText, bo
             k = from;
         }
     }
+    return followedTo;
 }
 
 }  // namespace shell

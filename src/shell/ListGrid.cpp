@@ -1,6 +1,5 @@
-// What the list grid does as the user moves through it: the ask-to-save step
-// on a row change, sorting by a header click, and the tree menu's expand and
-// collapse.
+// What the list grid does as the user moves through it: its wiring, sorting
+// by a header click, and the tree menu's expand and collapse.
 #include <QAction>
 #include <QGuiApplication>
 #include <QSplitter>
@@ -54,32 +53,6 @@ void TfrmMain::wireListGrid() {
     splVertical->setChildrenCollapsible(false);
 }
 
-bool TfrmMain::askBeforeRowChange(int row) {
-    platform::StringGrid* list = sgList->grid();
-    if (row == list->row() || !tlbEditSave->isEnabled()) return true;
-    if (ConfirmSaveChanges()) return true;
-    // A save that failed keeps the user on the row that holds the edit.
-    if (tlbEditSave->isEnabled()) return false;
-    // No: the gate reloaded the list; the row asked for becomes current in it.
-    if (row < list->rowCount()) {
-        list->setRow(row);
-        sgListSelectCell(list->col(), row);
-    }
-    return false;
-}
-
-// The editor always shows the current row: LastSelectedRow is the row it shows.
-void TfrmMain::sgListSelectCell(int, int row) {
-    if (row == LastSelectedRow) return;
-    // The user's own moves were asked before they happened; a command that
-    // moves the row (a paste) asks here. After a No the reloaded list shows
-    // its first row.
-    if (!ConfirmSaveChanges() && !tlbEditSave->isEnabled()) return;
-    ClearEditor();
-    UpdateCommandStates(row);
-    ShowRowInEditor(row);
-}
-
 // In a call-record list the clicked row is the current recording.
 void TfrmMain::sgListClick() {
     if (const QTreeWidgetItem* node = tvShape->currentItem()) {
@@ -99,7 +72,13 @@ void TfrmMain::sgListFixedCellClick(int column, int) {
     platform::StringGrid* list = sgList->grid();
     // An empty list has no id in its first row.
     if (TrimmedField(list->cell(0, 1)).compare(QStringLiteral("0")) <= 0) return;
-    SortGrid(list, column, !numeric.contains(column), SortAscending);
+    // The current row follows its record, and a pending edit stays with it.
+    const int current = list->row();
+    SortAscending = !SortAscending;
+    const int followed =
+        shell::SortGridRows(*list, column, !numeric.contains(column), !SortAscending, current);
+    list->setRow(followed);
+    ShowListRow(followed);
 }
 
 void TfrmMain::SortGrid(platform::StringGrid* grid, int column, bool compareAsText,

@@ -1,10 +1,12 @@
 // The lists of the selected node: each loader fills sgList from its cache
 // file, writing the file first when it is missing; the selected row shows in
 // the editor column. Also the id allocators' refill from the category lists.
+#include <QAction>
 #include <QFileInfo>
 #include <QProgressBar>
 #include <QScopeGuard>
 #include <QSignalBlocker>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <algorithm>
 #include <functional>
@@ -103,6 +105,7 @@ void rebuildIndex(TGroupIndex* index, const QString& path, const QString& nameCa
 
 void TfrmMain::ClearEditor() {
     LastSelectedRow = 0;
+    editStart_ = {};
     platform::StringGrid* editor = sgEdit->grid();
     const int rows = std::min(editor->rowCount(), 20);
     for (int r = 0; r < rows; ++r) editor->setCell(1, r, QString());
@@ -152,8 +155,12 @@ void TfrmMain::RebuildResGroupIndex() {
 // ---------------------------------------------------------------- loaders
 
 void TfrmMain::ShowSelectedNode() {
+    if (!playerShowing()) ReadSelectedList();
+}
+
+void TfrmMain::ReadSelectedList() {
     const QTreeWidgetItem* node = tvShape->currentItem();
-    if (!node || (RecordPlayer && RecordPlayer->isVisible())) return;
+    if (!node) return;
     FoundMembersRoot.clear();
     const QString root = RootOf(node)->text(0);
     const bool atRoot = !node->parent();
@@ -173,10 +180,10 @@ void TfrmMain::ShowSelectedNode() {
     // As the grid shows it, the first row below the header is the current
     // one: the player and the row commands act on it before any click.
     if (sgList->grid()->rowCount() > 1) sgList->grid()->setRow(1);
-    ShowRecordCount();
-    ClearEditor();
-    ShowRowInEditor(1);
-    UpdateCommandStates(1);
+    // Read anew, the list holds no edit but what its status digits tell.
+    tlbEditSave->setEnabled(false);
+    pmiListSave->setEnabled(false);
+    ShowListRow(1);
     UpdateSaveState();
 }
 

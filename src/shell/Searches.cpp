@@ -7,13 +7,17 @@
 #include <QDateEdit>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpressionValidator>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTimeEdit>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QVBoxLayout>
 #include <algorithm>
 
 #include "core/ParamL.h"
@@ -23,6 +27,7 @@
 #include "platform/Blanks.h"
 #include "platform/MessageService.h"
 #include "platform/StringGridView.h"
+#include "shell/ColumnWidths.h"
 #include "shell/ListLines.h"
 #include "shell/NamedWidget.h"
 #include "shell/SearchQueries.h"
@@ -38,11 +43,22 @@ namespace {
 const QString kDateFormat = QStringLiteral("yyyy-MM-dd");
 const QString kTimeFormat = QStringLiteral("HH:mm");
 
-// Fields are narrow so that the bar fits beside the record tool bar.
+// Fields are narrow so that the bar stays within the window; one that holds
+// a known kind of value has room for the longest ordinary one.
 QLineEdit* addField(QWidget* bar, QHBoxLayout* row, const char* name, const QString& label,
-                    bool digitsOnly, int width) {
+                    bool digitsOnly, int width, const char16_t* longest = nullptr) {
     if (!label.isEmpty()) row->addWidget(new QLabel(label, bar));
     auto* edit = NewNamed<QLineEdit>(bar, name);
+    if (longest) {
+        QStyleOptionFrame frame;
+        frame.initFrom(edit);
+        frame.lineWidth = edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &frame, edit);
+        const QSize text(shell::TextRoom(QString::fromUtf16(longest), QFontMetricsF(edit->font())),
+                         edit->fontMetrics().height());
+        width = std::max(
+            width,
+            edit->style()->sizeFromContents(QStyle::CT_LineEdit, &frame, text, edit).width());
+    }
     edit->setFixedWidth(width);
     if (digitsOnly)
         edit->setValidator(
@@ -78,22 +94,32 @@ void reportNothingFound() {
 
 QWidget* TfrmMain::buildSearchControls(QWidget* bars) {
     auto* bar = NewNamed<QWidget>(bars, "PanelThjlSerc");
-    auto* row = new QHBoxLayout(bar);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(2);
+    // Two lines, the time range on the second: on one the bar would make the
+    // window wider than a 1,280-pixel screen.
+    auto* lines = new QVBoxLayout(bar);
+    lines->setContentsMargins(0, 0, 0, 0);
+    lines->setSpacing(2);
+    auto* row = new QHBoxLayout;
+    auto* times = new QHBoxLayout;
+    for (QHBoxLayout* line : {row, times}) {
+        line->setSpacing(2);
+        lines->addLayout(line);
+    }
     IdEdt = addField(bar, row, "IdEdt", QStringLiteral("序号"), true, 40);
     NameEdt = addField(bar, row, "NameEdt", QStringLiteral("姓名"), false, 64);
-    PhoneEdt = addField(bar, row, "PhoneEdt", QStringLiteral("电话号码"), true, 80);
+    PhoneEdt = addField(bar, row, "PhoneEdt", QStringLiteral("电话号码"), true, 80,
+                        shell::kLongestDialledDigits);
     FileNameEdt = addField(bar, row, "FileNameEdt", QStringLiteral("录音文件"), false, 64);
     NoteEdt = addField(bar, row, "NoteEdt", QStringLiteral("备注"), false, 64);
-    row->addWidget(new QLabel(QStringLiteral("时间范围"), bar));
-    RecStartDate = addPicker<QDateEdit>(bar, row, "RecStartDate", kDateFormat);
-    RecStartTime = addPicker<QTimeEdit>(bar, row, "RecStartTime", kTimeFormat);
+    times->addWidget(new QLabel(QStringLiteral("时间范围"), bar));
+    RecStartDate = addPicker<QDateEdit>(bar, times, "RecStartDate", kDateFormat);
+    RecStartTime = addPicker<QTimeEdit>(bar, times, "RecStartTime", kTimeFormat);
     RecStartDate->setDate(QDate(2012, 1, 1));
     RecStartTime->setTime(QTime(0, 0));
-    row->addWidget(new QLabel(QStringLiteral("到"), bar));
-    RecStopDate = addPicker<QDateEdit>(bar, row, "RecStopDate", kDateFormat);
-    RecStopTime = addPicker<QTimeEdit>(bar, row, "RecStopTime", kTimeFormat);
+    times->addWidget(new QLabel(QStringLiteral("到"), bar));
+    RecStopDate = addPicker<QDateEdit>(bar, times, "RecStopDate", kDateFormat);
+    RecStopTime = addPicker<QTimeEdit>(bar, times, "RecStopTime", kTimeFormat);
+    times->addStretch(1);
     row->addWidget(new QLabel(QStringLiteral("录音时长"), bar));
     CbCompare = NewNamed<QComboBox>(bar, "CbCompare");
     CbCompare->addItems({QStringLiteral(">"), QStringLiteral("<"), QStringLiteral("=")});
@@ -107,6 +133,7 @@ QWidget* TfrmMain::buildSearchControls(QWidget* bars) {
     RecordSearchBtn->setText(QStringLiteral("查找"));
     RecordSearchBtn->setToolTip(QStringLiteral("查找"));
     row->addWidget(RecordSearchBtn);
+    row->addStretch(1);
     connect(RecordSearchBtn, &QToolButton::clicked, this, &TfrmMain::RecordSearchBtnClick);
     connect(SearchBtn, &QToolButton::clicked, this, &TfrmMain::SearchBtnClick);
     return bar;
@@ -118,7 +145,8 @@ void TfrmMain::SearchBtnClick() {
     const QTreeWidgetItem* node = tvShape->currentItem();
     if (!node) return;
     CardSearchRoot = RootOf(node)->text(0);
-    ClearEditor();
+    // The editor keeps showing the current row: emptied here, its empty cells
+    // could be taken for the row's values while the search window is open.
     if (CardSearch) CardSearch->show();
 }
 
@@ -148,7 +176,7 @@ void TfrmMain::SearchCards(const QString& keyword1, const QString& keyword2, con
     }
     if (!loadSearchResult(path, status, false)) return;
     FoundMembersRoot = range;
-    ShowRowInEditor(1);
+    ShowListRow(1);
 }
 
 // ---------------------------------------------------------------- records
@@ -193,7 +221,7 @@ void TfrmMain::SearchRecords(const QString& id, const QString& phone, const QStr
         reportNothingFound();
         return;
     }
-    if (loadSearchResult(CacheDir + file, 0, true)) UpdateCommandStates(1);
+    if (loadSearchResult(CacheDir + file, 0, true)) ShowListRow(1);
 }
 
 bool TfrmMain::loadSearchResult(const QString& path, int keyColumn, bool recordings) {

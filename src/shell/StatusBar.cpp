@@ -65,7 +65,7 @@ void TfrmMain::registerExportProgress() {
 void TfrmMain::tmStatusTimer() {
     StatusPanel(1)->setText(clockText(platform::clock().now()));
     CheckUsbConnection();
-    lblCount->setText(shell::RowCounterText(*sgList->grid()));
+    lblCount->setText(shell::RowCounterText(*sgList->grid(), listStatusColumn()));
 }
 
 void TfrmMain::tmMainTimer() {

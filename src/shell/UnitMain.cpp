@@ -25,6 +25,7 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "core/AppDebug.h"
 #include "core/AppException.h"
@@ -151,7 +152,9 @@ TfrmMain::TfrmMain(QWidget* owner) : QMainWindow(owner) {
     wireListGrid();
     ConnectTreeCommands();
     wireListEditing();
-    resize(1308, 723);
+    // The design size, within the screen's available area.
+    const QRect area = screen()->availableGeometry();
+    resize(std::min(1308, area.width()), std::min(723, area.height()));
 
     HelpFile = platform::ProgramFolder::withExtension(QStringLiteral("hlp"));
     shell::setExceptionHandler(
@@ -160,6 +163,9 @@ TfrmMain::TfrmMain(QWidget* owner) : QMainWindow(owner) {
 }
 
 TfrmMain::~TfrmMain() {
+    // Focus moves while the children go: no application signal may reach
+    // this window once it is no longer one.
+    disconnect(qApp, nullptr, this, nullptr);
     FormDestroy();
     shell::setExceptionHandler({});
 }
@@ -281,7 +287,8 @@ QWidget* TfrmMain::buildTopBars() {
     mnik5100v = addItem(pmExport, "mnik5100v", QStringLiteral("导出k5100v备份(&B)"));
     pmiExportBackup = addItem(pmExport, "pmiExportBackup", QStringLiteral("导出k5200v备份(&C)"));
     pmiExportCSV = addItem(pmExport, "pmiExportCSV", QStringLiteral("导出到EXCEL文件(&D)"));
-    attachMenu(ExportBtn, pmExport, QToolButton::InstantPopup);
+    // A click on the button itself makes the first backup of the menu.
+    attachMenu(ExportBtn, pmExport, QToolButton::MenuButtonPopup);
     SearchBtn = addButton(ToolBarCard, "SearchBtn", QStringLiteral("查询"));
     SearchBtn->setToolTip(QStringLiteral("查找名片"));
     CleanBtn = addButton(ToolBarCard, "CleanBtn", QStringLiteral("清空名片"));

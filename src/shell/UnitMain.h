@@ -107,8 +107,11 @@ public:
     void SaveCardGroupOrder();
     void RenumberDepartments();
     void RenumberResGroups();
-    // Reloads the selected node's list from the database, dropping edits.
+    // Reloads the selected node's list from the database, dropping edits;
+    // nothing while the player shows.
     void ShowSelectedNode();
+    // The same, the player showing or not: the ask-to-save step's No.
+    void ReadSelectedList();
     // Empties the cache folder (nothing before the first login); betweenFiles,
     // when given, runs after each file removed.
     void DeleteCacheFiles(const std::function<void()>& betweenFiles = {});
@@ -157,8 +160,22 @@ public:
     void AboutPmClick();
     void sbCollapseClick();
 
+    // --- the list's current row (CurrentRow.cpp): every change of the list's
+    //     current row or of its rows passes here ---
+    // Another row becomes current. The ask-to-save step runs first, while the
+    // edited row is still current; `pick` then chooses the new row from the
+    // row current by then (the same record, found again when No read the list
+    // anew). False when a failed save keeps the user on the edited row.
+    bool MoveListRow(const std::function<int(int current)>& pick);
+    // The rows changed and every pending edit stayed with its record (a sort,
+    // a row move, a paste, a new or deleted row, a list read anew): `row`
+    // becomes current and shows in the editor, with the command states of it;
+    // Save stays as it is (callers that changed rows refresh it).
+    void ShowListRow(int row);
+
     // --- list grid ---
-    // The selected row of sgList changed to `row`.
+    // The view made `row` current (a click or key, asked before): the editor
+    // follows it.
     void sgListSelectCell(int column, int row);
     void sgListClick();
     void sgListFixedCellClick(int column, int row);
@@ -528,7 +545,17 @@ public:
     uint8_t TreeDepthLimit = 0;
     bool SortAscending = true;
     bool HeaderClicked = false;
-    int LastSelectedRow = 0;  // the list row the editor shows; 0 for none
+    int LastSelectedRow = 0;
+    // The editor cell being edited, with its list row and the Save state as
+    // they were before the edit's first keystroke: a refused character puts
+    // them back.
+    struct EditStart {
+        int column = -1;
+        int row = -1;
+        int listRow = -1;
+        QStringList listTexts;
+        bool saveEnabled = false;
+    } editStart_;  // the list row the editor shows; 0 for none
     bool CardMode = false;
     std::atomic<bool> UsbConnected{false};
     CurrentRecording Recording;
@@ -593,6 +620,11 @@ private:
     // Asked before the list's current row moves to `row`: runs the ask-to-save
     // step on the row still current; false keeps the grid's current row.
     bool askBeforeRowChange(int row);
+    // What tells the record of a list row again after the list was read anew.
+    QStringList recordKeyOf(int row) const;
+    // The row holding that record: `near` when it still does, else the first
+    // that does; `near` when none does.
+    int rowOfRecord(const QStringList& key, int near) const;
     void registerExportProgress();
     void applyCommandStates(const shell::CommandStates& states);
     int listStatusColumn() const;

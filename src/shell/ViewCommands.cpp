@@ -89,9 +89,7 @@ void TfrmMain::ShowCardView() {
 // The editor is cleared with the old view, and then shows the row that the
 // new view's list made current, so that what it shows is what an edit changes.
 void TfrmMain::ShowCurrentRowAfterClear() {
-    ClearEditor();
-    const int row = sgList->grid()->row();
-    if (row >= 1 && row < sgList->grid()->rowCount()) ShowRowInEditor(row);
+    ShowListRow(sgList->grid()->row());
 }
 
 void TfrmMain::HelpBtnClick() {

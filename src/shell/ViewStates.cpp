@@ -124,7 +124,8 @@ bool TfrmMain::ConfirmSaveChanges() {
     // passes when repeated since nothing is pending then.
     tlbEditSave->setEnabled(false);
     pmiListSave->setEnabled(false);
-    ShowSelectedNode();
+    // Even while the player shows: the dropped text must leave the list.
+    ReadSelectedList();
     return false;
 }
 

@@ -58,6 +58,7 @@ bool takeTables(TDBApp& db, const QString& path, const QStringList& tables, bool
 
 void TfrmMain::ConnectBackupCommands() {
     connect(mnik5100, &QAction::triggered, this, &TfrmMain::mnik5100Click);
+    connect(ExportBtn, &QToolButton::clicked, this, &TfrmMain::mnik5100Click);
     connect(mnik5100v, &QAction::triggered, this, &TfrmMain::mnik5100vClick);
     connect(pmiExportBackup, &QAction::triggered, this, &TfrmMain::pmiExportBackupClick);
     connect(ImportBtn, &QToolButton::clicked, this, &TfrmMain::ImportBtnClick);

@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QFile>
+#include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -18,6 +19,7 @@
 #include "platform/SafeSave.h"
 #include "platform/StringGrid.h"
 #include "platform/StringGridView.h"
+#include "shell/ColumnWidths.h"
 #include "shell/UnitMain.h"
 #include "shell/UnitSearch.h"
 #include "transfer/PickerQueries.h"
@@ -78,6 +80,13 @@ void TExportRec::buildControls() {
     strngrdRecLst->setAccessibleName(QStringLiteral("strngrdRecLst"));
     strngrdRecLst->setRowSelect(false);
     strngrdRecLst->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The phone number, recording time and file name show whole in the font in use.
+    const QFontMetricsF cells(strngrdRecLst->font());
+    const std::pair<int, const char16_t*> longest[] = {
+        {2, shell::kLongestPhone}, {4, shell::kLongestDateTime}, {7, shell::kLongestRecordingFile}};
+    for (const auto& [col, text] : longest)
+        grid_->setColWidth(
+            col, std::max(grid_->colWidth(col), shell::TextRoom(QString::fromUtf16(text), cells)));
     strngrdRecLst->gridModel()->setCheckColumn(kTickCol);
     connect(strngrdRecLst->gridModel(), &platform::StringGridModel::checkToggled, this,
             &TExportRec::strngrdRecLstFixedCellClick);

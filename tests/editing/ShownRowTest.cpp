@@ -416,23 +416,30 @@ TEST_P(EditorCells, TypingIntoTheStandInBlankStartsFromEmpty) {
     EXPECT_EQ(editorValue(c.editorRow), QStringLiteral("测试备注A"));
 }
 
-TEST_P(EditorCells, CharactersGbkLacksAreRefusedByNameAndTheCellStaysAsItWas) {
+// A refused character undoes the whole edit of the cell, as the message
+// says: the cell and Save are as they were before its first keystroke.
+TEST_P(EditorCells, CharactersGbkLacksAreRefusedByNameAndTheEditIsUndone) {
     const CellCase& c = GetParam();
+    const QStringList before = list()->rowTexts(1);
+    const QString shownBefore = editorValue(c.editorRow);
+    ASSERT_FALSE(saveEnabled());
     QLineEdit* line = openEditor();
     ASSERT_NE(line, nullptr);
-    typeText(line, QStringLiteral("甲"));
-    const QStringList before = list()->rowTexts(1);
-    const bool saveBefore = saveEnabled();
-    typeText(line, QStringLiteral("한"));
+    typeText(line, QStringLiteral("Xa"));
+    ASSERT_TRUE(saveEnabled());
+    const QString emoji = QStringLiteral("\U0001F600");
+    QTest::sendKeyEvent(QTest::Press, line, Qt::Key_unknown, emoji, {});
+    QTest::sendKeyEvent(QTest::Release, line, Qt::Key_unknown, emoji, {});
     ASSERT_EQ(messages.boxes.size(), 1);
-    EXPECT_TRUE(messages.boxes[0].text.contains(QStringLiteral("한")))
-        << messages.boxes[0].text.toStdString();
-    EXPECT_EQ(line->text(), QStringLiteral("甲"));
+    EXPECT_TRUE(messages.boxes[0].text.contains(emoji)) << messages.boxes[0].text.toStdString();
+    EXPECT_EQ(line->text(), shownBefore);
     EXPECT_EQ(list()->rowTexts(1), before);
-    EXPECT_EQ(saveEnabled(), saveBefore);
+    EXPECT_EQ(editorValue(c.editorRow), shownBefore);
+    EXPECT_FALSE(saveEnabled());
     QTest::keyClick(line, Qt::Key_Return);
     EXPECT_EQ(messages.boxes.size(), 1);
-    EXPECT_EQ(list()->cell(c.listColumn, 1), QStringLiteral("甲"));
+    EXPECT_EQ(list()->rowTexts(1), before);
+    EXPECT_FALSE(saveEnabled());
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -87,7 +87,7 @@ INSTANTIATE_TEST_SUITE_P(
                 "SELECT Grp_Id, Grp_Name FROM GrpCard WHERE Grp_Id = 3",
                 {"3|分组5"},
                 "名片管理",
-                {"分组5", "3", "0", "0", "C"}},
+                {"分组5", "3", "0", "9", "C"}},
         NewCase{"NestedCardGroupGetsATopLevelGroup",
                 {group(1, 0, "甲"), group(2, 1, "甲一")},
                 "甲一",
@@ -95,7 +95,7 @@ INSTANTIATE_TEST_SUITE_P(
                 "SELECT Grp_Id, Grp_Level, Grp_Name FROM GrpCard ORDER BY Grp_Id",
                 {"0|0|分组0", "1|0|甲", "2|1|甲一"},
                 "名片管理",
-                {"分组0", "0", "0", "0", "C"}},
+                {"分组0", "0", "0", "3", "C"}},
         NewCase{"DepartmentUnderTheRoot",
                 {},
                 "内部通讯",
@@ -200,6 +200,67 @@ TEST_F(TreeCommands, NewCategoryIsStoredLastInTheOrder) {
     EXPECT_EQ(trees(), (QStringList{kCardRootLine, kDirectoryLine, kResourceLine, "-天气/1",
                                     "-交通/2", "-类别0/0"}));
 }
+
+// After the user has ordered the containers, a new one is stored after the
+// last of its siblings and stays last when the tree is built again.
+struct OrderedCase {
+    const char* name;
+    QStringList seed;
+    const char* moved;  // moved up once before New
+    const char* root;
+    const char* orderSql;  // ids by stored order
+    QStringList trees;     // after a rebuild
+};
+
+void PrintTo(const OrderedCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class NewAfterOrdering : public TreeCommands, public ::testing::WithParamInterface<OrderedCase> {};
+
+TEST_P(NewAfterOrdering, TheNewContainerStaysLast) {
+    const OrderedCase& c = GetParam();
+    for (const QString& statement : c.seed) seed(statement);
+    main_->LoadCardTree();
+    select(c.moved);
+    click(main_->tlbTreeUpSub);
+    select(c.root);
+    click(main_->tlbTreeNewSub);
+    const QStringList order = db(c.orderSql);
+    ASSERT_FALSE(order.isEmpty());
+    EXPECT_EQ(order.last(), "0") << order.join(' ').toStdString();
+    // A view switch builds the tree from the stored order.
+    main_->LoadCardTree();
+    EXPECT_EQ(trees(), c.trees);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, NewAfterOrdering,
+    ::testing::Values(OrderedCase{"CardGroup",
+                                  {group(1, 0, "甲"), group(2, 0, "乙"), group(3, 0, "丙")},
+                                  "丙",
+                                  "名片管理",
+                                  "SELECT Grp_Id FROM GrpCard ORDER BY Grp_Order, Grp_Id",
+                                  {kCardRootLine, "-甲/1", "-丙/3", "-乙/2", "-分组0/0",
+                                   kDirectoryLine, kResourceLine}},
+                      OrderedCase{"Department",
+                                  {department(1, 65535, 0, "总部"), department(2, 65535, 0, "分部"),
+                                   department(3, 65535, 0, "工厂")},
+                                  "工厂",
+                                  "内部通讯",
+                                  "SELECT Dep_Id FROM Department ORDER BY Dep_Order, Dep_Id",
+                                  {kCardRootLine, kDirectoryLine, "-总部/1", "-工厂/3", "-分部/2",
+                                   "-部门0/0", kResourceLine}},
+                      OrderedCase{"Category",
+                                  {"INSERT INTO GrpResource VALUES (1, '天气', 0, 1, 0)",
+                                   "INSERT INTO GrpResource VALUES (2, '交通', 0, 2, 0)",
+                                   "INSERT INTO GrpResource VALUES (3, '新闻', 0, 3, 0)"},
+                                  "新闻",
+                                  "本地资讯",
+                                  "SELECT RGrp_Id FROM GrpResource ORDER BY RGrp_Order, RGrp_Id",
+                                  {kCardRootLine, kDirectoryLine, kResourceLine, "-天气/1",
+                                   "-新闻/3", "-交通/2", "-类别0/0"}}),
+    [](const ::testing::TestParamInfo<OrderedCase>& info) { return std::string(info.param.name); });
 
 // A refused insert leaves everything as it was, for each kind.
 struct RefusedCase {

@@ -4,6 +4,7 @@
 
 int ScriptedMessages::showMessage(const QString& text, const QString& caption, unsigned flags) {
     boxes.append({text, caption, flags});
+    if (whileShown) whileShown(boxes.back());
     const unsigned buttons = flags & platform::MB_BUTTONMASK;
     if (buttons == platform::MB_OK) return platform::IDOK;
     if (answers_.empty()) {

@@ -4,6 +4,7 @@
 #include <QList>
 #include <QString>
 #include <deque>
+#include <functional>
 
 #include "platform/MessageService.h"
 
@@ -24,6 +25,10 @@ public:
     int showMessage(const QString& text, const QString& caption, unsigned flags) override;
     void beep() override { ++beeps; }
     void terminateApplication() override { ++terminations; }
+
+    // Runs while each box is up, before it is answered: what the windows show
+    // behind a question.
+    std::function<void(const RecordedBox&)> whileShown;
 
     QList<RecordedBox> boxes;
     int beeps = 0;

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QTest>
 #include <QToolButton>
 
@@ -84,6 +85,25 @@ TEST_F(Picker, ShowsEveryRecordingWithTheFolderInAHiddenColumn) {
     EXPECT_EQ(picker_->lblRes->text(), QStringLiteral("全部内容"));
     EXPECT_FALSE(main_->isEnabled());
     EXPECT_EQ(picker_->RangePreset(), 3);
+}
+
+// A recording's time and file name, as the telephone names them, show whole.
+TEST_F(Picker, TheLongestOrdinaryValuesShowWhole) {
+    showOnReceived(
+        "UPDATE VoiceRecord SET VRec_RecFile = '/data/local/record/20261120/rec0001.spx', "
+        "VRec_RecDate = '2026-11-20 23:59:59'");
+    auto* view = picker_->strngrdRecLst;
+    const QFontMetrics font(view->font());
+    // Text in an item view keeps this margin on each side.
+    const int margin = view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
+    for (const int col : {4, 7}) {
+        int widest = 0;
+        for (int row = 1; row < grid().rowCount(); ++row)
+            widest = std::max(widest, font.horizontalAdvance(grid().cell(col, row)));
+        ASSERT_GT(widest, 0);
+        EXPECT_GE(view->columnWidth(col), widest + 2 * margin) << grid().cell(col, 0).toStdString();
+    }
+    EXPECT_TRUE(column(7).contains("20261120/rec0001.spx")) << column(7).join(' ').toStdString();
 }
 
 TEST_F(Picker, TicksToggleByClickAndBySpaceOnly) {

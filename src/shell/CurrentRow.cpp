@@ -1,0 +1,69 @@
+// The list's current row: every way the list's current row or its rows
+// change passes here, so that the editor always shows the row an edit or a
+// save acts on, and a pending edit is asked about while its row is current.
+#include <QAction>
+#include <QLabel>
+#include <QToolButton>
+
+#include "platform/StringGrid.h"
+#include "platform/StringGridView.h"
+#include "shell/CommandStates.h"
+#include "shell/TreeNodes.h"
+#include "shell/UnitMain.h"
+
+bool TfrmMain::MoveListRow(const std::function<int(int current)>& pick) {
+    const platform::StringGrid& list = *sgList->grid();
+    const int from = list.row();
+    const QStringList record = recordKeyOf(from);
+    if (!ConfirmSaveChanges() && tlbEditSave->isEnabled()) return false;
+    // After No the list was read anew: the record that was current is found again.
+    ShowListRow(pick(rowOfRecord(record, from)));
+    return true;
+}
+
+void TfrmMain::ShowListRow(int row) {
+    platform::StringGrid& list = *sgList->grid();
+    if (row < 1 || row >= list.rowCount()) row = list.row();
+    if (row >= 1 && row != list.row()) list.setRow(row);
+    ShowRecordCount();
+    lblCount->setText(shell::RowCounterText(list, listStatusColumn()));
+    ClearEditor();
+    if (row >= 1) ShowRowInEditor(row);
+    // The command states turn Save off; what is pending stays so.
+    const bool pending = tlbEditSave->isEnabled();
+    UpdateCommandStates(row);
+    tlbEditSave->setEnabled(pending);
+}
+
+// A click or key on another row: asked before the view moves, so that Yes
+// stores the row that was edited and not the one the user moves to.
+bool TfrmMain::askBeforeRowChange(int row) {
+    if (row == sgList->grid()->row() || !tlbEditSave->isEnabled()) return true;
+    const QStringList target = recordKeyOf(row);
+    MoveListRow([&](int) { return rowOfRecord(target, row); });
+    // The row was made current above; the view shows it from the grid.
+    return false;
+}
+
+void TfrmMain::sgListSelectCell(int, int row) {
+    if (row != LastSelectedRow) ShowListRow(row);
+}
+
+// A record list's rows are told apart by their id; a member list's by their
+// texts, the status digit aside.
+QStringList TfrmMain::recordKeyOf(int row) const {
+    const platform::StringGrid& list = *sgList->grid();
+    if (row < 1 || row >= list.rowCount()) return {};
+    if (ViewName == shell::kRecordView) return {list.cell(0, row)};
+    QStringList texts = list.rowTexts(row);
+    const int status = listStatusColumn();
+    if (status >= 0 && status < texts.size()) texts.removeAt(status);
+    return texts;
+}
+
+int TfrmMain::rowOfRecord(const QStringList& key, int near) const {
+    if (key.isEmpty() || recordKeyOf(near) == key) return near;
+    for (int row = 1; row < sgList->grid()->rowCount(); ++row)
+        if (recordKeyOf(row) == key) return row;
+    return near;
+}
