@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QInputMethodEvent>
 #include <QListWidget>
 #include <QPixmap>
 #include <QProgressBar>
@@ -495,6 +496,26 @@ TEST_F(BusyRebuild, AClickOnAnotherViewStartsNothing) {
     // The window answers again once the tree stands.
     QTest::mouseClick(main_->RecordBtn, Qt::LeftButton);
     EXPECT_EQ(trees(), kRecordTree);
+}
+
+// An input method sends every character as a commit, not as a key: held
+// back the same, so the tree does not jump to a group in mid-rebuild.
+TEST_F(BusyRebuild, InputMethodTextStartsNothingThenOrLater) {
+    addGroup(4, "0", QStringLiteral("同事"));
+    const auto commit = [this] {
+        QInputMethodEvent event;
+        event.setCommitString(QStringLiteral("同"));
+        QCoreApplication::sendEvent(main_->tvTree, &event);
+    };
+    rebuildCardsWhile(commit);
+    ASSERT_TRUE(ranDuring);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(selectedName(), QStringLiteral("名片管理"));
+    EXPECT_EQ(main_->ViewName, QStringLiteral("名片管理"));
+
+    // Once the tree stands, the same text finds the group.
+    commit();
+    EXPECT_EQ(selectedName(), QStringLiteral("同事"));
 }
 
 TEST_F(BusyRebuild, ACloseRequestIsCarriedOutAfterTheRebuild) {
