@@ -501,7 +501,10 @@ TEST_F(BusyRebuild, AClickOnAnotherViewStartsNothing) {
 // An input method sends every character as a commit, not as a key: held
 // back the same, so the tree does not jump to a group in mid-rebuild.
 TEST_F(BusyRebuild, InputMethodTextStartsNothingThenOrLater) {
+    // The card view stands with the group in it; a second click rebuilds it.
     addGroup(4, "0", QStringLiteral("同事"));
+    QTest::mouseClick(main_->CardBtn, Qt::LeftButton);
+    ASSERT_EQ(selectedName(), QStringLiteral("名片管理"));
     const auto commit = [this] {
         QInputMethodEvent event;
         event.setCommitString(QStringLiteral("同"));
