@@ -64,7 +64,10 @@ FolderCopy::FolderCopy(Progress progress, const std::atomic<bool>* stop)
 bool FolderCopy::Run(const QString& source, const QString& destination) {
     if (!QFileInfo(source).isDir() || IsSameOrInside(destination, source)) return false;
     copyLevel(source, destination);
-    commitBatch();
+    // A stopped copy ends at once: the files of its last batch are dropped
+    // unsynced (a sync of the file system can take seconds) and copied again
+    // by the next run.
+    if (!stopped()) commitBatch();
     return true;
 }
 
