@@ -33,17 +33,6 @@ const QString kStopRestore = QStringLiteral(
 const QString kSucceeded = QStringLiteral(" 备份成功 ！ ");
 const QStringList kRecordings = {"day1/a.spx", "day1/b.spx", "lw/m1.spx"};
 
-// A tool button's own part, away from a drop-down arrow.
-void clickButton(QToolButton* button) {
-    QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(3, button->height() / 2));
-}
-
-void chooseFromMenu(QMenu* menu, QAction* action) {
-    menu->popup(QPoint(0, 0));
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
-    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
-}
-
 class DuringACopy : public TransferWindowTest {
 protected:
     void SetUp() override {
