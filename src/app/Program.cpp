@@ -74,8 +74,12 @@ int RunProgram(const QStringList& arguments, const QString& guardFolder) {
         shell::showExceptionAndTerminate(shell::currentExceptionMessage());
     }
     // Workers read what the windows own: they end before the windows go. One
-    // that did not stop in time keeps them; the process ends it on return.
-    if (StopRunningWorkers()) DestroyWindowSet();
+    // that did not stop in time keeps them; the process ends it on return,
+    // but the settings are written and the cache files go all the same.
+    if (StopRunningWorkers())
+        DestroyWindowSet();
+    else if (frmMain)
+        frmMain->EndSession();
     return 0;
 }
 

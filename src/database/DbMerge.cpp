@@ -16,8 +16,8 @@
 
 #include "database/Dbmanage.h"
 #include "database/Pinyin.h"
+#include "database/WorkSteps.h"
 #include "platform/AnsiText.h"
-#include "platform/BusyWindow.h"
 
 namespace {
 
@@ -589,7 +589,7 @@ int TDBManage::CopyRows(int sourceDb, int targetDb, const QString& table) {
     bool failed = false, cancelled = false;
     const auto flush = [&] {
         if (batch.rows() == 0) return;
-        platform::BusyWindow::TakeEvents();
+        DatabaseStep();
         const std::vector<const char*> cells = batch.cells();
         const int done = mayWrite(targetDb)
                              ? noteWrite(targetDb, BatchInsert(targetDb, tableName.constData(),
@@ -682,7 +682,7 @@ int TDBManage::FillAbbreviations(const QString& table, const QString& nameColumn
     ScopedTransaction transaction(*this);
     int withoutInitials = 0;
     for (int row = 1; row <= found.rows(); ++row) {
-        if (row % kRowsBetweenMessages == 1) platform::BusyWindow::TakeEvents();
+        if (row % kRowsBetweenMessages == 1) DatabaseStep();
         withoutInitials += qstrcmp(found.cell(row, 2), "1") == 0;
         if (found.isNullValue(row, 1) || !UpdateRecordEx) continue;
         char initials[kPinyinInitialsMaxBytes + 1] = {};
@@ -765,7 +765,7 @@ int TDBApp::ImportRecords(const QString& path) {
                      [&](Row call) {
                          // The window repaints now and then; a busy window
                          // starts no command until the merge ends.
-                         if (++rows % kRowsBetweenMessages == 0) platform::BusyWindow::TakeEvents();
+                         if (++rows % kRowsBetweenMessages == 0) DatabaseStep();
                          return stored = merge.take(call);
                      }) ||
             !stored)

@@ -5,8 +5,8 @@
 #include <QFileInfo>
 
 #include "database/Dbmanage.h"
+#include "database/WorkSteps.h"
 #include "platform/AnsiText.h"
-#include "platform/BusyWindow.h"
 
 namespace {
 // The schema name the attached file goes by.
@@ -72,7 +72,7 @@ bool TDBApp::copyAttachedRanges(const QString& source, const QString& target,
         const QString range = (after.isEmpty() ? " WHERE" : after + " AND") + " rowid <= " + upTo;
         if (Exec(hDB, insert + range + " ORDER BY rowid") < 0) return false;
         after = " WHERE rowid > " + upTo;
-        platform::BusyWindow::TakeEvents();
+        DatabaseStep();
     }
 }
 

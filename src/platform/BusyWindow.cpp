@@ -32,6 +32,8 @@ bool startsCommands(QEvent::Type type) {
         case QEvent::DragEnter:
         case QEvent::DragMove:
         case QEvent::Drop:
+        // An input method's text is typed as much as a key is.
+        case QEvent::InputMethod:
             return true;
         default:
             return false;
@@ -46,11 +48,40 @@ QWidget* windowOf(QObject* receiver) {
     return nullptr;
 }
 
+// What one busy scope lets through or asks on a close.
+struct ScopeRules {
+    const BusyWindow* scope;
+    QPointer<QWidget> window;
+    std::function<bool()> askOnClose;
+    std::vector<QPointer<QWidget>> admitted;
+};
+
 // Installed on the application while any window is busy.
 class BusyFilter : public QObject {
 public:
     std::vector<QPointer<QWidget>> windows;
     std::vector<QPointer<QWidget>> closeRequested;
+    std::vector<ScopeRules> rules;
+    bool asking = false;
+
+    ScopeRules& rulesOf(const BusyWindow* scope, QWidget* window) {
+        for (ScopeRules& r : rules)
+            if (r.scope == scope) return r;
+        return rules.emplace_back(ScopeRules{scope, window, {}, {}});
+    }
+    bool admitted(QObject* receiver) const {
+        for (const ScopeRules& r : rules)
+            for (const QPointer<QWidget>& widget : r.admitted)
+                for (QObject* object = receiver; widget && object; object = object->parent())
+                    if (object == widget) return true;
+        return false;
+    }
+    // The innermost scope's question for a close of `window`, if any.
+    std::function<bool()> closeQuestion(const QWidget* window) const {
+        for (auto it = rules.rbegin(); it != rules.rend(); ++it)
+            if (it->window == window && it->askOnClose) return it->askOnClose;
+        return {};
+    }
 
     bool busy(const QWidget* window) const {
         for (const QPointer<QWidget>& busyWindow : windows)
@@ -65,11 +96,21 @@ public:
             !qobject_cast<QShortcut*>(receiver))
             return false;
         QWidget* window = windowOf(receiver);
-        if (!window || !busy(window)) return false;
+        if (!window || !busy(window) || admitted(receiver)) return false;
         if (type == QEvent::Close) {
             if (receiver != window) return false;
             event->ignore();
             if (!closeRequested.empty() && closeRequested.back() == window) return true;
+            if (const std::function<bool()> ask = closeQuestion(window)) {
+                // A second request while the question shows adds nothing.
+                if (asking) return true;
+                asking = true;
+                const QPointer<BusyFilter> self(this);
+                const bool carryOut = ask();
+                if (!self) return true;
+                asking = false;
+                if (!carryOut) return true;
+            }
             closeRequested.emplace_back(window);
             return true;
         }
@@ -103,6 +144,7 @@ BusyWindow::~BusyWindow() {
     // steps) still waits in the queue: it is taken now, while the window is
     // busy, and not carried out after the job.
     if (std::uncaught_exceptions() == 0) TakeEvents();
+    std::erase_if(filter->rules, [this](const ScopeRules& r) { return r.scope == this; });
     auto& windows = filter->windows;
     for (auto it = windows.end(); it != windows.begin();) {
         --it;
@@ -141,6 +183,15 @@ bool BusyWindow::TakeHeldClose(QWidget* window) {
     const auto before = held.size();
     std::erase_if(held, [window](const QPointer<QWidget>& w) { return w == window->window(); });
     return held.size() != before;
+}
+
+void BusyWindow::AskOnClose(std::function<bool()> ask) {
+    if (registered_ && filter) filter->rulesOf(this, window_).askOnClose = std::move(ask);
+}
+
+void BusyWindow::Admit(QWidget* widget) {
+    if (registered_ && filter && widget)
+        filter->rulesOf(this, window_).admitted.emplace_back(widget);
 }
 
 }  // namespace platform

@@ -6,10 +6,14 @@
 // a command started in the middle of the job would work on what the job is
 // rebuilding. The pointer shows that the window is busy; a request to close
 // the window is carried out once the job has ended. Other windows (a message
-// box, another dialog) take their input as usual.
+// box, another dialog) take their input as usual. A busy window is a job
+// running (JobGate): timers and queued calls that would start another wait.
 #include <QCursor>
 #include <QPointer>
 #include <QWidget>
+#include <functional>
+
+#include "platform/JobGate.h"
 
 namespace platform {
 
@@ -33,7 +37,16 @@ public:
     // it); true when there was one.
     static bool TakeHeldClose(QWidget* window);
 
+    // For a job that can be stopped (a copy on a worker): a request to close
+    // the window asks `ask` at once; when it answers false the request is
+    // dropped, else it is carried out once the job has ended.
+    void AskOnClose(std::function<bool()> ask);
+    // Input to `widget` gets through while this scope lasts: a command that
+    // answers for itself during the job (and refuses what would disturb it).
+    void Admit(QWidget* widget);
+
 private:
+    JobScope job_;
     QPointer<QWidget> window_;
     bool registered_ = false;
     bool hadCursor_ = false;

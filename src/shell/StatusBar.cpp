@@ -11,6 +11,8 @@
 #include "core/ParamL.h"
 #include "database/ExportProgress.h"
 #include "database/SharedServices.h"
+#include "database/WorkSteps.h"
+#include "platform/BusyWindow.h"
 #include "platform/Clock.h"
 #include "platform/ProgressPacer.h"
 #include "platform/StringGridView.h"
@@ -21,14 +23,17 @@ namespace {
 
 // The exports report their rows to the main window's progress bar while the
 // window lives. A row is shown only when the pacer says so: the bar repaints
-// at once on a new value, which for every row costs more than the row.
+// at once on a new value, which for every row costs more than the row. Long
+// database work lets the window repaint between its steps meanwhile.
 class WindowExportProgress : public QObject, public ExportProgress {
 public:
     explicit WindowExportProgress(TfrmMain* window) : QObject(window), window_(window) {
         setExportProgress(this);
+        setDatabaseStep([] { platform::BusyWindow::TakeEvents(); });
     }
     ~WindowExportProgress() override {
         if (exportProgress() == this) setExportProgress(nullptr);
+        setDatabaseStep({});
     }
     void ProgressStart(int maximum) override {
         done_ = 0;

@@ -494,18 +494,26 @@ void TfrmMain::FormActivate() {
         setWindowTitle(ParamL->AppName + QStringLiteral("  [当前用户: ") + user + QLatin1Char(']'));
 }
 
+// A copy running at the end is stopped only when the user agrees; the
+// program then ends once it has stopped.
 bool TfrmMain::FormCloseQuery() {
-    return ConfirmSaveChanges();
+    if (!AskToStopCopy() || !ConfirmSaveChanges()) return false;
+    RequestCopiesStop();
+    return true;
+}
+
+void TfrmMain::EndSession() {
+    DeleteCacheFiles();
+    saveSettings();
 }
 
 void TfrmMain::FormDestroy() {
-    DeleteCacheFiles();
+    EndSession();
     DepIndex.reset();
     CardGroupIndex.reset();
     ResGroupIndex.reset();
     delete AppDebug;
     AppDebug = nullptr;
-    saveSettings();
     delete ParamL;
     ParamL = nullptr;
     CloseDatabase();
@@ -584,15 +592,20 @@ void TfrmMain::CloseDatabase() {
 // ---------------------------------------------------------------- ending
 
 void TfrmMain::SwitchUser() {
-    if (RefusedWhileTransferRuns() || !ConfirmSaveChanges()) return;
-    // A transfer writes into the outgoing user's folders.
-    StopRunningWorkers();
+    if (RefusedWhileTransferRuns() || RefusedWhileCopyRuns() || !ConfirmSaveChanges()) return;
+    // A worker writes into the outgoing user's folders: one that did not
+    // stop keeps the user.
+    if (!StopRunningWorkers()) {
+        platform::MessageBox(QStringLiteral("后台任务未能停止，请稍后再切换用户！"),
+                             QStringLiteral("提示"), platform::MB_OK | platform::MB_ICONWARNING);
+        return;
+    }
     sgList->grid()->setRow(1);
     if (frmLogin) frmLogin->show();
 }
 
 void TfrmMain::ExitApplication() {
-    if (ConfirmSaveChanges()) platform::messages().terminateApplication();
+    if (FormCloseQuery()) platform::messages().terminateApplication();
 }
 
 void TfrmMain::ChangeUserBtnClick() {

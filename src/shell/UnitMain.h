@@ -356,6 +356,9 @@ public:
     void FormActivate();
     bool FormCloseQuery();
     void FormDestroy();
+    // The end of the run's steps that need no window gone: the cache files
+    // go and the settings are written (also when a worker keeps the windows).
+    void EndSession();
     void ChangeUserBtnClick();
     void ExitBtnClick();
 
@@ -404,8 +407,8 @@ public:
     bool ImportCardsFromDb(const QString& path, bool replace);
     void RecExportBtnClick();
     void pmBackupClick();
-    // 1, or -1 when the backup was not written; failedFiles: recordings that
-    // could not be copied.
+    // 1, or -1 when the backup was not written (0: the user stopped its copy
+    // to end the program); failedFiles: recordings that could not be copied.
     int WriteRecordBackup(const QString& folder, int* failedFiles = nullptr);
     void RecImportBtnClick();
     // Copies a folder with its sub-folders, never replacing a file; always 1.

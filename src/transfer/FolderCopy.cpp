@@ -45,13 +45,29 @@ bool IsSameOrInside(const QString& path, const QString& folder) {
     return place == outer || place.startsWith(outer == "/" ? outer : outer + QLatin1Char('/'));
 }
 
+namespace {
+
+FolderCopy::EntryHook& entryHook() {
+    static FolderCopy::EntryHook hook;
+    return hook;
+}
+
+}  // namespace
+
+void FolderCopy::SetEntryHook(EntryHook hook) {
+    entryHook() = std::move(hook);
+}
+
 FolderCopy::FolderCopy(Progress progress, const std::atomic<bool>* stop)
     : progress_(std::move(progress)), stop_(stop) {}
 
 bool FolderCopy::Run(const QString& source, const QString& destination) {
     if (!QFileInfo(source).isDir() || IsSameOrInside(destination, source)) return false;
     copyLevel(source, destination);
-    commitBatch();
+    // A stopped copy ends at once: the files of its last batch are dropped
+    // unsynced (a sync of the file system can take seconds) and copied again
+    // by the next run.
+    if (!stopped()) commitBatch();
     return true;
 }
 
@@ -73,6 +89,7 @@ void FolderCopy::copyLevel(const QString& source, const QString& destination) {
     const QFileInfoList entries = QDir(source).entryInfoList(
         QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name);
     for (const QFileInfo& entry : entries) {
+        if (entryHook()) entryHook()(stop_);
         if (stopped()) break;
         copyEntry(entry.absoluteFilePath(), platform::JoinPath(destination, entry.fileName()));
         step();

@@ -40,6 +40,12 @@ public:
     // Files written before one sync moves them in.
     static constexpr int kFilesPerSync = 4096;
 
+    // Runs on the copying thread before each entry, given the stop flag:
+    // tests hold a copy there until they release it or its stop is asked.
+    // Set only while no copy runs.
+    using EntryHook = std::function<void(const std::atomic<bool>* stop)>;
+    static void SetEntryHook(EntryHook hook);
+
 private:
     void copyLevel(const QString& source, const QString& destination);
     void copyEntry(const QString& source, const QString& destination);

@@ -15,7 +15,8 @@ ImportRecord::ImportRecord(const QString& backupFile, const QString& backupFolde
       recordFolder_(recordFolder) {
     setObjectName(QStringLiteral("importr"));
     connect(this, &QThread::finished, this, &QObject::deleteLater);
-    RegisterRunningWorker(this, [this] { Cancel(); });
+    RegisterRunningWorker(
+        this, [this] { Cancel(); }, WorkerKind::RecordRestore);
 }
 
 ImportRecord::~ImportRecord() {

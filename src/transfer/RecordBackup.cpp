@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QProgressBar>
 #include <QThread>
+#include <QToolButton>
 #include <atomic>
 
 #include "core/ParamL.h"
@@ -72,7 +73,8 @@ public:
               },
               &stop_) {
         setObjectName(QStringLiteral("backupr"));
-        RegisterRunningWorker(this, [this] { stop_ = true; });
+        RegisterRunningWorker(
+            this, [this] { stop_ = true; }, WorkerKind::RecordBackup);
     }
     ~BackupCopy() override {
         stop_ = true;
@@ -98,6 +100,7 @@ public:
     }
     // Files that could not be copied; the whole source when it could not be read.
     int failed() const { return (source_.isEmpty() || ran_ ? 0 : 1) + copy_.Failed(); }
+    void stop() { stop_ = true; }
 
 protected:
     void run() override {
@@ -117,23 +120,33 @@ private:
     FolderCopy copy_;
 };
 
+enum class CopyEnd { Whole, Broken, StoppedForExit };
+
 // Copies source to destination on a worker, after syncing syncFirst; adds
-// the files that could not be copied to *failedFiles. False when the copy
-// did not run to its end.
-bool copyOnWorker(TfrmMain& window, const QString& syncFirst, const QString& source,
-                  const QString& destination, int* failedFiles) {
+// the files that could not be copied to *failedFiles.
+CopyEnd copyOnWorker(TfrmMain& window, const QString& syncFirst, const QString& source,
+                     const QString& destination, int* failedFiles) {
     // The window repaints and takes its input while the copy runs; it stays
-    // busy, so no command starts until the copy ends.
-    const platform::BusyWindow busy(&window);
+    // busy, so no command starts until the copy ends. A close asks whether to
+    // stop the copy; a user switch hears why it must wait.
+    platform::BusyWindow busy(&window);
+    busy.Admit(window.ChangeUserBtn);
     BackupCopy copy(syncFirst, source, destination, &window, [&window](int position, int maximum) {
         window.prbMain->setMaximum(maximum);
         window.prbMain->setValue(position);
-        platform::BusyWindow::TakeEvents();
+    });
+    bool stoppedForExit = false;
+    busy.AskOnClose([&] {
+        if (!AskToStopCopy()) return false;
+        stoppedForExit = true;
+        copy.stop();
+        return true;
     });
     const bool whole = copy.runToEnd();
     if (failedFiles) *failedFiles += copy.failed();
     window.prbMain->setValue(0);
-    return whole;
+    if (stoppedForExit) return CopyEnd::StoppedForExit;
+    return whole ? CopyEnd::Whole : CopyEnd::Broken;
 }
 
 bool holdsBackup(const QString& folder) {
@@ -178,7 +191,7 @@ void TfrmMain::pmBackupClick() {
 }
 
 void TfrmMain::RecExportBtnClick() {
-    if (playerShowing()) return;
+    if (playerShowing() || RefusedWhileCopyRuns()) return;
     if (!CacheFilesExist(2) && !backup::HoldsRows(UserDbFile, kRecordTables)) {
         backup::ShowNothingToBackUp(QStringLiteral(" 不存在可以备份的通话记录或录音记录 "));
         return;
@@ -192,15 +205,18 @@ void TfrmMain::RecExportBtnClick() {
     int failed = 0;
     const int result =
         state == backup::FolderState::Ready ? WriteRecordBackup(folder, &failed) : -1;
-    if (failed > 0)
-        showFilesFailed(folder, failed, result >= 1, earlier);
-    else if (result >= 1)
-        backup::ShowSucceeded();
-    else
-        backup::ShowFailed(QStringLiteral(" 提示 "), platform::MB_ICONINFORMATION,
-                           backup::NoRoomFor(folder, QFileInfo(UserDbFile).size())
-                               ? backup::NoRoomText(folder)
-                               : QString());
+    // A backup the user stopped to end the program is not reported.
+    if (result != 0) {
+        if (failed > 0)
+            showFilesFailed(folder, failed, result >= 1, earlier);
+        else if (result >= 1)
+            backup::ShowSucceeded();
+        else
+            backup::ShowFailed(QStringLiteral(" 提示 "), platform::MB_ICONINFORMATION,
+                               backup::NoRoomFor(folder, QFileInfo(UserDbFile).size())
+                                   ? backup::NoRoomText(folder)
+                                   : QString());
+    }
     QDir::setCurrent(ProgramDir);
 }
 
@@ -221,9 +237,10 @@ int TfrmMain::WriteRecordBackup(const QString& folder, int* failedFiles) {
         return -1;
     const bool withRecordings = QFileInfo(RecordDir).isDir();
     int failed = 0;
-    if (!copyOnWorker(*this, stagedDb, withRecordings ? RecordDir : QString(),
-                      staging.filePath(kRecordFolder), &failed))
-        return -1;
+    const CopyEnd end = copyOnWorker(*this, stagedDb, withRecordings ? RecordDir : QString(),
+                                     staging.filePath(kRecordFolder), &failed);
+    if (end == CopyEnd::StoppedForExit) return 0;
+    if (end == CopyEnd::Broken) return -1;
     if (failedFiles) *failedFiles = failed;
     copyFoundNoRoom = failed > 0 && backup::NoRoomFor(folder, 0);
     // A copy cut short by a full disk is no backup, even where there was none.
@@ -237,7 +254,7 @@ int TfrmMain::CopyFolder(const QString& source, const QString& destination, int*
 }
 
 void TfrmMain::RecImportBtnClick() {
-    if (playerShowing() || RefusedWhileTransferRuns()) return;
+    if (playerShowing() || RefusedWhileTransferRuns() || RefusedWhileCopyRuns()) return;
     const QString chosen =
         platform::fileDialogs().openFileName(this, QStringLiteral(" 从备份导入数据 "), UserDir,
                                              QStringLiteral("备份文件 (*.bin);;所有文件 (*.*)"));

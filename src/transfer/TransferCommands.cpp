@@ -119,7 +119,7 @@ void TfrmMain::CleanBtnClick() {
 }
 
 void TfrmMain::tlbEditCleanRecordClick() {
-    if (playerShowing() || RefusedWhileTransferRuns()) return;
+    if (playerShowing() || RefusedWhileTransferRuns() || RefusedWhileCopyRuns()) return;
     const QTreeWidgetItem* node = tvShape->currentItem();
     if (!node || node->parent()) return;
     const QString root = node->text(0);

@@ -19,6 +19,7 @@
 #include "database/Dbmanage.h"
 #include "platform/AnsiText.h"
 #include "platform/BusyWindow.h"
+#include "platform/JobGate.h"
 #include "platform/MessageService.h"
 #include "platform/ProgramFolder.h"
 #include "shell/UnitMain.h"
@@ -277,7 +278,9 @@ void TfrmCom::btnCancelClick() {
     if (Mode != kFetchRecordings) Mode = kIdle;
     if (!worker_) {
         Busy = false;
-        hide();
+        platform::RunWhenNoJob(this, [this] {
+            if (!Busy && isVisible()) hide();
+        });
     }
 }
 
@@ -335,8 +338,10 @@ void TfrmCom::tmComTimer() {
     lblTime->setText(QString::asprintf("%i", lblTime->text().toInt() + 1));
 }
 
+// The hide step merges and rebuilds: never inside a job that is still
+// running (a long list fill lets the timer fire); the next tick comes after.
 void TfrmCom::tmrTransformTimer() {
-    if (!Busy && isVisible()) hide();
+    if (!Busy && isVisible() && !platform::JobRunning()) hide();
 }
 
 // ---------------------------------------------------------------- hide step

@@ -9,17 +9,22 @@
 #include <QPointer>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 #include <QTranslator>
 #include <QWidget>
+#include <atomic>
+#include <memory>
 
 #include "app/Program.h"
 #include "app/WindowSet.h"
 #include "core/ParamL.h"
+#include "core/RunningWorkers.h"
 #include "platform/ProgramFolder.h"
 #include "platform/SingleInstance.h"
 #include "shell/StartUp.h"
 #include "shell/UnitMain.h"
+#include "support/FileBytes.h"
 #include "support/ScriptedMessages.h"
 #include "support/SimulatedTelephone.h"
 #include "support/TempProgramFolder.h"
@@ -121,6 +126,45 @@ TEST_F(ProgramTest, ATransferRunningAtTheEndIsStoppedBeforeTheWindowsGo) {
     EXPECT_EQ(RunProgram({}, guardFolder.path()), 0);
     EXPECT_EQ(phone.stopsReceived(), 1);
     EXPECT_TRUE(worker.isNull() || worker->isFinished());
+}
+
+// A worker that does not stop in time keeps the windows it may read, but the
+// settings are written and the cache files go all the same.
+TEST_F(ProgramTest, AWorkerThatDoesNotStopKeepsTheWindowsButNotTheEndSteps) {
+    class Stuck : public QThread {
+    public:
+        Stuck() {
+            RegisterRunningWorker(this, [] {});
+        }
+        ~Stuck() override {
+            release = true;
+            wait();
+            UnregisterRunningWorker(this);
+        }
+        std::atomic<bool> release{false};
+
+    protected:
+        void run() override {
+            while (!release) QThread::msleep(5);
+        }
+    };
+    std::unique_ptr<Stuck> worker;
+    const QString cacheFile = folder.file(QStringLiteral("Temp/Thjl.lst"));
+    QTimer::singleShot(0, [&] {
+        QDir().mkpath(folder.file(QStringLiteral("Temp")));
+        writeFileBytes(cacheFile, "x\r\n");
+        frmMain->CacheDir = folder.file(QStringLiteral("Temp/"));
+        worker = std::make_unique<Stuck>();
+        worker->start();
+        QCoreApplication::exit(0);
+    });
+    EXPECT_EQ(RunProgram({}, guardFolder.path()), 0);
+    EXPECT_FALSE(worker->isFinished());
+    EXPECT_NE(frmMain, nullptr);
+    EXPECT_TRUE(QFileInfo::exists(platform::ProgramFolder::withExtension("ini")));
+    EXPECT_FALSE(QFileInfo::exists(cacheFile));
+    worker.reset();
+    DestroyWindowSet();
 }
 
 TEST_F(ProgramTest, DebugSwitchWritesTheLog) {

@@ -1,12 +1,27 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QMap>
 #include <QTimer>
 
 #include "database/Dbmanage.h"
+#include "database/WorkSteps.h"
 #include "support/DbFixture.h"
 
 namespace {
+
+// The step a window registers: its event loop turns between two steps.
+class LoopTurnsBetweenSteps {
+public:
+    LoopTurnsBetweenSteps()
+        : previous_(setDatabaseStep([] { QCoreApplication::processEvents(); })) {}
+    ~LoopTurnsBetweenSteps() { setDatabaseStep(previous_); }
+    LoopTurnsBetweenSteps(const LoopTurnsBetweenSteps&) = delete;
+    LoopTurnsBetweenSteps& operator=(const LoopTurnsBetweenSteps&) = delete;
+
+private:
+    std::function<void()> previous_;
+};
 
 const char* const kCallsDump =
     "SELECT CRec_Id, CRec_Dir, CRec_RecFile, CRec_Name, CRec_Phone, CRec_CallDate, "
@@ -148,6 +163,7 @@ TEST_F(DbMerge, CancelByteSetWhileWaitingStopsTheBatch) {
     seed();
     TDBManage db(user_);
     // The window handles a cancel click while the copy lets messages run.
+    const LoopTurnsBetweenSteps turns;
     QTimer::singleShot(0, [&db] { db.SetAbort(true); });
     EXPECT_EQ(db.CopyTable(received_, user_, "LeaveWord"), 0);
     EXPECT_EQ(access.calls("BatchInsert"), 1);
@@ -195,6 +211,7 @@ TEST_F(DbMerge, LongCallMergeLetsTheEventLoopTurn) {
         addCall(received_, i, "0", QStringLiteral("1380000%1").arg(i, 4, 10, QLatin1Char('0')));
     seed();
     TDBApp db(user_);
+    const LoopTurnsBetweenSteps steps;
     int turns = 0;
     QTimer ticker;
     ticker.setInterval(0);

@@ -2,6 +2,8 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QInputMethodEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -137,6 +139,67 @@ TEST_F(BusyWindowTest, AHeldCloseTakenBackIsNotCarriedOutAtTheJobsEnd) {
     QCoreApplication::processEvents();
     EXPECT_EQ(busy->closes, 0);
     EXPECT_TRUE(busy->isVisible());
+}
+
+// A job that can be stopped asks on a close: a No drops the request, a Yes
+// has it carried out once the job has ended. An admitted widget takes its
+// input during the job; the rest of the window does not.
+TEST_F(BusyWindowTest, AStoppableJobAsksOnACloseAndLetsAdmittedInputThrough) {
+    struct Case {
+        const char* name;
+        bool answer;
+        int closesAfter;
+    };
+    for (const Case& c : {Case{"No", false, 0}, Case{"Yes", true, 1}}) {
+        SCOPED_TRACE(c.name);
+        busy = std::make_unique<Window>();
+        auto* admitted = new QPushButton(busy.get());
+        QSignalSpy admittedClicks(admitted, &QPushButton::clicked);
+        QSignalSpy otherClicks(busy->button, &QPushButton::clicked);
+        int asked = 0;
+        int closesDuring = -1;
+        {
+            platform::BusyWindow job(busy.get());
+            job.Admit(admitted);
+            job.AskOnClose([&] {
+                ++asked;
+                // A second request while the question shows asks nothing more.
+                busy->close();
+                return c.answer;
+            });
+            QTimer::singleShot(0, busy.get(), [&] {
+                QTest::mouseClick(admitted, Qt::LeftButton);
+                QTest::mouseClick(busy->button, Qt::LeftButton);
+                busy->close();
+                closesDuring = busy->closes;
+            });
+            platform::BusyWindow::TakeEvents();
+        }
+        EXPECT_EQ(asked, 1);
+        EXPECT_EQ(closesDuring, 0);
+        EXPECT_EQ(admittedClicks.count(), 1);
+        EXPECT_EQ(otherClicks.count(), 0);
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(busy->closes, c.closesAfter);
+    }
+}
+
+// Input-method text is typed input like a key.
+TEST_F(BusyWindowTest, InputMethodTextOnTheBusyWindowIsTaken) {
+    auto* field = new QLineEdit(busy.get());
+    field->show();
+    whileBusy(busy.get(), [&] {
+        QInputMethodEvent commit;
+        commit.setCommitString(QStringLiteral("同"));
+        QCoreApplication::sendEvent(field, &commit);
+    });
+    QCoreApplication::processEvents();
+    EXPECT_EQ(field->text(), QString());
+    QInputMethodEvent commit;
+    commit.setCommitString(QStringLiteral("同"));
+    QCoreApplication::sendEvent(field, &commit);
+    EXPECT_EQ(field->text(), QStringLiteral("同"));
 }
 
 TEST_F(BusyWindowTest, NestedJobsKeepTheWindowBusyUntilTheOuterEnds) {

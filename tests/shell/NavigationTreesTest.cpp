@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QInputMethodEvent>
 #include <QListWidget>
 #include <QPixmap>
 #include <QProgressBar>
@@ -516,6 +517,29 @@ TEST_F(BusyRebuild, AClickOnAnotherViewStartsNothing) {
     // The window answers again once the tree stands.
     QTest::mouseClick(main_->RecordBtn, Qt::LeftButton);
     EXPECT_EQ(trees(), kRecordTree);
+}
+
+// An input method sends every character as a commit, not as a key: held
+// back the same, so the tree does not jump to a group in mid-rebuild.
+TEST_F(BusyRebuild, InputMethodTextStartsNothingThenOrLater) {
+    // The card view stands with the group in it; a second click rebuilds it.
+    addGroup(4, "0", QStringLiteral("同事"));
+    QTest::mouseClick(main_->CardBtn, Qt::LeftButton);
+    ASSERT_EQ(selectedName(), QStringLiteral("名片管理"));
+    const auto commit = [this] {
+        QInputMethodEvent event;
+        event.setCommitString(QStringLiteral("同"));
+        QCoreApplication::sendEvent(main_->tvTree, &event);
+    };
+    rebuildCardsWhile(commit);
+    ASSERT_TRUE(ranDuring);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(selectedName(), QStringLiteral("名片管理"));
+    EXPECT_EQ(main_->ViewName, QStringLiteral("名片管理"));
+
+    // Once the tree stands, the same text finds the group.
+    commit();
+    EXPECT_EQ(selectedName(), QStringLiteral("同事"));
 }
 
 TEST_F(BusyRebuild, ACloseRequestIsCarriedOutAfterTheRebuild) {

@@ -25,6 +25,9 @@ WorkerProbe::WorkerProbe(TransferWorker* worker) : worker_(worker) {
     connect(worker, &TransferWorker::errorRaised, this, [this](int level, const QString& text) {
         notices << QString("error %1 %2").arg(level).arg(text);
     });
+    connect(
+        worker, &TransferWorker::transferFinished, this,
+        [this](TransferWorker::Outcome) { outcomePostedAt = Clock::now(); }, Qt::DirectConnection);
     connect(worker, &TransferWorker::transferFinished, this, [this](TransferWorker::Outcome o) {
         outcome = o;
         finishedAt = Clock::now();

@@ -3,6 +3,7 @@
 // posts, in order, until it has finished and freed itself.
 #include <QPointer>
 #include <QStringList>
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <optional>
@@ -41,6 +42,9 @@ public:
     QStringList notices;
     std::optional<TransferWorker::Outcome> outcome;
     Clock::time_point finishedAt;
+    // When the worker posted its outcome, read on the worker's own thread:
+    // free of the delay before the notice reaches this thread.
+    std::atomic<Clock::time_point> outcomePostedAt{};
     int steps() const { return int(notices.count("step")); }
     QStringList errors() const;
 

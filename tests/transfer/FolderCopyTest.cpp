@@ -119,6 +119,22 @@ TEST_F(FolderCopyTest, StopsWhenAskedAndReportsFoldersItCannotCreate) {
     ASSERT_TRUE(stopped.Run(dir.filePath("src"), dir.filePath("dst")));
     EXPECT_EQ(stopped.Copied(), 0);
 
+    // Stopped after its first file was written: nothing is moved in, nothing
+    // is left half made, and no sync of the file system holds the stop.
+    std::atomic<bool> later{false};
+    int entries = 0;
+    FolderCopy::SetEntryHook([&](const std::atomic<bool>*) {
+        if (++entries == 2) later = true;
+    });
+    {
+        FolderCopy interrupted({}, &later);
+        ASSERT_TRUE(interrupted.Run(dir.filePath("src"), dir.filePath("cut")));
+        EXPECT_EQ(interrupted.Copied(), 0);
+    }
+    FolderCopy::SetEntryHook({});
+    EXPECT_EQ(entries, 2);
+    EXPECT_TRUE(QDir(dir.filePath("cut")).entryList(QDir::Files | QDir::Hidden).isEmpty());
+
     // A file where the sub-folder should go: its two files cannot be copied.
     put("blocked/sub", "a file");
     FolderCopy blocked;

@@ -28,17 +28,6 @@ const QString kRefused = QStringLiteral("正在与电话传输数据，请等传
 const char* const kCalls = "SELECT CRec_Name FROM CallRecord ORDER BY CRec_Id";
 const char* const kCards = "SELECT BC_Name FROM BusinessCard ORDER BY BC_Id";
 
-// A tool button's own part, away from a drop-down arrow.
-void clickButton(QToolButton* button) {
-    QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(3, button->height() / 2));
-}
-
-void chooseFromMenu(QMenu* menu, QAction* action) {
-    menu->popup(QPoint(0, 0));
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
-    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
-}
-
 class DuringATransfer : public TransferWindowTest {
 protected:
     void SetUp() override {

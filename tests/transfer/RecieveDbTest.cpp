@@ -139,9 +139,13 @@ TEST_F(RecieveDbInterrupted, ACancelSendsTheStopBetweenTwoPauses) {
     const auto frames = phone.framesReceived();
     const auto stopAt = frames.last().at;
     EXPECT_EQ(frames.last().content, QByteArray(1, '\x06'));
+    // Bounds that no load can break: a pause never ends early, and the
+    // telephone can only read the stop after it was sent. The run's end is
+    // read on the worker's own thread, not when its notice arrived here.
     using std::chrono::milliseconds;
     EXPECT_GE(stopAt - cancelledAt, milliseconds(100));
-    EXPECT_GE(probe->finishedAt - stopAt, milliseconds(90));
+    EXPECT_GE(probe->outcomePostedAt.load() - cancelledAt, milliseconds(200));
+    EXPECT_LE(probe->outcomePostedAt.load(), probe->finishedAt);
     expectNothingWholeLooking();
 }
 

@@ -152,7 +152,7 @@ TEST_F(RecordBackup, AStoppedCopyLeavesNoBackupAndSaysItFailed) {
         QTimer stopper;
         stopper.setInterval(0);
         QObject::connect(&stopper, &QTimer::timeout, [&] {
-            if (!TransferRunning()) return;
+            if (!RunningCopy()) return;
             stopped = StopRunningWorkers();
             stopper.stop();
         });
@@ -161,7 +161,7 @@ TEST_F(RecordBackup, AStoppedCopyLeavesNoBackupAndSaysItFailed) {
         EXPECT_TRUE(stopped);
         EXPECT_EQ(texts().last(), QStringLiteral(" 备份失败 ！ "));
         EXPECT_EQ(entries(c.dir), c.entries);
-        EXPECT_FALSE(TransferRunning());
+        EXPECT_FALSE(RunningCopy());
     }
     EXPECT_EQ(readFileBytes(earlier + "/record.bin"), "earlier database");
     EXPECT_EQ(filesBelow(earlier + "/record"), QStringList{"kept.spx=kept"});

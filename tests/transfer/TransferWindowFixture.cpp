@@ -1,6 +1,9 @@
 #include <QCoreApplication>
 #include <QFile>
+#include <QMenu>
+#include <QTest>
 #include <QThread>
+#include <QToolButton>
 #include <chrono>
 
 #include "TransferWindowTest.h"
@@ -18,6 +21,16 @@ QByteArray recordingBytes(char seed) {
     QByteArray data(6000, 0);
     for (int i = 0; i < data.size(); ++i) data[i] = char(seed + i * 7);
     return data;
+}
+
+void clickButton(QToolButton* button) {
+    QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(3, button->height() / 2));
+}
+
+void chooseFromMenu(QMenu* menu, QAction* action) {
+    menu->popup(QPoint(0, 0));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
 }
 
 bool pumpUntil(const std::function<bool()>& condition, int timeoutMs) {

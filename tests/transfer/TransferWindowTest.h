@@ -18,6 +18,15 @@
 #include "support/WorkerProbe.h"
 #include "transfer/UnitCom.h"
 
+class QAction;
+class QMenu;
+class QToolButton;
+
+// Clicks a tool button's own part, away from a drop-down arrow.
+void clickButton(QToolButton* button);
+// Chooses the action from the menu as a user does.
+void chooseFromMenu(QMenu* menu, QAction* action);
+
 // Lets events run until the condition holds or the time is up.
 bool pumpUntil(const std::function<bool()>& condition, int timeoutMs = 15000);
 
