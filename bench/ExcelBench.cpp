@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include "BenchQuiet.h"
 #include "QtBenchmarkMain.h"
 #include "database/CommaText.h"
 #include "database/ListFile.h"
@@ -18,14 +19,6 @@ namespace {
 
 constexpr int kDataRows = 65535;
 constexpr int kColumns = 29;
-
-// Answers every box at once: the success box must not wait for a click.
-class SilentMessages : public platform::MessageService {
-public:
-    int showMessage(const QString&, const QString&, unsigned) override { return platform::IDOK; }
-    void beep() override {}
-    void terminateApplication() override {}
-};
 
 // An export table: captions, then cards with names, numbers, addresses and
 // a few repeated values, as the export writes them.

@@ -5,6 +5,7 @@
 
 #include <QTemporaryDir>
 
+#include "BenchQuiet.h"
 #include "QtBenchmarkMain.h"
 #include "core/ParamL.h"
 #include "database/CommaText.h"
@@ -59,22 +60,11 @@ const CardFile& cardFile() {
     return file;
 }
 
-// The settings object reads and writes beside the program: keep that in a
-// temporary folder.
-TParamL& params() {
-    static QTemporaryDir folder;
-    static TParamL* p = [] {
-        platform::ProgramFolder::setForTesting(folder.path());
-        return new TParamL();
-    }();
-    return *p;
-}
-
 void BM_LoadCsv(benchmark::State& state) {
     const QString path = cardFile().path;
     for (auto _ : state) {
         platform::StringGrid buffer(1, 1);
-        LoadCsvFile(path, buffer, params());
+        LoadCsvFile(path, buffer, BenchParams());
         if (buffer.rowCount() != kLines) state.SkipWithError("lines lost");
     }
     state.SetItemsProcessed(state.iterations() * kLines);

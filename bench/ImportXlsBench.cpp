@@ -6,6 +6,7 @@
 
 #include <QTemporaryDir>
 
+#include "BenchQuiet.h"
 #include "QtBenchmarkMain.h"
 #include "SideBySide.h"
 #include "core/ParamL.h"
@@ -21,14 +22,6 @@ namespace {
 
 constexpr int kDataRows = 65535;
 constexpr int kColumns = 20;
-
-// Answers every box at once: the export's success box must not wait.
-class SilentMessages : public platform::MessageService {
-public:
-    int showMessage(const QString&, const QString&, unsigned) override { return platform::IDOK; }
-    void beep() override {}
-    void terminateApplication() override {}
-};
 
 // The same table written by the export as a workbook and as CSV.
 struct Exported {
@@ -70,22 +63,13 @@ const Exported& exported() {
     return files;
 }
 
-TParamL& params() {
-    static QTemporaryDir folder;
-    static TParamL* p = [] {
-        platform::ProgramFolder::setForTesting(folder.path());
-        return new TParamL();
-    }();
-    return *p;
-}
-
 void BM_LoadXlsAgainstCsv(benchmark::State& state) {
     const Exported& files = exported();
     const auto loadXls = [&](platform::StringGrid& grid) {
-        LoadExcelFile(files.xls, grid, params(), nullptr);
+        LoadExcelFile(files.xls, grid, BenchParams(), nullptr);
     };
     const auto loadCsv = [&](platform::StringGrid& grid) {
-        LoadCsvFile(files.csv, grid, params());
+        LoadCsvFile(files.csv, grid, BenchParams());
     };
     // Once each untimed: the first large load pays for memory the process
     // has not yet taken from the system, whichever loader runs it.
