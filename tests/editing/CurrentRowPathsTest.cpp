@@ -20,19 +20,6 @@ namespace {
 const QString kNote = QStringLiteral("新备注");
 const QString kName = QStringLiteral("新名");
 
-// Types a text key by key; a character beyond ASCII comes as a key that
-// carries only its text, as an input method hands it over.
-void typeText(QWidget* widget, const QString& text) {
-    for (const QChar c : text) {
-        if (c.unicode() < 0x80) {
-            QTest::keyClick(widget, char(c.unicode()));
-        } else {
-            QTest::sendKeyEvent(QTest::Press, widget, Qt::Key_unknown, QString(c), {});
-            QTest::sendKeyEvent(QTest::Release, widget, Qt::Key_unknown, QString(c), {});
-        }
-    }
-}
-
 class CurrentRowPaths;
 
 struct PathCase {
@@ -93,19 +80,6 @@ public:
         EditingWindow::TearDown();
     }
 
-    // Types a whole new value into an editor row: a click on the value, F2,
-    // the text over the old one, Return.
-    void typeIntoEditor(int editorRow, const QString& text) const {
-        const QModelIndex index = main_->sgEdit->gridModel()->index(editorRow, 1);
-        QTest::mouseClick(main_->sgEdit->viewport(), Qt::LeftButton, {},
-                          main_->sgEdit->visualRect(index).center());
-        QTest::keyClick(main_->sgEdit, Qt::Key_F2);
-        QLineEdit* line = main_->sgEdit->findChild<QLineEdit*>();
-        ASSERT_NE(line, nullptr);
-        line->selectAll();
-        typeText(line, text);
-        QTest::keyClick(line, Qt::Key_Return);
-    }
     void clickListRow(int row) const { clickRow(row); }
     void keyDown() const {
         main_->sgList->setFocus();

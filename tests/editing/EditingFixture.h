@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QTest>
 #include <QToolButton>
 
@@ -21,6 +22,19 @@
 // Failures show texts, not their UTF-16 bytes.
 inline void PrintTo(const QString& text, std::ostream* os) {
     *os << '"' << text.toStdString() << '"';
+}
+
+// Types a text key by key; a character beyond ASCII comes as a key that
+// carries only its text, as an input method hands it over.
+inline void typeText(QWidget* widget, const QString& text) {
+    for (const QChar c : text) {
+        if (c.unicode() < 0x80) {
+            QTest::keyClick(widget, char(c.unicode()));
+        } else {
+            QTest::sendKeyEvent(QTest::Press, widget, Qt::Key_unknown, QString(c), {});
+            QTest::sendKeyEvent(QTest::Release, widget, Qt::Key_unknown, QString(c), {});
+        }
+    }
 }
 
 class EditingWindow : public LoggedInWindow {
@@ -124,5 +138,18 @@ protected:
     }
     bool recordingExists(const QString& relative) const {
         return QFileInfo::exists(main_->RecordDir + relative);
+    }
+    // Types a whole new value into an editor row, as the user does: a click
+    // on the value, F2, the text over the old one, Return.
+    void typeIntoEditor(int editorRow, const QString& text) const {
+        const QModelIndex index = main_->sgEdit->gridModel()->index(editorRow, 1);
+        QTest::mouseClick(main_->sgEdit->viewport(), Qt::LeftButton, {},
+                          main_->sgEdit->visualRect(index).center());
+        QTest::keyClick(main_->sgEdit, Qt::Key_F2);
+        QLineEdit* line = main_->sgEdit->findChild<QLineEdit*>();
+        ASSERT_NE(line, nullptr);
+        line->selectAll();
+        typeText(line, text);
+        QTest::keyClick(line, Qt::Key_Return);
     }
 };

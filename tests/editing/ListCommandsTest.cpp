@@ -22,19 +22,6 @@ protected:
         main_->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(main_.get()));
     }
-    // Types a whole new value into an editor row: a click on the value, F2,
-    // the text, Return.
-    void typeIntoEditor(int editorRow, const QString& text) const {
-        const QModelIndex index = main_->sgEdit->gridModel()->index(editorRow, 1);
-        QTest::mouseClick(main_->sgEdit->viewport(), Qt::LeftButton, {},
-                          main_->sgEdit->visualRect(index).center());
-        QTest::keyClick(main_->sgEdit, Qt::Key_F2);
-        QLineEdit* line = main_->sgEdit->findChild<QLineEdit*>();
-        ASSERT_NE(line, nullptr);
-        line->selectAll();
-        QTest::keyClicks(line, text);
-        QTest::keyClick(line, Qt::Key_Return);
-    }
 };
 
 TEST_F(ListCommands, GroupCommandsAreOffOnTheRecordViewsFixedCategories) {

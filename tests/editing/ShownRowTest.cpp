@@ -12,19 +12,6 @@
 
 namespace {
 
-// Types a text key by key; a character beyond ASCII comes as a key that
-// carries only its text, as an input method hands it over.
-void typeText(QWidget* widget, const QString& text) {
-    for (const QChar c : text) {
-        if (c.unicode() < 0x80) {
-            QTest::keyClick(widget, char(c.unicode()));
-        } else {
-            QTest::sendKeyEvent(QTest::Press, widget, Qt::Key_unknown, QString(c), {});
-            QTest::sendKeyEvent(QTest::Release, widget, Qt::Key_unknown, QString(c), {});
-        }
-    }
-}
-
 class ShownRow : public EditingWindow {
 protected:
     void SetUp() override {
@@ -41,19 +28,6 @@ protected:
     }
 
     QLineEdit* cellEditor() const { return main_->sgEdit->findChild<QLineEdit*>(); }
-    // Types a whole new value into an editor row, as the user does: a click
-    // on the value, F2, the text over the old one, Return.
-    void typeIntoEditor(int editorRow, const QString& text) const {
-        const QModelIndex index = main_->sgEdit->gridModel()->index(editorRow, 1);
-        QTest::mouseClick(main_->sgEdit->viewport(), Qt::LeftButton, {},
-                          main_->sgEdit->visualRect(index).center());
-        QTest::keyClick(main_->sgEdit, Qt::Key_F2);
-        QLineEdit* line = cellEditor();
-        ASSERT_NE(line, nullptr);
-        line->selectAll();
-        typeText(line, text);
-        QTest::keyClick(line, Qt::Key_Return);
-    }
     QString editorValue(int editorRow) const { return editor()->cell(1, editorRow).trimmed(); }
     bool saveEnabled() const {
         EXPECT_EQ(main_->tlbEditSave->isEnabled(), main_->pmiListSave->isEnabled());
