@@ -25,26 +25,7 @@ constexpr int kColumns = 29;
 const platform::StringGrid& exportGrid() {
     static platform::StringGrid* grid = [] {
         auto* g = new platform::StringGrid(kColumns, kDataRows + 1);
-        for (int c = 0; c < kColumns; ++c) g->setCell(c, 0, QStringLiteral("字段%1").arg(c));
-        for (int r = 1; r <= kDataRows; ++r) {
-            const QString n = QString::number(r);
-            QStringList row = {"张" + n,
-                               QStringLiteral("经理"),
-                               "某某公司" + n,
-                               "销售部",
-                               "1390000" + n,
-                               " ",
-                               "010",
-                               "6655" + n,
-                               "801",
-                               "zhang" + n + "@example.com",
-                               "北京市海淀区某路" + n + "号",
-                               "100000",
-                               "Z",
-                               "备注 " + n};
-            while (row.size() < kColumns) row.append(QString::number(r * 31 + row.size()));
-            g->setRowTexts(r, row);
-        }
+        FillSampleCards(*g, kDataRows, true);
         return g;
     }();
     return *grid;

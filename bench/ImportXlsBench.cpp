@@ -32,25 +32,7 @@ struct Exported {
     Exported() {
         static SilentMessages silent;
         platform::setMessageService(&silent);
-        for (int c = 0; c < kColumns; ++c) grid.setCell(c, 0, QStringLiteral("字段%1").arg(c));
-        for (int r = 1; r <= kDataRows; ++r) {
-            const QString n = QString::number(r);
-            QStringList row = {"张" + n,
-                               QStringLiteral("经理"),
-                               "某某公司" + n,
-                               "销售部",
-                               "1390000" + n,
-                               "010",
-                               "6655" + n,
-                               "801",
-                               "zhang" + n + "@example.com",
-                               "北京市海淀区某路" + n + "号",
-                               "100000",
-                               "Z",
-                               "备注 " + n};
-            while (row.size() < kColumns) row.append(QString::number(r * 31 + row.size()));
-            grid.setRowTexts(r, row);
-        }
+        FillSampleCards(grid, kDataRows, false);
         TExcel(xls, nullptr, false).WriteGrid(xls, &grid);
         QStringList lines;
         for (int r = 0; r <= kDataRows; ++r) lines.append(JoinCommaText(grid.rowTexts(r)));

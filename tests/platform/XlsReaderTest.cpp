@@ -129,17 +129,6 @@ TEST(XlsRoundTrip, AFullSheetOfLongTextsReadsBackCellForCell) {
 
 // ------------------------------------------------------------ damaged and foreign workbooks
 
-QByteArray le16(uint16_t v) {
-    QByteArray b(2, '\0');
-    qToLittleEndian(v, b.data());
-    return b;
-}
-QByteArray le32(uint32_t v) {
-    QByteArray b(4, '\0');
-    qToLittleEndian(v, b.data());
-    return b;
-}
-
 // The stream of a small workbook of our writer, as one piece.
 QByteArray goodStream() {
     QList<QByteArray> pieces;

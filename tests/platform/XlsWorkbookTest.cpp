@@ -208,16 +208,6 @@ TEST_F(XlsWorkbook, ASaveIntoAMissingFolderFails) {
 
 namespace {
 
-QByteArray le16(uint16_t v) {
-    QByteArray b(2, '\0');
-    qToLittleEndian(v, b.data());
-    return b;
-}
-QByteArray le32(uint32_t v) {
-    QByteArray b(4, '\0');
-    qToLittleEndian(v, b.data());
-    return b;
-}
 QByteArray cellHead(int row, int col, int xf) {
     return le16(row) + le16(col) + le16(xf);
 }

@@ -9,6 +9,7 @@
 #include <QTreeWidget>
 #include <memory>
 
+#include "ViewWindowFixture.h"
 #include "platform/StringGridView.h"
 #include "shell/UnitMain.h"
 #include "support/ScriptedMessages.h"
@@ -16,21 +17,8 @@
 
 namespace {
 
-class MainWindowLifetime : public ::testing::Test {
-protected:
-    void SetUp() override {
-        main_ = std::make_unique<TfrmMain>();
-        frmMain = main_.get();
-    }
-    void TearDown() override {
-        main_.reset();
-        frmMain = nullptr;
-    }
-
-    TempProgramFolder folder;
-    ScopedScriptedMessages messages;
-    std::unique_ptr<TfrmMain> main_;
-};
+// The window as it opens, before anyone logs in.
+using MainWindowLifetime = ViewWindow;
 
 // The window's first widgets go while the editor grid still stands: focus
 // reaching the editor then must not run the editor's entry any more, whose

@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <QtEndian>
 #include <vector>
 
 #include "platform/XlsReader.h"
@@ -44,3 +45,15 @@ XlsRows readCsvRows(const QString& path);
 
 // The workbook stream of a file written by our writer.
 QByteArray workbookStream(const QString& path);
+
+// Little-endian bytes of a record field, as a workbook stores them.
+inline QByteArray le16(uint16_t v) {
+    QByteArray b(2, '\0');
+    qToLittleEndian(v, b.data());
+    return b;
+}
+inline QByteArray le32(uint32_t v) {
+    QByteArray b(4, '\0');
+    qToLittleEndian(v, b.data());
+    return b;
+}
