@@ -104,11 +104,20 @@ void BM_OpenHostileWorkbookAgainstReadingIt(benchmark::State& state) {
     };
     readBytes();  // once untimed, so both find the file in the page cache
     sidebyside::Pair pair;
+    bool openFirst = true;
     for (auto _ : state) {
         platform::XlsReader reader;
         platform::XlsReader::Status status = platform::XlsReader::Status::Ok;
-        const double open = sidebyside::secondsOf([&] { status = reader.open(path); });
-        const double read = sidebyside::secondsOf(readBytes);
+        double open = 0, read = 0;
+        // Taking turns to go first, as above.
+        if (openFirst) {
+            open = sidebyside::secondsOf([&] { status = reader.open(path); });
+            read = sidebyside::secondsOf(readBytes);
+        } else {
+            read = sidebyside::secondsOf(readBytes);
+            open = sidebyside::secondsOf([&] { status = reader.open(path); });
+        }
+        openFirst = !openFirst;
         pair.add(state, open, read);
         if (status != platform::XlsReader::Status::NotWorkbook)
             state.SkipWithError("the hostile file was not refused");
