@@ -64,6 +64,25 @@ QByteArray CompoundFileStream(const CompoundFileCheck& checked, QStringView name
     return {};
 }
 
+QByteArrayView CompoundFileStreamInPlace(const CompoundFileCheck& checked, QStringView name) {
+    if (!checked.sound()) return {};
+    for (const CompoundFileCheck::Stream& stream : checked.streams()) {
+        if (stream.name.compare(name, Qt::CaseInsensitive) != 0) continue;
+        if (stream.size < kMiniStreamCutoff) return {};
+        const qint64 at = checked.sectorOffset(stream.start);
+        if (at + qint64(stream.size) > checked.file().size()) return {};
+        const quint64 sectors =
+            (stream.size + quint64(checked.sectorSize()) - 1) / quint64(checked.sectorSize());
+        uint32_t s = stream.start;
+        for (quint64 k = 1; k < sectors; ++k) {
+            if (checked.fat()[s] != s + 1) return {};
+            s = checked.fat()[s];
+        }
+        return checked.file().sliced(at, qsizetype(stream.size));
+    }
+    return {};
+}
+
 QByteArray CompoundFileStream(QByteArrayView file, QStringView name) {
     return CompoundFileStream(CompoundFileCheck(file), name);
 }

@@ -15,6 +15,11 @@ class CompoundFileCheck;
 // short comes out as far as the file holds it. `turn` as for the check.
 QByteArray CompoundFileStream(const CompoundFileCheck& checked, QStringView name,
                               const std::function<void()>& turn = {});
+// The stream's bytes where they lie in the checked file, when its sectors
+// follow one another there (as most writers place them) and the file holds
+// them whole; an empty view otherwise, and for a stream in the mini stream.
+// Reading in place spares a copy of the stream.
+QByteArrayView CompoundFileStreamInPlace(const CompoundFileCheck& checked, QStringView name);
 // The same for a file not checked yet.
 QByteArray CompoundFileStream(QByteArrayView file, QStringView name);
 

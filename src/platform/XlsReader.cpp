@@ -407,7 +407,9 @@ bool cellBefore(const Cell& a, const Cell& b) {
 }  // namespace
 
 struct XlsReader::Book {
-    QByteArray stream;
+    QByteArray file;  // the whole file, when the stream lies in it in place
+    QByteArray copy;  // else the stream gathered from its sectors
+    QByteArrayView stream;
     // The shared strings, one after the other in one text: a sheet of a
     // million strings is read (and freed) without a million allocations.
     QString pool;
@@ -725,13 +727,18 @@ XlsReader::Status XlsReader::open(const QString& path) {
         done += got;
         if (turn_) turn_();
     }
-    return openBytes(bytes);
+    return openFile(std::move(bytes));
 }
 
 XlsReader::Status XlsReader::openBytes(QByteArrayView file) {
     close();
     if (file.size() > kXlsMaxFileSize)
         return fail(Status::TooLarge, QStringLiteral("文件超过128MB。"));
+    return openFile(file.toByteArray());
+}
+
+XlsReader::Status XlsReader::openFile(QByteArray bytes) {
+    const QByteArrayView file(bytes);
     auto book = std::make_unique<Book>();
     book->turn = turn_;
     const CompoundFileCheck checked(file, turn_);
@@ -743,7 +750,13 @@ XlsReader::Status XlsReader::openBytes(QByteArrayView file) {
                     kDamaged + (checked.cutShort() ? kCutShort : kBrokenContainer));
     }
     book->cutShort = checked.cutShort();
-    book->stream = CompoundFileStream(checked, u"Workbook", turn_);
+    book->stream = CompoundFileStreamInPlace(checked, u"Workbook");
+    if (!book->stream.isEmpty()) {
+        book->file = std::move(bytes);  // the view stays valid: the data does not move
+    } else {
+        book->copy = CompoundFileStream(checked, u"Workbook", turn_);
+        book->stream = book->copy;
+    }
     if (book->stream.isEmpty()) {
         // Excel 5 and 95 named the stream "Book".
         if (!CompoundFileStream(checked, u"Book").isEmpty())

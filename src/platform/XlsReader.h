@@ -77,6 +77,7 @@ public:
 
 private:
     Status fail(Status status, const QString& problem);
+    Status openFile(QByteArray bytes);
 
     std::unique_ptr<Book> book_;
     std::unique_ptr<Sheet> sheet_;
