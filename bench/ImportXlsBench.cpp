@@ -2,6 +2,8 @@
 // the import's buffer table, against loading the same cells from the CSV
 // export through the import's CSV loader, side by side in each iteration.
 // "ratio" is the workbook's time over the CSV's.
+// Also: opening a hostile workbook of about 100 MB (thousands of directory
+// entries sharing one chain of every sector) against reading its bytes.
 #include <benchmark/benchmark.h>
 
 #include <QTemporaryDir>
@@ -17,6 +19,9 @@
 #include "platform/MessageService.h"
 #include "platform/ProgramFolder.h"
 #include "platform/StringGrid.h"
+#include "platform/XlsReader.h"
+#include "support/FileBytes.h"
+#include "support/XlsFiles.h"
 
 namespace {
 
@@ -85,6 +90,45 @@ void BM_LoadXlsAgainstCsv(benchmark::State& state) {
 }
 
 BENCHMARK(BM_LoadXlsAgainstCsv)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(8);
+
+void BM_OpenHostileWorkbookAgainstReadingIt(benchmark::State& state) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("hostile.xls");
+    // 4,000 entries on one chain of 200,000 sectors: about 100 MB.
+    if (!writeFileBytes(path, sharedChainCompoundFile(4000, 200000)))
+        return state.SkipWithError("not written");
+    const auto readBytes = [&] {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly) || file.readAll().size() < 100000000)
+            state.SkipWithError("not read");
+    };
+    readBytes();  // once untimed, so both find the file in the page cache
+    sidebyside::Pair pair;
+    bool openFirst = true;
+    for (auto _ : state) {
+        platform::XlsReader reader;
+        platform::XlsReader::Status status = platform::XlsReader::Status::Ok;
+        double open = 0, read = 0;
+        // Taking turns to go first, as above.
+        if (openFirst) {
+            open = sidebyside::secondsOf([&] { status = reader.open(path); });
+            read = sidebyside::secondsOf(readBytes);
+        } else {
+            read = sidebyside::secondsOf(readBytes);
+            open = sidebyside::secondsOf([&] { status = reader.open(path); });
+        }
+        openFirst = !openFirst;
+        pair.add(state, open, read);
+        if (status != platform::XlsReader::Status::NotWorkbook)
+            state.SkipWithError("the hostile file was not refused");
+    }
+    pair.report(state);
+}
+
+BENCHMARK(BM_OpenHostileWorkbookAgainstReadingIt)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(6);
 
 }  // namespace
 

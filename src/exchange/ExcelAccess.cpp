@@ -132,16 +132,28 @@ void TExcel::stepProgress() {
         platform::BusyWindow::TakeEvents();
 }
 
+// The windows get their turns while the file is read, checked and decoded,
+// not only while the cells are.
+void TExcel::newReader() {
+    reader_ = std::make_unique<XlsReader>();
+    reader_->setTurn([this] {
+        if (BetweenSteps)
+            BetweenSteps();
+        else
+            platform::BusyWindow::TakeEvents();
+    });
+}
+
 bool TExcel::openReader() {
     if (reader_ && reader_->isOpen()) return true;
-    reader_ = std::make_unique<XlsReader>();
+    newReader();
     return reader_->open(fileName_) == XlsReader::Status::Ok;
 }
 
 void TExcel::GetSheetNames(QStringList& names) {
     if (!read_) return;
     try {
-        reader_ = std::make_unique<XlsReader>();
+        newReader();
         if (reader_->open(fileName_) != XlsReader::Status::Ok) return refuseBox(reader_->problem());
         for (const QString& name : reader_->sheetNames()) names.append(name + u'$');
     } catch (const std::exception&) {
@@ -170,6 +182,10 @@ void TExcel::ReadSheet(const QString& fileName, const QString& sheetName,
             return refuseBox(
                 QStringLiteral("单元格的内容超过%1个字符。").arg(platform::kXlsMaxCellChars));
         const int records = qMax(0, int(sheet.rows.size()) - 1);
+        if (records == 0 && sheet.status == XlsReader::Status::Ok)
+            platform::MessageBox(QStringLiteral("工作表“%1”中没有可导入的记录。").arg(name),
+                                 QStringLiteral("提示"),
+                                 platform::MB_OK | platform::MB_ICONWARNING);
         grid->setColCount(qMax(1, reader_->colCount()));
         grid->setRowCount(records + 1);
         if (sheet.rows.empty())

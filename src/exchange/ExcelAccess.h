@@ -36,7 +36,7 @@ public:
     void GetSheetNames(QStringList& names);
     // Reads the sheet (a name from GetSheetNames) into the grid: row 0 the
     // column names, one row per record, every value as text. A missing file
-    // returns at once without a message.
+    // returns at once without a message; a sheet of no records says so.
     void ReadSheet(const QString& fileName, const QString& sheetName, platform::StringGrid* grid);
     // Writes the grid as the workbook's sheet "Sheet1": row 0 names the
     // columns, every further row is one record, an empty cell one blank. The
@@ -52,6 +52,7 @@ public:
     std::function<void()> BetweenSteps;
 
 private:
+    void newReader();
     bool openReader();
     void startProgress(int maximum);
     void stepProgress();

@@ -12,6 +12,7 @@
 #include "database/GridRows.h"
 #include "exchange/ExcelAccess.h"
 #include "platform/AnsiText.h"
+#include "platform/BusyWindow.h"
 #include "platform/MessageService.h"
 #include "platform/StringGrid.h"
 
@@ -25,6 +26,10 @@ const QString kZipRefused =
     QStringLiteral("不支持 .xlsx 工作簿，请另存为 .xls 或 CSV 文件后再导入。");
 const QString kNotText = QStringLiteral("文件不是文本文件。");
 const QString kTooLarge = QStringLiteral("文件超出导入限制。");
+const QString kEmptyFile = QStringLiteral("文件是空的，没有可导入的记录。");
+// The bytes read, and the records split, between two turns of the windows.
+constexpr qint64 kBytesPerTurn = 1 << 20;
+constexpr qsizetype kRecordsPerTurn = 8192;
 const QString kWebPage =
     QStringLiteral("该文件是网页格式，不是Excel工作簿，请在Excel中另存为.xls或.csv后再导入。");
 
@@ -466,7 +471,7 @@ private:
 };
 
 // Reads the records into the buffer; false when a field is too long.
-bool fillBuffer(QStringView text, platform::StringGrid& buffer) {
+bool fillBuffer(QStringView text, platform::StringGrid& buffer, const std::function<void()>& turn) {
     const qsizetype columns = qMax<qsizetype>(1, headerColumns(text));
     CsvReader reader(text, columns);
     BufferRows rows(columns);
@@ -476,6 +481,7 @@ bool fillBuffer(QStringView text, platform::StringGrid& buffer) {
         reader.next(fields, blank);
         if (blank) fields.clear();
         if (!rows.add(fields)) return false;
+        if (rows.size() % kRecordsPerTurn == 0) turn();
     }
     if (rows.size() < 2) return true;
     platform::StringGrid::UpdateScope scope(buffer);
@@ -520,22 +526,42 @@ void ApplyHeaderAliases(platform::StringGrid& buffer, const TParamL& param) {
         if (found[i] >= 0) buffer.setCell(found[i], 0, aliases[i].caption);
 }
 
-bool LoadCsvFile(const QString& path, platform::StringGrid& buffer, const TParamL& param) {
+bool LoadCsvFile(const QString& path, platform::StringGrid& buffer, const TParamL& param,
+                 const std::function<void()>& betweenSteps) {
     resetBuffer(buffer);
     const QFileInfo info(path);
     if (!info.isFile()) return false;
     if (info.size() > kImportMaxFileSize) return refuse(kTooLarge), false;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) throw std::runtime_error("the import file cannot be read");
-    const QByteArray bytes = file.readAll();
+    const auto turn = [&betweenSteps] {
+        if (betweenSteps)
+            betweenSteps();
+        else
+            platform::BusyWindow::TakeEvents();
+    };
+    // Read in pieces, the windows getting their turn between them.
+    QByteArray bytes;
+    bytes.reserve(qsizetype(info.size()));
+    for (;;) {
+        const QByteArray piece = file.read(kBytesPerTurn);
+        if (piece.isEmpty()) {
+            if (file.error() != QFileDevice::NoError)
+                return refuse(QStringLiteral("读取文件出错：") + file.errorString()), false;
+            break;
+        }
+        bytes.append(piece);
+        turn();
+    }
     if (!hasByteOrderMark16(bytes) && looksBinary(bytes)) return refuse(kNotText), false;
     bool viaAnsi = false;
     QString text = decodeText(bytes, viaAnsi);
+    turn();
     // Text decoded from GBK already holds only what GBK holds.
     if (!viaAnsi) text = throughAnsi(text);
     dropStrayControls(text);
     if (countLines(text) > kImportMaxLines) return refuse(kTooLarge), false;
-    if (headerColumns(text) > kImportMaxHeaderFields || !fillBuffer(text, buffer)) {
+    if (headerColumns(text) > kImportMaxHeaderFields || !fillBuffer(text, buffer, turn)) {
         resetBuffer(buffer);
         return refuse(kTooLarge), false;
     }
@@ -568,11 +594,14 @@ ImportReader LoadImportFile(const QString& path, platform::StringGrid& buffer, c
     const QFileInfo info(path);
     if (!info.isFile()) return ImportReader::None;
     if (info.size() > kImportMaxFileSize) return refuse(kTooLarge), ImportReader::None;
+    const bool namedXls = info.suffix().compare(u"xls", Qt::CaseInsensitive) == 0;
+    // A workbook of no bytes holds no sheet to read rows from.
+    if (namedXls && info.size() == 0) return refuse(kEmptyFile), ImportReader::None;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) throw std::runtime_error("the import file cannot be read");
     const QByteArray head = file.read(kSniffedBytes);
     file.close();
-    if (info.suffix().compare(u"xls", Qt::CaseInsensitive) == 0 && isMarkup(head)) {
+    if (namedXls && isMarkup(head)) {
         platform::MessageBox(kWebPage, QStringLiteral("错误"),
                              platform::MB_OK | platform::MB_ICONERROR);
         return ImportReader::None;
@@ -583,5 +612,5 @@ ImportReader LoadImportFile(const QString& path, platform::StringGrid& buffer, c
     }
     if (head.startsWith(QByteArray("PK\x03\x04", 4)))
         return refuse(kZipRefused), ImportReader::None;
-    return LoadCsvFile(path, buffer, param) ? ImportReader::Text : ImportReader::None;
+    return LoadCsvFile(path, buffer, param, betweenSteps) ? ImportReader::Text : ImportReader::None;
 }

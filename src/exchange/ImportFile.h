@@ -26,7 +26,8 @@ inline constexpr qsizetype kImportMaxLines = 1048576;
 inline constexpr int kImportMaxHeaderFields = 256;
 inline constexpr int kImportMaxFieldChars = 32767;
 
-// Loads the file into the buffer, by its content. The captions come from the
+// Loads the file into the buffer, by its content; an empty file named .xls
+// is refused with a message. The captions come from the
 // settings; the bar is stepped while a workbook's sheet is read.
 // `betweenSteps` runs where the windows get their turn (by default they just
 // get it); it may raise to stop the reading.
@@ -34,7 +35,10 @@ ImportReader LoadImportFile(const QString& path, platform::StringGrid& buffer, c
                             QProgressBar* bar, const std::function<void()>& betweenSteps = {});
 // The readers on their own: text as CSV, and a workbook's sheet "Sheet1$" (or
 // its first sheet). False when the file was refused or could not be opened.
-bool LoadCsvFile(const QString& path, platform::StringGrid& buffer, const TParamL& param);
+// Both give the windows their turns (through `betweenSteps` when given) while
+// they read, check and decode the file.
+bool LoadCsvFile(const QString& path, platform::StringGrid& buffer, const TParamL& param,
+                 const std::function<void()>& betweenSteps = {});
 void LoadExcelFile(const QString& path, platform::StringGrid& buffer, const TParamL& param,
                    QProgressBar* bar, const std::function<void()>& betweenSteps = {});
 

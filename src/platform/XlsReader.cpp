@@ -11,33 +11,17 @@
 #include <optional>
 #include <vector>
 
+#include "platform/BiffRecords.h"
 #include "platform/CompoundFileCheck.h"
+#include "platform/CompoundFileStream.h"
 #include "platform/XlsWriter.h"
 
 namespace platform {
 
 namespace {
 
-constexpr uint16_t kBof = 0x0809;
-constexpr uint16_t kEof = 0x000A;
-constexpr uint16_t kContinue = 0x003C;
-constexpr uint16_t kFilePass = 0x002F;
-constexpr uint16_t kBoundSheet = 0x0085;
-constexpr uint16_t kSst = 0x00FC;
-constexpr uint16_t kFormat = 0x041E;
-constexpr uint16_t kXf = 0x00E0;
-constexpr uint16_t kDateMode = 0x0022;
-constexpr uint16_t kLabelSst = 0x00FD;
-constexpr uint16_t kLabel = 0x0204;
-constexpr uint16_t kRString = 0x00D6;
-constexpr uint16_t kNumber = 0x0203;
-constexpr uint16_t kRk = 0x027E;
-constexpr uint16_t kMulRk = 0x00BD;
-constexpr uint16_t kBoolErr = 0x0205;
-constexpr uint16_t kFormula = 0x0006;
-constexpr uint16_t kString = 0x0207;
-// The BOF records of the versions before BIFF5.
-constexpr uint16_t kOldBofs[] = {0x0009, 0x0209, 0x0409};
+using namespace biff;
+
 constexpr uint16_t kBiff8 = 0x0600;
 constexpr uint16_t kGlobalsSubstream = 0x0005;
 
@@ -52,6 +36,12 @@ const QString kStringPastTable = QStringLiteral("单元格引用的共享字符�
 const QString kSheetOutside = QStringLiteral("工作表不在工作簿之内。");
 const QString kBadCell = QStringLiteral("单元格记录的长度不对。");
 const QString kBadRecord = QStringLiteral("记录的长度不对。");
+const QString kCutShort = QStringLiteral("文件不完整，可能没有复制或下载完。");
+const QString kBrokenContainer = QStringLiteral("文件不完整或结构已被破坏。");
+// The records read between two turns of the window, and the bytes of the
+// file read between two.
+constexpr int kRecordsPerTurn = 16384;
+constexpr qint64 kBytesPerTurn = 1 << 20;
 
 uint16_t get16(const char* p) {
     return qFromLittleEndian<uint16_t>(p);
@@ -172,6 +162,31 @@ public:
         return ok_;
     }
 
+    // A string of a cell written by a writer that splits it across records
+    // as plain bytes: inside a character, with no option byte after a
+    // record's bounds.
+    bool joinedString(QString& out) {
+        const int count = u16();
+        const bool wide = u8() & 0x01;
+        const qsizetype need = qsizetype(count) * (wide ? 2 : 1);
+        QByteArray bytes;
+        bytes.reserve(need);
+        while (ok_ && bytes.size() < need && settle()) {
+            const qsizetype take = qMin(need - bytes.size(), parts_[k_].size() - p_);
+            bytes.append(parts_[k_].sliced(p_, take));
+            p_ += take;
+        }
+        if (!ok_ || bytes.size() < need) return fail();
+        if (wide) {
+            const qsizetype old = out.size();
+            out.resize(old + count);
+            qFromLittleEndian<uint16_t>(bytes.constData(), count, out.data() + old);
+        } else {
+            out.append(QLatin1StringView(bytes));
+        }
+        return true;
+    }
+
     // A string of the shared table: it may carry formatting runs and
     // extended (phonetic) data after its characters.
     bool richString(QString& out) {
@@ -206,9 +221,18 @@ private:
     bool ok_ = true;
 };
 
+// The string of a cell record (LABEL, RSTRING) or of a formula's STRING
+// record: as the format splits a string across records, or else as one run
+// of bytes over the record bounds, as some writers split it.
+bool cellString(QByteArrayView stream, const Record& r, qsizetype skip, QString& text) {
+    if (Continued(stream, r, skip).string(text)) return true;
+    text.clear();
+    return Continued(stream, r, skip).joinedString(text);
+}
+
 // How a number format shows a number. A format of texts only (as for
 // booleans, "TRUE";"TRUE";"FALSE") shows the text of the number's sign.
-enum class Shown : uint8_t { General, Date, DateTime, Time, Zeros, Texts };
+enum class Shown : uint8_t { General, Date, DateTime, Time, Elapsed, Zeros, Texts };
 struct NumberFormat {
     Shown shown = Shown::General;
     int zeros = 0;
@@ -222,8 +246,8 @@ NumberFormat builtInFormat(int index) {
     if ((index >= 14 && index <= 17) || (index >= 27 && index <= 31) || index == 36 ||
         (index >= 50 && index <= 58))
         return {Shown::Date, 0, {}};
-    if ((index >= 18 && index <= 21) || (index >= 32 && index <= 35) ||
-        (index >= 45 && index <= 47))
+    if (index == 46) return {Shown::Elapsed, 0, {}};  // [h]:mm:ss
+    if ((index >= 18 && index <= 21) || (index >= 32 && index <= 35) || index == 45 || index == 47)
         return {Shown::Time, 0, {}};
     if (index == 22) return {Shown::DateTime, 0, {}};
     return {};
@@ -259,7 +283,7 @@ std::vector<Section> formatSections(const QString& pattern) {
             // Elapsed hours, minutes or seconds.
             if (!inside.isEmpty() && inside.count(inside[0]) == inside.size() &&
                 (inside[0] == u'h' || inside[0] == u'm' || inside[0] == u's'))
-                section.codes += u'h';
+                section.codes += u'[';
             i = close;
         } else if (c == u';') {
             sections.emplace_back();
@@ -284,16 +308,24 @@ NumberFormat patternFormat(const QString& pattern) {
     if (plain.isEmpty() || plain == u"general") return {};
     if (plain.count(u'0') == plain.size()) return {Shown::Zeros, int(plain.size()), {}};
     const bool date = plain.contains(u'y') || plain.contains(u'd');
-    const bool time = plain.contains(u'h') || plain.contains(u's');
+    const bool time = plain.contains(u'h') || plain.contains(u's') || plain.contains(u'[');
+    if (plain.contains(u'[') && !date) return {Shown::Elapsed, 0, {}};
     if (date && time) return {Shown::DateTime, 0, {}};
     if (date || (plain.contains(u'm') && !time)) return {Shown::Date, 0, {}};
     if (time) return {Shown::Time, 0, {}};
     return {};
 }
 
-// The day and the seconds of a serial date; false for one no calendar shows.
+// Serials past this many days either way show as numbers.
+constexpr double kLastSerialDay = 1e7;
+
+// The day and the seconds of a serial date; false for one too far out to
+// show. Days count from 30 December 1899 (1 January 1904 in the 1904
+// system), before it too; the 1900 system's day 60, a 29 February 1900 that
+// never was, is 28 February 1900 and the days before it one earlier than
+// the system meant.
 bool serialDate(double value, bool date1904, QDate& day, int& seconds) {
-    if (!(value >= 0 && value < 2958466)) return false;
+    if (!(std::fabs(value) < kLastSerialDay)) return false;
     qint64 whole = qint64(std::floor(value));
     qint64 rounded = std::llround((value - double(whole)) * 86400);
     if (rounded >= 86400) {
@@ -301,19 +333,21 @@ bool serialDate(double value, bool date1904, QDate& day, int& seconds) {
         rounded -= 86400;
     }
     seconds = int(rounded);
-    if (date1904) {
-        day = QDate(1904, 1, 1).addDays(whole);
-    } else if (whole >= 61) {
-        day = QDate(1899, 12, 30).addDays(whole);
-    } else if (whole >= 1 && whole < 60) {
-        // The 1900 system counts a 29 February 1900 that never was (day 60).
-        day = QDate(1899, 12, 31).addDays(whole);
-    } else if (whole == 0) {
-        day = QDate();  // a time of day only
-    } else {
-        return false;
-    }
-    return true;
+    day = (date1904 ? QDate(1904, 1, 1) : QDate(1899, 12, 30)).addDays(whole);
+    return day.isValid();
+}
+
+// Hours past 24 as they run on, then minutes and seconds: 1.5 days read
+// 36:00:00.
+QString elapsedText(double value) {
+    const double total = std::round(std::fabs(value) * 86400);
+    if (!(total < 1e15)) return FormatSpreadsheetNumber(value);
+    const qint64 seconds = qint64(total);
+    return QStringLiteral("%1%2:%3:%4")
+        .arg(value < 0 && seconds > 0 ? QStringLiteral("-") : QString())
+        .arg(seconds / 3600, 2, 10, QChar(u'0'))
+        .arg(seconds / 60 % 60, 2, 10, QChar(u'0'))
+        .arg(seconds % 60, 2, 10, QChar(u'0'));
 }
 
 QString timeText(int seconds) {
@@ -334,11 +368,11 @@ QString shownNumber(double value, const NumberFormat& format, bool date1904) {
         return whole < 0 ? u'-' + digits : digits;
     }
     if (format.shown == Shown::General) return FormatSpreadsheetNumber(value);
+    if (format.shown == Shown::Elapsed) return elapsedText(value);
     QDate day;
     int seconds = 0;
     if (!serialDate(value, date1904, day, seconds)) return FormatSpreadsheetNumber(value);
-    // Day 0 of the 1900 system is only ever a time of day.
-    if (format.shown == Shown::Time || !day.isValid()) return timeText(seconds);
+    if (format.shown == Shown::Time) return timeText(seconds);
     const QString date = day.toString(QStringLiteral("yyyy-MM-dd"));
     return format.shown == Shown::Date ? date : date + u' ' + timeText(seconds);
 }
@@ -373,7 +407,9 @@ bool cellBefore(const Cell& a, const Cell& b) {
 }  // namespace
 
 struct XlsReader::Book {
-    QByteArray stream;
+    QByteArray file;  // the whole file, when the stream lies in it in place
+    QByteArray copy;  // else the stream gathered from its sectors
+    QByteArrayView stream;
     // The shared strings, one after the other in one text: a sheet of a
     // million strings is read (and freed) without a million allocations.
     QString pool;
@@ -386,6 +422,14 @@ struct XlsReader::Book {
     bool date1904 = false;
     QStringList sheetNames;
     std::vector<uint32_t> sheetOffsets;
+    // The file ended inside the stream: a record past its end was cut off.
+    bool cutShort = false;
+    std::function<void()> turn;
+
+    // Gives the window its turn after every so many records.
+    void recordRead(int& records) const {
+        if (++records % kRecordsPerTurn == 0 && turn) turn();
+    }
 
     const NumberFormat& format(uint16_t xf) const {
         static const NumberFormat general;
@@ -397,6 +441,8 @@ struct XlsReader::Sheet {
     std::vector<Cell> cells;          // by row, then column
     std::vector<uint32_t> rowStarts;  // the first cell of each row, and the end
     QStringList own;                  // texts kept in the cell records
+    int firstRow = 0;                 // where the table starts
+    int firstCol = 0;
 };
 
 namespace {
@@ -408,6 +454,10 @@ struct Failure {
 
 std::optional<Failure> damaged(const QString& what) {
     return Failure{XlsReader::Status::NotWorkbook, kDamaged + what};
+}
+
+std::optional<Failure> pastEnd(const XlsReader::Book& book) {
+    return damaged(book.cutShort ? kCutShort : kRecordPastEnd);
 }
 
 std::optional<Failure> readGlobals(XlsReader::Book& book) {
@@ -423,8 +473,10 @@ std::optional<Failure> readGlobals(XlsReader::Book& book) {
     if (get16(r.data.data() + 2) != kGlobalsSubstream) return damaged(kBadRecord);
     QHash<int, NumberFormat> formats;
     std::vector<uint16_t> xfFormats;
+    int records = 0;
     for (qsizetype at = r.next;; at = r.next) {
-        if (!recordAt(stream, at, r)) return damaged(kRecordPastEnd);
+        book.recordRead(records);
+        if (!recordAt(stream, at, r)) return pastEnd(book);
         const char* d = r.data.data();
         const qsizetype size = r.data.size();
         if (r.type == kEof) break;
@@ -486,7 +538,7 @@ std::optional<Failure> readGlobals(XlsReader::Book& book) {
     for (uint32_t offset : book.sheetOffsets) {
         if (!recordAt(stream, qsizetype(offset), r) || r.type != kBof || r.data.size() < 4 ||
             get16(r.data.data()) != kBiff8)
-            return damaged(kSheetOutside);
+            return damaged(book.cutShort ? kCutShort : kSheetOutside);
     }
     return std::nullopt;
 }
@@ -508,8 +560,10 @@ std::optional<Failure> readSheet(const XlsReader::Book& book, uint32_t offset,
         return Failure{XlsReader::Status::TooLarge,
                        QStringLiteral("工作表超过%1列。").arg(kXlsMaxCols)};
     };
+    int records = 0;
     for (qsizetype at = r.next;; at = r.next) {
-        if (!recordAt(stream, at, r)) return damaged(kRecordPastEnd);
+        book.recordRead(records);
+        if (!recordAt(stream, at, r)) return pastEnd(book);
         if (r.type == kBof) {
             ++depth;
             continue;
@@ -536,7 +590,7 @@ std::optional<Failure> readSheet(const XlsReader::Book& book, uint32_t offset,
         if (r.type == kString) {
             if (pendingString < 0) continue;
             QString text;
-            if (!Continued(stream, r, 0).string(text)) return damaged(kBadCell);
+            if (!cellString(stream, r, 0, text)) return damaged(kBadCell);
             sheet.cells[size_t(pendingString)].kind = Kind::Own;
             sheet.cells[size_t(pendingString)].value = double(sheet.own.size());
             sheet.own.append(std::move(text));
@@ -554,7 +608,7 @@ std::optional<Failure> readSheet(const XlsReader::Book& book, uint32_t offset,
             case kRString: {
                 if (!head(9)) return damaged(kBadCell);
                 QString text;
-                if (!Continued(stream, r, 6).string(text)) return damaged(kBadCell);
+                if (!cellString(stream, r, 6, text)) return damaged(kBadCell);
                 cell.kind = Kind::Own;
                 cell.value = double(sheet.own.size());
                 sheet.own.append(std::move(text));
@@ -659,21 +713,53 @@ XlsReader::Status XlsReader::open(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return fail(Status::Missing, QStringLiteral("无法读取文件。"));
+    // Read, not mapped: a read error on a removable disk is a refusal with
+    // its reason rather than a fault that ends the program.
     const qint64 size = file.size();
-    const uchar* mapped = size > 0 ? file.map(0, size) : nullptr;
-    const QByteArray copy = mapped ? QByteArray() : file.readAll();
-    return openBytes(mapped ? QByteArrayView(mapped, size) : QByteArrayView(copy));
+    QByteArray bytes(qsizetype(size), Qt::Uninitialized);
+    qint64 done = 0;
+    while (done < size) {
+        const qint64 got = file.read(bytes.data() + done, qMin(kBytesPerTurn, size - done));
+        if (got <= 0)
+            return fail(Status::Missing,
+                        got < 0 ? QStringLiteral("读取文件出错：%1").arg(file.errorString())
+                                : QStringLiteral("读取文件出错：文件在读取时变短了。"));
+        done += got;
+        if (turn_) turn_();
+    }
+    return openFile(std::move(bytes));
 }
 
 XlsReader::Status XlsReader::openBytes(QByteArrayView file) {
     close();
     if (file.size() > kXlsMaxFileSize)
         return fail(Status::TooLarge, QStringLiteral("文件超过128MB。"));
+    return openFile(file.toByteArray());
+}
+
+XlsReader::Status XlsReader::openFile(QByteArray bytes) {
+    const QByteArrayView file(bytes);
     auto book = std::make_unique<Book>();
-    book->stream = CompoundFileStream(file, u"Workbook");
+    book->turn = turn_;
+    const CompoundFileCheck checked(file, turn_);
+    if (!checked.sound()) {
+        const bool container =
+            file.startsWith(QByteArrayView("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8));
+        if (!container) return fail(Status::NotWorkbook, kNotXls);
+        return fail(Status::NotWorkbook,
+                    kDamaged + (checked.cutShort() ? kCutShort : kBrokenContainer));
+    }
+    book->cutShort = checked.cutShort();
+    book->stream = CompoundFileStreamInPlace(checked, u"Workbook");
+    if (!book->stream.isEmpty()) {
+        book->file = std::move(bytes);  // the view stays valid: the data does not move
+    } else {
+        book->copy = CompoundFileStream(checked, u"Workbook", turn_);
+        book->stream = book->copy;
+    }
     if (book->stream.isEmpty()) {
         // Excel 5 and 95 named the stream "Book".
-        if (!CompoundFileStream(file, u"Book").isEmpty())
+        if (!CompoundFileStream(checked, u"Book").isEmpty())
             return fail(Status::OtherVersion, kOtherVersion);
         return fail(Status::NotWorkbook, kNotXls);
     }
@@ -700,11 +786,19 @@ XlsReader::Status XlsReader::selectSheet(int index) {
     auto sheet = std::make_unique<Sheet>();
     if (const auto failure = readSheet(*book_, book_->sheetOffsets[size_t(index)], *sheet))
         return fail(failure->status, failure->problem);
-    int cols = 0;
-    for (const Cell& c : sheet->cells) cols = qMax(cols, c.col + 1);
-    const int rows = sheet->cells.empty() ? 0 : sheet->cells.back().row + 1;
+    // The table starts at the first row and column any cell is in.
+    int firstCol = kXlsMaxCols, lastCol = -1;
+    for (const Cell& c : sheet->cells) {
+        firstCol = qMin(firstCol, int(c.col));
+        lastCol = qMax(lastCol, int(c.col));
+    }
+    const int firstRow = sheet->cells.empty() ? 0 : sheet->cells.front().row;
+    const int rows = sheet->cells.empty() ? 0 : sheet->cells.back().row + 1 - firstRow;
+    const int cols = sheet->cells.empty() ? 0 : lastCol + 1 - firstCol;
+    sheet->firstRow = firstRow;
+    sheet->firstCol = sheet->cells.empty() ? 0 : firstCol;
     sheet->rowStarts.assign(size_t(rows) + 1, 0);
-    for (const Cell& c : sheet->cells) ++sheet->rowStarts[size_t(c.row) + 1];
+    for (const Cell& c : sheet->cells) ++sheet->rowStarts[size_t(c.row - firstRow) + 1];
     for (size_t r = 1; r < sheet->rowStarts.size(); ++r)
         sheet->rowStarts[r] += sheet->rowStarts[r - 1];
     sheet_ = std::move(sheet);
@@ -724,10 +818,10 @@ XlsReader::Status XlsReader::appendCellText(int row, int col, QString& out) cons
     const auto begin = sheet_->cells.begin() + sheet_->rowStarts[size_t(row)];
     const auto end = sheet_->cells.begin() + sheet_->rowStarts[size_t(row) + 1];
     Cell key;
-    key.row = uint16_t(row);
-    key.col = uint8_t(col);
+    key.row = uint16_t(row + sheet_->firstRow);
+    key.col = uint8_t(col + sheet_->firstCol);
     const auto it = std::lower_bound(begin, end, key, cellBefore);
-    if (it == end || it->col != col) return Status::Ok;
+    if (it == end || it->col != key.col) return Status::Ok;
     QStringView text;
     QString shown;
     switch (it->kind) {
@@ -757,11 +851,26 @@ XlsReader::Status XlsReader::appendCellText(int row, int col, QString& out) cons
 QString FormatSpreadsheetNumber(double value) {
     if (!std::isfinite(value)) return QString::number(value);
     if (value == 0) return QStringLiteral("0");  // also -0
-    // Whole numbers up to 15 digits show every digit, so a telephone number
-    // stored as a number reads back as it was typed.
-    if (value == std::floor(value) && std::fabs(value) < 1e15)
-        return QString::number(value, 'f', 0);
-    return QString::number(value, 'g', 15);
+    const double size = std::fabs(value);
+    // Plain digits from 1E-15 up to 1E+15 (every digit of a whole number, so
+    // a telephone number stored as a number reads back as it was typed), at
+    // most 15 significant ones; an exponent beyond, as 1E+20 or 2.5E-16.
+    if (size > 1e-15 && size <= 1e15) {
+        if (value == std::floor(value)) return QString::number(value, 'f', 0);
+        const int exponent = int(std::floor(std::log10(size)));
+        QString plain = QString::number(value, 'f', qMax(0, 14 - exponent));
+        if (plain.contains(u'.')) {
+            while (plain.endsWith(u'0')) plain.chop(1);
+            if (plain.endsWith(u'.')) plain.chop(1);
+        }
+        return plain == u"-0" ? QStringLiteral("0") : plain;
+    }
+    QString text = QString::number(value, 'e', 14);  // d.dddddddddddddde+XX
+    const qsizetype e = text.indexOf(u'e');
+    QString mantissa = text.left(e);
+    while (mantissa.endsWith(u'0')) mantissa.chop(1);
+    if (mantissa.endsWith(u'.')) mantissa.chop(1);
+    return mantissa + u'E' + text.mid(e + 1);
 }
 
 }  // namespace platform

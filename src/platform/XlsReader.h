@@ -9,6 +9,7 @@
 #include <QByteArrayView>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 namespace platform {
@@ -34,6 +35,10 @@ public:
     XlsReader& operator=(const XlsReader&) = delete;
     ~XlsReader();
 
+    // `turn` (may be empty) runs now and then while a file is opened and its
+    // sheets read, where the window gets its turn; it may raise to stop.
+    void setTurn(std::function<void()> turn) { turn_ = std::move(turn); }
+
     Status open(const QString& path);
     // The same for a file's bytes already in memory.
     Status openBytes(QByteArrayView file);
@@ -50,14 +55,17 @@ public:
     // TooLarge when a cell lies past 256 columns.
     Status selectSheet(int index);
     Status selectSheet(const QString& name);
-    // The extent of the selected sheet: up to its last cell holding a value.
+    // The extent of the selected sheet: from the first row and the first
+    // column that hold a cell to the last ones; rows and columns count from
+    // there (row 0 is the table's first row, wherever the sheet has it).
     int rowCount() const { return rows_; }
     int colCount() const { return cols_; }
     // The cell as a spreadsheet shows it: texts as they are, formulas as
     // their stored result (an error reads empty), booleans TRUE or FALSE,
     // numbers of a format of zeros only padded with those zeros, dates and
-    // times as "YYYY-MM-DD", "YYYY-MM-DD HH:MM:SS" and "HH:MM:SS", other
-    // numbers as FormatSpreadsheetNumber gives them. An empty cell gives an
+    // times as "YYYY-MM-DD", "YYYY-MM-DD HH:MM:SS" and "HH:MM:SS" (elapsed
+    // time as hours that run past 24), other numbers as
+    // FormatSpreadsheetNumber gives them. An empty cell gives an
     // empty text. TooLarge for a text past 32,767 characters.
     Status cellText(int row, int col, QString& text) const;
     // The same text appended to `out` (nothing appended unless Ok), so that a
@@ -69,15 +77,18 @@ public:
 
 private:
     Status fail(Status status, const QString& problem);
+    Status openFile(QByteArray bytes);
 
     std::unique_ptr<Book> book_;
     std::unique_ptr<Sheet> sheet_;
+    std::function<void()> turn_;
     QString problem_;
     int rows_ = 0;
     int cols_ = 0;
 };
 
-// A number the way a spreadsheet's general format shows it.
+// A number the way a spreadsheet's general format shows it: plain digits
+// (at most 15 significant ones) from 1E-15 to 1E+15, an exponent beyond.
 QString FormatSpreadsheetNumber(double value);
 
 }  // namespace platform

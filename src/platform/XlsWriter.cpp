@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/BiffRecords.h"
 #include "platform/CompoundFile.h"
 #include "platform/SafeSave.h"
 
@@ -14,20 +15,8 @@ namespace platform {
 
 namespace {
 
-constexpr uint16_t kBof = 0x0809;
-constexpr uint16_t kEof = 0x000A;
-constexpr uint16_t kCodepage = 0x0042;
-constexpr uint16_t kWindow1 = 0x003D;
-constexpr uint16_t kWindow2 = 0x023E;
-constexpr uint16_t kFont = 0x0031;
-constexpr uint16_t kStyle = 0x0293;
-constexpr uint16_t kBoundSheet = 0x0085;
-constexpr uint16_t kSst = 0x00FC;
-constexpr uint16_t kContinue = 0x003C;
-constexpr uint16_t kExtSst = 0x00FF;
-constexpr uint16_t kDimensions = 0x0200;
-constexpr uint16_t kLabelSst = 0x00FD;
-constexpr uint16_t kLabel = 0x0204;
+using namespace biff;
+
 constexpr int kMaxRecordData = 8224;
 // Some readers ignore a shared string table of more strings than this;
 // further strings are written into their cells (LABEL records).

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <functional>
 
+#include "platform/BiffRecords.h"
+
 namespace platform {
 
 // What one BIFF8 sheet holds.
@@ -22,8 +24,8 @@ inline constexpr int kXlsTextXf = 15;
 inline constexpr int kXlsFirstExtraXf = 16;
 
 // Record types a caller adding records needs.
-inline constexpr uint16_t kBiffFormat = 0x041E;
-inline constexpr uint16_t kBiffXf = 0x00E0;
+inline constexpr uint16_t kBiffFormat = biff::kFormat;
+inline constexpr uint16_t kBiffXf = biff::kXf;
 
 // One record: type, length, data.
 QByteArray BiffRecord(uint16_t type, const QByteArray& data);

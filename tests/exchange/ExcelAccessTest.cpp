@@ -8,6 +8,7 @@
 #include <QProgressBar>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtEndian>
 
 #include "exchange/ExcelAccess.h"
@@ -30,6 +31,8 @@ QString refused(const QString& reason) {
 }
 const QString kNotXls = refused(QStringLiteral("文件不是Excel 97-2003工作簿（.xls）。"));
 const QString kWriteError = QStringLiteral("导出数据出错:");
+const QString kBrokenContainer =
+    refused(QStringLiteral("工作簿已损坏：文件不完整或结构已被破坏。"));
 
 void fill(StringGrid& grid, const XlsRows& rows) {
     grid.setRowCount(int(rows.size()));
@@ -335,8 +338,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         HostileCase{"zero_length", [](const QByteArray&) { return QByteArray(); }, kNotXls},
         HostileCase{"random_bytes", [](const QByteArray&) { return randomBytes(20000); }, kNotXls},
-        HostileCase{"broken_directory", brokenDirectory, kNotXls},
-        HostileCase{"truncated", [](const QByteArray& good) { return good.left(1500); }, kNotXls},
+        HostileCase{"broken_directory", brokenDirectory, kBrokenContainer},
+        HostileCase{"truncated", [](const QByteArray& good) { return good.left(1500); },
+                    kBrokenContainer},
         // The length of the CODEPAGE record 2 -> 27: every record after it is misread.
         HostileCase{"record_length_2_to_27",
                     [](const QByteArray& good) { return withField(good, 0x0042, 2, 2, 27); },
@@ -359,4 +363,46 @@ TEST_F(ExcelAccess, AFileOverTheSizeLimitIsNeverOpened) {
     EXPECT_TRUE(read(file()) == (XlsRows{{"before"}}));
     EXPECT_TRUE(onlyBox(refused(QStringLiteral("文件超过128MB。")),
                         platform::MB_OK | platform::MB_ICONERROR));
+}
+
+// ------------------------------------------------------------ the windows' turns
+
+namespace {
+
+struct Stop {};
+
+// A workbook of some megabytes: records no reader needs fill its globals.
+bool writeLargeWorkbook(const QString& path) {
+    platform::XlsExtraRecords extras;
+    const QByteArray filler = platform::BiffRecord(0x00EB, QByteArray(8000, 'x'));
+    for (int i = 0; i < 400; ++i) extras.formats += filler;
+    return writeXlsRows(path, {{"h"}, {"v"}}, &extras);
+}
+
+}  // namespace
+
+// The windows get their turns while the file is read and checked, before
+// any cell is: an event sent before the open is taken during it, and a
+// stop asked for then ends the open.
+TEST_F(ExcelAccess, TheWindowsGetTurnsWhileAWorkbookIsOpened) {
+    ASSERT_TRUE(writeLargeWorkbook(file()));
+    bool opening = false;
+    bool takenWhileOpening = false;
+    QTimer::singleShot(0, &bar, [&] { takenWhileOpening = opening; });
+    QStringList names;
+    {
+        TExcel excel(file(), &bar, true);
+        opening = true;
+        excel.GetSheetNames(names);
+        opening = false;
+    }
+    EXPECT_TRUE(takenWhileOpening);
+    EXPECT_EQ(names, QStringList{"Sheet1$"});
+
+    TExcel stopped(file(), &bar, true);
+    stopped.BetweenSteps = [] { throw Stop{}; };
+    QStringList none;
+    EXPECT_THROW(stopped.GetSheetNames(none), Stop);
+    EXPECT_TRUE(none.isEmpty());
+    EXPECT_TRUE(messages.boxes.isEmpty());
 }

@@ -503,3 +503,20 @@ INSTANTIATE_TEST_SUITE_P(Workbooks, SheetChoice,
                                            SheetCase{
                                                "one_sheet_of_another_name", {}, "Cards", "Cards"}),
                          [](const auto& info) { return caseName(info.param.name); });
+
+// The windows get their turns while a text file is read and split, and a
+// stop asked for in one ends the reading with nothing kept.
+TEST_F(ImportFileTest, ATextFileGivesTheWindowsTurnsWhileItIsRead) {
+    QByteArray csv = "姓名,手机\r\n";
+    for (int i = 0; i < 20000; ++i) csv += QStringLiteral("名%1,139%1\r\n").arg(i).toUtf8();
+    const QString path = write(csv);
+    int turns = 0;
+    EXPECT_EQ(LoadImportFile(path, buffer, params, nullptr, [&] { ++turns; }), ImportReader::Text);
+    EXPECT_GE(turns, 2);
+    EXPECT_EQ(buffer.rowCount(), 20001);
+
+    struct Stop {};
+    EXPECT_THROW(LoadImportFile(path, buffer, params, nullptr, [] { throw Stop{}; }), Stop);
+    EXPECT_EQ(buffer.rowCount(), 1);
+    EXPECT_TRUE(messages.boxes.isEmpty());
+}

@@ -220,4 +220,69 @@ INSTANTIATE_TEST_SUITE_P(
                       CloseCase{"WhileACsvFileIsStored", FileKind::Csv, Moment::Storing}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// ---------------------------------------------------------------- where the table is
+
+// A workbook whose sheet "Sheet1" holds the given cells, before a sheet of
+// another name.
+QString writeSheet1(const QString& path, const QByteArray& cells, int rows, int cols) {
+    platform::XlsExtraRecords extras;
+    extras.sheetName = QStringLiteral("Other");
+    extras.sheetsBefore.append({QStringLiteral("Sheet1"), cells, rows, cols});
+    EXPECT_TRUE(writeXlsRows(path, {{"x"}, {"y"}}, &extras));
+    return path;
+}
+
+// The header in C4, rows 1 to 3 and columns A and B empty: the table is read
+// from where it starts.
+TEST_F(ImportHoldsWindows, ASheetIsReadFromItsFirstUsedRowAndColumn) {
+    QByteArray cells =
+        xlsLabelCell(3, 2, QStringLiteral("姓名")) + xlsLabelCell(3, 3, QStringLiteral("手机"));
+    for (int i = 1; i <= 2; ++i)
+        cells += xlsLabelCell(3 + i, 2, QStringLiteral("新%1").arg(i)) +
+                 xlsLabelCell(3 + i, 3, QStringLiteral("139%1").arg(i));
+    importFile(writeSheet1(folder.file("c4.xls"), cells, 6, 4));
+    EXPECT_EQ(cards(), (QStringList{"卡10", "新1", "新2"}));
+    EXPECT_TRUE(messages.boxes.isEmpty()) << messages.texts().join(" / ").toStdString();
+}
+
+struct EmptyCase {
+    const char* name;
+    std::function<void(const QString& path)> write;
+    const char16_t* message;
+};
+void PrintTo(const EmptyCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ImportOfNothing : public ImportHoldsWindows,
+                        public ::testing::WithParamInterface<EmptyCase> {};
+
+// A file with no rows ends the import with a message that says so, and
+// nothing stored.
+TEST_P(ImportOfNothing, SaysTheFileHoldsNoRows) {
+    const EmptyCase c = GetParam();
+    const QString path = folder.file(QString::fromLatin1(c.name) + ".xls");
+    c.write(path);
+    importFile(path);
+    EXPECT_EQ(cards(), QStringList{"卡10"});
+    EXPECT_EQ(groupingDialogs, 0);
+    ASSERT_EQ(messages.boxes.size(), 1);
+    EXPECT_EQ(messages.boxes[0].text, QString::fromUtf16(c.message));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, ImportOfNothing,
+    ::testing::Values(
+        EmptyCase{"EmptySheet", [](const QString& path) { writeSheet1(path, QByteArray(), 0, 0); },
+                  u"工作表“Sheet1”中没有可导入的记录。"},
+        EmptyCase{"HeaderOnly",
+                  [](const QString& path) {
+                      writeSheet1(path, xlsLabelCell(0, 0, QStringLiteral("姓名")), 1, 1);
+                  },
+                  u"工作表“Sheet1”中没有可导入的记录。"},
+        EmptyCase{"ZeroBytes",
+                  [](const QString& path) { EXPECT_TRUE(writeFileBytes(path, QByteArray())); },
+                  u"导入数据错误:文件是空的，没有可导入的记录。"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace

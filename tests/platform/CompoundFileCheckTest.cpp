@@ -10,6 +10,7 @@
 
 #include "platform/CompoundFile.h"
 #include "platform/CompoundFileCheck.h"
+#include "platform/CompoundFileStream.h"
 #include "support/FileBytes.h"
 #include "support/XlsFiles.h"
 
@@ -124,6 +125,38 @@ TEST(CompoundCheck, ASmallStreamIsReadFromTheMiniStream) {
     QByteArray broken = file;
     put32(broken, entry + 116, 100000);
     EXPECT_TRUE(platform::CompoundFileStream(broken, u"Workbook").isEmpty());
+}
+
+// Thousands of entries claiming one long chain: the check refuses the file
+// after passing each sector once, not once per entry.
+TEST(CompoundCheck, EntriesSharingOneChainCostOnePassOverTheFile) {
+    const int entries = 2000;
+    const int chain = 4000;
+    const QByteArray file = sharedChainCompoundFile(entries, chain);
+    const qint64 sectors = file.size() / kSector - 1;
+    const platform::CompoundFileCheck check(file);
+    EXPECT_FALSE(check.sound());
+    EXPECT_LE(check.sectorsVisited(), sectors);
+    // One entry alone on the chain is a sound file, passed once as well.
+    const platform::CompoundFileCheck single(sharedChainCompoundFile(1, chain));
+    EXPECT_TRUE(single.sound());
+    EXPECT_LE(single.sectorsVisited(), chain + 64);
+}
+
+// A stream whose chain runs back into itself is followed only as far as its
+// size needs, and a chain that passes a sector twice within it is refused.
+TEST(CompoundCheck, AChainIsFollowedOnlyToItsStreamsSize) {
+    QByteArray file = sharedChainCompoundFile(1, 40);
+    const qint64 entry = entryAt(file, 1);
+    const uint32_t first = get32(file, entry + 116);
+    const qint64 fat = sectorAt(get32(file, 76));
+    // The chain's last sector leads back to its first.
+    put32(file, fat + 4 * (first + 39), first);
+    const platform::CompoundFileCheck looping(file);
+    EXPECT_TRUE(looping.sound()) << "the size ends the walk before the loop";
+    EXPECT_LE(looping.sectorsVisited(), 40 + 8);
+    put32(file, entry + 120, 41 * kSector);
+    EXPECT_FALSE(platform::CompoundFileCheck(file).sound()) << "the loop within the size";
 }
 
 }  // namespace

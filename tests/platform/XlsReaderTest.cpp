@@ -137,6 +137,18 @@ QByteArray goodStream() {
     return pieces.join();
 }
 
+// The stream of a workbook of some rows, over 4,096 bytes and not a whole
+// number of sectors.
+QByteArray bigStream() {
+    QList<QByteArray> pieces;
+    EXPECT_TRUE(platform::BuildXlsWorkbook(
+        300, 2, [](int r, int c) { return QStringLiteral("格%1-%2").arg(r).arg(c); }, pieces));
+    const QByteArray stream = pieces.join();
+    EXPECT_GT(stream.size(), 4096);
+    EXPECT_NE(stream.size() % 512, 0);
+    return stream;
+}
+
 QByteArray asFile(const QByteArray& stream, const QString& name = QStringLiteral("Workbook")) {
     QBuffer file;
     file.open(QIODevice::WriteOnly);
@@ -248,6 +260,20 @@ INSTANTIATE_TEST_SUITE_P(
                        return asFile(s.left(recordOf(s, 0x00FD) + 7));
                    },
                    Status::NotWorkbook, false, kDamagedRecord},
+        DamageCase{"file_cut_in_half",
+                   [] {
+                       const QByteArray file = asFile(goodStream());
+                       return file.left(file.size() / 2);
+                   },
+                   Status::NotWorkbook, true, u"工作簿已损坏：文件不完整或结构已被破坏。"},
+        DamageCase{"file_cut_inside_its_cells",
+                   [] {
+                       const QByteArray s = bigStream();
+                       const QByteArray file = compoundFileStreamLast(s);
+                       const qsizetype start = file.size() - (s.size() + 511) / 512 * 512;
+                       return file.left(start + recordOf(s, 0x00FD) + 7);
+                   },
+                   Status::NotWorkbook, false, u"工作簿已损坏：文件不完整，可能没有复制或下载完。"},
         DamageCase{"cell_past_256_columns",
                    [] {
                        QByteArray s = goodStream();
@@ -293,6 +319,28 @@ INSTANTIATE_TEST_SUITE_P(
         DamageCase{"not_a_compound_file", [] { return QByteArray("姓名,电话\n张三,1\n"); },
                    Status::NotWorkbook, true, kNotXls}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A file cut by its last byte that still holds every record is read whole,
+// wherever that byte was: in the FAT, or in the padding after the stream.
+TEST(XlsReader, AFileCutByOneByteIsReadWhole) {
+    const QByteArray stream = bigStream();
+    for (const QByteArray& file : {asFile(stream), compoundFileStreamLast(stream)}) {
+        XlsReader whole, cut;
+        ASSERT_EQ(whole.openBytes(file), Status::Ok);
+        ASSERT_EQ(cut.openBytes(file.chopped(1)), Status::Ok) << cut.problem().toStdString();
+        ASSERT_EQ(whole.selectSheet(0), Status::Ok);
+        ASSERT_EQ(cut.selectSheet(0), Status::Ok);
+        ASSERT_EQ(cut.rowCount(), 300);
+        ASSERT_EQ(cut.colCount(), 2);
+        for (int r = 0; r < 300; r += 37) {
+            QString a, b;
+            cut.cellText(r, 1, a);
+            whole.cellText(r, 1, b);
+            EXPECT_EQ(a, b);
+            EXPECT_EQ(a, QStringLiteral("格%1-1").arg(r));
+        }
+    }
+}
 
 // A workbook whose sheet holds an embedded chart: the chart's own records,
 // end record included, do not end the sheet.

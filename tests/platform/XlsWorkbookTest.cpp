@@ -252,7 +252,7 @@ TEST_F(XlsWorkbook, ReadsNumbersDatesAndBooleansAsASpreadsheetShowsThem) {
     const Rows rows = readWithReader(file());
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[1], (QStringList{"13800138000", "3.25", "0.3", "42", "12.5", "2023-03-15",
-                                    "2023-03-15 12:00:00", "TRUE", "-2.5e-07", "1e+20"}));
+                                    "2023-03-15 12:00:00", "TRUE", "-0.00000025", "1E+20"}));
 }
 
 TEST_F(XlsWorkbook, SelectsSheetsByNameAndRefusesUnknownOnes) {
@@ -265,4 +265,102 @@ TEST_F(XlsWorkbook, SelectsSheetsByNameAndRefusesUnknownOnes) {
     EXPECT_EQ(reader.selectSheet(3), XlsReader::Status::NoSheet);
     QString cell;
     EXPECT_EQ(reader.cellText(0, 5, cell), XlsReader::Status::CellError);
+}
+
+// ------------------------------------------------------------ values at the edges
+
+namespace {
+
+// A number in a cell of the given format (empty: General; a number: that
+// built-in format), as the reader shows it.
+struct ShownCase {
+    const char* name;
+    const char* format;
+    double value;
+    bool date1904;
+    const char* shown;
+};
+void PrintTo(const ShownCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class XlsShown : public XlsWorkbook, public ::testing::WithParamInterface<ShownCase> {};
+
+}  // namespace
+
+TEST_P(XlsShown, AsTheSpreadsheetShowsIt) {
+    const ShownCase c = GetParam();
+    platform::XlsExtraRecords extras;
+    const QByteArray format(c.format);
+    bool builtIn = false;
+    const int index = format.toInt(&builtIn);
+    if (c.date1904) extras.formats += platform::BiffRecord(0x0022, le16(1));
+    if (builtIn) {
+        extras.xfs = platform::BiffCellXf(uint16_t(index));
+    } else {
+        extras.formats += formatRecord(164, format.isEmpty() ? "General" : format);
+        extras.xfs = platform::BiffCellXf(164);
+    }
+    extras.cells = numberCell(1, 0, platform::kXlsFirstExtraXf, c.value);
+    extras.rows = 2;
+    extras.cols = 1;
+    ASSERT_TRUE(writeRows(file(), {{QStringLiteral("值")}}, &extras));
+    const Rows rows = readWithReader(file());
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[1].value(0), QString::fromUtf8(c.shown));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, XlsShown,
+    ::testing::Values(ShownCase{"day_zero", "14", 0, false, "1899-12-30"},
+                      ShownCase{"day_one", "14", 1, false, "1899-12-31"},
+                      ShownCase{"day_sixty", "14", 60, false, "1900-02-28"},
+                      ShownCase{"rounding_into_day_sixty", "yyyy-mm-dd hh:mm:ss", 59.999999999,
+                                false, "1900-02-28 00:00:00"},
+                      ShownCase{"day_sixty_one", "14", 61, false, "1900-03-01"},
+                      ShownCase{"noon_of_day_zero", "yyyy-mm-dd hh:mm:ss", 0.5, false,
+                                "1899-12-30 12:00:00"},
+                      ShownCase{"time_of_day_zero", "hh:mm:ss", 0.75, false, "18:00:00"},
+                      ShownCase{"day_before_zero", "14", -1, false, "1899-12-29"},
+                      ShownCase{"a_century_before", "14", -36522, false, "1800-01-01"},
+                      ShownCase{"before_1904", "14", -1461, true, "1899-12-31"},
+                      ShownCase{"day_of_1904", "14", 0, true, "1904-01-01"},
+                      ShownCase{"year_ten_thousand", "14", 2958466, false, "10000-01-01"},
+                      ShownCase{"a_common_date", "yyyy/m/d", 45000, false, "2023-03-15"},
+                      ShownCase{"elapsed_hours", "[h]:mm:ss", 1.5, false, "36:00:00"},
+                      ShownCase{"elapsed_built_in", "46", 2.25, false, "54:00:00"},
+                      ShownCase{"general_1e15", "", 1e15, false, "1000000000000000"},
+                      ShownCase{"general_past_1e15", "", 1e20, false, "1E+20"},
+                      ShownCase{"general_millionth", "", 0.000001, false, "0.000001"},
+                      ShownCase{"general_tiny", "", -1.5e-16, false, "-1.5E-16"},
+                      ShownCase{"general_third", "", 1.0 / 3, false, "0.333333333333333"},
+                      ShownCase{"general_fraction", "", 123456.789, false, "123456.789"},
+                      ShownCase{"general_large_fraction", "", 1.25e17, false, "1.25E+17"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A writer that splits a formula's long text across a STRING record and its
+// CONTINUE as plain bytes, inside a character and with no option byte: the
+// text reads whole, and so do the rows around it.
+TEST_F(XlsWorkbook, ATextSplitInsideACharacterReadsWhole) {
+    QString text;
+    for (int i = 0; i < 5000; ++i) text.append(QChar(0x4E00 + i % 1000));
+    QByteArray chars;
+    for (QChar c : text) chars += le16(c.unicode());
+    const QByteArray result = QByteArray(1, '\0') + QByteArray(5, '\0') + le16(0xFFFF);
+    const QByteArray formula =
+        platform::BiffRecord(0x0006, cellHead(1, 0, platform::kXlsTextXf) + result + le16(0) +
+                                         le32(0) + le16(3) + QByteArray(1, '\x1E') + le16(1));
+    const QByteArray head = le16(uint16_t(text.size())) + QByteArray(1, '\x01');
+    const qsizetype first = 8221;  // an odd number of bytes: half a character
+    const QByteArray string = platform::BiffRecord(0x0207, head + chars.left(first)) +
+                              platform::BiffRecord(0x003C, chars.mid(first));
+    platform::XlsExtraRecords extras;
+    extras.cells = formula + string + xlsLabelCell(2, 0, QStringLiteral("后"));
+    extras.rows = 3;
+    extras.cols = 1;
+    ASSERT_TRUE(writeRows(file(), {{QStringLiteral("备注")}}, &extras));
+    const Rows rows = readWithReader(file());
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[1].value(0), text);
+    EXPECT_EQ(rows[2].value(0), QStringLiteral("后"));
 }

@@ -4,7 +4,7 @@
 #include <QtEndian>
 #include <vector>
 
-#include "platform/CompoundFileCheck.h"
+#include "platform/CompoundFileStream.h"
 
 bool writeXlsRows(const QString& path, const XlsRows& rows,
                   const platform::XlsExtraRecords* extras) {
@@ -157,4 +157,107 @@ QByteArray workbookStream(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return {};
     return platform::CompoundFileStream(file.readAll(), u"Workbook");
+}
+
+namespace {
+
+// `entries` stream entries on one chain of `chainSectors` sectors, the last
+// sectors of the file, holding `content` (when given, its size is the
+// streams' size).
+QByteArray compoundFileOfOneChain(int entries, int chainSectors, const QByteArray& content) {
+    constexpr int kSector = 512;
+    constexpr uint32_t kEnd = 0xFFFFFFFE, kFree = 0xFFFFFFFF, kFatMark = 0xFFFFFFFD,
+                       kDifatMark = 0xFFFFFFFC;
+    const int dirSectors = (entries + 1 + 3) / 4;  // the root and the streams
+    // FAT and DIFAT sectors grow with what they map.
+    int fatSectors = 1, difatSectors = 0;
+    for (;;) {
+        const int total = difatSectors + fatSectors + dirSectors + chainSectors;
+        const int fat = (total + 127) / 128;
+        const int difat = fat > 109 ? (fat - 109 + 126) / 127 : 0;
+        if (fat == fatSectors && difat == difatSectors) break;
+        fatSectors = fat;
+        difatSectors = difat;
+    }
+    const int total = difatSectors + fatSectors + dirSectors + chainSectors;
+    const int firstFat = difatSectors, firstDir = firstFat + fatSectors,
+              firstData = firstDir + dirSectors;
+    QByteArray file(qsizetype(total + 1) * kSector, '\0');
+    const auto put32 = [&file](qint64 at, uint32_t v) { qToLittleEndian(v, file.data() + at); };
+    const auto put16 = [&file](qint64 at, uint16_t v) { qToLittleEndian(v, file.data() + at); };
+    const auto sectorAt = [](qint64 s) { return (s + 1) * kSector; };
+    file.replace(0, 8, QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8));
+    put16(24, 0x3E);
+    put16(26, 3);
+    put16(28, 0xFFFE);
+    put16(30, 9);
+    put16(32, 6);
+    put32(44, uint32_t(fatSectors));
+    put32(48, uint32_t(firstDir));
+    put32(56, 4096);
+    put32(60, kEnd);  // no mini FAT
+    put32(68, difatSectors > 0 ? 0 : kEnd);
+    put32(72, uint32_t(difatSectors));
+    // Where FAT sector k is listed: the header, then the DIFAT sectors.
+    for (int k = 0; k < fatSectors; ++k) {
+        if (k < 109) {
+            put32(76 + 4 * k, uint32_t(firstFat + k));
+        } else {
+            const int d = (k - 109) / 127, i = (k - 109) % 127;
+            put32(sectorAt(d) + 4 * i, uint32_t(firstFat + k));
+        }
+    }
+    for (int k = fatSectors; k < 109; ++k) put32(76 + 4 * k, kFree);
+    for (int d = 0; d < difatSectors; ++d) {
+        for (int i = (d == difatSectors - 1 ? (fatSectors - 109) - 127 * d : 127); i < 127; ++i)
+            put32(sectorAt(d) + 4 * i, kFree);
+        put32(sectorAt(d) + 4 * 127, d + 1 < difatSectors ? uint32_t(d + 1) : kEnd);
+    }
+    // The FAT: each sector's next one.
+    QByteArray fat(qsizetype(fatSectors) * kSector, '\xFF');
+    const auto next = [&fat](int s, uint32_t v) { qToLittleEndian(v, fat.data() + 4 * s); };
+    for (int d = 0; d < difatSectors; ++d) next(d, kDifatMark);
+    for (int k = 0; k < fatSectors; ++k) next(firstFat + k, kFatMark);
+    for (int s = 0; s < dirSectors; ++s)
+        next(firstDir + s, s + 1 < dirSectors ? uint32_t(firstDir + s + 1) : kEnd);
+    for (int s = 0; s < chainSectors; ++s)
+        next(firstData + s, s + 1 < chainSectors ? uint32_t(firstData + s + 1) : kEnd);
+    file.replace(sectorAt(firstFat), fat.size(), fat);
+    file.replace(sectorAt(firstData), content.size(), content);
+    // The directory: the root, then the streams, all on one chain.
+    const auto entry = [&](int e, const QString& name, uint8_t type, uint32_t start,
+                           uint32_t size) {
+        const qint64 at = sectorAt(firstDir + e / 4) + 128 * (e % 4);
+        for (int i = 0; i < name.size(); ++i) put16(at + 2 * i, name[i].unicode());
+        put16(at + 64, uint16_t(2 * (name.size() + 1)));
+        file[at + 66] = char(type);
+        put32(at + 68, kFree);
+        put32(at + 72, e + 1 <= entries ? uint32_t(e + 1) : kFree);
+        put32(at + 76, type == 5 ? 1 : kFree);
+        put32(at + 116, start);
+        put32(at + 120, size);
+    };
+    entry(0, QStringLiteral("Root Entry"), 5, kEnd, 0);
+    for (int e = 1; e <= entries; ++e)
+        entry(e, e == 1 ? QStringLiteral("Workbook") : QStringLiteral("S%1").arg(e), 2,
+              uint32_t(firstData),
+              content.isEmpty() ? uint32_t(chainSectors) * kSector : uint32_t(content.size()));
+    return file;
+}
+
+}  // namespace
+
+QByteArray sharedChainCompoundFile(int entries, int chainSectors) {
+    return compoundFileOfOneChain(entries, chainSectors, {});
+}
+
+QByteArray compoundFileStreamLast(const QByteArray& stream) {
+    return compoundFileOfOneChain(1, int((stream.size() + 511) / 512), stream);
+}
+
+QByteArray xlsLabelCell(int row, int col, const QString& text) {
+    QByteArray data = le16(uint16_t(row)) + le16(uint16_t(col)) + le16(platform::kXlsTextXf) +
+                      le16(uint16_t(text.size())) + QByteArray(1, '\x01');
+    for (QChar c : text) data += le16(c.unicode());
+    return platform::BiffRecord(0x0204, data);
 }

@@ -57,3 +57,15 @@ inline QByteArray le32(uint32_t v) {
     qToLittleEndian(v, b.data());
     return b;
 }
+
+// A hostile compound file: `entries` stream entries (the first named
+// "Workbook") that all claim one chain of `chainSectors` sectors, with as
+// many FAT and DIFAT sectors as that needs. A check that follows every
+// entry's chain does entries x chainSectors steps on it.
+QByteArray sharedChainCompoundFile(int entries, int chainSectors);
+// A compound file of one stream "Workbook" (of at least 4,096 bytes) in its
+// last sectors, so that cutting the file cuts the stream.
+QByteArray compoundFileStreamLast(const QByteArray& stream);
+
+// A LABEL cell record: the text kept in the cell, in UTF-16.
+QByteArray xlsLabelCell(int row, int col, const QString& text);
