@@ -1,9 +1,7 @@
 // Backups and restores killed part way: a child process runs the job through
 // the real main window and kills itself with SIGKILL at a chosen step; the
 // next backup, restore or login then finds what it left.
-#include <QCoreApplication>
 #include <QDirIterator>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTimer>
 #include <QToolButton>
@@ -12,6 +10,7 @@
 #include "BackupFixture.h"
 #include "platform/MessageService.h"
 #include "platform/ProgramFolder.h"
+#include "support/KilledChild.h"
 
 namespace {
 
@@ -49,24 +48,12 @@ struct KilledJob {
 // Runs this test program again as the child that runs the job; answers
 // whether the child died of its own SIGKILL.
 bool runKilled(const KilledJob& job) {
-    QProcess child;
-    auto env = QProcessEnvironment::systemEnvironment();
-    env.insert(kJobEnv, job.job);
-    env.insert(kDataEnv, job.dataDir);
-    env.insert(kUserEnv, job.user);
-    env.insert(kTargetEnv, job.target);
-    env.insert(kWatchEnv, job.watch);
-    env.insert(kPatternEnv, job.pattern);
-    child.setProcessEnvironment(env);
-    child.setProcessChannelMode(QProcess::ForwardedChannels);
-    child.start(QCoreApplication::applicationFilePath(),
-                {"--gtest_filter=KilledJobChild.RunsForTheParent"});
-    if (!child.waitForFinished(120000)) {
-        child.kill();
-        child.waitForFinished();
-        return false;
-    }
-    return child.exitStatus() == QProcess::CrashExit && child.exitCode() == SIGKILL;
+    return RunKilledChild("KilledJobChild.RunsForTheParent", {{kJobEnv, job.job},
+                                                              {kDataEnv, job.dataDir},
+                                                              {kUserEnv, job.user},
+                                                              {kTargetEnv, job.target},
+                                                              {kWatchEnv, job.watch},
+                                                              {kPatternEnv, job.pattern}});
 }
 
 class KilledJobs : public BackupFixture {
