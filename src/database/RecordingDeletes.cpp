@@ -39,6 +39,15 @@ bool inside(const QString& folder, const QString& file) {
     return QDir::cleanPath(file).startsWith(base);
 }
 
+// The lines of a list file; none when it cannot be read.
+QStringList readLines(const QString& path) {
+    try {
+        return LoadListFile(path);
+    } catch (const ListFileError&) {
+        return {};
+    }
+}
+
 }  // namespace
 
 QString WrittenDownDeletesPath(const QString& userDir) {
@@ -63,31 +72,40 @@ bool DeleteRowsAndFiles(const QString& userDir, const QStringList& files,
     return removed;
 }
 
-int FinishRecordingDeletes(const QString& userDir, const QString& recordDir, TDBApp& db) {
-    if (!db.IsOpen() || recordDir.isEmpty()) return 0;
+// Removes each listed file that no row names and lies inside the recording
+// folder; answers the files removed.
+static int removeUnnamed(const QStringList& files, const QString& recordDir,
+                         const QSet<QString>& named) {
+    int removed = 0;
+    for (const QString& file : files)
+        if (inside(recordDir, file) && !named.contains(QDir::cleanPath(file)))
+            removed += QFile::remove(file);
+    return removed;
+}
+
+int FinishRecordingDeletes(const QString& userDir, const QString& recordDir,
+                           const QString& fetchList, TDBApp& db) {
+    QFile::remove(platform::JoinPath(userDir, QString::fromLatin1(platform::kReceivedDbName)) +
+                  QStringLiteral(".part"));
+    const QString list = WrittenDownDeletesPath(userDir);
+    const bool deletes = QFileInfo::exists(list);
+    if ((!deletes && !QFileInfo::exists(fetchList)) || !db.IsOpen() || recordDir.isEmpty())
+        return 0;
     const std::optional<QSet<QString>> named = namedFiles(recordDir, db);
     if (!named) return 0;
     int removed = 0;
-    QDirIterator it(recordDir, QDir::Files | QDir::System, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString file = QDir::cleanPath(it.next());
-        if (!named->contains(file) && inside(recordDir, file)) removed += QFile::remove(file);
-    }
-    // The list names only files inside the recording folder; anything else
-    // in it is not of this program.
-    const QString list = WrittenDownDeletesPath(userDir);
-    if (QFileInfo::exists(list)) {
-        try {
-            for (const QString& file : LoadListFile(list))
-                if (inside(recordDir, file) && !named->contains(QDir::cleanPath(file)))
-                    removed += QFile::remove(file);
-        } catch (const ListFileError&) {
-        }
+    if (deletes) {
+        removed += removeUnnamed(readLines(list), recordDir, *named);
         QFile::remove(list);
     }
-    QFile::remove(platform::JoinPath(userDir, QString::fromLatin1(platform::kReceivedDbName)) +
-                  QStringLiteral(".part"));
-    return removed;
+    QStringList fetched;
+    for (const QString& remote : readLines(fetchList)) {
+        const QString local = LocalRecordingPath(recordDir, remote);
+        if (local.isEmpty()) continue;
+        QFile::remove(local + QStringLiteral(".part"));
+        fetched.append(local);
+    }
+    return removed + removeUnnamed(fetched, recordDir, *named);
 }
 
 bool RemoveSpentJournal(const QString& databaseFile) {

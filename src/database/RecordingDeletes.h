@@ -24,11 +24,16 @@ bool DeleteRowsAndFiles(const QString& userDir, const QStringList& files,
                         const std::function<bool()>& removeRows,
                         platform::WriteFault* fault = nullptr);
 
+// The list of the recordings a fetch asks the telephone for, in the cache
+// folder; it stays when the fetch is not stopped by the user.
+inline constexpr const char* kFetchListName = "record.lst";
+
 // At login, before anything else writes: finishes a job a killed run left
-// written down, and takes from the recording folder what no row of db names
-// (a fetch's partial files, recordings whose rows were never stored).
-// Answers the files removed.
-int FinishRecordingDeletes(const QString& userDir, const QString& recordDir, TDBApp& db);
+// written down, and takes from the recording folder what a killed fetch
+// left of the recordings in its list: partial files, and whole files that
+// no row of db names. Answers the files removed.
+int FinishRecordingDeletes(const QString& userDir, const QString& recordDir,
+                           const QString& fetchList, TDBApp& db);
 
 // Removes the engine's journal beside the database file when it holds
 // nothing to roll back (its header zeroed, as a run killed between two

@@ -582,11 +582,10 @@ void TfrmMain::OpenUserWorkspace() {
 }
 
 // A run killed between a deletion's commit and its files, or during a fetch,
-// left files that no row names, and perhaps a spent journal; none of them is
-// the user's.
+// left files that no row names, and perhaps a spent journal.
 void TfrmMain::finishInterruptedDeletes() {
     if (!DBApp || RestoreCopiesRunning > 0 || TransferRunning()) return;
-    FinishRecordingDeletes(UserDir, RecordDir, *DBApp);
+    FinishRecordingDeletes(UserDir, RecordDir, CacheDir + QLatin1String(kFetchListName), *DBApp);
     RemoveSpentJournal(UserDbFile);
 }
 

@@ -110,11 +110,12 @@ void TfrmMain::SendBtnClick() {
 
 void TfrmMain::CleanBtnClick() {
     if (RefusedWhileTransferRuns()) return;
-    // The list files may be missing only because their disk is full: the
-    // stored cards count too.
+    // On a full disk the list files may be missing only because they could
+    // not be written: the stored cards count then.
     const bool listed = QFileInfo::exists(CacheDir + QStringLiteral("Groups.lst")) ||
                         QFileInfo::exists(CacheDir + QStringLiteral("Deps.lst")) ||
-                        (DBApp && DBApp->HasCards());
+                        (DBApp && platform::FaultOfFolder(CacheDir) != platform::WriteFault::None &&
+                         DBApp->HasCards());
     if (CacheDir.isEmpty() || !listed) {
         platform::MessageBox(QStringLiteral("名片不存在！ "), QStringLiteral("提醒"),
                              platform::MB_OK | platform::MB_ICONINFORMATION);
