@@ -18,6 +18,7 @@
 namespace {
 
 constexpr int kCalls = 60;
+constexpr int kManyCalls = 3000;
 const char* const kChildDataEnv = "TC_CLEAR_CHILD_DATA";
 const char* const kChildStepEnv = "TC_CLEAR_CHILD_STEP";
 const QString kNotCleared = QStringLiteral(" 清空记录失败 ！ ");
@@ -32,7 +33,7 @@ protected:
     void SetUp() override {}
     // Logs in on dataDir with calls that each have a recording and its
     // file, and cards in a group of their own.
-    void logInWithRecords(const QString& dataDir) {
+    void logInWithRecords(const QString& dataDir, int calls = kCalls) {
         logIn(dataDir);
         QString sql = QStringLiteral("BEGIN;INSERT INTO GrpCard VALUES (50, 0, '客户组', 1, 0);");
         for (int i = 1; i <= kCalls; ++i) {
@@ -191,7 +192,8 @@ class KilledRecordClear : public WholeClears, public ::testing::WithParamInterfa
 
 TEST_P(KilledRecordClear, LeavesRowsAndFilesTogetherAfterTheNextLogin) {
     const QString dataDir = folder.file(QStringLiteral("data"));
-    logInWithRecords(dataDir);
+    // Enough files that their deletion outlasts the watching thread's turn.
+    logInWithRecords(dataDir, kManyCalls);
     const QStringList before = stored();
     main_.reset();
 
