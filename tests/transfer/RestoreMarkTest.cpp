@@ -1,7 +1,8 @@
 // A record restore that did not bring every recording is named at the next
-// login as one to run again: one killed right after its rows were merged,
-// and one whose copy met a full disk.
-#include <sqlite3.h>
+// login as one to run again: one killed while it merges its rows, and one
+// whose copy met a full disk.
+#include <gmock/gmock.h>
+#include <unistd.h>
 
 #include <memory>
 
@@ -15,6 +16,7 @@ namespace {
 const char* const kDataEnv = "TC_MARK_CHILD_DATA";
 const char* const kBackupEnv = "TC_MARK_CHILD_BACKUP";
 constexpr int kRecordings = 200;
+constexpr int kManyRecordings = 3000;
 const QString kRestoredUser = QStringLiteral("李四");
 
 QString unfinishedText(const QString& backup) {
@@ -24,22 +26,12 @@ QString unfinishedText(const QString& backup) {
            QDir::toNativeSeparators(backup);
 }
 
-// The number of recordings stored in the database file; -1 while it cannot be read.
-int storedRecordings(sqlite3* db) {
-    sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v2(db, "SELECT count(*) FROM VoiceRecord", -1, &stmt, nullptr) != SQLITE_OK)
-        return -1;
-    const int count = sqlite3_step(stmt) == SQLITE_ROW ? sqlite3_column_int(stmt, 0) : -1;
-    sqlite3_finalize(stmt);
-    return count;
-}
-
 class RestoreMark : public BackupFixture {
 protected:
     // A record backup of calls with a recording each, in dir; answers its file.
-    QString backupOfRecordings(const QString& dir, int bytesEach) {
+    QString backupOfRecordings(const QString& dir, int bytesEach, int count = kRecordings) {
         QString sql = QStringLiteral("BEGIN;");
-        for (int i = 1; i <= kRecordings; ++i) {
+        for (int i = 1; i <= count; ++i) {
             sql += QStringLiteral(
                        "INSERT INTO CallRecord VALUES (%1, 0, 1, '王', '%1', "
                        "'2024-01-01 10:00:00', 30, 1, 0);"
@@ -59,8 +51,10 @@ protected:
     std::unique_ptr<FullDisk> disk_;
 };
 
-TEST_F(RestoreMark, ARestoreKilledRightAfterItsMergeIsNamedAtTheNextLogin) {
-    const QString file = backupOfRecordings(outside(QStringLiteral("calls")), 64);
+// The child kills itself once the merge has written its first row.
+TEST_F(RestoreMark, ARestoreKilledWhileItMergesIsNamedAtTheNextLogin) {
+    // Enough rows that the merge outlasts the watching thread's turn.
+    const QString file = backupOfRecordings(outside(QStringLiteral("calls")), 64, kManyRecordings);
     const QString dataDir = ParamL->DataDir;
     main_.reset();
 
@@ -69,9 +63,9 @@ TEST_F(RestoreMark, ARestoreKilledRightAfterItsMergeIsNamedAtTheNextLogin) {
         << "the restore ended before its merge";
 
     logIn(dataDir, kRestoredUser);
-    ASSERT_EQ(userRows("SELECT count(*) FROM VoiceRecord"),
-              QStringList{QString::number(kRecordings)})
-        << "the kill came before the merge was committed";
+    // The merge is kept whole or not at all.
+    EXPECT_THAT(userRows("SELECT count(*) FROM VoiceRecord"),
+                ::testing::AnyOf(QStringList{"0"}, QStringList{QString::number(kManyRecordings)}));
     EXPECT_EQ(texts(), QStringList{unfinishedText(file)});
 }
 
@@ -96,7 +90,7 @@ TEST_F(RestoreMark, ARestoreWhoseCopyMetAFullDiskIsNamedAtTheNextLogin) {
 }
 
 // Not a test of its own: the body of the child process above. It restores
-// and kills itself as soon as the merged rows are in the database.
+// and kills itself as soon as the merge writes into the user database.
 class RestoreMarkChild : public BackupFixture {};
 
 TEST_F(RestoreMarkChild, RunsForTheParent) {
@@ -104,18 +98,14 @@ TEST_F(RestoreMarkChild, RunsForTheParent) {
     if (dataDir.isEmpty()) GTEST_SKIP() << "runs only as the child of the kill test";
     main_.reset();
     logIn(dataDir, kRestoredUser);
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(main_->UserDbFile).constData(), &db,
-                              SQLITE_OPEN_READONLY, nullptr),
-              SQLITE_OK);
+    const QByteArray journal = QFile::encodeName(main_->UserDbFile + "-journal");
     dialogs.answer(qEnvironmentVariable(kBackupEnv));
     {
-        // The merge ends without a turn of the event loop.
-        const KillWhen merged([db] { return storedRecordings(db) > 0; });
+        // The merge runs without a turn of the event loop.
+        const KillWhen merging([&] { return ::access(journal.constData(), F_OK) == 0; });
         main_->RecImportBtn->click();
     }
-    sqlite3_close(db);
-    FAIL() << "the restore ended before its merge was committed";
+    FAIL() << "the restore ended before its merge";
 }
 
 }  // namespace
