@@ -60,17 +60,13 @@ class KilledJobs : public BackupFixture {
 protected:
     void SetUp() override {
         BackupFixture::SetUp();
-        QString sql = QStringLiteral("BEGIN;");
-        for (int i = 1; i <= kRecordings; ++i) {
-            sql += QStringLiteral(
-                       "INSERT INTO CallRecord VALUES (%1, 0, 1, '王', '%1', "
-                       "'2024-01-01 10:00:00', 30, 0, 0);"
-                       "INSERT INTO VoiceRecord VALUES (%1, %1, 'r/%1.spx', "
-                       "'2024-01-01', 30, 0, '备注%1');")
-                       .arg(i);
-            putRecording(QStringLiteral("r/%1.spx").arg(i), QByteArray(8192, char('a' + i % 26)));
-        }
-        seed(sql + QStringLiteral("COMMIT;"));
+        seedCallsWithRecordings(
+            kRecordings,
+            QStringLiteral("INSERT INTO CallRecord VALUES (%1, 0, 1, '王', '%1', "
+                           "'2024-01-01 10:00:00', 30, 0, 0);"
+                           "INSERT INTO VoiceRecord VALUES (%1, %1, 'r/%1.spx', "
+                           "'2024-01-01', 30, 0, '备注%1');"),
+            [](int i) { return QByteArray(8192, char('a' + i % 26)); });
         main_->LoadRecordTree();
     }
     QStringList records() const { return userRows(kCalls) + userRows(kVoices); }

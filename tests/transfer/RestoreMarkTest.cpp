@@ -30,17 +30,13 @@ class RestoreMark : public BackupFixture {
 protected:
     // A record backup of calls with a recording each, in dir; answers its file.
     QString backupOfRecordings(const QString& dir, int bytesEach, int count = kRecordings) {
-        QString sql = QStringLiteral("BEGIN;");
-        for (int i = 1; i <= count; ++i) {
-            sql += QStringLiteral(
-                       "INSERT INTO CallRecord VALUES (%1, 0, 1, '王', '%1', "
-                       "'2024-01-01 10:00:00', 30, 1, 0);"
-                       "INSERT INTO VoiceRecord VALUES (%1, %1, 'r/%1.spx', "
-                       "'2024-01-01', 30, 0, '');")
-                       .arg(i);
-            putRecording(QStringLiteral("r/%1.spx").arg(i), QByteArray(bytesEach, 'a'));
-        }
-        seed(sql + QStringLiteral("COMMIT;"));
+        seedCallsWithRecordings(
+            count,
+            QStringLiteral("INSERT INTO CallRecord VALUES (%1, 0, 1, '王', '%1', "
+                           "'2024-01-01 10:00:00', 30, 1, 0);"
+                           "INSERT INTO VoiceRecord VALUES (%1, %1, 'r/%1.spx', '2024-01-01', 30, "
+                           "0, '');"),
+            [bytesEach](int) { return QByteArray(bytesEach, 'a'); });
         main_->LoadRecordTree();
         const QString file = backUp(dir);
         EXPECT_EQ(texts(), QStringList{QStringLiteral(" 备份成功 ！ ")});

@@ -35,18 +35,15 @@ protected:
     // file, and cards in a group of their own.
     void logInWithRecords(const QString& dataDir, int calls = kCalls) {
         logIn(dataDir);
-        QString sql = QStringLiteral("BEGIN;INSERT INTO GrpCard VALUES (50, 0, '客户组', 1, 0);");
-        for (int i = 1; i <= kCalls; ++i) {
-            sql += QStringLiteral(
-                       "INSERT INTO CallRecord VALUES (%1, 0, 1, '王', '%1', "
-                       "'2024-01-01 10:00:00', 30, 1, 0);"
-                       "INSERT INTO VoiceRecord VALUES (%1, %1, 'r/%1.spx', "
-                       "'2024-01-01', 30, 0, '');"
-                       "INSERT INTO BusinessCard (Grp_Id, BC_Name) VALUES (50, '名%1');")
-                       .arg(i);
-            putRecording(QStringLiteral("r/%1.spx").arg(i), QByteArray(300, 'a'));
-        }
-        seed(sql + QStringLiteral("COMMIT;"));
+        seed(QStringLiteral("INSERT INTO GrpCard VALUES (50, 0, '客户组', 1, 0);"));
+        seedCallsWithRecordings(
+            calls,
+            QStringLiteral("INSERT INTO CallRecord VALUES (%1, 0, 1, '王', '%1', "
+                           "'2024-01-01 10:00:00', 30, 1, 0);"
+                           "INSERT INTO VoiceRecord VALUES (%1, %1, 'r/%1.spx', '2024-01-01', 30, "
+                           "0, '');"
+                           "INSERT INTO BusinessCard (Grp_Id, BC_Name) VALUES (50, '名%1');"),
+            [](int) { return QByteArray(300, 'a'); });
         main_->ShowRecordView();
     }
     // The user picks the root in the tree and clicks 清空记录, answering OK.
