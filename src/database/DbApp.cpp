@@ -303,6 +303,14 @@ int TDBApp::ClearAll() {
                                                "DELETE FROM LeaveWord"});
 }
 
+bool TDBApp::HasCards() {
+    for (const QString& table : kCardTableDeletes) {
+        const QString name = table.section(QLatin1Char(' '), 2);
+        if (Query("SELECT 1 FROM " + name + " LIMIT 1").hasRows()) return true;
+    }
+    return false;
+}
+
 int TDBApp::ClearCards() {
     return execAll(*this, kCardTableDeletes) == 0 ? 1 : -1;
 }

@@ -681,17 +681,18 @@ int TDBManage::FillAbbreviations(const QString& table, const QString& nameColumn
     const QByteArray tableName = platform::toAnsi(table);
     ScopedTransaction transaction(*this);
     int withoutInitials = 0;
-    for (int row = 1; row <= found.rows(); ++row) {
+    // Never row by row outside the transaction: a guard that could not open
+    // writes nothing.
+    for (int row = 1; row <= found.rows() && !transaction.Lost(); ++row) {
         if (row % kRowsBetweenMessages == 1) DatabaseStep();
         withoutInitials += qstrcmp(found.cell(row, 2), "1") == 0;
-        if (found.isNullValue(row, 1) || !UpdateRecordEx) continue;
+        if (found.isNullValue(row, 1)) continue;
         char initials[kPinyinInitialsMaxBytes + 1] = {};
         const char* name = found.cell(row, 1);
         std::memcpy(initials, name, qstrnlen(name, kPinyinInitialsMaxBytes));
         PinyinInitials(initials);
         const char* const values[] = {found.cell(row, 0), initials};
-        noteWrite(hDB, UpdateRecordEx(hDB, tableName.constData(), columns, values, 2));
-        if (transaction.Lost()) break;
+        UpdateCells(tableName.constData(), columns, values, 2);
     }
     transaction.Commit();
     return withoutInitials;

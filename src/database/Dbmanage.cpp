@@ -28,6 +28,17 @@ struct FieldArrays {
     std::vector<const char*> values;
 };
 
+// What the engine's result code of a failed write says of its cause; an I/O
+// error or a file that would not open leaves it to the folder to tell.
+platform::WriteFault faultOfCode(int code, const QString& folder) {
+    namespace dbaccess = platform::dbaccess;
+    if (code == dbaccess::kErrorDiskFull) return platform::WriteFault::NoRoom;
+    if (code == dbaccess::kErrorReadOnly) return platform::WriteFault::ReadOnly;
+    if (code == dbaccess::kErrorIo || code == dbaccess::kErrorCannotOpen)
+        return platform::FaultOfFolder(folder);
+    return platform::WriteFault::None;
+}
+
 }  // namespace
 
 DbResult::DbResult(char** table, int rows, int cols, platform::dbaccess::FreeResultFn release)
@@ -153,9 +164,16 @@ void TDBManage::CloseDatabaseFile(int handle) {
 }
 
 int TDBManage::noteWrite(int db, int answer) {
-    if (answer >= 0 || db != hDB || db == 0) return answer;
-    const bool full = LastErrorCode && LastErrorCode(db) == platform::dbaccess::kErrorDiskFull;
-    diskFull_ = diskFull_ || full;
+    if (db != hDB || db == 0) return answer;
+    // Outside guards each write answers for itself.
+    if (answer >= 0) {
+        if (transactionDepth_ == 0) writeFault_ = platform::WriteFault::None;
+        return answer;
+    }
+    const platform::WriteFault fault = faultOfCode(LastErrorCode ? LastErrorCode(db) : -1, folder_);
+    const bool full = fault == platform::WriteFault::NoRoom;
+    // Inside guards the first fault is the one that took the transaction.
+    if (transactionDepth_ == 0 || writeFault_ == platform::WriteFault::None) writeFault_ = fault;
     if (transactionDepth_ > 0 && (full || (InTransaction && InTransaction(db) == 0)))
         transactionLost_ = true;
     return answer;
@@ -224,10 +242,14 @@ int TDBManage::InsertCells(const char* table, const char* const* columns, const 
 }
 
 int TDBManage::UpdateRow(const char* table, const QList<DbField>& fields) {
-    if (!UpdateRecordEx || hDB == 0 || fields.size() < 2 || !mayWrite(hDB)) return -1;
     const FieldArrays arrays(fields);
-    return noteWrite(hDB, UpdateRecordEx(hDB, table, arrays.columns.data(), arrays.values.data(),
-                                         arrays.count()));
+    return UpdateCells(table, arrays.columns.data(), arrays.values.data(), arrays.count());
+}
+
+int TDBManage::UpdateCells(const char* table, const char* const* columns, const char* const* values,
+                           int count) {
+    if (!UpdateRecordEx || hDB == 0 || count < 2 || !mayWrite(hDB)) return -1;
+    return noteWrite(hDB, UpdateRecordEx(hDB, table, columns, values, count));
 }
 
 int TDBManage::DeleteById(const char* table, const char* idColumn, int id) {
@@ -258,10 +280,12 @@ int TDBManage::RollbackTransaction(int db) {
 // file after a commit that could not take it.
 TDBManage::ScopedTransaction::ScopedTransaction(TDBManage& db)
     : db_(db), name_("scoped_tx_" + QByteArray::number(db.transactionDepth_ + 1)) {
+    notOpened_ = true;
     if (!db_.SqlExec || db_.hDB == 0 || db_.transactionLost_) return;
-    if (db_.transactionDepth_ == 0) db_.diskFull_ = false;
+    if (db_.transactionDepth_ == 0) db_.writeFault_ = platform::WriteFault::None;
     begun_ = db_.transactionDepth_ == 0 && run("BEGIN TRANSACTION;");
     open_ = begun_ || run("SAVEPOINT " + name_ + ";");
+    notOpened_ = !open_;
     if (open_) ++db_.transactionDepth_;
 }
 

@@ -13,6 +13,7 @@
 
 #include "core/RecordTypes.h"
 #include "platform/DbAccess.h"
+#include "platform/DiskSpace.h"
 
 class ListFileWriter;
 
@@ -107,8 +108,9 @@ public:
         void Rollback();
         // A write under it failed and took the transaction with it (the
         // engine rolled it back, or the disk is full): nothing more is
-        // written until the outermost guard ends, and nothing is kept.
-        bool Lost() const { return open_ && db_.transactionLost_; }
+        // written until the outermost guard ends, and nothing is kept. A
+        // guard that could not be opened counts as lost from the start.
+        bool Lost() const { return notOpened_ || (open_ && db_.transactionLost_); }
 
     private:
         bool run(const QByteArray& sql);
@@ -117,6 +119,7 @@ public:
         QByteArray name_;
         bool begun_ = false;  // BEGIN rather than a savepoint
         bool open_ = false;
+        bool notOpened_ = false;
     };
 
     // Merges call and voice records of another file; nothing in the base.
@@ -149,10 +152,14 @@ public:
     bool SnapshotTo(const QString& path);
     // -- end of copying tables --
 
-    // The last failed write on the own database met a full disk; asked by
-    // the messages of failed saves, cleared when the next outermost guard
-    // opens.
-    bool DiskFull() const { return diskFull_; }
+    // What made a write on the own database fail (a full disk, a folder that
+    // takes no writes): under guards the first since the outermost one
+    // opened, outside them the last write's; asked by the messages of
+    // failed writes.
+    platform::WriteFault LastWriteFault() const { return writeFault_; }
+    // The message part that names that fault and the database's folder;
+    // empty when no such fault was met.
+    QString WriteFaultText() const { return platform::FaultText(writeFault_, folder_); }
     // The folder of the own database file, as the messages name it.
     const QString& Folder() const { return folder_; }
 
@@ -184,6 +191,9 @@ public:
                     int count);
     // Answers the rows changed (0: no such row) or -1.
     int UpdateRow(const char* table, const QList<DbField>& fields);
+    // The same for ANSI texts handed over as they are; the first column is the id.
+    int UpdateCells(const char* table, const char* const* columns, const char* const* values,
+                    int count);
     int DeleteById(const char* table, const char* idColumn, int id);
     int RecordsCount(const char* table);
 
@@ -215,7 +225,7 @@ protected:
     // Scoped transactions open on the own database, each a savepoint.
     int transactionDepth_ = 0;
     bool transactionLost_ = false;
-    bool diskFull_ = false;
+    platform::WriteFault writeFault_ = platform::WriteFault::None;
     QString folder_;
     platform::DbAccessLibrary* hLib = nullptr;
     int hDB = 0;
@@ -310,6 +320,8 @@ public:
     int GetDepartmentId(const QString& name, const QString& parentId, const QString& level);
     int GetResourceGroupIdByName(const QString& name);
 
+    // Whether a card, staff or local-information row or group is stored.
+    bool HasCards();
     // -- Recordings --
     bool HasRecordings();
     // The note of the first recording with that file; " " when none.

@@ -7,8 +7,8 @@
 #include "platform/AnsiText.h"
 #include "platform/SafeSave.h"
 
-ListFileError::ListFileError(const QString& message, bool noRoom)
-    : std::runtime_error(message.toStdString()), message(message), noRoom(noRoom) {}
+ListFileError::ListFileError(const QString& message, platform::WriteFault fault)
+    : std::runtime_error(message.toStdString()), message(message), fault(fault) {}
 
 QByteArray EncodeListFile(const QStringList& lines) {
     qsizetype size = 0;
@@ -91,7 +91,7 @@ void ListFileWriter::commit() {
     if (failed_ || !file_.commit())
         throw ListFileError(QStringLiteral("无法写入文件：") + path_ +
                                 (file_.noRoom() ? QStringLiteral("（磁盘空间不足）") : QString()),
-                            file_.noRoom());
+                            file_.fault());
 }
 
 QStringList LoadListFile(const QString& path) {

@@ -13,10 +13,11 @@
 // A list file that could not be written or read; what() and message name it.
 class ListFileError : public std::runtime_error {
 public:
-    explicit ListFileError(const QString& message, bool noRoom = false);
+    explicit ListFileError(const QString& message,
+                           platform::WriteFault fault = platform::WriteFault::None);
     QString message;
-    // The file's disk was full.
-    bool noRoom = false;
+    // Why the file could not be written (a full disk, a folder that takes no writes).
+    platform::WriteFault fault = platform::WriteFault::None;
 };
 
 // The bytes of a list file holding these lines.

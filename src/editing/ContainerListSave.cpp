@@ -129,7 +129,7 @@ template <class R>
 bool storeRows(TDBApp& db, const platform::StringGrid& grid, const editing::ColumnMap<R>& columns,
                const ContainerTable<R>& kind) {
     if (storeAll(db, grid, columns, kind)) return true;
-    if (db.DiskFull()) AppException(2, platform::NoRoomText(db.Folder())).Show();
+    if (!db.WriteFaultText().isEmpty()) AppException(2, db.WriteFaultText()).Show();
     return false;
 }
 

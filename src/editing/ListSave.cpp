@@ -32,8 +32,8 @@ bool saveMembers(TfrmMain& window, MemberListKind kind, const QString& ownerId,
         SaveMemberList(*DBApp, *ParamL, *window.sgList->grid(), kind, QString::number(id),
                        cacheFile, [&window] { window.ProgressStep(); });
     window.ProgressReset();
-    if (result.failedRows > 0 && DBApp->DiskFull()) {
-        AppException(2, platform::NoRoomText(DBApp->Folder())).Show();
+    if (result.failedRows > 0 && !DBApp->WriteFaultText().isEmpty()) {
+        AppException(2, DBApp->WriteFaultText()).Show();
         return false;
     }
     if (result.located && !result.fileWritten) {
@@ -143,18 +143,26 @@ bool TfrmMain::SaveLocalResources(const QString& categoryId) {
     return saveMembers(*this, MemberListKind::LocalResources, categoryId, QStringLiteral("Res"));
 }
 
+// A note or title that could not be stored for a cause the user can act on
+// (a full disk, a folder that takes no writes) says so.
+static bool toldWhenNotStored(int changed) {
+    if (changed > 0) return true;
+    if (!DBApp->WriteFaultText().isEmpty()) AppException(2, DBApp->WriteFaultText()).Show();
+    return false;
+}
+
 // The recording lists have fixed columns: the id first, the note ninth and
 // the title second. Only the current row is stored.
 bool TfrmMain::SaveCallRecordingNote() {
     const platform::StringGrid& list = *sgList->grid();
     const int row = list.row();
     if (!DBApp || row < 1) return false;
-    return DBApp->SetVoiceNote(list.cell(8, row), list.cell(0, row)) > 0;
+    return toldWhenNotStored(DBApp->SetVoiceNote(list.cell(8, row), list.cell(0, row)));
 }
 
 bool TfrmMain::SaveLocalRecordingTitle() {
     const platform::StringGrid& list = *sgList->grid();
     const int row = list.row();
     if (!DBApp || row < 1) return false;
-    return DBApp->SetLeaveWordTitle(list.cell(1, row), list.cell(0, row)) > 0;
+    return toldWhenNotStored(DBApp->SetLeaveWordTitle(list.cell(1, row), list.cell(0, row)));
 }

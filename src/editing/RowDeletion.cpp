@@ -10,6 +10,7 @@
 #include "database/Dbmanage.h"
 #include "database/GridRows.h"
 #include "database/ListFile.h"
+#include "database/RecordingDeletes.h"
 #include "editing/MemberKinds.h"
 #include "platform/MessageService.h"
 #include "platform/StringGrid.h"
@@ -71,11 +72,6 @@ QStringList localFiles(const QString& folder, const QString& names) {
         if (!local.isEmpty()) files.append(local);
     }
     return files;
-}
-
-// A missing file or one that cannot be deleted is passed over.
-void removeFiles(const QStringList& files) {
-    for (const QString& file : files) QFile::remove(file);
 }
 
 void removeRecording(const QString& folder, const QString& name) {
@@ -242,13 +238,14 @@ void TfrmMain::DeleteLocalRecordingFile(int row) {
 void TfrmMain::DeleteCallRecordFiles(const QString& callId,
                                      const std::function<bool()>& removeRows) {
     if (!DBApp) return;
-    const QStringList files = localFiles(RecordDir, DBApp->GetRecordingsOfCall(callId));
-    if (removeRows()) removeFiles(files);
+    DeleteRowsAndFiles(UserDir, localFiles(RecordDir, DBApp->GetRecordingsOfCall(callId)),
+                       removeRows);
 }
 
-void TfrmMain::DeleteTableRecordingFiles(const QString& table,
-                                         const std::function<bool()>& removeRows) {
-    if (!DBApp) return;
-    const QStringList files = localFiles(RecordDir, DBApp->GetRecordingFiles(table));
-    if (removeRows()) removeFiles(files);
+bool TfrmMain::DeleteTableRecordingFiles(const QString& table,
+                                         const std::function<bool()>& removeRows,
+                                         platform::WriteFault* fault) {
+    if (!DBApp) return false;
+    return DeleteRowsAndFiles(UserDir, localFiles(RecordDir, DBApp->GetRecordingFiles(table)),
+                              removeRows, fault);
 }

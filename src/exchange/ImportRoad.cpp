@@ -69,9 +69,8 @@ bool TfrmImport::importOfKind(int kind, const QString& fileName) {
     // A cancel in the storing step has taken back everything it stored.
     if (cancelRequested_) throw Cancelled{};
     const QString text = QStringLiteral("导入数据失败!");
-    platform::MessageBox(DBApp && DBApp->DiskFull()
-                             ? text + QLatin1Char('\n') + platform::NoRoomText(DBApp->Folder())
-                             : text,
+    const QString reason = DBApp ? DBApp->WriteFaultText() : QString();
+    platform::MessageBox(reason.isEmpty() ? text : text + QLatin1Char('\n') + reason,
                          QStringLiteral("错误"), platform::MB_OK | platform::MB_ICONERROR);
     return true;
 }

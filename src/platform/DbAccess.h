@@ -75,9 +75,13 @@ using AttachFileFn = int (*)(int handle, const char* fileName, const char* schem
 // engine took one back by itself on a failed statement), -1 for no handle.
 using InTransactionFn = int (*)(int handle);
 // The primary result code of the handle's last failed call (13: the disk is
-// full), or -1 for no handle.
+// full; 8: the file takes no writes; 10: an I/O error; 14: a file, such as the
+// journal, would not open), or -1 for no handle.
 using LastErrorCodeFn = int (*)(int handle);
 inline constexpr int kErrorDiskFull = 13;
+inline constexpr int kErrorReadOnly = 8;
+inline constexpr int kErrorIo = 10;
+inline constexpr int kErrorCannotOpen = 14;
 
 }  // namespace dbaccess
 

@@ -155,10 +155,6 @@ bool SaveWholeFile(const QString& path, const QByteArray& bytes, QString* error)
     return saved;
 }
 
-bool IsNoRoomError(int error) {
-    return error == ENOSPC || error == EDQUOT || error == EFBIG;
-}
-
 int OpenRegularFile(const QString& path, bool followLinks) {
     // Non-blocking, so that opening a FIFO returns at once; fstat then
     // refuses it before anything is read.

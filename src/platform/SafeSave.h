@@ -14,10 +14,9 @@
 #include <functional>
 #include <vector>
 
-namespace platform {
+#include "platform/DiskSpace.h"
 
-// Whether a failed call's errno means the disk (or the user's share of it) is full.
-bool IsNoRoomError(int error);
+namespace platform {
 
 class SafeSave : public QIODevice {
     Q_OBJECT
@@ -45,8 +44,10 @@ public:
 
     bool isSequential() const override { return true; }
     const QString& path() const { return path_; }
+    // What the last failure was, as far as the user can act on it.
+    WriteFault fault() const { return FaultOfError(failedErrno_); }
     // The last failure was a full disk.
-    bool noRoom() const { return IsNoRoomError(failedErrno_); }
+    bool noRoom() const { return fault() == WriteFault::NoRoom; }
 
 protected:
     qint64 readData(char* data, qint64 maxSize) override;

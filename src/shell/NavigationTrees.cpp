@@ -161,7 +161,7 @@ bool TfrmMain::rebuildTrees(const std::function<void(TreeLines&)>& makeLines,
                             const std::function<void()>& afterSelection) {
     if (CacheDir.isEmpty()) return false;  // no workspace open
     const platform::BusyWindow busy(this);
-    bool noRoom = false;
+    platform::WriteFault fault = platform::WriteFault::None;
     try {
         deleteCacheFilesForRebuild();
         tvTree->setSortingEnabled(false);
@@ -178,13 +178,14 @@ bool TfrmMain::rebuildTrees(const std::function<void(TreeLines&)>& makeLines,
         afterSelection();
         return true;
     } catch (const ListFileError& e) {
-        noRoom = e.noRoom;
+        fault = e.fault;
     } catch (...) {
     }
     clearTree(tvTree);
     clearTree(tvShape);
     const QString text = QStringLiteral("不能装载分组与部门列表！");
-    showError(noRoom ? text + QLatin1Char('\n') + platform::NoRoomText(CacheDir) : text);
+    const QString reason = platform::FaultText(fault, CacheDir);
+    showError(reason.isEmpty() ? text : text + QLatin1Char('\n') + reason);
     return false;
 }
 

@@ -34,6 +34,7 @@
 #include "core/RunningWorkers.h"
 #include "database/Dbmanage.h"
 #include "database/Pinyin.h"
+#include "database/RecordingDeletes.h"
 #include "platform/AnsiText.h"
 #include "platform/MessageService.h"
 #include "platform/ProgramFolder.h"
@@ -566,6 +567,7 @@ void TfrmMain::OpenUserWorkspace() {
     }
     CurrentDbFile = UserDbFile;
     OpenDatabase();
+    finishInterruptedDeletes();
 
     const QDateTime now = QDateTime::currentDateTime();
     RecStopDate->setDate(now.date());
@@ -577,6 +579,14 @@ void TfrmMain::OpenUserWorkspace() {
     ResGroupIndex = std::make_unique<TResGroupIndex>();
     RecordClipboard.clear();
     RecordClipboardKind = 0;
+}
+
+// A run killed between a deletion's commit and its files, or during a fetch,
+// left files that no row names, and perhaps a spent journal.
+void TfrmMain::finishInterruptedDeletes() {
+    if (!DBApp || RestoreCopiesRunning > 0 || TransferRunning()) return;
+    FinishRecordingDeletes(UserDir, RecordDir, CacheDir + QLatin1String(kFetchListName), *DBApp);
+    RemoveSpentJournal(UserDbFile);
 }
 
 void TfrmMain::OpenDatabase() {

@@ -32,6 +32,7 @@ class QWidget;
 namespace platform {
 class StringGrid;
 class StringGridView;
+enum class WriteFault;
 }  // namespace platform
 
 namespace shell {
@@ -336,10 +337,12 @@ public:
     void DeleteRecordingFile(int row);
     void DeleteLocalRecordingFile(int row);
     // The files of a call's recordings, or of every row of "LeaveWord" or
-    // "VoiceRecord": their names are read first, then removeRows runs, and
-    // the files go only when it answered true.
+    // "VoiceRecord": their names are read and written down first, then
+    // removeRows runs, and the files go only when it answered true. False
+    // when nothing was deleted; *fault tells a list that could not be written.
     void DeleteCallRecordFiles(const QString& callId, const std::function<bool()>& removeRows);
-    void DeleteTableRecordingFiles(const QString& table, const std::function<bool()>& removeRows);
+    bool DeleteTableRecordingFiles(const QString& table, const std::function<bool()>& removeRows,
+                                   platform::WriteFault* fault = nullptr);
 
     // --- recording save-as, import, export and data-source commands ---
     // (the save-as beside the player's save helper, the rest with the
@@ -409,7 +412,9 @@ public:
     void pmBackupClick();
     // 1, or -1 when the backup was not written (0: the user stopped its copy
     // to end the program); failedFiles: recordings that could not be copied.
-    int WriteRecordBackup(const QString& folder, int* failedFiles = nullptr);
+    // *noRoom tells whether recordings failed on a full disk.
+    int WriteRecordBackup(const QString& folder, int* failedFiles = nullptr,
+                          bool* noRoom = nullptr);
     void RecImportBtnClick();
     // Copies a folder with its sub-folders, never replacing a file; always 1.
     // failedFiles grows by the files that could not be copied.
@@ -592,6 +597,8 @@ private:
 
     void showLoginUntilLoggedIn();
     void createSettingsAndLog();
+    // The login step that finishes deletions a killed run left half done.
+    void finishInterruptedDeletes();
     // Navigation trees (NavigationTrees.cpp).
     void connectNavigation();
     bool rebuildTrees(const std::function<void(shell::TreeLines&)>& makeLines,
@@ -607,7 +614,7 @@ private:
     bool loadSearchResult(const QString& path, int keyColumn, bool recordings);
 
     // Starts the worker that copies the restored backup's recordings.
-    void startRestoreCopy();
+    void startRestoreCopy(bool marked);
     // List loaders (ListLoaders.cpp).
     void drillDown(QTreeWidget* tree, int column, int row);
     // Status text and progress of the view-wide cache builders (CacheWriters.cpp).

@@ -132,10 +132,7 @@ void RemoveInterruptedCopies(const QString& folder) {
 }
 
 bool NoRoomFor(const QString& folder, qint64 needed) {
-    // The engine's journal and the copy beside the target need about as much again.
-    constexpr qint64 kMargin = 1 << 20;
-    const qint64 free = platform::diskSpace().freeBytes(folder);
-    return free >= 0 && free < 2 * needed + kMargin;
+    return platform::FaultOfFolder(folder, needed) == platform::WriteFault::NoRoom;
 }
 
 QString NoRoomText(const QString& folder) {

@@ -29,7 +29,9 @@ void ImportRecord::run() {
 }
 
 void ImportRecord::finish(int copied, int failed) {
-    if (!stopRequested_ && !markFile_.isEmpty()) QFile::remove(markFile_);
+    // A copy that left files behind (a full disk) is to be run again: its
+    // mark stays for the next login to tell.
+    if (!stopRequested_ && failed == 0 && !markFile_.isEmpty()) QFile::remove(markFile_);
     emit copyFinished(copied, failed);
 }
 

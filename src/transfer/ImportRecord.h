@@ -18,7 +18,8 @@ public:
     ~ImportRecord() override;
 
     void Cancel() { stopRequested_ = true; }
-    // A file that goes once the copy has run to its end (not when stopped).
+    // A file that goes once the copy has run to its end with every file
+    // copied (not when stopped, nor when files failed).
     void RemoveWhenDone(const QString& markFile) { markFile_ = markFile; }
 
 signals:

@@ -154,11 +154,8 @@ bool holdsBackup(const QString& folder) {
            QFileInfo::exists(platform::JoinPath(folder, kRecordFolder));
 }
 
-// Whether the last backup's recordings failed on a full disk: asked while
-// the staged copy still fills it, told after the staging folder went.
-bool copyFoundNoRoom = false;
-
-void showFilesFailed(const QString& folder, int failed, bool kept, bool earlier) {
+void showFilesFailed(const QString& folder, int failed, bool kept, bool earlier,
+                     bool copyFoundNoRoom) {
     using backup::FilesFailed;
     const FilesFailed outcome = kept      ? FilesFailed::KeptIncomplete
                                 : earlier ? FilesFailed::EarlierKept
@@ -203,12 +200,13 @@ void TfrmMain::RecExportBtnClick() {
     if (state == backup::FolderState::Cancelled) return;
     const bool earlier = holdsBackup(folder);
     int failed = 0;
+    bool noRoom = false;
     const int result =
-        state == backup::FolderState::Ready ? WriteRecordBackup(folder, &failed) : -1;
+        state == backup::FolderState::Ready ? WriteRecordBackup(folder, &failed, &noRoom) : -1;
     // A backup the user stopped to end the program is not reported.
     if (result != 0) {
         if (failed > 0)
-            showFilesFailed(folder, failed, result >= 1, earlier);
+            showFilesFailed(folder, failed, result >= 1, earlier, noRoom);
         else if (result >= 1)
             backup::ShowSucceeded();
         else
@@ -224,9 +222,9 @@ void TfrmMain::RecExportBtnClick() {
 // first. An earlier backup there is replaced only by a whole new one; a
 // backup missing some recordings is kept only where there was none and the
 // disk did not fill up.
-int TfrmMain::WriteRecordBackup(const QString& folder, int* failedFiles) {
+int TfrmMain::WriteRecordBackup(const QString& folder, int* failedFiles, bool* noRoom) {
     if (failedFiles) *failedFiles = 0;
-    copyFoundNoRoom = false;
+    if (noRoom) *noRoom = false;
     backup::RemoveInterruptedCopies(UserDir);
     backup::StagingFolder staging(folder);
     // Only the snapshot reads the database, here on the window thread; its
@@ -242,7 +240,9 @@ int TfrmMain::WriteRecordBackup(const QString& folder, int* failedFiles) {
     if (end == CopyEnd::StoppedForExit) return 0;
     if (end == CopyEnd::Broken) return -1;
     if (failedFiles) *failedFiles = failed;
-    copyFoundNoRoom = failed > 0 && backup::NoRoomFor(folder, 0);
+    // Asked while the staged copy still fills the disk.
+    const bool copyFoundNoRoom = failed > 0 && backup::NoRoomFor(folder, 0);
+    if (noRoom) *noRoom = copyFoundNoRoom;
     // A copy cut short by a full disk is no backup, even where there was none.
     if (failed > 0 && (holdsBackup(folder) || copyFoundNoRoom)) return -1;
     return commitRecordBackup(folder, staging, withRecordings) ? 1 : -1;
@@ -265,11 +265,15 @@ void TfrmMain::RecImportBtnClick() {
         // A FIFO or a device is refused before the engine would block on it.
         const bool regular = backup::IsRegularFile(chosen);
         bool merged = false;
+        // Written before the first row is merged: a run killed anywhere from
+        // here to the copy's end is told at the next login.
+        const bool marked = regular && MarkRestoreUnfinished(UserDir, RestoreFile);
         if (regular) {
             const platform::BusyWindow busy(this);
             merged = mergeRecordBackup(UserDbFile, chosen);
         }
         if (!merged) {
+            if (marked) QFile::remove(RestoreMarkPath(UserDir));
             // A full disk is no fault of the backup.
             const bool noRoom = regular && backup::NoRoomFor(UserDir, QFileInfo(chosen).size());
             platform::MessageBox(
@@ -279,16 +283,15 @@ void TfrmMain::RecImportBtnClick() {
             prbMain->setValue(0);
             return;
         }
-        startRestoreCopy();
+        startRestoreCopy(marked);
     }
     LoadRecordTree();
 }
 
-void TfrmMain::startRestoreCopy() {
+void TfrmMain::startRestoreCopy(bool marked) {
     auto* worker = new ImportRecord(RestoreFile, RestoreFolder, RecordDir);
     // Told at the next login when the program ends before the copy does.
-    if (MarkRestoreUnfinished(UserDir, RestoreFile))
-        worker->RemoveWhenDone(RestoreMarkPath(UserDir));
+    if (marked) worker->RemoveWhenDone(RestoreMarkPath(UserDir));
     connect(worker, &ImportRecord::progress, this, [this](int position, int maximum) {
         prbMain->setMaximum(maximum);
         prbMain->setValue(position);

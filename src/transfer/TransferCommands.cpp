@@ -13,6 +13,7 @@
 #include "core/ParamL.h"
 #include "core/RunningWorkers.h"
 #include "database/Dbmanage.h"
+#include "platform/DiskSpace.h"
 #include "platform/MessageService.h"
 #include "shell/UnitMain.h"
 #include "shell/recordPlay.h"
@@ -48,6 +49,12 @@ struct RecordClear {
     const char* table;    // table emptied
     bool resetCallFlags;
 };
+
+// A clear that was not done says why, naming the folder that took no write.
+void tellNotCleared(const QString& text, const QString& reason) {
+    platform::MessageBox(reason.isEmpty() ? text : text + QLatin1Char('\n') + reason,
+                         QStringLiteral(" 错误 "), platform::MB_OK | platform::MB_ICONERROR);
+}
 
 const RecordClear kRecordClears[] = {
     {u"本地录音管理", u" 确定要删除所有的本地录音文件吗？", "LeaveWord", "LeaveWord", false},
@@ -103,8 +110,12 @@ void TfrmMain::SendBtnClick() {
 
 void TfrmMain::CleanBtnClick() {
     if (RefusedWhileTransferRuns()) return;
+    // On a full disk the list files may be missing only because they could
+    // not be written: the stored cards count then.
     const bool listed = QFileInfo::exists(CacheDir + QStringLiteral("Groups.lst")) ||
-                        QFileInfo::exists(CacheDir + QStringLiteral("Deps.lst"));
+                        QFileInfo::exists(CacheDir + QStringLiteral("Deps.lst")) ||
+                        (DBApp && platform::FaultOfFolder(CacheDir) != platform::WriteFault::None &&
+                         DBApp->HasCards());
     if (CacheDir.isEmpty() || !listed) {
         platform::MessageBox(QStringLiteral("名片不存在！ "), QStringLiteral("提醒"),
                              platform::MB_OK | platform::MB_ICONINFORMATION);
@@ -113,9 +124,31 @@ void TfrmMain::CleanBtnClick() {
     if (!askOkCancel(QStringLiteral("确定清空当前名片吗"), QStringLiteral("警告！！！"),
                      platform::MB_ICONWARNING))
         return;
-    if (DBApp) DBApp->ClearCards();
+    if (DBApp && DBApp->ClearCards() < 0)
+        tellNotCleared(QStringLiteral(" 清空名片失败 ！ "), DBApp->WriteFaultText());
+    // The tree shows what is stored, cleared or not.
     DeleteCacheFiles();
     LoadCardTree();
+}
+
+// Whole or nothing: the flags and the table go in one transaction, and the
+// files only once it is committed.
+static void clearRecords(TfrmMain& window, const RecordClear& clear) {
+    if (!DBApp) return;
+    platform::WriteFault listFault = platform::WriteFault::None;
+    const bool cleared = window.DeleteTableRecordingFiles(
+        QString::fromLatin1(clear.filesOf),
+        [&clear] {
+            TDBManage::ScopedTransaction all(*DBApp);
+            return all.IsOpen() && (!clear.resetCallFlags || DBApp->ResetAllRecFileFlags() >= 0) &&
+                   DBApp->ClearTable(QString::fromLatin1(clear.table)) >= 0 && all.Commit();
+        },
+        &listFault);
+    if (cleared) return;
+    const QString reason = listFault != platform::WriteFault::None
+                               ? platform::FaultText(listFault, DBApp->Folder())
+                               : DBApp->WriteFaultText();
+    tellNotCleared(QStringLiteral(" 清空记录失败 ！ "), reason);
 }
 
 void TfrmMain::tlbEditCleanRecordClick() {
@@ -128,12 +161,7 @@ void TfrmMain::tlbEditCleanRecordClick() {
         if (!askOkCancel(QString::fromUtf16(clear.question), kWarningCaption,
                          platform::MB_ICONINFORMATION))
             return;
-        // The files go only once their rows are gone.
-        DeleteTableRecordingFiles(QString::fromLatin1(clear.filesOf), [&clear] {
-            if (!DBApp) return false;
-            if (clear.resetCallFlags) DBApp->ResetAllRecFileFlags();
-            return DBApp->ClearTable(QString::fromLatin1(clear.table)) >= 0;
-        });
+        clearRecords(*this, clear);
         break;
     }
     DeleteCacheFiles();
@@ -154,6 +182,7 @@ void TfrmMain::ReconcileReceivedRecordings() {
     // the transaction was lost (a full disk): the deletions that follow
     // must never run without the marks before them.
     TDBManage::ScopedTransaction all(*DBApp);
+    if (!all.IsOpen()) return;
     for (const QString& line : transfertext::ReadLines(exportList)) {
         DBApp->SetVoiceFilePresent(line);
         DBApp->SetLeaveWordFilePresent(line);

@@ -76,7 +76,7 @@ TEST_P(WritersOnFullDisk, StopAndLeaveEveryRowAsItWas) {
         // Room for the first statements' journal, not for the largest one's.
         disk.leaveRoom(16384);
         EXPECT_TRUE(GetParam().failed(db, source));
-        EXPECT_TRUE(db.DiskFull());
+        EXPECT_EQ(db.LastWriteFault(), platform::WriteFault::NoRoom);
         EXPECT_EQ(db.Folder(), disk.path());
         // Writes after the failed save run again as usual.
         disk.makeRoom();
@@ -140,6 +140,28 @@ TEST_F(LostTransaction, RefusesEveryLaterWrite) {
         TDBManage::ScopedTransaction inner(db);
         EXPECT_FALSE(inner.IsOpen());
         EXPECT_FALSE(all.Commit());
+    }
+    EXPECT_EQ(cardState(user), before);
+}
+
+// A guard that could not open inside the lost one counts as lost, and the
+// fill of abbreviations, which opens one, writes no row with room again.
+TEST_F(LostTransaction, AGuardThatCouldNotOpenIsLostAndTheFillWritesNothing) {
+    {
+        TDBApp db(user);
+        disk.leaveRoom(16384);
+        TDBManage::ScopedTransaction all(db);
+        ASSERT_TRUE(all.IsOpen());
+        for (int id = 1; id <= kCards && !all.Lost(); ++id)
+            db.Exec(QStringLiteral("UPDATE BusinessCard SET BC_Order = %1 WHERE BC_Id = %2")
+                        .arg(-id)
+                        .arg(id));
+        ASSERT_TRUE(all.Lost());
+        disk.makeRoom();
+        TDBManage::ScopedTransaction inner(db);
+        EXPECT_FALSE(inner.IsOpen());
+        EXPECT_TRUE(inner.Lost());
+        db.FillAbbreviations("BusinessCard", "BC_Name", "BC_Abbreviate");
     }
     EXPECT_EQ(cardState(user), before);
 }

@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QStringList>
 #include <QToolButton>
+#include <functional>
 #include <memory>
 #include <ostream>
 
@@ -99,6 +100,17 @@ protected:
         const QString path = main_->RecordDir + relative;
         ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
         ASSERT_TRUE(writeFileBytes(path, bytes));
+    }
+    // Calls 1..count in one transaction: the statements of perCall for each
+    // (%1 the call's number), and the file "r/<number>.spx" of those bytes.
+    void seedCallsWithRecordings(int count, const QString& perCall,
+                                 const std::function<QByteArray(int)>& bytes) const {
+        QString sql = QStringLiteral("BEGIN;");
+        for (int i = 1; i <= count; ++i) {
+            sql += perCall.arg(i);
+            putRecording(QStringLiteral("r/%1.spx").arg(i), bytes(i));
+        }
+        seed(sql + QStringLiteral("COMMIT;"));
     }
     // The record view's backup into dir and restore of file, through their buttons.
     QString backUp(const QString& dir) {

@@ -1,9 +1,7 @@
 // Backups and restores killed part way: a child process runs the job through
 // the real main window and kills itself with SIGKILL at a chosen step; the
 // next backup, restore or login then finds what it left.
-#include <QCoreApplication>
 #include <QDirIterator>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTimer>
 #include <QToolButton>
@@ -12,6 +10,7 @@
 #include "BackupFixture.h"
 #include "platform/MessageService.h"
 #include "platform/ProgramFolder.h"
+#include "support/KilledChild.h"
 
 namespace {
 
@@ -49,41 +48,25 @@ struct KilledJob {
 // Runs this test program again as the child that runs the job; answers
 // whether the child died of its own SIGKILL.
 bool runKilled(const KilledJob& job) {
-    QProcess child;
-    auto env = QProcessEnvironment::systemEnvironment();
-    env.insert(kJobEnv, job.job);
-    env.insert(kDataEnv, job.dataDir);
-    env.insert(kUserEnv, job.user);
-    env.insert(kTargetEnv, job.target);
-    env.insert(kWatchEnv, job.watch);
-    env.insert(kPatternEnv, job.pattern);
-    child.setProcessEnvironment(env);
-    child.setProcessChannelMode(QProcess::ForwardedChannels);
-    child.start(QCoreApplication::applicationFilePath(),
-                {"--gtest_filter=KilledJobChild.RunsForTheParent"});
-    if (!child.waitForFinished(120000)) {
-        child.kill();
-        child.waitForFinished();
-        return false;
-    }
-    return child.exitStatus() == QProcess::CrashExit && child.exitCode() == SIGKILL;
+    return RunKilledChild("KilledJobChild.RunsForTheParent", {{kJobEnv, job.job},
+                                                              {kDataEnv, job.dataDir},
+                                                              {kUserEnv, job.user},
+                                                              {kTargetEnv, job.target},
+                                                              {kWatchEnv, job.watch},
+                                                              {kPatternEnv, job.pattern}});
 }
 
 class KilledJobs : public BackupFixture {
 protected:
     void SetUp() override {
         BackupFixture::SetUp();
-        QString sql = QStringLiteral("BEGIN;");
-        for (int i = 1; i <= kRecordings; ++i) {
-            sql += QStringLiteral(
-                       "INSERT INTO CallRecord VALUES (%1, 0, 1, '王', '%1', "
-                       "'2024-01-01 10:00:00', 30, 0, 0);"
-                       "INSERT INTO VoiceRecord VALUES (%1, %1, 'r/%1.spx', "
-                       "'2024-01-01', 30, 0, '备注%1');")
-                       .arg(i);
-            putRecording(QStringLiteral("r/%1.spx").arg(i), QByteArray(8192, char('a' + i % 26)));
-        }
-        seed(sql + QStringLiteral("COMMIT;"));
+        seedCallsWithRecordings(
+            kRecordings,
+            QStringLiteral("INSERT INTO CallRecord VALUES (%1, 0, 1, '王', '%1', "
+                           "'2024-01-01 10:00:00', 30, 0, 0);"
+                           "INSERT INTO VoiceRecord VALUES (%1, %1, 'r/%1.spx', "
+                           "'2024-01-01', 30, 0, '备注%1');"),
+            [](int i) { return QByteArray(8192, char('a' + i % 26)); });
         main_->LoadRecordTree();
     }
     QStringList records() const { return userRows(kCalls) + userRows(kVoices); }
