@@ -194,13 +194,18 @@ void BM_RecordRestore(benchmark::State& state) {
         const LoopGaps gaps([&] {
             program = sidebyside::secondsOf([&] {
                 w.window->RecImportBtn->click();
-                // Until the copy worker is gone: the next restore waits for it.
-                while (w.window->RestoreCopiesRunning > 0 || TransferRunning())
+                // Until the copy worker is gone, not only its copy ended:
+                // the next restore is refused while it is there.
+                while (w.window->RestoreCopiesRunning > 0 || TransferRunning() || RunningCopy())
                     QApplication::processEvents(QEventLoop::WaitForMoreEvents);
             });
         });
         longestGap = std::max(longestGap, gaps.longestMs());
-        if (!w.messages.boxes.isEmpty()) state.SkipWithError("the restore failed");
+        if (!w.messages.boxes.isEmpty()) {
+            const std::string error =
+                ("the restore failed: " + w.messages.texts().join(u' ')).toStdString();
+            state.SkipWithError(error.c_str());
+        }
         const QString target = w.fresh("bareback");
         QDir().mkpath(target);
         const QString database = target + QStringLiteral("/user.db");
