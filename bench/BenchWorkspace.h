@@ -81,6 +81,27 @@ inline int RunBareQuery(sqlite3* db, const QByteArray& sql) {
     return rows;
 }
 
+// What the record view reads when it shows the call list: its six category
+// queries (three call directions, three recording directions) and the shown
+// list's query (every call), each row stepped; answers the rows read.
+inline int RecordViewQueriesBare(sqlite3* db) {
+    const QString voices = QStringLiteral(
+        "SELECT VoiceRecord.VRec_Id, CallRecord.CRec_Dir, CallRecord.CRec_Name, "
+        "CallRecord.CRec_Phone, CallRecord.CRec_CallDate, VoiceRecord.VRec_RecDate, "
+        "VoiceRecord.VRec_RecSeconds, VoiceRecord.VRec_RecFile, VoiceRecord.VRec_Note FROM "
+        "CallRecord, VoiceRecord WHERE CallRecord.CRec_Id = VoiceRecord.CRec_Id AND "
+        "CallRecord.CRec_Dir = %1 ORDER BY VoiceRecord.VRec_id DESC");
+    const QString calls = QStringLiteral(
+        "SELECT CRec_Id, CRec_dir, CRec_Name, CRec_Phone, CRec_CallDate, CRec_CallSeconds, "
+        "CRec_recFile FROM CallRecord %1 ORDER BY CRec_Id DESC");
+    int rows = 0;
+    for (int k = 0; k < 3; ++k) {
+        rows += RunBareQuery(db, voices.arg(k).toUtf8());
+        rows += RunBareQuery(db, calls.arg(QStringLiteral("WHERE CRec_Dir = %1").arg(k)).toUtf8());
+    }
+    return rows + RunBareQuery(db, calls.arg(QString()).toUtf8());
+}
+
 // A size line of /proc/self/status ("VmHWM:" the peak resident size since
 // the last ResetPeakMemory, "VmRSS:" the present one) in KiB, or 0.
 inline long StatusKiB(const char* key) {

@@ -3,10 +3,12 @@
 // defaults, groups, storage in one transaction, then the cache files and the
 // tree reload the command adds. Cards at the card root grouped by a column of
 // 100 names, and staff at the directory root grouped by two levels, at
-// 10,000 and 100,000 rows. The baseline, in the same run, is sqlite3's own
-// ".import" of the same file into a table of its columns plus one UPDATE
-// filling the derived columns (group, order, status), run by the sqlite3
-// program on a copy of the same template database.
+// 10,000 and 100,000 rows; and cards without grouping columns into the one
+// group chosen in the tree, until the group lists them. The baseline, in the
+// same run, is sqlite3's own ".import" of the same file into a table of its
+// columns plus one UPDATE filling the derived columns (group, order, status;
+// for the one group the icon and the area code's leading 0), run by the
+// sqlite3 program on a copy of the same template database.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -48,8 +50,10 @@ struct Road {
     QStringList groupingColumns;
     std::function<QStringList(int)> row;
     const char* table;
-    const char* root;    // the tree root the import goes into
-    const char* update;  // the baseline's UPDATE of its staging table
+    const char* root;        // the tree root the import goes into
+    const char* update;      // the baseline's UPDATE of its staging table
+    int columns = kFields;   // the file's columns, all of them in the staging table
+    bool intoGroup = false;  // into the one group below the root, not the root
 };
 
 QStringList cardRow(int i) {
@@ -106,6 +110,24 @@ Road cardRoad(const TParamL& p) {
             "UPDATE ImportRows SET c21 = rowid % 100 + 1, c22 = rowid - 1, c23 = 0"};
 }
 
+// The card columns alone, imported into one group chosen in the tree: the
+// baseline's UPDATE makes what the import makes of the raw fields (the icon
+// number checked, the area code's leading 0).
+Road oneGroupRoad(const TParamL& p) {
+    constexpr int kCardColumns = 19;
+    return {2,
+            ListCaptions(p.BusinessCardLabel).mid(0, kCardColumns),
+            {},
+            [](int i) { return cardRow(i).mid(0, kCardColumns); },
+            "BusinessCard",
+            "名片管理",
+            "UPDATE ImportRows SET c1 = CASE WHEN c1 IN ('0','1','2','3','4','5','6','7','8','9',"
+            "'10','11','12','13','14','15') THEN c1 ELSE '0' END, c8 = CASE WHEN c8 <> '' AND "
+            "substr(c8, 1, 1) <> '0' THEN '0' || c8 ELSE c8 END",
+            kCardColumns,
+            true};
+}
+
 Road staffRoad(const TParamL& p) {
     QStringList header = ListCaptions(p.StaffCardLabel).mid(0, 15);
     header << "处"
@@ -131,7 +153,7 @@ void writeFile(const Road& road, const QString& path, int rows) {
 // its columns and fills the derived ones with one UPDATE, in one transaction.
 double sqliteImport(const Road& road, const QString& database, const QString& file) {
     QStringList columns;
-    for (int c = 1; c <= kFields; ++c) columns << QStringLiteral("c%1 TEXT").arg(c);
+    for (int c = 1; c <= road.columns; ++c) columns << QStringLiteral("c%1 TEXT").arg(c);
     const QString script = QStringLiteral(
                                "PRAGMA synchronous=1;\nCREATE TABLE ImportRows (%1);\n"
                                ".mode csv\nBEGIN;\n.import --skip 1 '%2' ImportRows\n%3;\n"
@@ -182,11 +204,16 @@ void importRoad(benchmark::State& state, Road (*make)(const TParamL&), Span span
     for (auto _ : state) {
         for (const char* table : {"BusinessCard", "GrpCard", "Staff", "Department"})
             DBApp->Exec(QStringLiteral("DELETE FROM ") + QLatin1String(table));
+        if (road.intoGroup)
+            DBApp->Exec(QStringLiteral("INSERT INTO GrpCard VALUES (1, 0, '分组1', 1, 0)"));
         main.DeleteCacheFiles();
         main.LoadCardTree();
-        for (int i = 0; i < main.tvTree->topLevelItemCount(); ++i)
-            if (main.tvTree->topLevelItem(i)->text(0) == QString::fromUtf8(road.root))
-                main.tvTree->setCurrentItem(main.tvTree->topLevelItem(i));
+        for (int i = 0; i < main.tvTree->topLevelItemCount(); ++i) {
+            QTreeWidgetItem* root = main.tvTree->topLevelItem(i);
+            if (root->text(0) != QString::fromUtf8(road.root)) continue;
+            main.tvTree->setCurrentItem(road.intoGroup && root->childCount() > 0 ? root->child(0)
+                                                                                 : root);
+        }
         QApplication::processEvents();
         dialogs.answer(file);
         double program = 0;
@@ -204,6 +231,8 @@ void importRoad(benchmark::State& state, Road (*make)(const TParamL&), Span span
         if (!workspace.messages.boxes.isEmpty() ||
             BareDb(main.UserDbFile).number(count.constData()) != rows)
             state.SkipWithError("the import did not store every row");
+        if (road.intoGroup && main.sgList->grid()->rowCount() != rows + 1)
+            state.SkipWithError("the group does not list every row");
         const double baseline = sqliteImport(road, workspace.folder.copyTemplate("bare.db"), file);
         if (baseline < 0) state.SkipWithError("the sqlite3 program did not import the file");
         pair.add(state, program, baseline);
@@ -223,6 +252,9 @@ void BM_ImportCardsGroupedByOneColumn(benchmark::State& state) {
 void BM_ImportCardsWindowAlone(benchmark::State& state) {
     importRoad(state, cardRoad, Span::ImportOnly);
 }
+void BM_ImportCardsIntoOneGroup(benchmark::State& state) {
+    importRoad(state, oneGroupRoad, Span::Command);
+}
 void BM_ImportStaffGroupedByTwoLevels(benchmark::State& state) {
     importRoad(state, staffRoad, Span::Command);
 }
@@ -235,6 +267,7 @@ void sizes(benchmark::internal::Benchmark* b) {
 }
 BENCHMARK(BM_ImportCardsGroupedByOneColumn)->Apply(sizes);
 BENCHMARK(BM_ImportCardsWindowAlone)->Apply(sizes);
+BENCHMARK(BM_ImportCardsIntoOneGroup)->Apply(sizes);
 BENCHMARK(BM_ImportStaffGroupedByTwoLevels)->Apply(sizes);
 BENCHMARK(BM_ImportStaffWindowAlone)->Apply(sizes);
 

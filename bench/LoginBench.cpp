@@ -1,7 +1,8 @@
 // From the login's "enter" to a main window showing the call list, as the
 // login runs it (workspace opened, caches dropped, window shown, record view
-// built and painted), against the queries that view needs run bare through
-// SQLite in the same run. Three sizes of call history; with the peak memory
+// built and painted), against the queries that view needs (its six category
+// queries and the shown list's) run bare through SQLite in the same run.
+// Three sizes of call history, up to 1,000,000 calls; with the peak memory
 // the login takes beyond what it held before, and what of it stays held
 // (the list's rows) when it is done.
 #include <benchmark/benchmark.h>
@@ -30,30 +31,6 @@ const char* const kSeed[] = {
     "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < {K} / 2) "
     "INSERT INTO VoiceRecord SELECT i, i * 2, '/mnt/mmc/record/' || i || '.spx', "
     "'2024-01-01 10:00:00', i % 600, 1, '' FROM n"};
-
-// The queries of the record view: each call category, each recording
-// category, all calls and the local recordings, every row read.
-void recordViewQueriesBare(sqlite3* db) {
-    const QString voices =
-        "SELECT VoiceRecord.VRec_Id, CallRecord.CRec_Dir, CallRecord.CRec_Name, "
-        "CallRecord.CRec_Phone, CallRecord.CRec_CallDate, VoiceRecord.VRec_RecDate, "
-        "VoiceRecord.VRec_RecSeconds, VoiceRecord.VRec_RecFile, VoiceRecord.VRec_Note FROM "
-        "CallRecord, VoiceRecord WHERE CallRecord.CRec_Id = VoiceRecord.CRec_Id%1 ORDER BY "
-        "VoiceRecord.VRec_id DESC";
-    const QString calls =
-        "SELECT CRec_Id, CRec_dir, CRec_Name, CRec_Phone, CRec_CallDate, CRec_CallSeconds, "
-        "CRec_recFile FROM CallRecord %1 ORDER BY CRec_Id DESC";
-    for (int k = 0; k < 3; ++k) {
-        RunBareQuery(db,
-                     voices.arg(QStringLiteral(" AND CallRecord.CRec_Dir = %1").arg(k)).toUtf8());
-        RunBareQuery(db, calls.arg(QStringLiteral("WHERE CRec_Dir = %1").arg(k)).toUtf8());
-    }
-    RunBareQuery(db, voices.arg(QString()).toUtf8());
-    RunBareQuery(db, calls.arg(QString()).toUtf8());
-    RunBareQuery(db,
-                 "SELECT LW_Id, LW_Title, LW_Date, LW_Seconds, LW_RecFile, LW_State FROM "
-                 "LeaveWord ORDER BY LW_Id DESC");
-}
 
 void BM_LoginToFilledWindow(benchmark::State& state) {
     const int calls = int(state.range(0));
@@ -88,14 +65,14 @@ void BM_LoginToFilledWindow(benchmark::State& state) {
         heldAfter = std::max(heldAfter, StatusKiB("VmRSS:") - before);
         if (window.sgList->grid()->rowCount() != calls + 1)
             state.SkipWithError("the call list does not show every call");
-        pair.add(state, program, sidebyside::secondsOf([&] { recordViewQueriesBare(bare.get()); }));
+        pair.add(state, program, sidebyside::secondsOf([&] { RecordViewQueriesBare(bare.get()); }));
     }
     pair.report(state);
     state.counters["db_MiB"] = double(QFile(window.UserDbFile).size()) / (1 << 20);
     state.counters["peak_extra_MiB"] = double(peakExtra) / 1024;
     state.counters["held_after_MiB"] = double(heldAfter) / 1024;
     state.counters["longest_gap_ms"] = longestGap;
-    state.SetLabel(calls <= 10000 ? "goal: under 300 ms" : "goal: ratio <= 3");
+    state.SetLabel(calls <= 10000 ? "goal: under 300 ms" : "goal: ratio <= 2.5");
     w.reset();
     frmMain = nullptr;
 }

@@ -1,12 +1,15 @@
 // A record backup and its restore into a fresh user, run as the user's
 // commands run them (the scripted dialog answered, the progress bar and its
 // repaints included), each against the bare work on the same files in the
-// same run: `cp -a` of the recording folder and of the database file, then
-// `sync`, since the program makes its copies durable too. Two sizes show the
-// growth: 1,000 and 3,000 recordings of 100 KB (about 100 MB and 300 MB).
-// The goal is at most 1.5 times the bare copy; "longest_gap_ms" is the
-// longest time the window thread went without turning its event loop, at
-// most "goal_gap_ms".
+// same run. The backup's bare work: `cp` of the database, the DELETE of its
+// four card tables in one transaction, `cp -a` of the recording folder and
+// `sync -f`, since the program makes its copies durable too. The restore's:
+// `cp -a` of the backup's recordings, ATTACH of the backup and INSERT ...
+// SELECT of its three record tables into a new user's database in one
+// transaction, the record view's queries and `sync -f`. 100,000 calls; two
+// sizes of recordings show the growth: 1,000 and 3,000 of 100 KB (about
+// 100 MB and 300 MB). "longest_gap_ms" is the longest time the window thread
+// went without turning its event loop, at most "goal_gap_ms".
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -17,6 +20,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "BenchWorkspace.h"
 #include "LoopGaps.h"
 #include "QtBenchmarkMain.h"
 #include "SideBySide.h"
@@ -31,11 +35,11 @@
 
 namespace {
 
-constexpr int kCalls = 10000;
-constexpr int kVoices = 2000;
+constexpr int kCalls = 100000;
+constexpr int kVoices = 1000;
 constexpr int kRecordingBytes = 100 * 1024;
 constexpr int kFolders = 20;
-constexpr double kGoalRatio = 1.5;
+constexpr double kGoalRatio = 1.25;
 // The window repaints at least this often while the work runs.
 
 const char* const kSeed[] = {
@@ -94,15 +98,46 @@ Workspace& workspace() {
     return w;
 }
 
-// The bare work: the folder and the database file with `cp -a`, then `sync`.
-double bareCopy(const QString& recordFolder, const QString& database, const QString& target) {
+void run(const QString& program, const QStringList& arguments) {
+    QProcess::execute(program, arguments);
+}
+
+// The bare backup: the database copied and emptied of its cards in one
+// transaction, the recording folder copied, the file system synced.
+double bareBackup(const QString& recordFolder, const QString& database, const QString& target) {
     return sidebyside::secondsOf([&] {
         QDir().mkpath(target);
-        QProcess::execute(QStringLiteral("cp"),
-                          {QStringLiteral("-a"), recordFolder, target + QStringLiteral("/record")});
-        QProcess::execute(QStringLiteral("cp"),
-                          {QStringLiteral("-a"), database, target + QStringLiteral("/record.bin")});
-        QProcess::execute(QStringLiteral("sync"), {});
+        const QString copy = target + QStringLiteral("/record.bin");
+        run(QStringLiteral("cp"), {database, copy});
+        {
+            sidebyside::BareDb db(copy);
+            db.exec(
+                "BEGIN; DELETE FROM GrpCard; DELETE FROM BusinessCard; "
+                "DELETE FROM Department; DELETE FROM Staff; COMMIT;");
+        }
+        run(QStringLiteral("cp"),
+            {QStringLiteral("-a"), recordFolder, target + QStringLiteral("/record")});
+        run(QStringLiteral("sync"), {QStringLiteral("-f"), copy});
+    });
+}
+
+// The bare restore into a new user's database (a copy of the template made
+// beforehand): the recordings copied, the three record tables taken in one
+// transaction, the record view's queries run, the file system synced.
+double bareRestore(const QString& backupFolder, const QString& database, const QString& target) {
+    return sidebyside::secondsOf([&] {
+        run(QStringLiteral("cp"), {QStringLiteral("-a"), backupFolder + QStringLiteral("/record"),
+                                   target + QStringLiteral("/record")});
+        sidebyside::BareDb db(database);
+        db.exec("ATTACH DATABASE '" +
+                QString(backupFolder + QStringLiteral("/record.bin")).replace('\'', "''") +
+                "' AS backup");
+        db.exec(
+            "BEGIN; INSERT INTO CallRecord SELECT * FROM backup.CallRecord; "
+            "INSERT INTO VoiceRecord SELECT * FROM backup.VoiceRecord; "
+            "INSERT INTO LeaveWord SELECT * FROM backup.LeaveWord; COMMIT;");
+        RecordViewQueriesBare(db.get());
+        run(QStringLiteral("sync"), {QStringLiteral("-f"), database});
     });
 }
 
@@ -129,7 +164,7 @@ void BM_RecordBackup(benchmark::State& state) {
         longestGap = std::max(longestGap, gaps.longestMs());
         if (w.messages.texts() != QStringList{QStringLiteral(" 备份成功 ！ ")})
             state.SkipWithError("the backup failed");
-        const double bare = bareCopy(w.window->RecordDir, w.window->UserDbFile, w.fresh("bare"));
+        const double bare = bareBackup(w.window->RecordDir, w.window->UserDbFile, w.fresh("bare"));
         pair.add(state, program, bare);
     }
     report(state, pair, longestGap);
@@ -159,15 +194,23 @@ void BM_RecordRestore(benchmark::State& state) {
         const LoopGaps gaps([&] {
             program = sidebyside::secondsOf([&] {
                 w.window->RecImportBtn->click();
-                // Until the copy worker is gone: the next restore waits for it.
-                while (w.window->RestoreCopiesRunning > 0 || TransferRunning())
+                // Until the copy worker is gone, not only its copy ended:
+                // the next restore is refused while it is there.
+                while (w.window->RestoreCopiesRunning > 0 || TransferRunning() || RunningCopy())
                     QApplication::processEvents(QEventLoop::WaitForMoreEvents);
             });
         });
         longestGap = std::max(longestGap, gaps.longestMs());
-        if (!w.messages.boxes.isEmpty()) state.SkipWithError("the restore failed");
-        const double bare = bareCopy(source + QStringLiteral("/record"),
-                                     source + QStringLiteral("/record.bin"), w.fresh("bareback"));
+        if (!w.messages.boxes.isEmpty()) {
+            const std::string error =
+                ("the restore failed: " + w.messages.texts().join(u' ')).toStdString();
+            state.SkipWithError(error.c_str());
+        }
+        const QString target = w.fresh("bareback");
+        QDir().mkpath(target);
+        const QString database = target + QStringLiteral("/user.db");
+        QFile::copy(w.folder.copyTemplate(QStringLiteral("template.db")), database);
+        const double bare = bareRestore(source, database, target);
         pair.add(state, program, bare);
     }
     state.counters["calls_restored"] = double(DBApp ? DBApp->RecordsCount("CallRecord") : 0);

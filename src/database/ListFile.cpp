@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "platform/AnsiText.h"
@@ -112,16 +113,22 @@ bool isBreak(char c) {
 }  // namespace
 
 ListFileReader::ListFileReader(const QString& path) : file_(path) {
-    if (!file_.open(QIODevice::ReadOnly))
+    // The reader keeps its own buffer: the file's would copy every byte once more.
+    if (!file_.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         throw ListFileError(QStringLiteral("无法读取文件：") + path);
 }
 
+// The unread rest moves to the front and the next piece is read in behind
+// it, into room the buffer keeps from piece to piece: a long list is read
+// without an allocation and a copy per piece.
 void ListFileReader::readMore() {
-    buffer_.remove(0, at_);
+    const qsizetype kept = buffer_.size() - at_;
+    if (at_ > 0 && kept > 0) std::memmove(buffer_.data(), buffer_.constData() + at_, size_t(kept));
     at_ = 0;
-    const QByteArray piece = file_.read(kPiece);
-    atEnd_ = piece.isEmpty();
-    buffer_.append(piece);
+    buffer_.resize(kept + kPiece);
+    const qint64 read = file_.read(buffer_.data() + kept, kPiece);
+    atEnd_ = read <= 0;
+    buffer_.resize(kept + std::max<qint64>(read, 0));
 }
 
 // Line breaks are single bytes that no double-byte character of the code page

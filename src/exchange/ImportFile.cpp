@@ -430,7 +430,12 @@ qsizetype countLines(QStringView text) {
 // field is kept as one blank; fields past the header's columns are dropped.
 class BufferRows {
 public:
-    explicit BufferRows(qsizetype columns) : columns_(columns) {}
+    // lines: the text's line count, which no count of records exceeds; the
+    // rows' room is taken once rather than grown record by record.
+    BufferRows(qsizetype columns, qsizetype lines) : columns_(columns) {
+        texts_.reserve(std::size_t(lines));
+        ends_.reserve(std::size_t(lines) * std::size_t(columns));
+    }
     qsizetype size() const { return qsizetype(texts_.size()); }
 
     // False when a field is too long.
@@ -471,10 +476,11 @@ private:
 };
 
 // Reads the records into the buffer; false when a field is too long.
-bool fillBuffer(QStringView text, platform::StringGrid& buffer, const std::function<void()>& turn) {
+bool fillBuffer(QStringView text, qsizetype lines, platform::StringGrid& buffer,
+                const std::function<void()>& turn) {
     const qsizetype columns = qMax<qsizetype>(1, headerColumns(text));
     CsvReader reader(text, columns);
-    BufferRows rows(columns);
+    BufferRows rows(columns, lines);
     RecordFields fields;
     while (!reader.atEnd()) {
         bool blank = false;
@@ -560,8 +566,9 @@ bool LoadCsvFile(const QString& path, platform::StringGrid& buffer, const TParam
     // Text decoded from GBK already holds only what GBK holds.
     if (!viaAnsi) text = throughAnsi(text);
     dropStrayControls(text);
-    if (countLines(text) > kImportMaxLines) return refuse(kTooLarge), false;
-    if (headerColumns(text) > kImportMaxHeaderFields || !fillBuffer(text, buffer, turn)) {
+    const qsizetype lines = countLines(text);
+    if (lines > kImportMaxLines) return refuse(kTooLarge), false;
+    if (headerColumns(text) > kImportMaxHeaderFields || !fillBuffer(text, lines, buffer, turn)) {
         resetBuffer(buffer);
         return refuse(kTooLarge), false;
     }

@@ -234,6 +234,33 @@ bool writeAll(int fd, const char* data, qint64 size) {
     return true;
 }
 
+// Copies from in to out inside the kernel, as cp does, without the bytes
+// passing through the program; adds what was copied to total. Stops early,
+// true, where the kernel cannot copy between the two files (or at their end);
+// false when a write failed or a stop was asked for.
+bool copyInKernel(int in, int out, const std::atomic<bool>* stop, qint64& total) {
+#ifdef __linux__
+    // Pieces small enough that a stop is heard soon.
+    constexpr size_t kPiece = 8 << 20;
+    for (;;) {
+        if (stop && stop->load()) return false;
+        const ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, kPiece, 0);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0)
+            return total == 0 && (errno == EXDEV || errno == ENOSYS || errno == EINVAL ||
+                                  errno == EOPNOTSUPP || errno == EBADF);
+        if (n == 0) return true;
+        total += n;
+    }
+#else
+    (void)in;
+    (void)out;
+    (void)stop;
+    (void)total;
+    return true;
+#endif
+}
+
 // The copy's bytes beside the target, unsynced; false when any read or
 // write failed, the source is no regular file or a stop was asked for.
 bool writeUnsynced(const QString& source, int fd, const std::atomic<bool>* stop,
@@ -241,8 +268,10 @@ bool writeUnsynced(const QString& source, int fd, const std::atomic<bool>* stop,
     const int in = OpenRegularFile(source, false);
     if (in < 0) return false;
     qint64 total = 0;
-    bool written = true;
-    for (;;) {
+    bool written = copyInKernel(in, fd, stop, total);
+    // What the kernel did not copy (all of it where it cannot) goes
+    // through the buffer, from where the kernel stopped.
+    while (written) {
         if (stop && stop->load()) {
             written = false;
             break;
