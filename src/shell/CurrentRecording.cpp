@@ -106,7 +106,8 @@ int TfrmMain::SelectCurrentRecording() {
     Recording.name = list.cell(2, row);
     const QString kind = node->parent() ? nodeText(node->parent()) : nodeText(node);
     if (kind == kCallRecordings)
-        return takeListRow(Recording, list, row, 7, 6, GetRecordNote(Recording.id));
+        // The note as the list holds it, typed and not yet saved maybe.
+        return takeListRow(Recording, list, row, 7, 6, list.cell(8, row));
     if (kind == kLocalRecordings && !node->parent())
         return takeListRow(Recording, list, row, 4, 3, QStringLiteral(" "));
     if (kind != kCallRecords) return -1;

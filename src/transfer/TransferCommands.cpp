@@ -66,7 +66,8 @@ void TfrmMain::ConnectTransferCommands() {
 }
 
 void TfrmMain::RecReciveBtnClick() {
-    if (playerShowing() || recordReceiveRunning || !frmCom) return;
+    // A receive reloads the record view: a typed note is settled first.
+    if (playerShowing() || recordReceiveRunning || !frmCom || !ConfirmSaveChanges()) return;
     recordReceiveRunning = true;
     const auto done = qScopeGuard([] { recordReceiveRunning = false; });
     CardMode = false;
@@ -102,7 +103,7 @@ void TfrmMain::SendBtnClick() {
 }
 
 void TfrmMain::CleanBtnClick() {
-    if (RefusedWhileTransferRuns()) return;
+    if (RefusedWhileTransferRuns() || !ConfirmSaveChanges()) return;
     const bool listed = QFileInfo::exists(CacheDir + QStringLiteral("Groups.lst")) ||
                         QFileInfo::exists(CacheDir + QStringLiteral("Deps.lst"));
     if (CacheDir.isEmpty() || !listed) {
@@ -121,7 +122,7 @@ void TfrmMain::CleanBtnClick() {
 void TfrmMain::tlbEditCleanRecordClick() {
     if (playerShowing() || RefusedWhileTransferRuns() || RefusedWhileCopyRuns()) return;
     const QTreeWidgetItem* node = tvShape->currentItem();
-    if (!node || node->parent()) return;
+    if (!node || node->parent() || !ConfirmSaveChanges()) return;
     const QString root = node->text(0);
     for (const RecordClear& clear : kRecordClears) {
         if (root != QString::fromUtf16(clear.root)) continue;

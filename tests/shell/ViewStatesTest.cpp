@@ -301,6 +301,9 @@ TEST_F(ViewWindow, StatusTickWithTheTelephonePluggedIn) {
     EXPECT_EQ(main_->UsbImage(), 1);
     EXPECT_TRUE(main_->StatusPanel(1)->text().contains("09:07:30"))
         << main_->StatusPanel(1)->text().toStdString();
+    // The date as the rest of the window writes it, whatever the locale.
+    EXPECT_TRUE(main_->StatusPanel(1)->text().startsWith("2024-03-05 "))
+        << main_->StatusPanel(1)->text().toStdString();
 }
 
 TEST_F(ViewWindow, StatusTickWithTheTelephoneUnplugged) {
