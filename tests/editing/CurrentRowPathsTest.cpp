@@ -16,7 +16,6 @@
 #include "shell/recordPlay.h"
 #include "support/FakeAudioDevice.h"
 #include "support/ScriptedFileDialogs.h"
-#include "support/SpeexFiles.h"
 #include "transfer/UnitCom.h"
 
 namespace {
@@ -50,19 +49,7 @@ public:
         main_->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(main_.get()));
         if (GetParam().recordView) {
-            // Six recordings, listed by descending id (16 on top); the calls'
-            // names sort in another order than the ids.
-            const char* names[] = {"d", "f", "a", "e", "b", "c"};
-            for (int call = 1; call <= 6; ++call) {
-                seed(QStringLiteral("INSERT INTO CallRecord VALUES (%1, 1, 1, '%2', '1380000%1', "
-                                    "'2024-01-01 10:00:00', 30, 0, 0)")
-                         .arg(call)
-                         .arg(QLatin1String(names[call - 1])));
-                // Recordings the player can open, so that its buttons work.
-                const QString file = QStringLiteral("d/%1.wav").arg(10 + call);
-                ASSERT_TRUE(writeWav(main_->RecordDir + file, 1000));
-                addRecording(10 + call, call, file);
-            }
+            ASSERT_NO_FATAL_FAILURE(addNamedRecordings());
             addLeaveWord(8, QStringLiteral("标题八"));
             main_->LoadRecordTree();
             selectNode(QStringLiteral("通话录音管理"));

@@ -121,20 +121,12 @@ TEST_F(ListPlace, EachListOpensScrolledToItsFirstColumn) {
     EXPECT_EQ(bar->value(), 0);
 }
 
-// Six recordings, listed by descending id; the calls' names sort in
-// another order than the ids. Local recordings 8 and 9 with their titles.
+// Six recordings and five local recordings titled 标题1 to 标题5.
 class RecordPlace : public EditingWindow {
 protected:
     void SetUp() override {
         EditingWindow::SetUp();
-        const char* names[] = {"d", "f", "a", "e", "b", "c"};
-        for (int call = 1; call <= 6; ++call) {
-            seed(QStringLiteral("INSERT INTO CallRecord VALUES (%1, 1, 1, '%2', '1380000%1', "
-                                "'2024-01-01 10:00:00', 30, 0, 0)")
-                     .arg(call)
-                     .arg(QLatin1String(names[call - 1])));
-            addRecording(10 + call, call);
-        }
+        ASSERT_NO_FATAL_FAILURE(addNamedRecordings());
         for (int word = 1; word <= 5; ++word)
             addLeaveWord(word, QStringLiteral("标题%1").arg(word));
         main_->LoadRecordTree();
@@ -145,6 +137,8 @@ protected:
         QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(x, header->height() / 2));
     }
     QString currentId() const { return list()->cell(0, list()->row()).trimmed(); }
+    // Before the window: the player plays through it until the window goes.
+    ScopedFakeAudio audio;
     QStringList ids() const {
         QStringList texts;
         for (const QString& id : column(0)) texts << id.trimmed();
@@ -195,7 +189,6 @@ TEST_F(RecordPlace, CtrlClickPicksOneRowAndADeleteOfSeveralSaysHowMany) {
 
 // The player shows the note as typed for the recording, saved or not.
 TEST_F(RecordPlace, ThePlayerShowsTheNoteTypedForItsRecording) {
-    ScopedFakeAudio audio;
     selectNode(QStringLiteral("通话录音管理"));
     clickRow(3);
     ASSERT_NO_FATAL_FAILURE(typeIntoEditor(0, QStringLiteral("新备注")));
@@ -208,7 +201,6 @@ TEST_F(RecordPlace, ThePlayerShowsTheNoteTypedForItsRecording) {
 // At the list's first row the player's 上一条 has nowhere to go: it asks
 // nothing and the typed note stays pending.
 TEST_F(RecordPlace, PreviousOnTheFirstRowAsksNothingAndKeepsTheNote) {
-    ScopedFakeAudio audio;
     selectNode(QStringLiteral("通话录音管理"));
     clickRow(1);
     ASSERT_NO_FATAL_FAILURE(typeIntoEditor(0, QStringLiteral("新备注")));
