@@ -164,9 +164,10 @@ TEST_P(CurrentRowPaths, TheEditLandsOnItsRecordAndTheEditorShowsTheCurrentRow) {
     // The editor shows the current row, whatever is pending on it.
     const bool sameView = main_->ViewName == (c.recordView ? shell::kRecordView : shell::kCardView);
     // The counter names the row the editor shows.
-    if (sameView)
+    if (sameView) {
         EXPECT_TRUE(main_->lblCount->text().endsWith(QStringLiteral("第%1 条").arg(row)))
             << main_->lblCount->text().toStdString() << " row " << row;
+    }
     if (!sameView) {
         EXPECT_FALSE(main_->tlbEditSave->isEnabled());
     } else if (c.recordView) {
