@@ -94,8 +94,14 @@ void TfrmMain::wireListEditing() {
                 sgEditMouseDown(button, at.x(), at.y());
             });
     // An edit ends with its in-place editor; the next one starts afresh.
+    // Escape takes back what was typed in the cell, as item views do.
     connect(sgEdit->itemDelegate(), &QAbstractItemDelegate::closeEditor, this,
-            [this] { editStart_ = {}; });
+            [this](QWidget*, QAbstractItemDelegate::EndEditHint hint) {
+                if (hint == QAbstractItemDelegate::RevertModelCache &&
+                    editStart_.listRow == sgList->grid()->row())
+                    sgEdit->grid()->setCell(editStart_.column, editStart_.row, revertEdit());
+                editStart_ = {};
+            });
     // Focus moving between the grid and its in-place editor is no entry.
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
         if (isWithin(now, sgEdit) && !isWithin(old, sgEdit)) sgEditEnter();
@@ -137,13 +143,7 @@ void TfrmMain::sgEditSetEditText(int column, int row, const QString& value) {
     const platform::StringGrid* editor = sgEdit->grid();
     const int listRow = list->row();
     if (listRow < 1) return;
-    int target = row;
-    if (ViewName == shell::kRecordView) {
-        const QTreeWidgetItem* node = tvShape->currentItem();
-        if (node && node->parent()) node = node->parent();
-        const QString owner = node ? node->text(0) : QString();
-        target = owner == shell::kRecordingRoot ? 8 : owner == shell::kLocalRecordingRoot ? 1 : -1;
-    }
+    const int target = editorTarget(row);
     // An editor row beyond the list's columns stands for no cell.
     if (target < 0 || target >= list->colCount()) return;
     if (editStart_.column != column || editStart_.row != row || editStart_.listRow != listRow)
@@ -152,17 +152,7 @@ void TfrmMain::sgEditSetEditText(int column, int row, const QString& value) {
     // and the whole edit with it: the cell and Save are as they were before.
     const QString lacking = charactersGbkLacks(value);
     if (!lacking.isEmpty()) {
-        list->setRowTexts(listRow, editStart_.listTexts);
-        const QString cell = list->cell(target, listRow);
-        const QString before = ViewName == shell::kRecordView
-                                   ? (cell == QLatin1String(" ") ? QString() : cell)
-                                   : TrimmedField(cell);
-        const int statusColumn = listStatusColumn();
-        if (statusColumn >= 0 && statusColumn != row)
-            sgEdit->grid()->setCell(1, statusColumn, list->cell(statusColumn, listRow));
-        tlbEditSave->setEnabled(editStart_.saveEnabled);
-        pmiListSave->setEnabled(editStart_.saveEnabled);
-        refuseEditorText(*sgEdit, column, row, before, lacking);
+        refuseEditorText(*sgEdit, column, row, revertEdit(), lacking);
         return;
     }
     if (ViewName == shell::kRecordView) {
@@ -185,6 +175,31 @@ void TfrmMain::sgEditSetEditText(int column, int row, const QString& value) {
     }
     list->setCell(row, listRow, TrimmedField(editor->cell(column, row)));
     UpdateSaveState();
+}
+
+// The list row and Save as they were before the edit's first keystroke;
+// returns the edited cell's text as the editor shows it then.
+QString TfrmMain::revertEdit() {
+    platform::StringGrid* list = sgList->grid();
+    const int listRow = editStart_.listRow;
+    list->setRowTexts(listRow, editStart_.listTexts);
+    const QString cell = list->cell(editorTarget(editStart_.row), listRow);
+    const int statusColumn = listStatusColumn();
+    if (statusColumn >= 0 && statusColumn != editStart_.row)
+        sgEdit->grid()->setCell(1, statusColumn, list->cell(statusColumn, listRow));
+    tlbEditSave->setEnabled(editStart_.saveEnabled);
+    pmiListSave->setEnabled(editStart_.saveEnabled);
+    return ViewName == shell::kRecordView ? (cell == QLatin1String(" ") ? QString() : cell)
+                                          : TrimmedField(cell);
+}
+
+// The list column an editor row stands for; -1 for none.
+int TfrmMain::editorTarget(int row) const {
+    if (ViewName != shell::kRecordView) return row;
+    const QTreeWidgetItem* node = tvShape->currentItem();
+    if (node && node->parent()) node = node->parent();
+    const QString owner = node ? node->text(0) : QString();
+    return owner == shell::kRecordingRoot ? 8 : owner == shell::kLocalRecordingRoot ? 1 : -1;
 }
 
 void TfrmMain::sgEditEnter() {

@@ -61,7 +61,7 @@ void TfrmMain::mmiFileSaveClick() {
     const bool saved = SaveCurrentList();
     // The record tree is rebuilt from the database, so the list shows the
     // note or title as stored, also after a failure.
-    if (ViewName == shell::kRecordView) LoadRecordTree();
+    if (ViewName == shell::kRecordView) ReloadRecordTreeInPlace();
     tlbEditSave->setEnabled(!saved);
     pmiListSave->setEnabled(!saved);
 }

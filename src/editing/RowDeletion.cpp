@@ -45,9 +45,14 @@ bool askOk(const QString& question) {
            platform::IDOK;
 }
 
-bool confirmKind(void (TfrmMain::*run)()) {
-    for (const DeletionKind& kind : kDeletionKinds)
-        if (kind.run == run) return askOk(QString::fromUtf16(kind.question));
+// A question about several rows says how many.
+bool confirmKind(const TfrmMain& window, void (TfrmMain::*run)()) {
+    const int rows = window.sgList->grid()->selection().count();
+    for (const DeletionKind& kind : kDeletionKinds) {
+        if (kind.run != run) continue;
+        const QString question = QString::fromUtf16(kind.question);
+        return askOk(rows > 1 ? question + QStringLiteral("\n（共 %1 条）").arg(rows) : question);
+    }
     return false;
 }
 
@@ -96,13 +101,17 @@ void TfrmMain::mmiEditDeleteRecordClick() {
         return;
     }
     DeleteSelectedRecords();
-    if (ViewName != shell::kCardView) LoadRecordTree();
-    UpdateCommandStates(1);
+    if (ViewName != shell::kCardView) ReloadRecordTreeInPlace();
+    UpdateCommandStates(sgList->grid()->row());
 }
 
-void TfrmMain::DeleteRecordingsAndReload() {
+// The player deletes the recording it plays: a note typed for it is
+// settled first, as for the tool bar's Delete.
+bool TfrmMain::DeleteRecordingsAndReload() {
+    if (!ConfirmSaveChanges()) return false;
     DeleteSelectedRecords();
-    LoadRecordTree();
+    ReloadRecordTreeInPlace();
+    return true;
 }
 
 void TfrmMain::DeleteSelectedRecords() {
@@ -126,15 +135,16 @@ void TfrmMain::DeleteSelectedRecords() {
 }
 
 void TfrmMain::DeleteSelectedCards() {
-    if (confirmKind(&TfrmMain::DeleteSelectedCards)) deleteMemberRows(MemberKind::Cards);
+    if (confirmKind(*this, &TfrmMain::DeleteSelectedCards)) deleteMemberRows(MemberKind::Cards);
 }
 
 void TfrmMain::DeleteSelectedStaff() {
-    if (confirmKind(&TfrmMain::DeleteSelectedStaff)) deleteMemberRows(MemberKind::Staff);
+    if (confirmKind(*this, &TfrmMain::DeleteSelectedStaff)) deleteMemberRows(MemberKind::Staff);
 }
 
 void TfrmMain::DeleteSelectedResources() {
-    if (confirmKind(&TfrmMain::DeleteSelectedResources)) deleteMemberRows(MemberKind::Resources);
+    if (confirmKind(*this, &TfrmMain::DeleteSelectedResources))
+        deleteMemberRows(MemberKind::Resources);
 }
 
 // All selected rows go in one transaction: when one fails, none is deleted
@@ -166,12 +176,12 @@ void TfrmMain::deleteMemberRows(MemberKind kind) {
 }
 
 void TfrmMain::DeleteCallRecordings() {
-    if (confirmKind(&TfrmMain::DeleteCallRecordings))
+    if (confirmKind(*this, &TfrmMain::DeleteCallRecordings))
         deleteRecordingRows(&TDBApp::DeleteVoiceRecord, &TfrmMain::DeleteRecordingFile);
 }
 
 void TfrmMain::DeleteLocalRecordings() {
-    if (confirmKind(&TfrmMain::DeleteLocalRecordings))
+    if (confirmKind(*this, &TfrmMain::DeleteLocalRecordings))
         deleteRecordingRows(&TDBApp::DeleteLeaveWord, &TfrmMain::DeleteLocalRecordingFile);
 }
 
@@ -189,7 +199,7 @@ void TfrmMain::deleteRecordingRows(int (TDBApp::*deleteRow)(const QString&),
 }
 
 void TfrmMain::DeleteCallRecords() {
-    if (!DBApp || !confirmKind(&TfrmMain::DeleteCallRecords)) return;
+    if (!DBApp || !confirmKind(*this, &TfrmMain::DeleteCallRecords)) return;
     const platform::StringGrid* list = sgList->grid();
     const platform::GridSelection block = list->selection();
     for (int r = block.top; !block.isEmpty() && r <= block.bottom; ++r) {

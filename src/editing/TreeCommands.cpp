@@ -33,16 +33,18 @@ int rowOf(const platform::StringGrid& list, const ContainerKindInfo& kind, const
     return -1;
 }
 
-// Both trees move the selected node; the order is stored by its kind. No
-// ask-to-save step: the selection stays on the moved node.
+// Both trees move the selected node; the order is stored by its kind. The
+// selection stays on the moved node, and its list with it: a pending edit
+// is settled first, since storing the order ends what the list's Save
+// state tells.
 void moveSelected(TfrmMain& window, bool up) {
     const QTreeWidgetItem* shape = window.tvShape->currentItem();
-    if (!shape || !shape->parent()) return;
+    if (!shape || !shape->parent() || !window.ConfirmSaveChanges()) return;
     const std::optional<ContainerKind> kind = KindOfRoot(RootOf(shape)->text(0));
     for (QTreeWidget* tree : {window.tvTree, window.tvShape})
         up ? window.MoveNodeUp(tree->currentItem()) : window.MoveNodeDown(tree->currentItem());
     if (kind) StoreContainerOrder(window, *kind);
-    window.UpdateCommandStates(1);
+    window.UpdateCommandStates(window.sgList->grid()->row());
 }
 
 }  // namespace

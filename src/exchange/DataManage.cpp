@@ -31,6 +31,7 @@ TDataManage::~TDataManage() = default;
 void TDataManage::SetKind(int kind) {
     Kind = kind;
     known_.clear();
+    nextOrder_.clear();
     cardLayout_.reset();
     staffLayout_.reset();
     localLayout_.reset();
@@ -127,13 +128,37 @@ int TDataManage::SaveRow(QStringList& fields, int groupId) {
     const QString group = QString::number(groupId);
     switch (Kind) {
         case kCards:
-            return cardLayout_ ? SaveCardRow(db_, *cardLayout_, fields, group) : -1;
+            if (!cardLayout_) return -1;
+            giveNextOrder(fields, cardLayout_->of(&BUSINESSCARD::Order), groupId);
+            return SaveCardRow(db_, *cardLayout_, fields, group);
         case kStaff:
-            return staffLayout_ ? SaveStaffRow(db_, *staffLayout_, fields, group) : -1;
+            if (!staffLayout_) return -1;
+            giveNextOrder(fields, staffLayout_->of(&STAFF::Order), groupId);
+            return SaveStaffRow(db_, *staffLayout_, fields, group);
         case kLocalResources:
-            return localLayout_ ? SaveLocalResourceRow(db_, *localLayout_, fields, group) : -1;
+            if (!localLayout_) return -1;
+            giveNextOrder(fields, localLayout_->of(&RESMEMBER::Order), groupId);
+            return SaveLocalResourceRow(db_, *localLayout_, fields, group);
     }
     return -1;
+}
+
+// Imported rows follow the group's last row, in the order of the file.
+void TDataManage::giveNextOrder(QStringList& fields, int orderField, int groupId) {
+    if (orderField < 0 || orderField >= fields.size() || !db_) return;
+    auto next = nextOrder_.find(groupId);
+    if (next == nextOrder_.end()) {
+        static const char* const kOrderQueries[] = {
+            "SELECT MAX(BC_Order) FROM BusinessCard WHERE Grp_Id = %1",
+            "SELECT MAX(SC_Order) FROM Staff WHERE Dep_Id = %1",
+            "SELECT MAX(LR_Order) FROM LocalResource WHERE RGrp_Id = %1"};
+        const int query = Kind == kCards ? 0 : Kind == kStaff ? 1 : 2;
+        const DbResult last = db_->Query(QString::fromLatin1(kOrderQueries[query]).arg(groupId));
+        int order = -1;
+        if (last.hasRows() && !last.isNullValue(1, 0)) order = last.text(1, 0).toInt();
+        next = nextOrder_.insert(groupId, order + 1);
+    }
+    fields[orderField] = QString::number((*next)++);
 }
 
 namespace {

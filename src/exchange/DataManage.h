@@ -51,9 +51,11 @@ private:
     int lookUp(const QString& name, int parentId, int level);
     int lookUpAtLevel(const QString& name, int level);
     int findOrAdd(const QString& key, const QString& name, int parentId, int level, bool atLevel);
+    void giveNextOrder(QStringList& fields, int orderField, int groupId);
 
     TDBApp* db_ = nullptr;
     QHash<QString, int> known_;
+    QHash<int, int> nextOrder_;  // by group: the order the next stored row gets
     // The row header's positions, located once per kind and not per row.
     std::optional<RowLayout<BUSINESSCARD>> cardLayout_;
     std::optional<RowLayout<STAFF>> staffLayout_;

@@ -20,6 +20,7 @@
 #include "platform/ProgressPacer.h"
 #include "shell/RepaintingExportProgress.h"
 #include "shell/SettingsCaptions.h"
+#include "shell/TreeNodes.h"
 #include "shell/UnitMain.h"
 
 using namespace shell;
@@ -370,6 +371,24 @@ void TfrmMain::LoadRecordCaches() {
          {CacheDir + QStringLiteral("Thjl.lst"), CaptionsOf(&TParamL::ThjlGroupLabel).THJLId,
           repaintingWriter([this](const QString& id) { WriteCallRecordCache(id); })}});
     endCacheProgress();
+}
+
+// The lists the shown view's tree is made of; the member lists are written
+// again when they are next shown.
+void TfrmMain::WriteViewLists() {
+    if (CacheDir.isEmpty()) return;
+    try {
+        if (ViewName == kCardView) {
+            WriteGroupsList();
+            WriteDepartmentList();
+            WriteResGroupList();
+        } else {
+            WriteRecordKindList();
+            WriteCallKindList();
+        }
+    } catch (const ListFileError&) {
+        // The next rebuild of the tree says what went wrong.
+    }
 }
 
 void TfrmMain::deleteCacheFilesForRebuild() {

@@ -38,7 +38,9 @@ void rootStates(const CommandFacts& f, CommandStates& s) {
     s.tlbEditDeleteRecord = recordRoot && !rowEmpty;
     s.tlbEditCleanRecord = recordRoot;
     s.pmiListCopyRecord = s.pmiListPasteRecord = s.pmiListAddRecord = false;
-    s.pmiListDeleteRecord = s.tlbEditAddRecord = s.tlbEditUpRecord = s.tlbEditDownRecord = false;
+    s.tlbEditAddRecord = s.tlbEditUpRecord = s.tlbEditDownRecord = false;
+    // The list's menu deletes what the tool bar's Delete deletes.
+    s.pmiListDeleteRecord = s.tlbEditDeleteRecord;
     if (is(f.nodeText, kLocalRecordingRoot) || is(f.nodeText, kRecordingRoot)) {
         s.pmiListPlayRecord = !rowEmpty;
     } else if (is(f.nodeText, kCallRecordRoot)) {
@@ -128,7 +130,7 @@ QString RowCounterText(const platform::StringGrid& list, int statusColumn) {
     return QStringLiteral("共%1条 已选%2 条  第%3 条")
         .arg(list.rowCount() - 1)
         .arg(selection.count())
-        .arg(selection.isEmpty() ? 0 : selection.bottom);
+        .arg(selection.isEmpty() ? 0 : list.row());
 }
 
 QString SaveQuestionFor(const QString& rootText, int level) {

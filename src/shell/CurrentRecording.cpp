@@ -106,7 +106,10 @@ int TfrmMain::SelectCurrentRecording() {
     Recording.name = list.cell(2, row);
     const QString kind = node->parent() ? nodeText(node->parent()) : nodeText(node);
     if (kind == kCallRecordings)
-        return takeListRow(Recording, list, row, 7, 6, GetRecordNote(Recording.id));
+        // A note typed and not yet saved is the one shown.
+        return takeListRow(
+            Recording, list, row, 7, 6,
+            tlbEditSave->isEnabled() ? list.cell(8, row) : GetRecordNote(Recording.id));
     if (kind == kLocalRecordings && !node->parent())
         return takeListRow(Recording, list, row, 4, 3, QStringLiteral(" "));
     if (kind != kCallRecords) return -1;

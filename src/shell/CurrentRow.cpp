@@ -14,6 +14,11 @@
 bool TfrmMain::MoveListRow(const std::function<int(int current)>& pick) {
     const platform::StringGrid& list = *sgList->grid();
     const int from = list.row();
+    // At an end of the list there is nowhere to go: nothing is asked.
+    if (pick(from) == from) {
+        ShowListRow(from);
+        return true;
+    }
     const QStringList record = recordKeyOf(from);
     if (!ConfirmSaveChanges() && tlbEditSave->isEnabled()) return false;
     // After No the list was read anew: the record that was current is found again.

@@ -2,13 +2,16 @@
 // by a header click, and the tree menu's expand and collapse.
 #include <QAction>
 #include <QGuiApplication>
+#include <QMouseEvent>
 #include <QSplitter>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <algorithm>
 
 #include "database/GridRows.h"
 #include "platform/StringGrid.h"
 #include "platform/StringGridView.h"
+#include "shell/EventHook.h"
 #include "shell/GridSort.h"
 #include "shell/UnitMain.h"
 #include "shell/recordPlay.h"
@@ -46,6 +49,18 @@ void TfrmMain::wireListGrid() {
             &TfrmMain::sgListFixedCellClick);
     // Tab leaves the grid for the next control; the arrows move within it.
     sgList->setTabKeyNavigation(false);
+    // The list selects one block of rows: Shift+click extends it, and a
+    // Ctrl+click, which would extend it too, picks the one row clicked.
+    new shell::EventHook(sgList->viewport(), QEvent::MouseButtonPress, [this](QEvent* event) {
+        auto* press = static_cast<QMouseEvent*>(event);
+        if (!(press->modifiers() & Qt::ControlModifier) || (press->modifiers() & Qt::ShiftModifier))
+            return false;
+        QMouseEvent plain(press->type(), press->position(), press->scenePosition(),
+                          press->globalPosition(), press->button(), press->buttons(),
+                          press->modifiers() & ~Qt::ControlModifier);
+        QCoreApplication::sendEvent(sgList->viewport(), &plain);
+        return true;
+    });
     connect(pmiTreeExpand, &QAction::triggered, this, &TfrmMain::pmiTreeExpandClick);
     connect(pmiTreeClose, &QAction::triggered, this, &TfrmMain::pmiTreeCloseClick);
     // Neither the tree's tool bar nor the edit panel may vanish behind a splitter.
@@ -75,10 +90,30 @@ void TfrmMain::sgListFixedCellClick(int column, int) {
     // The current row follows its record, and a pending edit stays with it.
     const int current = list->row();
     SortAscending = !SortAscending;
+    SortedColumn = column;
     const int followed =
         shell::SortGridRows(*list, column, !numeric.contains(column), !SortAscending, current);
     list->setRow(followed);
     ShowListRow(followed);
+}
+
+void TfrmMain::ReloadRecordTreeInPlace() {
+    platform::StringGrid* list = sgList->grid();
+    const int row = list->row();
+    const QStringList record = recordKeyOf(row);
+    const int sorted = SortedColumn;
+    LoadRecordTree();
+    const QTreeWidgetItem* node = tvShape->currentItem();
+    int current = std::clamp(row, 1, std::max(list->rowCount() - 1, 1));
+    if (node && sorted >= 0) {
+        const QList<int> numeric = numericColumnsOf(rootOf(node)->text(0));
+        current =
+            shell::SortGridRows(*list, sorted, !numeric.contains(sorted), !SortAscending, current);
+        SortedColumn = sorted;
+    }
+    current = rowOfRecord(record, current);
+    list->setRow(current);
+    ShowListRow(current);
 }
 
 void TfrmMain::SortGrid(platform::StringGrid* grid, int column, bool compareAsText,

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QProgressBar>
 #include <QScopeGuard>
+#include <QScrollBar>
 #include <QSignalBlocker>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -162,6 +163,7 @@ void TfrmMain::ReadSelectedList() {
     const QTreeWidgetItem* node = tvShape->currentItem();
     if (!node) return;
     FoundMembersRoot.clear();
+    SortedColumn = -1;
     const QString root = RootOf(node)->text(0);
     const bool atRoot = !node->parent();
     const QString text = node->text(0);
@@ -180,6 +182,8 @@ void TfrmMain::ReadSelectedList() {
     // As the grid shows it, the first row below the header is the current
     // one: the player and the row commands act on it before any click.
     if (sgList->grid()->rowCount() > 1) sgList->grid()->setRow(1);
+    // Each list opens on its first column, wherever the last one was scrolled.
+    sgList->horizontalScrollBar()->setValue(0);
     // Read anew, the list holds no edit but what its status digits tell.
     tlbEditSave->setEnabled(false);
     pmiListSave->setEnabled(false);
@@ -257,13 +261,23 @@ void TfrmMain::sgListDblClick(QObject*) {
     if (!node) return;
     const QString root = RootOf(node)->text(0);
     const int depth = DepthOf(node);
-    const int row = sgList->grid()->row();
+    int row = sgList->grid()->row();
+    if (depth == 0 && (root == kCardRoot || root == kDirectoryRoot || root == kResourceRoot)) {
+        // The list is left: a pending edit is settled first, and the drill
+        // goes on into the same record (renamed, maybe) after a save.
+        const QStringList record = recordKeyOf(row);
+        if (!ConfirmSaveChanges()) return;
+        row = rowOfRecord(record, row);
+    }
     if (depth == 0 && root == kCardRoot) {
         const CARDGROUP captions = CaptionsOf(&TParamL::CardGroupLabel);
         drillDown(tvTree, columnOf(&TParamL::CardGroupLabel, captions.CardGroupName), row);
     } else if (depth == 0 && root == kDirectoryRoot) {
         const DEPARTMENT captions = CaptionsOf(&TParamL::DepartmentLabel);
         drillDown(tvShape, columnOf(&TParamL::DepartmentLabel, captions.DepId), row);
+    } else if (depth == 0 && root == kResourceRoot) {
+        const RESGROUP captions = CaptionsOf(&TParamL::ResGroupLabel);
+        drillDown(tvShape, columnOf(&TParamL::ResGroupLabel, captions.ResourceId), row);
     } else if ((depth == 0 && root == kLocalRecordingRoot) ||
                (depth == 1 && root == kRecordingRoot)) {
         const bool listed = !sgList->grid()->cell(1, 1).isEmpty();

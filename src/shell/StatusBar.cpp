@@ -51,13 +51,14 @@ private:
     qint64 done_ = 0;
 };
 
-// The locale's short date and its time with seconds; the zone that the
-// locale's long time format adds says nothing on a desk.
+// The date as the rest of the window writes it, and the locale's time with
+// seconds; the zone that the locale's long time format adds says nothing on
+// a desk.
 QString clockText(const QDateTime& now) {
     const QLocale locale;
     QString timeFormat = locale.timeFormat(QLocale::LongFormat);
     timeFormat.remove(QLatin1Char('t'));
-    return locale.toString(now.date(), QLocale::ShortFormat) + QLatin1Char(' ') +
+    return now.date().toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char(' ') +
            locale.toString(now.time(), timeFormat.trimmed());
 }
 

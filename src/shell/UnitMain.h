@@ -173,6 +173,9 @@ public:
     // becomes current and shows in the editor, with the command states of it;
     // Save stays as it is (callers that changed rows refresh it).
     void ShowListRow(int row);
+    // The record view read anew from the database, keeping the list's sort
+    // and its current record (or, when that is gone, the row in its place).
+    void ReloadRecordTreeInPlace();
 
     // --- list grid ---
     // The view made `row` current (a click or key, asked before): the editor
@@ -201,9 +204,9 @@ public:
     QString GetRecordNote(const QString& recordingId);
     void tlbPlayRecordbtnClick();
     void pmiListPlayRecordClick();
-    // Deletes the selected recordings with their files and reloads the list.
-    // Defined by the list editing.
-    void DeleteRecordingsAndReload();
+    // Deletes the selected recordings with their files and reloads the list;
+    // false when a pending note kept them. Defined by the list editing.
+    bool DeleteRecordingsAndReload();
 
     // --- navigation trees (NavigationTrees.cpp) ---
     // Enter or refresh a view: regenerate its cache files, rebuild both trees
@@ -225,6 +228,7 @@ public:
     // --- cache writers (CacheWriters.cpp): a writer whose query finds no
     //     rows leaves no file; ids are decimal integer texts. ---
     void LoadCardCaches();
+    void WriteViewLists();
     void LoadRecordCaches();
     void WriteGroupsList();
     void WriteDepartmentList();
@@ -552,6 +556,8 @@ public:
     bool LoggedIn = false;
     uint8_t TreeDepthLimit = 0;
     bool SortAscending = true;
+    // The column the shown list was last sorted by; -1 while it shows as read.
+    int SortedColumn = -1;
     bool HeaderClicked = false;
     int LastSelectedRow = 0;
     // The editor cell being edited, with its list row and the Save state as
@@ -564,6 +570,10 @@ public:
         QStringList listTexts;
         bool saveEnabled = false;
     } editStart_;  // the list row the editor shows; 0 for none
+    // Takes back the edit begun in editStart_.
+    QString revertEdit();
+    // The list column an editor row stands for; -1 for none.
+    int editorTarget(int editorRow) const;
     bool CardMode = false;
     std::atomic<bool> UsbConnected{false};
     CurrentRecording Recording;

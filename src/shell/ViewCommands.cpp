@@ -13,30 +13,12 @@
 #include "platform/MessageService.h"
 #include "platform/ProgramFolder.h"
 #include "platform/StringGridView.h"
+#include "shell/EventHook.h"
 #include "shell/UnitAbout.h"
 #include "shell/UnitMain.h"
 #include "shell/recordPlay.h"
 
-namespace {
-
-// Hands the events of one kind that reach a control to a member first; the
-// member answers whether it used the event up.
-class EventHook : public QObject {
-public:
-    EventHook(QObject* target, QEvent::Type type, std::function<bool(QEvent*)> handler)
-        : QObject(target), type_(type), handler_(std::move(handler)) {
-        target->installEventFilter(this);
-    }
-    bool eventFilter(QObject*, QEvent* event) override {
-        return event->type() == type_ && handler_(event);
-    }
-
-private:
-    QEvent::Type type_;
-    std::function<bool(QEvent*)> handler_;
-};
-
-}  // namespace
+using shell::EventHook;
 
 void TfrmMain::wireViewCommands() {
     connect(RecordBtn, &QToolButton::clicked, this, &TfrmMain::RecordBtnClick);

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <algorithm>
 
 #include "core/ParamL.h"
 #include "database/CaptionHeaders.h"
@@ -116,6 +117,10 @@ bool TfrmMain::ConfirmSaveChanges() {
     if (answer == platform::IDYES) {
         const bool saved = SaveCurrentList();
         DeleteCacheFiles();
+        // A command that stops after this still finds the lists of the view,
+        // and the editor shows the row as stored.
+        WriteViewLists();
+        ShowListRow(sgList->grid()->row());
         tlbEditSave->setEnabled(!saved);
         pmiListSave->setEnabled(!saved);
         return saved;
@@ -124,8 +129,13 @@ bool TfrmMain::ConfirmSaveChanges() {
     // passes when repeated since nothing is pending then.
     tlbEditSave->setEnabled(false);
     pmiListSave->setEnabled(false);
-    // Even while the player shows: the dropped text must leave the list.
+    // Even while the player shows: the dropped text must leave the list. The
+    // record that was current stays so.
+    const int row = sgList->grid()->row();
+    const QStringList record = recordKeyOf(row);
     ReadSelectedList();
+    const int found = rowOfRecord(record, std::min(row, sgList->grid()->rowCount() - 1));
+    if (found != sgList->grid()->row()) ShowListRow(found);
     return false;
 }
 

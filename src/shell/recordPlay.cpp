@@ -317,8 +317,8 @@ void TRecordPlayer::recordDownbtnClick() {
 
 void TRecordPlayer::recordDeletebtnClick() {
     CloseDevice();
-    frmMain->DeleteRecordingsAndReload();
-    if (frmMain->SelectCurrentRecording() == 0) {
+    const bool deleted = frmMain->DeleteRecordingsAndReload();
+    if (!deleted || frmMain->SelectCurrentRecording() == 0) {
         takeMainRecording();
         OpenCurrent();
     } else if (frmMain->sgList->grid()->rowCount() > 2) {

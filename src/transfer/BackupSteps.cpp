@@ -6,7 +6,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLocale>
 #include <QProgressBar>
 #include <QRegularExpression>
 
@@ -27,9 +26,8 @@ const QString kWarningCaption = QStringLiteral(" 警告 ！ ！ ！ ");
 }  // namespace
 
 QString SuggestedName() {
-    QString name = QLocale().toString(QDate::currentDate(), QLocale::ShortFormat);
-    name.replace(QLatin1Char('/'), QLatin1Char('-'));
-    return name;
+    // The date as the window writes it, whatever the locale.
+    return QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
 }
 
 QString SuggestedFolder() {

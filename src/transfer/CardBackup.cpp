@@ -117,7 +117,8 @@ int TfrmMain::WriteCardBackup(const QString& folder, const QString& fileName) {
 // Nothing is emptied before a file was chosen and taken whole: the cards are
 // replaced in one transaction, or left as they were.
 void TfrmMain::ImportBtnClick() {
-    if (RefusedWhileTransferRuns()) return;
+    // The card view is reloaded even when no file is chosen.
+    if (RefusedWhileTransferRuns() || !ConfirmSaveChanges()) return;
     const bool listed = CacheFilesExist(1);
     if (listed) {
         platform::messages().beep();

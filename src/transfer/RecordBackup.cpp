@@ -193,6 +193,8 @@ void TfrmMain::RecExportBtnClick() {
         backup::ShowNothingToBackUp(QStringLiteral(" 不存在可以备份的通话记录或录音记录 "));
         return;
     }
+    // A note still typed would be missing from the backup.
+    if (!ConfirmSaveChanges()) return;
     const QString folder = backup::AskFolder(this, QStringLiteral(" 备份当前内容 "));
     QDir::setCurrent(ProgramDir);
     if (folder.isEmpty() || backup::RefuseFolder(folder)) return;
@@ -254,7 +256,10 @@ int TfrmMain::CopyFolder(const QString& source, const QString& destination, int*
 }
 
 void TfrmMain::RecImportBtnClick() {
-    if (playerShowing() || RefusedWhileTransferRuns() || RefusedWhileCopyRuns()) return;
+    // The record view is reloaded even when no file is chosen.
+    if (playerShowing() || RefusedWhileTransferRuns() || RefusedWhileCopyRuns() ||
+        !ConfirmSaveChanges())
+        return;
     const QString chosen =
         platform::fileDialogs().openFileName(this, QStringLiteral(" 从备份导入数据 "), UserDir,
                                              QStringLiteral("备份文件 (*.bin);;所有文件 (*.*)"));

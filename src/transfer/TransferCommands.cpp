@@ -73,7 +73,8 @@ void TfrmMain::ConnectTransferCommands() {
 }
 
 void TfrmMain::RecReciveBtnClick() {
-    if (playerShowing() || recordReceiveRunning || !frmCom) return;
+    // A receive reloads the record view: a typed note is settled first.
+    if (playerShowing() || recordReceiveRunning || !frmCom || !ConfirmSaveChanges()) return;
     recordReceiveRunning = true;
     const auto done = qScopeGuard([] { recordReceiveRunning = false; });
     CardMode = false;
@@ -109,7 +110,7 @@ void TfrmMain::SendBtnClick() {
 }
 
 void TfrmMain::CleanBtnClick() {
-    if (RefusedWhileTransferRuns()) return;
+    if (RefusedWhileTransferRuns() || !ConfirmSaveChanges()) return;
     // On a full disk the list files may be missing only because they could
     // not be written: the stored cards count then.
     const bool listed = QFileInfo::exists(CacheDir + QStringLiteral("Groups.lst")) ||
@@ -154,7 +155,7 @@ static void clearRecords(TfrmMain& window, const RecordClear& clear) {
 void TfrmMain::tlbEditCleanRecordClick() {
     if (playerShowing() || RefusedWhileTransferRuns() || RefusedWhileCopyRuns()) return;
     const QTreeWidgetItem* node = tvShape->currentItem();
-    if (!node || node->parent()) return;
+    if (!node || node->parent() || !ConfirmSaveChanges()) return;
     const QString root = node->text(0);
     for (const RecordClear& clear : kRecordClears) {
         if (root != QString::fromUtf16(clear.root)) continue;

@@ -1,9 +1,10 @@
-// Every way the list's current row or its rows change, with an edit pending
-// on row 3: the edit is asked about while its row is current (or stays with
-// its record), lands on the record it was typed for, and afterwards the
-// editor shows the record of the row that is current. Driven through the
-// real controls.
+// Every way the list's current row or its rows change, and every command
+// that reads the list anew or leaves it, with an edit pending on row 3: the
+// edit is asked about while its row is current (or stays with its record),
+// lands on the record it was typed for, and afterwards the editor shows the
+// record of the row that is current. Driven through the real controls.
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTreeWidget>
@@ -14,6 +15,8 @@
 #include "shell/UnitCardSearch.h"
 #include "shell/recordPlay.h"
 #include "support/FakeAudioDevice.h"
+#include "support/ScriptedFileDialogs.h"
+#include "transfer/UnitCom.h"
 
 namespace {
 
@@ -29,6 +32,7 @@ struct PathCase {
     int answer;           // IDYES or IDNO; 0 when the move asks nothing
     const char* holder;   // the id of the record that ends with the typed text; "" none
     const char* current;  // the id (records) or name (cards) current afterwards; null: any
+    int then = 0;         // the answer to the command's own question after the save question
 };
 
 void PrintTo(const PathCase& c, std::ostream* os) {
@@ -39,19 +43,13 @@ class CurrentRowPaths : public EditingWindow, public ::testing::WithParamInterfa
 public:
     void SetUp() override {
         EditingWindow::SetUp();
+        // Without a telephone, a receive stops at its port check.
+        com_ = std::make_unique<TfrmCom>();
+        frmCom = com_.get();
         main_->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(main_.get()));
         if (GetParam().recordView) {
-            // Six recordings, listed by descending id (16 on top); the calls'
-            // names sort in another order than the ids.
-            const char* names[] = {"d", "f", "a", "e", "b", "c"};
-            for (int call = 1; call <= 6; ++call) {
-                seed(QStringLiteral("INSERT INTO CallRecord VALUES (%1, 1, 1, '%2', '1380000%1', "
-                                    "'2024-01-01 10:00:00', 30, 0, 0)")
-                         .arg(call)
-                         .arg(QLatin1String(names[call - 1])));
-                addRecording(10 + call, call);
-            }
+            ASSERT_NO_FATAL_FAILURE(addNamedRecordings());
             addLeaveWord(8, QStringLiteral("标题八"));
             main_->LoadRecordTree();
             selectNode(QStringLiteral("通话录音管理"));
@@ -77,9 +75,12 @@ public:
     void TearDown() override {
         delete CardSearch;
         CardSearch = nullptr;
+        frmCom = nullptr;
+        com_.reset();
         EditingWindow::TearDown();
     }
 
+    TfrmMain* main() const { return main_.get(); }
     void clickListRow(int row) const { clickRow(row); }
     void keyDown() const {
         main_->sgList->setFocus();
@@ -97,6 +98,16 @@ public:
     }
     void pickNode(const char* text) const { selectNode(QString::fromUtf8(text)); }
     void addRecord() const { click(main_->tlbEditAddRecord); }
+    // A command of a tool bar, or an entry of its drop-down menu.
+    void command(QToolButton* button) const { click(button); }
+    void command(QAction* entry) const { trigger(entry); }
+    void playerDelete() const {
+        RecordPlayer = new TRecordPlayer();
+        click(main_->tlbPlayRecordbtn);
+        ASSERT_TRUE(RecordPlayer->isVisible());
+        QTest::mouseClick(RecordPlayer->recordDeletebtn, Qt::LeftButton);
+    }
+
     void moveUp() const { click(main_->tlbEditUpRecord); }
     void paste() const { trigger(main_->pmiListPasteRecord); }
     void searchCards(const QString& keyword) const {
@@ -133,11 +144,14 @@ public:
     }
 
     ScopedFakeAudio audio;
+    ScopedScriptedFileDialogs dialogs;
+    std::unique_ptr<TfrmCom> com_;
 };
 
 TEST_P(CurrentRowPaths, TheEditLandsOnItsRecordAndTheEditorShowsTheCurrentRow) {
     const PathCase& c = GetParam();
     if (c.answer) messages.answer(c.answer);
+    if (c.then) messages.answer(c.then);
     ASSERT_NO_FATAL_FAILURE(c.move(*this));
     EXPECT_EQ(questions(), c.answer ? 1 : 0) << messages.texts().join('\n').toStdString();
     EXPECT_EQ(messages.pendingAnswers(), 0u);
@@ -148,7 +162,15 @@ TEST_P(CurrentRowPaths, TheEditLandsOnItsRecordAndTheEditorShowsTheCurrentRow) {
         EXPECT_EQ(TrimmedField(list()->cell(keyColumn, row)), QString::fromUtf8(c.current));
     }
     // The editor shows the current row, whatever is pending on it.
-    if (c.recordView) {
+    const bool sameView = main_->ViewName == (c.recordView ? shell::kRecordView : shell::kCardView);
+    // The counter names the row the editor shows.
+    if (sameView) {
+        EXPECT_TRUE(main_->lblCount->text().endsWith(QStringLiteral("第%1 条").arg(row)))
+            << main_->lblCount->text().toStdString() << " row " << row;
+    }
+    if (!sameView) {
+        EXPECT_FALSE(main_->tlbEditSave->isEnabled());
+    } else if (c.recordView) {
         EXPECT_EQ(editor()->cell(1, 0), shownNote(row));
     } else {
         for (int r = 0; r < editor()->rowCount() && r < list()->colCount(); ++r)
@@ -156,7 +178,7 @@ TEST_P(CurrentRowPaths, TheEditLandsOnItsRecordAndTheEditorShowsTheCurrentRow) {
                 << "editor row " << r;
     }
     // A move that kept the edit with its record leaves it to be saved.
-    if (!c.answer) {
+    if (!c.answer && sameView && main_->tlbEditSave->isEnabled()) {
         click(main_->tlbEditSave);
         EXPECT_FALSE(main_->tlbEditSave->isEnabled());
     }
@@ -202,7 +224,64 @@ INSTANTIATE_TEST_SUITE_P(
         PathCase{"AddYes", false, [](P& t) { t.addRecord(); }, platform::IDYES, "12", "未命名"},
         PathCase{"MoveUpKeepsTheEditWithItsRecord", false, [](P& t) { t.moveUp(); }, 0, "12",
                  "新名"},
-        PathCase{"PasteYes", false, [](P& t) { t.paste(); }, platform::IDYES, "12", "卡10"}),
+        PathCase{"PasteYes", false, [](P& t) { t.paste(); }, platform::IDYES, "12", "卡10"},
+        // Commands that read the list anew or leave it.
+        PathCase{"RecordReceiveYes", true, [](P& t) { t.command(t.main()->RecReciveBtn); },
+                 platform::IDYES, "14", "14"},
+        PathCase{"RecordReceiveNo", true, [](P& t) { t.command(t.main()->RecReciveBtn); },
+                 platform::IDNO, "", "14"},
+        PathCase{"RecordRestoreYes", true, [](P& t) { t.command(t.main()->RecImportBtn); },
+                 platform::IDYES, "14", nullptr},
+        PathCase{"RecordRestoreNo", true, [](P& t) { t.command(t.main()->RecImportBtn); },
+                 platform::IDNO, "", "14"},
+        PathCase{"RecordBackupYes", true, [](P& t) { t.command(t.main()->pmBackup); },
+                 platform::IDYES, "14", "14"},
+        PathCase{"RecordBackupNo", true, [](P& t) { t.command(t.main()->pmBackup); },
+                 platform::IDNO, "", "14"},
+        PathCase{"RecordClearYesThenCancel", true,
+                 [](P& t) { t.command(t.main()->tlbEditCleanRecord); }, platform::IDYES, "14",
+                 nullptr, platform::IDCANCEL},
+        PathCase{"RecordClearNo", true, [](P& t) { t.command(t.main()->tlbEditCleanRecord); },
+                 platform::IDNO, "", "14"},
+        PathCase{"SaveKeepsTheRow", true, [](P& t) { t.command(t.main()->tlbEditSave); }, 0, "14",
+                 "14"},
+        PathCase{"CardViewYes", true, [](P& t) { t.command(t.main()->CardBtn); }, platform::IDYES,
+                 "14", nullptr},
+        PathCase{"CardViewNo", true, [](P& t) { t.command(t.main()->CardBtn); }, platform::IDNO, "",
+                 "14"},
+        PathCase{"ExportNo", true, [](P& t) { t.command(t.main()->pmExcel); }, platform::IDNO, "",
+                 "14"},
+        PathCase{"PlayerDeleteYesThenCancel", true, [](P& t) { t.playerDelete(); }, platform::IDYES,
+                 "14", "14", platform::IDCANCEL},
+        PathCase{"PlayerDeleteYesThenOk", true, [](P& t) { t.playerDelete(); }, platform::IDYES, "",
+                 "13", platform::IDOK},
+        PathCase{"PlayerDeleteNo", true, [](P& t) { t.playerDelete(); }, platform::IDNO, "", "14"},
+        PathCase{"SwitchUserNo", true, [](P& t) { t.command(t.main()->ChangeUserBtn); },
+                 platform::IDNO, "", "14"},
+        PathCase{"ExitNo", true, [](P& t) { t.command(t.main()->Exitbtn); }, platform::IDNO, "",
+                 "14"},
+        PathCase{"GroupDownYes", false, [](P& t) { t.command(t.main()->tlbTreeDownSub); },
+                 platform::IDYES, "12", "新名"},
+        PathCase{"GroupDownNo", false, [](P& t) { t.command(t.main()->tlbTreeDownSub); },
+                 platform::IDNO, "", "卡12"},
+        PathCase{"CardRestoreYesThenCancel", false,
+                 [](P& t) { t.command(t.main()->pmiImportback); }, platform::IDYES, "12", "新名",
+                 platform::IDCANCEL},
+        PathCase{"CardRestoreNo", false, [](P& t) { t.command(t.main()->pmiImportback); },
+                 platform::IDNO, "", "卡12"},
+        PathCase{"CardClearYesThenCancel", false, [](P& t) { t.command(t.main()->CleanBtn); },
+                 platform::IDYES, "12", "新名", platform::IDCANCEL},
+        PathCase{"CardClearNo", false, [](P& t) { t.command(t.main()->CleanBtn); }, platform::IDNO,
+                 "", "卡12"},
+        PathCase{"CardBackupNo", false, [](P& t) { t.command(t.main()->mnik5100); }, platform::IDNO,
+                 "", "卡12"},
+        PathCase{"RemoveGroupYesThenCancel", false,
+                 [](P& t) { t.command(t.main()->tlbTreeRemoveSub); }, platform::IDYES, "12",
+                 nullptr, platform::IDCANCEL},
+        PathCase{"ImportNo", false, [](P& t) { t.command(t.main()->pmiImportCSV); }, platform::IDNO,
+                 "", "卡12"},
+        PathCase{"RecordViewNo", false, [](P& t) { t.command(t.main()->RecordBtn); },
+                 platform::IDNO, "", "卡12"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "platform/StringGrid.h"
 #include "platform/StringGridView.h"
 #include "support/MainWindowFixture.h"
+#include "support/SpeexFiles.h"
 
 // Failures show texts, not their UTF-16 bytes.
 inline void PrintTo(const QString& text, std::ostream* os) {
@@ -65,6 +66,22 @@ protected:
         giveCardsAvatars();
         addDepartment(7, 0, 0, "总部");
         for (int id = 20; id <= 22; ++id) addStaff(id, 7);
+    }
+
+    // Six recordings (ids 11-16, of calls 1-6) the player can open; the
+    // record lists show them by descending id, and the calls' names sort in
+    // another order than the ids.
+    void addNamedRecordings() const {
+        const char* names[] = {"d", "f", "a", "e", "b", "c"};
+        for (int call = 1; call <= 6; ++call) {
+            seed(QStringLiteral("INSERT INTO CallRecord VALUES (%1, 1, 1, '%2', '1380000%1', "
+                                "'2024-01-01 10:00:00', 30, 0, 0)")
+                     .arg(call)
+                     .arg(QLatin1String(names[call - 1])));
+            const QString file = QStringLiteral("d/%1.wav").arg(10 + call);
+            ASSERT_TRUE(writeWav(main_->RecordDir + file, 1000));
+            addRecording(10 + call, call, file);
+        }
     }
 
     platform::StringGrid* list() const { return main_->sgList->grid(); }

@@ -177,6 +177,19 @@ INSTANTIATE_TEST_SUITE_P(
                                 {"x|Night|Ops|1"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Imported cards follow the group's cards in the order of the file, also
+// where the file gives them an order of its own; a new group starts at 0.
+TEST_F(DataManageStore, ImportedRowsFollowTheGroupsLastRowInFileOrder) {
+    seed(
+        "INSERT INTO GrpCard (Grp_Id, Grp_Level, Grp_Name) VALUES (5, 0, 'A');"
+        "INSERT INTO BusinessCard (Grp_Id, BC_Name, BC_Order) VALUES (5, 'old1', 1), "
+        "(5, 'old2', 7), (5, 'old3', 3)");
+    ASSERT_TRUE(store(2, "5", 1, {{"new1", ""}, {"new2", ""}, {"new3", "B"}, {"new4", "B"}}));
+    EXPECT_EQ(rows("SELECT b.BC_Name, b.BC_Order FROM BusinessCard b JOIN GrpCard g ON "
+                   "g.Grp_Id = b.Grp_Id ORDER BY g.Grp_Name, b.BC_Order"),
+              (QStringList{"old1|1", "old3|3", "old2|7", "new1|8", "new2|9", "new3|0", "new4|1"}));
+}
+
 TEST_F(DataManageStore, EachNameIsLookedUpOnceAndStepsCountColumnsAndRows) {
     ASSERT_TRUE(store(2, "65535", 0, {{"a", "A"}, {"b", "A"}, {"c", "A"}}));
     EXPECT_EQ(rows("SELECT COUNT(*) FROM GrpCard"), QStringList{"1"});

@@ -284,7 +284,8 @@ TEST_F(ImportCommandTest, StoredRowsRebuildTheTreeAndShowTheGroupAgain) {
               (QStringList{"卡10", "张三"}));
     EXPECT_EQ(selectedName(), "朋友");
     const platform::StringGrid& list = *main_->sgList->grid();
-    EXPECT_EQ(list.colTexts(1).mid(1), (QStringList{"张三", "卡10"}))
+    // Read anew from the database, the imported card after the group's own.
+    EXPECT_EQ(list.colTexts(1).mid(1), (QStringList{"卡10", "张三"}))
         << "the list is read anew from the database";
     frmImport->btnComplete->click();
     EXPECT_TRUE(main_->isEnabled());

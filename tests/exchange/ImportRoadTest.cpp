@@ -191,9 +191,9 @@ TEST_F(ImportRoad, AFoxmailFileBecomesLocalInformationGroupedByAColumn) {
               (QStringList{"酒店|0", "餐饮|0"}));
     EXPECT_EQ(db("SELECT g.RGrp_Name, r.LR_Name, r.LR_Contact, r.LR_Mobile, r.LR_Phone, "
                  "r.LR_AnotherPhone, r.LR_Address, r.LR_Order FROM LocalResource r JOIN "
-                 "GrpResource g ON g.RGrp_Id = r.RGrp_Id ORDER BY r.LR_Order"),
+                 "GrpResource g ON g.RGrp_Id = r.RGrp_Id ORDER BY r.LR_Id"),
               (QStringList{"酒店|海景酒店|王经理|139|1|2|青岛市|0",
-                           "餐饮|老字号|李老板|138|3|4|北京市|1", "餐饮|面馆|赵师傅|137|5|6||2"}));
+                           "餐饮|老字号|李老板|138|3|4|北京市|0", "餐饮|面馆|赵师傅|137|5|6||1"}));
     EXPECT_TRUE(treeNames().contains(QStringLiteral("-餐饮")));
     EXPECT_EQ(listColumn("餐饮", "标题"), (QStringList{"老字号", "面馆"}));
 }

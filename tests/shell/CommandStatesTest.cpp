@@ -75,9 +75,8 @@ std::vector<Expected> rootCommon(std::initializer_list<Expected> more) {
         EXPECT_STATE(tlbTreeUpSub, off),      EXPECT_STATE(tlbTreeDownSub, off),
         EXPECT_STATE(pmiTreeRemoveSub, off),  EXPECT_STATE(pmiTreeEdit, off),
         EXPECT_STATE(pmiListCopyRecord, off), EXPECT_STATE(pmiListPasteRecord, off),
-        EXPECT_STATE(pmiListAddRecord, off),  EXPECT_STATE(pmiListDeleteRecord, off),
-        EXPECT_STATE(tlbEditAddRecord, off),  EXPECT_STATE(tlbEditUpRecord, off),
-        EXPECT_STATE(tlbEditDownRecord, off)};
+        EXPECT_STATE(pmiListAddRecord, off),  EXPECT_STATE(tlbEditAddRecord, off),
+        EXPECT_STATE(tlbEditUpRecord, off),   EXPECT_STATE(tlbEditDownRecord, off)};
     all.insert(all.end(), more);
     return all;
 }
@@ -87,8 +86,10 @@ class CommandStatesRule : public ::testing::TestWithParam<StatesCase> {};
 TEST_P(CommandStatesRule, EnablesExactlyWhatTheSelectionAllows) {
     const CommandStates states = shell::CommandStatesFor(GetParam().facts);
     for (const Expected& e : GetParam().expected) EXPECT_EQ(states.*e.state, e.value) << e.control;
-    // Save waits for an edit; play, its button and save-as go together.
+    // Save waits for an edit; play, its button and save-as go together, and
+    // so do the list menu's delete and the tool bar's.
     EXPECT_EQ(states.tlbEditSave, off);
+    EXPECT_EQ(states.pmiListDeleteRecord, states.tlbEditDeleteRecord);
     ASSERT_TRUE(states.pmiListPlayRecord.has_value());
     EXPECT_EQ(states.tlbPlayRecordbtn, states.pmiListPlayRecord);
     EXPECT_EQ(states.tlbEditSaveAsBtn, states.pmiListPlayRecord);
@@ -252,8 +253,9 @@ TEST(RecordCount, OneRowWithBlankStatusIsTheEmptyList) {
 TEST(RowCounter, CountsRowsSelectionAndPosition) {
     platform::StringGrid grid(3, 10);
     for (int row = 1; row < 10; ++row) grid.setRowTexts(row, {QString::number(row), "张三"});
+    // The position is the current row, the one the editor shows.
     grid.setSelection(3, 5, 3);
-    EXPECT_EQ(shell::RowCounterText(grid), QStringLiteral("共9条 已选3 条  第5 条"));
+    EXPECT_EQ(shell::RowCounterText(grid), QStringLiteral("共9条 已选3 条  第3 条"));
     grid.setRow(9);
     EXPECT_EQ(shell::RowCounterText(grid), QStringLiteral("共9条 已选1 条  第9 条"));
 }

@@ -153,7 +153,8 @@ TEST_F(ViewWindow, GateYesWithAFailingSaveKeepsSaveAndCancels) {
     EXPECT_TRUE(main_->tlbEditSave->isEnabled());
     EXPECT_TRUE(main_->pmiListSave->isEnabled());
     EXPECT_TRUE(main_->ToolBarCard->isVisibleTo(main_.get()));
-    EXPECT_FALSE(QFileInfo::exists(main_->CacheDir + "Deps.lst"));
+    // The view's lists are written again from the database.
+    EXPECT_TRUE(QFileInfo::exists(main_->CacheDir + "Deps.lst"));
     EXPECT_EQ(sqliteRows(main_->UserDbFile, "SELECT Dep_Name FROM Department"),
               QStringList{QStringLiteral("总部")});
 }
@@ -301,6 +302,9 @@ TEST_F(ViewWindow, StatusTickWithTheTelephonePluggedIn) {
     EXPECT_EQ(main_->UsbImage(), 1);
     EXPECT_TRUE(main_->StatusPanel(1)->text().contains("09:07:30"))
         << main_->StatusPanel(1)->text().toStdString();
+    // The date as the rest of the window writes it, whatever the locale.
+    EXPECT_TRUE(main_->StatusPanel(1)->text().startsWith("2024-03-05 "))
+        << main_->StatusPanel(1)->text().toStdString();
 }
 
 TEST_F(ViewWindow, StatusTickWithTheTelephoneUnplugged) {
@@ -325,7 +329,8 @@ TEST_F(ViewWindow, StatusTickCountsTheRows) {
     fillList({"序号", "姓名"}, rows);
     list().setSelection(3, 5);
     main_->tmStatusTimer();
-    EXPECT_EQ(main_->lblCount->text(), QStringLiteral("共9条 已选3 条  第5 条"));
+    // The position is the current row, the one the editor shows.
+    EXPECT_EQ(main_->lblCount->text(), QStringLiteral("共9条 已选3 条  第3 条"));
 }
 
 TEST_F(ViewWindow, MainTimerKeepsTheDurationFieldFilled) {

@@ -1,0 +1,266 @@
+// What a list command leaves behind: a drill-down into an edited group, the
+// cache lists after a command that stopped, the cell after Escape, and the
+// record lists' place after a save or a delete.
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTreeWidget>
+
+#include "database/GridRows.h"
+#include "editing/EditingFixture.h"
+#include "shell/recordPlay.h"
+#include "support/FakeAudioDevice.h"
+
+namespace {
+
+class ListPlace : public EditingWindow {
+protected:
+    void SetUp() override {
+        EditingWindow::SetUp();
+        addSampleAddressBook();
+        main_->LoadCardTree();
+    }
+    // The list column and row of a cell that reads the text, trimmed.
+    QPoint cellOf(const QString& text) const {
+        for (int r = 1; r < list()->rowCount(); ++r)
+            for (int c = 0; c < list()->colCount(); ++c)
+                if (TrimmedField(list()->cell(c, r)) == text) return {c, r};
+        return {-1, -1};
+    }
+    // A double-click arrives as a click followed by the double-click event,
+    // in the first shown column.
+    void doubleClickRow(int row) const {
+        platform::StringGridView* view = main_->sgList;
+        int column = 0;
+        while (column < list()->colCount() && view->isColumnHidden(column)) ++column;
+        const QModelIndex index = view->gridModel()->index(view->gridModel()->viewRow(row), column);
+        view->scrollTo(index);
+        const QPoint at = view->visualRect(index).center();
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at);
+    }
+};
+
+struct DrillCase {
+    const char* name;
+    int answer;
+    const char* opened;  // the group shown afterwards; "" the root stays
+    const char* stored;  // the name group 1 holds afterwards
+};
+
+class DrillDown : public ListPlace, public ::testing::WithParamInterface<DrillCase> {};
+
+TEST_P(DrillDown, AnEditedGroupListIsSettledBeforeTheGroupOpens) {
+    const DrillCase& c = GetParam();
+    selectNode(QStringLiteral("名片管理"));
+    const QPoint friends = cellOf(QStringLiteral("朋友"));
+    ASSERT_GE(friends.y(), 1);
+    clickRow(friends.y());
+    ASSERT_NO_FATAL_FAILURE(typeIntoEditor(friends.x(), QStringLiteral("好友")));
+    ASSERT_TRUE(main_->tlbEditSave->isEnabled());
+    messages.answer(c.answer);
+    doubleClickRow(friends.y());
+    EXPECT_EQ(messages.pendingAnswers(), 0u);
+    EXPECT_EQ(rows("SELECT Grp_Name FROM GrpCard WHERE Grp_Id = 1"),
+              QStringList{QString::fromUtf8(c.stored)});
+    const QString opened = QString::fromUtf8(c.opened);
+    EXPECT_EQ(selectedName(), opened.isEmpty() ? QStringLiteral("名片管理") : opened);
+    EXPECT_FALSE(main_->tlbEditSave->isEnabled());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DrillDown,
+                         ::testing::Values(DrillCase{"EditedRowYes", platform::IDYES, "好友",
+                                                     "好友"},
+                                           DrillCase{"EditedRowNo", platform::IDNO, "", "朋友"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The ask-to-save step empties the cache folder; a command that then stops
+// must not leave the view without the lists it shows.
+TEST_F(ListPlace, ACommandStoppedAfterASaveLeavesTheCardListsInPlace) {
+    selectNode(QStringLiteral("朋友"));
+    clickRow(3);
+    ASSERT_NO_FATAL_FAILURE(typeIntoEditor(1, QStringLiteral("新名")));
+    messages.answer(platform::IDYES);
+    messages.answer(platform::IDCANCEL);
+    click(main_->tlbTreeRemoveSub);
+    ASSERT_EQ(messages.pendingAnswers(), 0u);
+    ASSERT_EQ(rows("SELECT BC_Name FROM BusinessCard WHERE BC_Id = 12"),
+              QStringList{QStringLiteral("新名")});
+    EXPECT_TRUE(cached(QStringLiteral("Groups.lst")));
+    EXPECT_TRUE(cached(QStringLiteral("Deps.lst")));
+    // Clearing the cards finds them and asks.
+    messages.boxes.clear();
+    messages.answer(platform::IDCANCEL);
+    click(main_->CleanBtn);
+    ASSERT_EQ(messages.boxes.size(), 1);
+    EXPECT_EQ(messages.boxes[0].text, QStringLiteral("确定清空当前名片吗"));
+}
+
+// A double-click on a category opens it, as on a group or a department.
+TEST_F(ListPlace, ADoubleClickOnACategoryOpensIt) {
+    seed(
+        "INSERT INTO GrpResource (RGrp_Id, RGrp_Name, RGrp_Level, RGrp_Order) VALUES "
+        "(4, '天气', 0, 1), (5, '交通', 0, 2)");
+    main_->LoadCardTree();
+    selectNode(QStringLiteral("本地资讯"));
+    const QPoint traffic = cellOf(QStringLiteral("交通"));
+    ASSERT_GE(traffic.y(), 1);
+    doubleClickRow(traffic.y());
+    EXPECT_EQ(selectedName(), QStringLiteral("交通"));
+}
+
+// A list opened from the tree starts at its first column.
+TEST_F(ListPlace, EachListOpensScrolledToItsFirstColumn) {
+    main_->resize(500, 600);
+    selectNode(QStringLiteral("朋友"));
+    QScrollBar* bar = main_->sgList->horizontalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    bar->setValue(bar->maximum());
+    selectNode(QStringLiteral("总部"));
+    EXPECT_EQ(bar->value(), 0);
+}
+
+// Six recordings and five local recordings titled 标题1 to 标题5.
+class RecordPlace : public EditingWindow {
+protected:
+    void SetUp() override {
+        EditingWindow::SetUp();
+        ASSERT_NO_FATAL_FAILURE(addNamedRecordings());
+        for (int word = 1; word <= 5; ++word)
+            addLeaveWord(word, QStringLiteral("标题%1").arg(word));
+        main_->LoadRecordTree();
+    }
+    void clickHeader(int column) const {
+        QHeaderView* header = main_->sgList->horizontalHeader();
+        const int x = header->sectionViewportPosition(column) + header->sectionSize(column) / 2;
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(x, header->height() / 2));
+    }
+    QString currentId() const { return list()->cell(0, list()->row()).trimmed(); }
+    // Before the window: the player plays through it until the window goes.
+    ScopedFakeAudio audio;
+    QStringList ids() const {
+        QStringList texts;
+        for (const QString& id : column(0)) texts << id.trimmed();
+        return texts;
+    }
+};
+
+// Escape while typing in an editor cell takes the typing back.
+TEST_F(RecordPlace, EscapeTakesBackTheTypedNote) {
+    selectNode(QStringLiteral("通话录音管理"));
+    clickRow(3);
+    const QString stored = editor()->cell(1, 0);
+    const QModelIndex index = main_->sgEdit->gridModel()->index(0, 1);
+    QTest::mouseClick(main_->sgEdit->viewport(), Qt::LeftButton, {},
+                      main_->sgEdit->visualRect(index).center());
+    QTest::keyClick(main_->sgEdit, Qt::Key_F2);
+    QLineEdit* line = main_->sgEdit->findChild<QLineEdit*>();
+    ASSERT_NE(line, nullptr);
+    typeText(line, QStringLiteral("多余"));
+    ASSERT_TRUE(main_->tlbEditSave->isEnabled());
+    QTest::keyClick(line, Qt::Key_Escape);
+    EXPECT_EQ(editor()->cell(1, 0), stored);
+    EXPECT_EQ(list()->cell(8, 3), stored);
+    EXPECT_FALSE(main_->tlbEditSave->isEnabled());
+    // Nothing is asked on the way to another row, and nothing stored.
+    clickRow(5);
+    EXPECT_TRUE(messages.boxes.isEmpty());
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM VoiceRecord WHERE VRec_Note LIKE '%多余%'"),
+              QStringList{"0"});
+}
+
+// Ctrl+click picks the row clicked, not the block up to it; a delete of
+// several rows says how many.
+TEST_F(RecordPlace, CtrlClickPicksOneRowAndADeleteOfSeveralSaysHowMany) {
+    selectNode(QStringLiteral("通话录音管理"));
+    clickRow(2);
+    clickRow(5, Qt::ControlModifier);
+    EXPECT_EQ(list()->selection().count(), 1);
+    EXPECT_EQ(list()->row(), 5);
+    clickRow(4, Qt::ShiftModifier);
+    messages.answer(platform::IDCANCEL);
+    click(main_->tlbEditDeleteRecord);
+    ASSERT_EQ(messages.boxes.size(), 1);
+    EXPECT_TRUE(messages.boxes[0].text.contains(QStringLiteral("共 2 条")))
+        << messages.boxes[0].text.toStdString();
+    EXPECT_EQ(count("SELECT COUNT(*) FROM VoiceRecord"), 6);
+}
+
+// The player shows the note as typed for the recording, saved or not.
+TEST_F(RecordPlace, ThePlayerShowsTheNoteTypedForItsRecording) {
+    selectNode(QStringLiteral("通话录音管理"));
+    clickRow(3);
+    ASSERT_NO_FATAL_FAILURE(typeIntoEditor(0, QStringLiteral("新备注")));
+    RecordPlayer = new TRecordPlayer();
+    click(main_->tlbPlayRecordbtn);
+    ASSERT_TRUE(RecordPlayer->isVisible());
+    EXPECT_EQ(RecordPlayer->lblNoteText->text(), QStringLiteral("新备注"));
+}
+
+// At the list's first row the player's 上一条 has nowhere to go: it asks
+// nothing and the typed note stays pending.
+TEST_F(RecordPlace, PreviousOnTheFirstRowAsksNothingAndKeepsTheNote) {
+    selectNode(QStringLiteral("通话录音管理"));
+    clickRow(1);
+    ASSERT_NO_FATAL_FAILURE(typeIntoEditor(0, QStringLiteral("新备注")));
+    RecordPlayer = new TRecordPlayer();
+    click(main_->tlbPlayRecordbtn);
+    ASSERT_TRUE(RecordPlayer->isVisible());
+    messages.boxes.clear();
+    QTest::mouseClick(RecordPlayer->recordUpbtn, Qt::LeftButton);
+    ASSERT_EQ(messages.boxes.size(), 1);
+    EXPECT_EQ(messages.boxes[0].text, QStringLiteral("已经到了最顶端！ "));
+    EXPECT_EQ(list()->row(), 1);
+    EXPECT_EQ(editor()->cell(1, 0), QStringLiteral("新备注"));
+    ASSERT_TRUE(main_->tlbEditSave->isEnabled());
+    click(main_->tlbEditSave);
+    EXPECT_EQ(rows("SELECT VRec_Note FROM VoiceRecord WHERE VRec_Id = 16"),
+              QStringList{QStringLiteral("新备注")});
+}
+
+struct PlaceCase {
+    const char* name;
+    const char* node;
+    int sortColumn;       // the header clicked first
+    bool remove;          // delete the current row (else save a typed text)
+    int editorRow;        // the editor row typed into
+    const char* current;  // the id current afterwards
+};
+
+class RecordListPlace : public RecordPlace, public ::testing::WithParamInterface<PlaceCase> {};
+
+// 保存 and 删除 keep the list's sort and the user's place in it.
+TEST_P(RecordListPlace, SaveAndDeleteKeepTheSortAndTheRow) {
+    const PlaceCase& c = GetParam();
+    selectNode(QString::fromUtf8(c.node));
+    clickHeader(c.sortColumn);
+    const QStringList sorted = ids();
+    clickRow(3);
+    if (c.remove) {
+        messages.answer(platform::IDOK);
+        click(main_->tlbEditDeleteRecord);
+    } else {
+        // A text that keeps the row's place in the sort.
+        ASSERT_NO_FATAL_FAILURE(typeIntoEditor(c.editorRow, QStringLiteral("标题3新")));
+        click(main_->tlbEditSave);
+    }
+    QStringList expected = sorted;
+    if (c.remove) expected.removeAt(2);
+    EXPECT_EQ(ids(), expected);
+    EXPECT_EQ(list()->row(), 3);
+    EXPECT_EQ(currentId(), QString::fromUtf8(c.current));
+    EXPECT_TRUE(main_->lblCount->text().endsWith(QStringLiteral("第3 条")))
+        << main_->lblCount->text().toStdString();
+    EXPECT_FALSE(main_->tlbEditSave->isEnabled());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RecordListPlace,
+    ::testing::Values(PlaceCase{"CallRecordingSave", "通话录音管理", 2, false, 0, "16"},
+                      PlaceCase{"CallRecordingDelete", "通话录音管理", 2, true, 0, "11"},
+                      PlaceCase{"LocalRecordingSave", "本地录音管理", 1, false, 0, "3"},
+                      PlaceCase{"LocalRecordingDelete", "本地录音管理", 1, true, 0, "4"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
