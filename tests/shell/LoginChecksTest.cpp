@@ -296,6 +296,30 @@ TEST_F(LoginTest, SwitchingToADamagedDatabaseKeepsTheCurrentUser) {
     EXPECT_EQ(messages.texts().size(), 1);
 }
 
+// A session that ended notes the file as it left it, so the next login need
+// not read it whole; a file changed after that is checked whole again.
+TEST_F(LoginTest, ADatabaseChangedAfterItsSessionEndedIsCheckedAgain) {
+    addStoredUser("bob", "");
+    addStoredUser(kUser, "");
+    showActive(login());
+    enter(kUser, "");
+    ASSERT_TRUE(frmMain->LoggedIn);
+    const QString amyDb = frmMain->UserDbFile;
+    showActive(login());
+    enter("bob", "");
+    ASSERT_EQ(ParamL->GetUserName(), "bob");
+    EXPECT_TRUE(QFileInfo::exists(amyDb + ".sound"));
+    const QByteArray damaged = damage(amyDb, kDamages[3]);
+
+    showActive(login());
+    messages.answer(platform::IDNO);
+    enter(kUser, "");
+    EXPECT_EQ(ParamL->GetUserName(), "bob");
+    ASSERT_EQ(messages.boxes.size(), 1);
+    EXPECT_TRUE(messages.boxes[0].text.contains(native(amyDb)));
+    EXPECT_EQ(readFileBytes(amyDb), damaged);
+}
+
 class DamagedUsersDatabase : public LoginTest, public ::testing::WithParamInterface<Damage> {};
 
 // The users database that fails its check is read as far as it can be and
