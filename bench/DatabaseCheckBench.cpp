@@ -12,6 +12,8 @@
 
 namespace {
 
+// range(1) set: the file is noted as a finished session left it, and the
+// quick check is left out.
 void BM_CheckUserDatabase(benchmark::State& state) {
     const int calls = int(state.range(0));
     TempProgramFolder folder;
@@ -27,6 +29,7 @@ void BM_CheckUserDatabase(benchmark::State& state) {
                     "'.spx', '2024-01-01 10:00:00', i % 600, 1, '' FROM n;")
                     .arg(calls));
     }
+    if (state.range(1) != 0 && !NoteDatabaseSound(path)) state.SkipWithError("no note written");
     sidebyside::Pair pair;
     for (auto _ : state) {
         DatabaseFileState verdict = DatabaseFileState::Missing;
@@ -44,9 +47,7 @@ void BM_CheckUserDatabase(benchmark::State& state) {
     state.counters["db_MiB"] = double(QFile(path).size()) / (1 << 20);
 }
 BENCHMARK(BM_CheckUserDatabase)
-    ->Arg(10000)
-    ->Arg(100000)
-    ->Arg(1000000)
+    ->ArgsProduct({{10000, 100000, 1000000}, {0, 1}})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
