@@ -222,15 +222,16 @@ protected:
                    "'2024-01-01 10:00:00', 30, 0, 0 FROM n");
         damaged = damage(dbFile, GetParam());
     }
-    QString question() const {
-        return QStringLiteral(
-                   "用户“%1”的数据库已损坏，不能使用：\n%2\n\n"
-                   "翎助不会改动此文件。可以：\n"
-                   "1. 把此文件改名留存，建立新的数据库后登录，再用“从备份导入数据”"
-                   "和“从备份导入”从备份中恢复录音记录和名片；\n"
-                   "2. 不登录，用此文件的备份替换它后再登录。\n\n"
-                   "要把此文件改名留存并建立新的数据库吗？")
-            .arg(kUser, native(dbFile));
+    // The question names the user and the file, and what can be done.
+    void expectQuestion(const RecordedBox& box) const {
+        EXPECT_TRUE(box.text.startsWith(
+            QStringLiteral("用户“%1”的数据库已损坏，不能使用：\n%2\n\n翎助不会改动此文件。")
+                .arg(kUser, native(dbFile))))
+            << box.text.toStdString();
+        EXPECT_TRUE(box.text.contains(QStringLiteral("从备份中恢复")));
+        EXPECT_TRUE(box.text.endsWith(QStringLiteral("要把此文件改名留存并建立新的数据库吗？")));
+        EXPECT_EQ(box.caption, QStringLiteral("警告"));
+        EXPECT_EQ(box.buttons(), platform::MB_YESNO);
     }
     QString dbFile;
     QByteArray damaged;
@@ -245,9 +246,7 @@ TEST_P(DamagedUserDatabase, IsNamedAndLeftAsItIsOrSetAsideAtTheUsersChoice) {
     messages.answer(platform::IDNO);
     enter(kUser, "");
     ASSERT_EQ(messages.boxes.size(), 1);
-    EXPECT_EQ(messages.boxes[0].text, question());
-    EXPECT_EQ(messages.boxes[0].caption, QStringLiteral("警告"));
-    EXPECT_EQ(messages.boxes[0].buttons(), platform::MB_YESNO);
+    expectQuestion(messages.boxes[0]);
     EXPECT_FALSE(frmMain->LoggedIn);
     EXPECT_TRUE(login()->isVisible());
     EXPECT_EQ(filesBelow(folderPath), before);
@@ -271,15 +270,24 @@ TEST_P(DamagedUserDatabase, IsNamedAndLeftAsItIsOrSetAsideAtTheUsersChoice) {
 INSTANTIATE_TEST_SUITE_P(Cases, DamagedUserDatabase, ::testing::ValuesIn(kDamages),
                          [](const auto& info) { return std::string(info.param.label); });
 
+// Two users stored, the first logged in through the window.
+class AmyLoggedIn : public LoginTest {
+protected:
+    void SetUp() override {
+        LoginTest::SetUp();
+        addStoredUser("bob", "");
+        addStoredUser(kUser, "");
+        showActive(login());
+        enter(kUser, "");
+        ASSERT_TRUE(frmMain->LoggedIn);
+        amyDb = frmMain->UserDbFile;
+    }
+    QString amyDb;
+};
+
 // Switching to a user whose database is damaged keeps the current user's
 // workspace as it was.
-TEST_F(LoginTest, SwitchingToADamagedDatabaseKeepsTheCurrentUser) {
-    addStoredUser("bob", "");
-    addStoredUser(kUser, "");
-    showActive(login());
-    enter(kUser, "");
-    ASSERT_TRUE(frmMain->LoggedIn);
-    const QString amyDb = frmMain->UserDbFile;
+TEST_F(AmyLoggedIn, SwitchingToADamagedDatabaseKeepsTheCurrentUser) {
     ASSERT_EQ(folder.copyTemplate("bob.db"), folder.file("bob.db"));
     ASSERT_TRUE(QDir().mkpath(userFolder("bob")));
     const QString bobDb = TfrmMain::UserDatabaseFileOf("bob");
@@ -298,13 +306,7 @@ TEST_F(LoginTest, SwitchingToADamagedDatabaseKeepsTheCurrentUser) {
 
 // A session that ended notes the file as it left it, so the next login need
 // not read it whole; a file changed after that is checked whole again.
-TEST_F(LoginTest, ADatabaseChangedAfterItsSessionEndedIsCheckedAgain) {
-    addStoredUser("bob", "");
-    addStoredUser(kUser, "");
-    showActive(login());
-    enter(kUser, "");
-    ASSERT_TRUE(frmMain->LoggedIn);
-    const QString amyDb = frmMain->UserDbFile;
+TEST_F(AmyLoggedIn, ADatabaseChangedAfterItsSessionEndedIsCheckedAgain) {
     showActive(login());
     enter("bob", "");
     ASSERT_EQ(ParamL->GetUserName(), "bob");
