@@ -1,5 +1,7 @@
 #include "core/ParamL.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <algorithm>
 #include <type_traits>
 #include <vector>
@@ -84,7 +86,44 @@ void forEachCaptionRecord(TParamL& p, F&& f) {
     f(p.RecordGroupLabel);
 }
 
+bool isControl(QChar c) {
+    return c.unicode() < 32 || c.unicode() == 127;
+}
+
+// Why the data folder of the settings file cannot be used, as the message
+// names it; empty when it can. The default beside the program is always
+// taken: the program makes it when it is first needed.
+QString dataDirProblem(const platform::ProfileFile& file, const QString& configured,
+                       const QString& defaultFolder) {
+    const QString settings = QDir::toNativeSeparators(file.path());
+    if (file.HoldsNulBytes())
+        return QStringLiteral(
+                   "设置文件“%1”已损坏（含有空字节），读不出数据文件夹，不能使用！\n"
+                   "请改正或删除此文件后重新启动翎助。")
+            .arg(settings);
+    if (platform::FolderPath(configured) == defaultFolder) return {};
+    const QString defect = DataFolderDefect(configured);
+    if (defect.isEmpty()) return {};
+    QString shown = configured;
+    std::replace_if(shown.begin(), shown.end(), isControl, QChar('?'));
+    return QStringLiteral(
+               "设置文件“%1”中的数据文件夹“%2”%3，不能使用！\n"
+               "请改正此文件中的DataDir后重新启动翎助。")
+        .arg(settings, QDir::toNativeSeparators(shown), defect);
+}
+
 }  // namespace
+
+QString DataFolderDefect(const QString& folder) {
+    if (std::any_of(folder.begin(), folder.end(), isControl)) return QStringLiteral("含有控制字符");
+    if (folder.isEmpty() || !QDir::isAbsolutePath(folder)) return QStringLiteral("不是完整的路径");
+    const QFileInfo info(folder);
+    if (!info.exists()) return QStringLiteral("不存在");
+    if (!info.isDir()) return QStringLiteral("不是文件夹");
+    if (QDir(info.canonicalFilePath()).isRoot()) return QStringLiteral("是文件系统的根文件夹");
+    if (!info.isWritable()) return QStringLiteral("不能写入");
+    return {};
+}
 
 bool IsSingleFolderName(const QString& name) {
     if (name.isEmpty() || name == "." || name == "..") return false;
@@ -115,15 +154,17 @@ QString TParamL::GlobalFilePath() {
 }
 
 QString TParamL::UserFilePath() const {
-    if (!IsSingleFolderName(UserName)) return {};
+    if (!DataDirProblem.isEmpty() || !IsSingleFolderName(UserName)) return {};
     return platform::JoinPath(platform::JoinPath(DataDir, UserName), UserName + ".ini");
 }
 
 void TParamL::Load() {
     const platform::ProfileFile file = openProfile(GlobalFilePath(), 1);
     const QString dataDir = platform::ProgramFolder::filePath(platform::kDataFolderName);
+    const QString configured = file.readString(kDirectory, "DataDir", dataDir);
+    DataDirProblem = dataDirProblem(file, configured, platform::FolderPath(dataDir));
     // Folders are normalised once here: every name joined to them lands inside.
-    DataDir = platform::FolderPath(file.readString(kDirectory, "DataDir", dataDir));
+    DataDir = DataDirProblem.isEmpty() ? platform::FolderPath(configured) : QString();
     TempDir = platform::FolderPath(file.readString(
         kDirectory, "TempDir", platform::JoinPath(dataDir, platform::kCacheFolderName)));
     WorkDir = platform::FolderPath(file.readString(kDirectory, "WorkDir", {}));
@@ -137,6 +178,8 @@ void TParamL::Load() {
 }
 
 void TParamL::Save() {
+    // The user's own value stays for the user to mend.
+    if (!DataDirProblem.isEmpty()) return;
     platform::ProfileFile file = openProfile(GlobalFilePath(), 2);
     file.writeString(kDirectory, "DataDir", DataDir);
     file.writeString(kDirectory, "TempDir", TempDir);

@@ -32,7 +32,13 @@ public:
     static QString GlobalFilePath();
     QString UserFilePath() const;
 
+    // Empty while DataDirProblem is set: no data folder is in use then.
     QString DataDir;
+    // Why the data folder named in the global file cannot be used, as the
+    // message that tells the user; empty when it can. While it is set no
+    // folder of the data folder is read or written and the global file is
+    // left as the user wrote it.
+    QString DataDirProblem;
     QString TempDir;
     QString WorkDir;
     QString PortName;
@@ -60,6 +66,12 @@ public:
 // A name that names one folder directly inside its parent: not empty, not
 // "." or "..", without path separators or control characters.
 bool IsSingleFolderName(const QString& name);
+
+// Why the folder a settings file names as the data folder cannot hold the
+// users' data: it must be an absolute path without control characters, an
+// existing, writable folder, and not the file system's root. Empty when it
+// can.
+QString DataFolderDefect(const QString& folder);
 
 // The process-wide settings object; the main window creates and frees it.
 extern TParamL* ParamL;

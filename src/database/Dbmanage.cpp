@@ -184,6 +184,11 @@ int TDBManage::Exec(int db, const QString& sql) {
     return noteWrite(db, SqlExec(db, platform::toAnsi(sql).constData()));
 }
 
+bool TDBManage::PassesQuickCheck() {
+    const DbResult answer = Query(QStringLiteral("PRAGMA quick_check;"));
+    return answer.rows() == 1 && answer.cols() == 1 && qstrcmp(answer.cell(1, 0), "ok") == 0;
+}
+
 int TDBManage::Exec(const QString& sql) {
     return Exec(hDB, sql);
 }

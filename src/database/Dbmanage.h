@@ -163,6 +163,11 @@ public:
     // The folder of the own database file, as the messages name it.
     const QString& Folder() const { return folder_; }
 
+    // Whether the open database reads whole: the engine's quick check of
+    // every page, row and index answers "ok". False with no database open,
+    // or when the check itself cannot read the file.
+    bool PassesQuickCheck();
+
     // The open database's handle; 0 when none is open.
     int Handle() const { return hDB; }
     bool IsOpen() const { return hDB != 0; }

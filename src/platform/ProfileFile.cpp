@@ -63,10 +63,12 @@ ProfileFile::Line ProfileFile::parse(const QByteArray& raw) {
 bool ProfileFile::open() {
     lines_.clear();
     changed_ = false;
+    nulBytes_ = false;
     QFile file(path_);
     if (!file.exists()) return true;
     if (!file.open(QIODevice::ReadOnly)) return false;
     QByteArray bytes = file.readAll();
+    nulBytes_ = bytes.contains('\0');
     // A byte-order mark left by an editor would hide the first section.
     if (bytes.startsWith("\xEF\xBB\xBF")) bytes.remove(0, 3);
     if (bytes.isEmpty()) return true;

@@ -37,6 +37,10 @@ public:
     // nothing was changed. False when the file cannot be written.
     bool save();
 
+    // Whether the file read held a NUL byte: no settings text does, so the
+    // file is damaged (zero-filled by a crash, or not text at all).
+    bool HoldsNulBytes() const { return nulBytes_; }
+
     // Whether the file holds a section of that name.
     bool hasSection(const QString& section) const { return findSection(section) >= 0; }
 
@@ -61,6 +65,7 @@ private:
     QString path_;
     QList<Line> lines_;
     bool changed_ = false;
+    bool nulBytes_ = false;
 };
 
 }  // namespace platform

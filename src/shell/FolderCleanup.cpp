@@ -3,11 +3,32 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include "core/ParamL.h"
+#include "platform/SafeSave.h"
 #include "shell/UnitMain.h"
 
 namespace {
+
+// The names of the files the program writes into the cache folder: the
+// lists, the per-item files, the tree texts and the search results, and
+// what an interrupted save of one of them left beside it. The cache folder
+// may hold files of anyone else; only these go.
+bool isCacheFileName(QString name) {
+    static const QStringList fixed = {
+        QStringLiteral("Groups.lst"),    QStringLiteral("Deps.lst"),
+        QStringLiteral("Ress.lst"),      QStringLiteral("Rec.lst"),
+        QStringLiteral("Thjl.lst"),      QStringLiteral("TreeView.tmp"),
+        QStringLiteral("TreeShape.tmp"), QStringLiteral("card.rst"),
+        QStringLiteral("dep.rst"),       QStringLiteral("Record.rst"),
+        QStringLiteral("Local.rst"),     QStringLiteral("Thjl.rst")};
+    static const QRegularExpression perItem(
+        QStringLiteral("^(Grp|Dep|Res|REC|THJL) *[+-]?[0-9]+ *\\.tmp$"));
+    // A save's leftover is the target's name, "." and 8 hex digits, ".new".
+    if (platform::IsLeftoverTemporary(name)) name.chop(13);
+    return fixed.contains(name) || perItem.match(name).hasMatch();
+}
 
 // The folder's real place, links resolved; empty when it does not exist.
 QString realFolder(const QString& folder) {
@@ -65,6 +86,7 @@ void TfrmMain::DeleteCacheFiles(const std::function<void()>& betweenFiles) {
         cache.entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks);
     // Files that cannot be deleted (in use) are left without a message.
     for (const QString& name : files) {
+        if (!isCacheFileName(name)) continue;
         cache.remove(name);
         if (betweenFiles) betweenFiles();
     }

@@ -14,6 +14,7 @@
 
 #include "core/AppException.h"
 #include "core/ParamL.h"
+#include "database/DatabaseCheck.h"
 #include "database/Dbmanage.h"
 #include "platform/AnsiText.h"
 #include "platform/Blanks.h"
@@ -53,7 +54,15 @@ TfrmLogin::TfrmLogin(QWidget* owner) : QDialog(owner) {
         ParamL ? ParamL->DataDir
                : platform::FolderPath(platform::ProgramFolder::filePath(platform::kDataFolderName));
     QDir::setCurrent(platform::ProgramFolder::path());
-    UserDb = std::make_unique<TDBUser>(usersDatabasePath());
+    const QString usersDb = usersDatabasePath();
+    // A damaged users table is read as far as it can be, never written.
+    if (CheckDatabaseFile(usersDb) == DatabaseFileState::Damaged)
+        UsersDbDamage = QStringLiteral(
+                            "用户数据库已损坏：\n%1\n翎助不会改动此文件。"
+                            "请用它的备份替换它，或把它改名留存后重新启动翎助"
+                            "（将建立新的用户数据库）。")
+                            .arg(QDir::toNativeSeparators(usersDb));
+    UserDb = std::make_unique<TDBUser>(usersDb);
     LoadUsers();
 }
 
@@ -164,6 +173,8 @@ QString TfrmLogin::ForeignFolderRefusal(const QString& name) const {
     const QString trimmed = platform::trimBlanks(name);
     for (qsizetype i = 1; i < Users.size(); i += 3)
         if (platform::trimBlanks(Users[i]) == trimmed) return {};
+    // Without a usable data folder the add is refused for that reason.
+    if (UsersDir.isEmpty()) return {};
     const QString path = platform::JoinPath(UsersDir, trimmed);
     const QFileInfo folder(path);
     if (!folder.exists() && !folder.isSymLink()) return {};
@@ -177,6 +188,7 @@ QString TfrmLogin::ForeignFolderRefusal(const QString& name) const {
 }
 
 void TfrmLogin::AddUser(const QString& name, const QString& password) {
+    if (refusedForDataFolder() || refusedForUsersDb(QStringLiteral("创建用户失败!"))) return;
     // The name names a folder: check it here too, whoever called.
     const QString trimmed = platform::trimBlanks(name);
     if (!IsAcceptableUserName(trimmed)) return warn(QStringLiteral("创建用户失败!"));
@@ -198,7 +210,7 @@ void TfrmLogin::AddUser(const QString& name, const QString& password) {
 
 void TfrmLogin::ChangePassword(const QString& name, const QString& password) {
     const qsizetype at = userEntry(name);
-    if (at < 0) return;
+    if (at < 0 || !UsersDbDamage.isEmpty()) return;
     const QString stored = shell::HashPassword(password);
     if (UserDb->UpdateUser(Users[at - 1], Users[at], stored.toLatin1().constData()) != -1)
         Users[at + 1] = stored;
@@ -224,6 +236,46 @@ void TfrmLogin::warn(const QString& text, const QString& caption) {
     platform::MessageBox(text, caption, platform::MB_OK | platform::MB_ICONWARNING);
 }
 
+bool TfrmLogin::refusedForDataFolder() {
+    if (!ParamL || ParamL->DataDirProblem.isEmpty()) return false;
+    warn(ParamL->DataDirProblem);
+    return true;
+}
+
+bool TfrmLogin::refusedForUsersDb(const QString& failed) {
+    if (UsersDbDamage.isEmpty()) return false;
+    warn(failed + QLatin1Char('\n') + UsersDbDamage);
+    return true;
+}
+
+bool TfrmLogin::userDatabaseUsable(const QString& name) {
+    if (!ParamL) return true;
+    const QString path = TfrmMain::UserDatabaseFileOf(name);
+    if (CheckDatabaseFile(path) != DatabaseFileState::Damaged) return true;
+    const QString shown = QDir::toNativeSeparators(path);
+    platform::messages().beep();
+    const QString question = QStringLiteral(
+                                 "用户“%1”的数据库已损坏，不能使用：\n%2\n\n"
+                                 "翎助不会改动此文件。可以：\n"
+                                 "1. 把此文件改名留存，建立新的数据库后登录，再用“从备份导入数据”"
+                                 "和“从备份导入”从备份中恢复录音记录和名片；\n"
+                                 "2. 不登录，用此文件的备份替换它后再登录。\n\n"
+                                 "要把此文件改名留存并建立新的数据库吗？")
+                                 .arg(name, shown);
+    if (platform::MessageBox(question, QStringLiteral("警告"),
+                             platform::MB_YESNO | platform::MB_ICONWARNING) != platform::IDYES)
+        return false;
+    const QString aside = SetDamagedFileAside(path);
+    if (aside.isEmpty()) {
+        warn(QStringLiteral("不能把损坏的数据库改名：\n%1\n请关闭使用它的程序后再试！").arg(shown));
+        return false;
+    }
+    platform::MessageBox(
+        QStringLiteral("损坏的数据库已改名为：\n%1").arg(QDir::toNativeSeparators(aside)),
+        QStringLiteral("提示"), platform::MB_OK | platform::MB_ICONINFORMATION);
+    return true;
+}
+
 void TfrmLogin::refusePassword(const QString& text) {
     platform::messages().beep();
     warn(text);
@@ -238,7 +290,7 @@ void TfrmLogin::enableUserButtons(bool on) {
 }
 
 void TfrmLogin::btnEnterClick() {
-    if (!lbUsers->currentItem()) return;
+    if (!lbUsers->currentItem() || refusedForDataFolder()) return;
     if (!CheckPassword()) return refusePassword(QStringLiteral("密码错误，请重新输入密码！"));
     lbUsers->setFocus();
     const QString name = platform::trimBlanks(selectedName());
@@ -246,6 +298,7 @@ void TfrmLogin::btnEnterClick() {
     // one named like the cache folder would have its files emptied at login.
     if (!IsSingleFolderName(name) || platform::IsReservedDataFolderName(name))
         return platform::messages().beep();
+    if (!userDatabaseUsable(name)) return;
     try {
         if (ParamL) ParamL->SetUserName(name);
     } catch (AppException& e) {
@@ -281,7 +334,7 @@ void TfrmLogin::btnCreateUserClick() {
 }
 
 void TfrmLogin::btnModifyClick() {
-    if (!lbUsers->currentItem()) return;
+    if (!lbUsers->currentItem() || refusedForUsersDb(QStringLiteral("修改密码失败！"))) return;
     if (!CheckPassword()) return refusePassword(QStringLiteral("密码输入错误！"));
     if (!frmUserAdd) return;
     frmUserAdd->AddMode = false;
@@ -291,7 +344,7 @@ void TfrmLogin::btnModifyClick() {
 
 void TfrmLogin::btnDeleteClick() {
     QListWidgetItem* item = lbUsers->currentItem();
-    if (!item) return;
+    if (!item || refusedForDataFolder() || refusedForUsersDb(QStringLiteral("删除失败！"))) return;
     const QString name = item->text();
     const QString current = ParamL ? ParamL->GetUserName() : QString();
     if (!current.isEmpty() && platform::trimBlanks(name) == current)

@@ -53,6 +53,10 @@ public:
     // and for a listed user, whose name is refused as such.
     QString ForeignFolderRefusal(const QString& name) const;
 
+    // Why the users database cannot be written, as the messages of refused
+    // adds, deletes and password changes tell it; empty when it can.
+    QString UsersDbDamage;
+
     // The data folder when the window was made; a user's folder is this
     // followed by the user's name.
     QString UsersDir;
@@ -78,6 +82,15 @@ private:
     // Enabled when a user is selected; unchanged while the list is empty.
     void updateUserButtons();
     bool loggedIn() const;
+    // The settings name a data folder that cannot hold users: said, and true.
+    bool refusedForDataFolder();
+    // Refuses a change of the users table while its file is damaged: the
+    // first line of the message says what failed, the rest why. True when
+    // refused.
+    bool refusedForUsersDb(const QString& failed);
+    // The selected user's database passes its check, or the user chose to
+    // set the damaged file aside and start anew; false leaves the login.
+    bool userDatabaseUsable(const QString& name);
 };
 
 extern TfrmLogin* frmLogin;

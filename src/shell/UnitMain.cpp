@@ -32,6 +32,7 @@
 #include "core/GroupIndex.h"
 #include "core/ParamL.h"
 #include "core/RunningWorkers.h"
+#include "database/DatabaseCheck.h"
 #include "database/Dbmanage.h"
 #include "database/Pinyin.h"
 #include "database/RecordingDeletes.h"
@@ -517,7 +518,7 @@ void TfrmMain::FormDestroy() {
     AppDebug = nullptr;
     delete ParamL;
     ParamL = nullptr;
-    CloseDatabase();
+    endUserDatabaseSession();
 }
 
 // The settings are written here, where a failure can still be shown; the
@@ -535,10 +536,11 @@ void TfrmMain::saveSettings() {
 // ---------------------------------------------------------------- workspace
 
 void TfrmMain::OpenUserWorkspace() {
-    if (!ParamL) return;
+    if (!ParamL || !ParamL->DataDirProblem.isEmpty()) return;
     const QString user = ParamL->GetUserName();
     // The name becomes a folder: it must name one folder inside the data folder.
     if (!IsSingleFolderName(user)) return;
+    endUserDatabaseSession();
     using platform::FolderPath;
     using platform::JoinPath;
     const QString dataDir = ParamL->DataDir;
@@ -560,12 +562,14 @@ void TfrmMain::OpenUserWorkspace() {
 
     ProgramDir = FolderPath(platform::ProgramFolder::path());
     const QString defaultDb = JoinPath(ProgramDir, platform::kTemplateDbName);
-    UserDbFile = JoinPath(UserDir, MakeUserDbFileName(platform::toAnsi(user)));
+    UserDbFile = UserDatabaseFileOf(user);
     if (QFileInfo::exists(defaultDb)) {
         copyTemplateIfMissing(defaultDb, UserDbFile);
         copyTemplateIfMissing(defaultDb, JoinPath(UserDir, QStringLiteral("Tmp.db")));
     }
     CurrentDbFile = UserDbFile;
+    // From here the file changes: a session that does not end leaves no note.
+    ForgetDatabaseSound(UserDbFile);
     OpenDatabase();
     finishInterruptedDeletes();
 
@@ -589,9 +593,21 @@ void TfrmMain::finishInterruptedDeletes() {
     RemoveSpentJournal(UserDbFile);
 }
 
+QString TfrmMain::UserDatabaseFileOf(const QString& user) {
+    const QString userDir = platform::JoinPath(ParamL ? ParamL->DataDir : QString(), user);
+    return platform::JoinPath(userDir, MakeUserDbFileName(platform::toAnsi(user)));
+}
+
 void TfrmMain::OpenDatabase() {
     CloseDatabase();
     DBApp = new TDBApp(CurrentDbFile);
+}
+
+void TfrmMain::endUserDatabaseSession() {
+    const bool own =
+        DBApp && DBApp->IsOpen() && !UserDbFile.isEmpty() && CurrentDbFile == UserDbFile;
+    CloseDatabase();
+    if (own) NoteDatabaseSound(UserDbFile);
 }
 
 void TfrmMain::CloseDatabase() {

@@ -73,6 +73,8 @@ public:
     // Folders, database, allocators and clipboard of the user named in the
     // settings; called by the login window after a successful login.
     void OpenUserWorkspace();
+    // The database file of that user in the settings' data folder.
+    static QString UserDatabaseFileOf(const QString& user);
     // Replaces the database object by a new one on the current database file.
     void OpenDatabase();
     void CloseDatabase();
@@ -113,8 +115,8 @@ public:
     void ShowSelectedNode();
     // The same, the player showing or not: the ask-to-save step's No.
     void ReadSelectedList();
-    // Empties the cache folder (nothing before the first login); betweenFiles,
-    // when given, runs after each file removed.
+    // Removes the program's own files from the cache folder (nothing before
+    // the first login); betweenFiles, when given, runs after each file removed.
     void DeleteCacheFiles(const std::function<void()>& betweenFiles = {});
     // Shows the record view's tool bar and search bar; the record tree is
     // built there once the trees exist.
@@ -635,6 +637,9 @@ private:
     void deleteCacheFilesForRebuild();
 
     void saveSettings();
+    // Closes the database object; when it was the user's database, notes the
+    // file as the session left it, so the next login need not read it whole.
+    void endUserDatabaseSession();
     void wireViewCommands();
     void wireListGrid();
     // Asked before the list's current row moves to `row`: runs the ask-to-save

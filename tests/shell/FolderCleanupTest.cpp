@@ -131,7 +131,8 @@ TEST_F(FolderCleanup, CacheLosesOnlyItsOwnRegularFiles) {
     ASSERT_TRUE(QFile::link(outside_.filePath("keep.txt"), cache + "outside.lnk"));
     main_->DeleteCacheFiles();
     EXPECT_FALSE(QFileInfo::exists(cache + "Groups.lst"));
-    EXPECT_FALSE(QFileInfo::exists(cache + ".hidden"));
+    // Not a name the program writes: someone else's.
+    EXPECT_TRUE(QFileInfo::exists(cache + ".hidden"));
     EXPECT_TRUE(QFileInfo(cache + "kept").isDir());
     EXPECT_TRUE(QFileInfo(cache + "outside.lnk").isSymLink());
     EXPECT_TRUE(outsideIntact());

@@ -388,12 +388,12 @@ TEST_F(MainWindowTest, CacheFilesAreLeftAloneBeforeTheFirstLogin) {
 TEST_F(MainWindowTest, DestroyingEmptiesCacheAndSavesEverything) {
     login(QStringLiteral("张三"));
     ParamL->TelephoneName = "K5300";
-    writeFile(main_->CacheDir + "CardGroup.txt", "x");
+    writeFile(main_->CacheDir + "Grp7.tmp", "x");
     QDir().mkpath(main_->CacheDir + "kept");
     const QString cache = main_->CacheDir;
     const QString userDir = main_->UserDir;
     destroyMain();
-    EXPECT_FALSE(QFileInfo::exists(cache + "CardGroup.txt"));
+    EXPECT_FALSE(QFileInfo::exists(cache + "Grp7.tmp"));
     EXPECT_TRUE(QFileInfo(cache + "kept").isDir());
     EXPECT_EQ(ParamL, nullptr);
     EXPECT_EQ(AppDebug, nullptr);
