@@ -84,10 +84,28 @@ TEST_F(BusyWindowTest, InputOnTheBusyWindowIsTakenAndStartsNothingThenOrLater) {
     EXPECT_EQ(clicks.count(), 1);
 }
 
-TEST_F(BusyWindowTest, OtherWindowsTakeTheirInputAsUsual) {
-    QSignalSpy clicks(other->button, &QPushButton::clicked);
-    whileBusy(busy.get(), [&] { QTest::mouseClick(other->button, Qt::LeftButton); });
-    EXPECT_EQ(clicks.count(), 1);
+// Every window of the program is held while a job runs (a player beside
+// the busy window could start a command too); a modal window, as a question
+// the job asks, takes its input.
+TEST_F(BusyWindowTest, OtherWindowsAreHeldTooButAModalOneTakesItsInput) {
+    for (const bool modal : {false, true}) {
+        SCOPED_TRACE(modal ? "modal" : "not modal");
+        other = std::make_unique<Window>();
+        if (modal) {
+            other->hide();
+            other->setWindowModality(Qt::ApplicationModal);
+            other->show();
+        }
+        QSignalSpy clicks(other->button, &QPushButton::clicked);
+        whileBusy(busy.get(), [&] { QTest::mouseClick(other->button, Qt::LeftButton); });
+        EXPECT_EQ(clicks.count(), modal ? 1 : 0);
+        other->hide();
+        // After the job the window answers again.
+        other->setWindowModality(Qt::NonModal);
+        other->show();
+        QTest::mouseClick(other->button, Qt::LeftButton);
+        EXPECT_EQ(clicks.count(), modal ? 2 : 1);
+    }
 }
 
 TEST_F(BusyWindowTest, ACloseRequestIsCarriedOutOnceTheJobHasEnded) {
@@ -183,6 +201,30 @@ TEST_F(BusyWindowTest, AStoppableJobAsksOnACloseAndLetsAdmittedInputThrough) {
         QCoreApplication::processEvents();
         EXPECT_EQ(busy->closes, c.closesAfter);
     }
+}
+
+// A close that is still queued as the job ends reaches the scope's end after
+// the job's parts are gone (they are declared after the scope, as a worker
+// is): it asks no question of them and is carried out after the job.
+TEST_F(BusyWindowTest, ACloseQueuedAsTheJobEndsAsksNothingOfTheEndedJob) {
+    struct Job {
+        bool stopped = false;
+    };
+    int questions = 0;
+    {
+        platform::BusyWindow scope(busy.get());
+        auto job = std::make_unique<Job>();
+        scope.AskOnClose([&questions, part = job.get()] {
+            ++questions;
+            part->stopped = true;
+            return true;
+        });
+        QCoreApplication::postEvent(busy.get(), new QCloseEvent);
+        // The job's parts end before the scope does.
+        job.reset();
+    }
+    EXPECT_EQ(questions, 0);
+    QTRY_COMPARE(busy->closes, 1);
 }
 
 // Input-method text is typed input like a key.
