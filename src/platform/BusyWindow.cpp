@@ -48,6 +48,11 @@ QWidget* windowOf(QObject* receiver) {
     return nullptr;
 }
 
+std::vector<QPointer<QWidget>>& heldDuringJobs() {
+    static std::vector<QPointer<QWidget>> windows;
+    return windows;
+}
+
 // What one busy scope lets through or asks on a close.
 struct ScopeRules {
     const BusyWindow* scope;
@@ -88,14 +93,12 @@ public:
             if (busyWindow == window) return true;
         return false;
     }
-    // While a job runs, every window of the program holds its input: another
-    // window (a player, a tool window) could start a command as well as the
-    // busy one. Only a modal window (a question the job asks, a dialog) and
-    // what it opens take their input.
+    // A window of its own that starts commands (a player) holds its input
+    // while any job runs, as the busy window does.
     static bool held(const QWidget* window) {
-        for (const QWidget* w = window; w; w = w->parentWidget())
-            if (w->isWindow() && w->isModal()) return false;
-        return true;
+        for (const QPointer<QWidget>& w : heldDuringJobs())
+            if (w == window) return true;
+        return false;
     }
 
     bool eventFilter(QObject* receiver, QEvent* event) override {
@@ -184,6 +187,11 @@ BusyWindow::~BusyWindow() {
 void BusyWindow::TakeEvents() {
     QCoreApplication::processEvents(filter ? QEventLoop::AllEvents
                                            : QEventLoop::ExcludeUserInputEvents);
+}
+
+void BusyWindow::HoldDuringJobs(QWidget* window) {
+    std::erase_if(heldDuringJobs(), [](const QPointer<QWidget>& w) { return !w; });
+    if (window) heldDuringJobs().emplace_back(window->window());
 }
 
 bool BusyWindow::Active() {

@@ -84,28 +84,21 @@ TEST_F(BusyWindowTest, InputOnTheBusyWindowIsTakenAndStartsNothingThenOrLater) {
     EXPECT_EQ(clicks.count(), 1);
 }
 
-// Every window of the program is held while a job runs (a player beside
-// the busy window could start a command too); a modal window, as a question
-// the job asks, takes its input.
-TEST_F(BusyWindowTest, OtherWindowsAreHeldTooButAModalOneTakesItsInput) {
-    for (const bool modal : {false, true}) {
-        SCOPED_TRACE(modal ? "modal" : "not modal");
-        other = std::make_unique<Window>();
-        if (modal) {
-            other->hide();
-            other->setWindowModality(Qt::ApplicationModal);
-            other->show();
-        }
-        QSignalSpy clicks(other->button, &QPushButton::clicked);
-        whileBusy(busy.get(), [&] { QTest::mouseClick(other->button, Qt::LeftButton); });
-        EXPECT_EQ(clicks.count(), modal ? 1 : 0);
-        other->hide();
-        // After the job the window answers again.
-        other->setWindowModality(Qt::NonModal);
-        other->show();
-        QTest::mouseClick(other->button, Qt::LeftButton);
-        EXPECT_EQ(clicks.count(), modal ? 2 : 1);
-    }
+TEST_F(BusyWindowTest, OtherWindowsTakeTheirInputAsUsual) {
+    QSignalSpy clicks(other->button, &QPushButton::clicked);
+    whileBusy(busy.get(), [&] { QTest::mouseClick(other->button, Qt::LeftButton); });
+    EXPECT_EQ(clicks.count(), 1);
+}
+
+// A window of its own that starts commands (a player beside the busy
+// window) is held while any job runs, and answers again once it has ended.
+TEST_F(BusyWindowTest, AWindowHeldDuringJobsTakesNoInputWhileOneRuns) {
+    platform::BusyWindow::HoldDuringJobs(other.get());
+    QSignalSpy clicks(other->button, &QPushButton::clicked);
+    whileBusy(busy.get(), [&] { QTest::mouseClick(other->button, Qt::LeftButton); });
+    EXPECT_EQ(clicks.count(), 0);
+    QTest::mouseClick(other->button, Qt::LeftButton);
+    EXPECT_EQ(clicks.count(), 1);
 }
 
 TEST_F(BusyWindowTest, ACloseRequestIsCarriedOutOnceTheJobHasEnded) {
