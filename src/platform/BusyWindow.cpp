@@ -48,6 +48,11 @@ QWidget* windowOf(QObject* receiver) {
     return nullptr;
 }
 
+std::vector<QPointer<QWidget>>& heldDuringJobs() {
+    static std::vector<QPointer<QWidget>> windows;
+    return windows;
+}
+
 // What one busy scope lets through or asks on a close.
 struct ScopeRules {
     const BusyWindow* scope;
@@ -88,6 +93,13 @@ public:
             if (busyWindow == window) return true;
         return false;
     }
+    // A window of its own that starts commands (a player) holds its input
+    // while any job runs, as the busy window does.
+    static bool held(const QWidget* window) {
+        for (const QPointer<QWidget>& w : heldDuringJobs())
+            if (w == window) return true;
+        return false;
+    }
 
     bool eventFilter(QObject* receiver, QEvent* event) override {
         const QEvent::Type type = event->type();
@@ -96,9 +108,9 @@ public:
             !qobject_cast<QShortcut*>(receiver))
             return false;
         QWidget* window = windowOf(receiver);
-        if (!window || !busy(window) || admitted(receiver)) return false;
+        if (!window || admitted(receiver)) return false;
         if (type == QEvent::Close) {
-            if (receiver != window) return false;
+            if (receiver != window || !busy(window)) return false;
             event->ignore();
             if (!closeRequested.empty() && closeRequested.back() == window) return true;
             if (const std::function<bool()> ask = closeQuestion(window)) {
@@ -114,6 +126,7 @@ public:
             closeRequested.emplace_back(window);
             return true;
         }
+        if (!busy(window) && !held(window)) return false;
         // Taken: a shortcut or key that is not handled would ring the bell or
         // travel to the parent.
         event->accept();
@@ -140,11 +153,14 @@ BusyWindow::BusyWindow(QWidget* window) : window_(window ? window->window() : nu
 
 BusyWindow::~BusyWindow() {
     if (!registered_ || !filter) return;
+    // The scope's question and admitted widgets may name what its job is
+    // made of, which may already be gone: they are dropped first, and a
+    // close taken below is carried out after the job without a question.
+    std::erase_if(filter->rules, [this](const ScopeRules& r) { return r.scope == this; });
     // Input made since the job's last step (or during a stretch without
     // steps) still waits in the queue: it is taken now, while the window is
     // busy, and not carried out after the job.
     if (std::uncaught_exceptions() == 0) TakeEvents();
-    std::erase_if(filter->rules, [this](const ScopeRules& r) { return r.scope == this; });
     auto& windows = filter->windows;
     for (auto it = windows.end(); it != windows.begin();) {
         --it;
@@ -171,6 +187,11 @@ BusyWindow::~BusyWindow() {
 void BusyWindow::TakeEvents() {
     QCoreApplication::processEvents(filter ? QEventLoop::AllEvents
                                            : QEventLoop::ExcludeUserInputEvents);
+}
+
+void BusyWindow::HoldDuringJobs(QWidget* window) {
+    std::erase_if(heldDuringJobs(), [](const QPointer<QWidget>& w) { return !w; });
+    if (window) heldDuringJobs().emplace_back(window->window());
 }
 
 bool BusyWindow::Active() {

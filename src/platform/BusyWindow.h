@@ -5,8 +5,9 @@
 // job: a click or key on the busy window is taken and starts nothing, because
 // a command started in the middle of the job would work on what the job is
 // rebuilding. The pointer shows that the window is busy; a request to close
-// the window is carried out once the job has ended. Other windows (a message
-// box, another dialog) take their input as usual. A busy window is a job
+// the window is carried out once the job has ended. A window of its own that
+// starts commands (a player) is held too while any job runs. Other windows (a
+// message box, another dialog) take their input as usual. A busy window is a job
 // running (JobGate): timers and queued calls that would start another wait.
 #include <QCursor>
 #include <QPointer>
@@ -28,6 +29,9 @@ public:
     // Lets the windows repaint and take their events, once, between two steps
     // of a job. Outside a busy scope, input is held back for after the job.
     static void TakeEvents();
+
+    // Holds the input of `window` whenever a job runs, for as long as it lives.
+    static void HoldDuringJobs(QWidget* window);
 
     // True while some window is busy.
     static bool Active();

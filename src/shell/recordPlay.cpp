@@ -20,6 +20,7 @@
 
 #include "core/RecordingPaths.h"
 #include "platform/AudioDevice.h"
+#include "platform/BusyWindow.h"
 #include "platform/DiskSpace.h"
 #include "platform/MessageService.h"
 #include "platform/ProgramFolder.h"
@@ -110,6 +111,9 @@ TRecordPlayer::TRecordPlayer(QWidget* owner)
     setObjectName(QStringLiteral("RecordPlayer"));
     setWindowTitle(QStringLiteral("播放器"));
     setModal(false);
+    // Its previous and next buttons run the ask-to-save step and read the
+    // list: not while a job rebuilds it.
+    platform::BusyWindow::HoldDuringJobs(this);
     buildControls();
     connectControls();
 }

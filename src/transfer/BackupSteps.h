@@ -4,7 +4,6 @@
 // boxes that tell how it went.
 #include <QString>
 #include <QStringList>
-#include <QTemporaryDir>
 #include <functional>
 
 class QWidget;
@@ -48,23 +47,40 @@ bool HoldsRows(const QString& userDbFile, const QStringList& tables);
 bool StageDatabaseCopy(const QString& userDbFile, const QString& staged,
                        bool (TDBApp::*empty)(const QString&), bool sync = true);
 
-// A folder of its own inside the backup folder, where a new backup is
-// written before it goes in; it goes, with whatever is left in it (an old
-// backup's recordings moved aside), when this object does. Such folders left
-// by a backup that was killed go when the next one is made there.
+// A folder of its own inside the backup folder, marked as this process's,
+// where a new backup is written before it goes in; it goes, with whatever is
+// left in it (an earlier backup moved aside), when this object does, unless
+// it was removed before or is kept for later. Such folders left by a backup
+// that was killed are finished and removed when the next one is made there.
 class StagingFolder {
 public:
     explicit StagingFolder(const QString& backupFolder);
     ~StagingFolder();
     StagingFolder(const StagingFolder&) = delete;
     StagingFolder& operator=(const StagingFolder&) = delete;
-    bool isValid() const { return dir_.isValid(); }
-    QString filePath(const QString& name) const { return dir_.filePath(name); }
+    bool isValid() const { return !path_.isEmpty(); }
+    QString path() const { return path_; }
+    QString filePath(const QString& name) const;
+
+    // Moves the entries named `staged` from here into the backup folder, and
+    // the earlier entries of those names and of `dropped` into this folder,
+    // as one switch: once it has begun, a kill leaves it to be carried to its
+    // end by the next clean-up, so the backup folder holds the whole earlier
+    // backup or the whole new one. False, with everything as it was, when it
+    // could not be made.
+    bool Commit(const QStringList& staged, const QStringList& dropped);
+    // Leaves the folder for a later clean-up (a run that must end at once).
+    void Keep() { kept_ = true; }
 
 private:
     QString backupFolder_;
-    QTemporaryDir dir_;
+    QString path_;
+    bool kept_ = false;
 };
+
+// Carries to their end the switches begun in backup folder by backups that
+// were killed, and removes the staging folders their processes left there.
+void FinishLeftStaging(const QString& backupFolder);
 
 // Whether a file is one a restore may open: a regular file (a FIFO or a
 // device would block the program), checked without blocking.

@@ -4,6 +4,7 @@
 #include <QDirIterator>
 #include <QFileInfo>
 
+#include "platform/FolderWalk.h"
 #include "platform/ProgramFolder.h"
 #include "platform/SafeSave.h"
 
@@ -45,19 +46,6 @@ bool IsSameOrInside(const QString& path, const QString& folder) {
     return place == outer || place.startsWith(outer == "/" ? outer : outer + QLatin1Char('/'));
 }
 
-namespace {
-
-FolderCopy::EntryHook& entryHook() {
-    static FolderCopy::EntryHook hook;
-    return hook;
-}
-
-}  // namespace
-
-void FolderCopy::SetEntryHook(EntryHook hook) {
-    entryHook() = std::move(hook);
-}
-
 FolderCopy::FolderCopy(Progress progress, const std::atomic<bool>* stop)
     : progress_(std::move(progress)), stop_(stop) {}
 
@@ -86,10 +74,8 @@ void FolderCopy::copyLevel(const QString& source, const QString& destination) {
         return;
     }
     ++depth_;
-    const QFileInfoList entries = QDir(source).entryInfoList(
-        QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name);
+    const QFileInfoList entries = platform::folderWalk().entries(source, stop_);
     for (const QFileInfo& entry : entries) {
-        if (entryHook()) entryHook()(stop_);
         if (stopped()) break;
         copyEntry(entry.absoluteFilePath(), platform::JoinPath(destination, entry.fileName()));
         step();

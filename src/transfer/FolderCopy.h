@@ -1,9 +1,9 @@
 #pragma once
-// The recursive copy of a recording folder, used on the window thread for a
-// backup and on the restore worker. A file that exists at the destination is
-// never replaced; every file is written beside its target and moved in only
-// once it is whole and synced, so a failed copy leaves no partial file that
-// would later count as present. Files are synced in batches, not one by one.
+// The recursive copy of a recording folder, used on the backup's and the
+// restore's workers; it reads each folder through the folder walk. A file that exists at the
+// destination is never replaced; every file is written beside its target and moved in only once it
+// is whole and synced, so a failed copy leaves no partial file that would later count as present.
+// Files are synced in batches, not one by one.
 #include <QString>
 #include <atomic>
 #include <functional>
@@ -39,12 +39,6 @@ public:
     static constexpr int kProgressMaximum = 100;
     // Files written before one sync moves them in.
     static constexpr int kFilesPerSync = 4096;
-
-    // Runs on the copying thread before each entry, given the stop flag:
-    // tests hold a copy there until they release it or its stop is asked.
-    // Set only while no copy runs.
-    using EntryHook = std::function<void(const std::atomic<bool>* stop)>;
-    static void SetEntryHook(EntryHook hook);
 
 private:
     void copyLevel(const QString& source, const QString& destination);

@@ -9,6 +9,7 @@
 #include <QThread>
 #include <QToolButton>
 #include <atomic>
+#include <functional>
 
 #include "core/ParamL.h"
 #include "core/RunningWorkers.h"
@@ -16,6 +17,7 @@
 #include "platform/BusyWindow.h"
 #include "platform/FileDialogs.h"
 #include "platform/MessageService.h"
+#include "platform/OwnedFolder.h"
 #include "platform/ProgramFolder.h"
 #include "platform/SafeSave.h"
 #include "shell/RestoreMark.h"
@@ -31,122 +33,125 @@ const QString kRecordFolder = QString::fromLatin1(platform::kRecordFolderName);
 const QStringList kRecordTables = {QStringLiteral("CallRecord"), QStringLiteral("VoiceRecord"),
                                    QStringLiteral("LeaveWord")};
 
-// Both "record.bin" and "record" of the new backup go in at once; the old
-// "record" folder is moved into staging, which removes it with itself.
-bool commitRecordBackup(const QString& folder, const backup::StagingFolder& staging,
-                        bool withRecordings) {
-    QDir dir;
-    const QString live = platform::JoinPath(folder, kRecordFolder);
-    const QString old = staging.filePath(QStringLiteral("record.old"));
-    const bool hadFolder = QFileInfo(live).isDir();
-    if (hadFolder && !dir.rename(live, old)) return false;
-    if (withRecordings && !dir.rename(staging.filePath(kRecordFolder), live)) {
-        if (hadFolder) dir.rename(old, live);
-        return false;
-    }
-    if (platform::ReplaceFile(staging.filePath(kBackupDbName),
-                              platform::JoinPath(folder, kBackupDbName)))
-        return true;
-    if (withRecordings) dir.rename(live, staging.filePath(kRecordFolder));
-    if (hadFolder) dir.rename(old, live);
-    return false;
-}
-
-// The slow part of a backup on a worker: the sync of the staged database
-// and the copy of the recording folder with its batch syncs. The window
-// thread keeps the database to itself and only shows the progress. Like
-// every worker it stops when the program ends or the user changes.
-class BackupCopy : public QThread {
+// The slow parts of a backup on a worker: the sync of the staged database,
+// the copy of the recording folder with its batch syncs, and the removal of
+// the earlier backup's recordings. The window thread keeps the database to
+// itself and only shows the progress. Like every worker it stops when the
+// program ends or the user changes.
+class BackupWorker : public QThread {
 public:
-    // syncFirst: a file to make durable first (none: empty); source: the
-    // folder to copy (none: empty). show runs on the window thread.
-    BackupCopy(QString syncFirst, QString source, QString destination, QObject* window,
-               FolderCopy::Progress show)
-        : syncFirst_(std::move(syncFirst)),
-          source_(std::move(source)),
-          destination_(std::move(destination)),
-          copy_(
-              [window, show = std::move(show)](int position, int maximum) {
-                  QMetaObject::invokeMethod(
-                      window, [show, position, maximum] { show(position, maximum); },
-                      Qt::QueuedConnection);
-              },
-              &stop_) {
+    // work runs on the worker, reading stop at least between files.
+    using Work = std::function<bool(const std::atomic<bool>& stop)>;
+    explicit BackupWorker(Work work) : work_(std::move(work)) {
         setObjectName(QStringLiteral("backupr"));
         RegisterRunningWorker(
             this, [this] { stop_ = true; }, WorkerKind::RecordBackup);
     }
-    ~BackupCopy() override {
+    ~BackupWorker() override {
         stop_ = true;
         wait();
         UnregisterRunningWorker(this);
     }
-    BackupCopy(const BackupCopy&) = delete;
-    BackupCopy& operator=(const BackupCopy&) = delete;
+    BackupWorker(const BackupWorker&) = delete;
+    BackupWorker& operator=(const BackupWorker&) = delete;
 
-    // Runs the copy to its end while the window thread turns its event loop;
-    // the caller keeps the window busy meanwhile.
-    // False when the file could not be synced or the copy was stopped before
-    // its end: then nothing of it may count as a backup.
+    // Runs the work to its end while the window thread turns its event loop;
+    // the caller keeps the window busy meanwhile. False when the work failed
+    // or was stopped before its end: then nothing of it may count as done.
     bool runToEnd() {
         QEventLoop loop;
         QObject::connect(this, &QThread::finished, &loop, &QEventLoop::quit);
         start();
         loop.exec();
-        // The loop also ends when the program quits; the copy stops then.
+        // The loop also ends when the program quits; the work stops then.
         if (!ended_) stop_ = true;
         wait();
-        return synced_ && ended_ && !stop_;
+        return done_ && ended_ && !stop_;
     }
-    // Files that could not be copied; the whole source when it could not be read.
-    int failed() const { return (source_.isEmpty() || ran_ ? 0 : 1) + copy_.Failed(); }
     void stop() { stop_ = true; }
+    const std::atomic<bool>* stopFlag() const { return &stop_; }
 
 protected:
     void run() override {
-        synced_ = syncFirst_.isEmpty() || platform::SyncFile(syncFirst_);
-        if (synced_ && !source_.isEmpty()) ran_ = copy_.Run(source_, destination_);
+        done_ = work_(stop_);
         ended_ = true;
     }
 
 private:
-    const QString syncFirst_;
-    const QString source_;
-    const QString destination_;
+    const Work work_;
     std::atomic<bool> stop_{false};
     std::atomic<bool> ended_{false};
-    bool synced_ = false;
-    bool ran_ = false;
-    FolderCopy copy_;
+    bool done_ = false;
 };
 
-enum class CopyEnd { Whole, Broken, StoppedForExit };
+enum class WorkEnd { Whole, Broken, StoppedForExit };
 
-// Copies source to destination on a worker, after syncing syncFirst; adds
-// the files that could not be copied to *failedFiles.
-CopyEnd copyOnWorker(TfrmMain& window, const QString& syncFirst, const QString& source,
-                     const QString& destination, int* failedFiles) {
-    // The window repaints and takes its input while the copy runs; it stays
-    // busy, so no command starts until the copy ends. A close asks whether to
-    // stop the copy; a user switch hears why it must wait.
+// Runs work on a worker. The window repaints and takes its input meanwhile;
+// it stays busy, so no command starts until the work ends. A close runs
+// onClose, which answers whether the close is carried out (after the work
+// has stopped); a user switch hears why it must wait.
+WorkEnd runOnWorker(TfrmMain& window, BackupWorker::Work work,
+                    const std::function<bool()>& askToStop) {
+    // Declared before the busy scope, so that they outlive it: the scope's
+    // end may still take a close that reaches them.
+    bool stoppedForExit = false;
+    BackupWorker worker(std::move(work));
     platform::BusyWindow busy(&window);
     busy.Admit(window.ChangeUserBtn);
-    BackupCopy copy(syncFirst, source, destination, &window, [&window](int position, int maximum) {
-        window.prbMain->setMaximum(maximum);
-        window.prbMain->setValue(position);
-    });
-    bool stoppedForExit = false;
     busy.AskOnClose([&] {
-        if (!AskToStopCopy()) return false;
+        if (!askToStop()) return false;
         stoppedForExit = true;
-        copy.stop();
+        worker.stop();
         return true;
     });
-    const bool whole = copy.runToEnd();
-    if (failedFiles) *failedFiles += copy.failed();
+    const bool whole = worker.runToEnd();
     window.prbMain->setValue(0);
-    if (stoppedForExit) return CopyEnd::StoppedForExit;
-    return whole ? CopyEnd::Whole : CopyEnd::Broken;
+    if (stoppedForExit) return WorkEnd::StoppedForExit;
+    return whole ? WorkEnd::Whole : WorkEnd::Broken;
+}
+
+// Copies source to destination on a worker, after syncing syncFirst (none:
+// empty); adds the files that could not be copied to *failedFiles.
+WorkEnd copyOnWorker(TfrmMain& window, const QString& syncFirst, const QString& source,
+                     const QString& destination, int* failedFiles) {
+    std::atomic<int> failed{0};
+    const auto show = [&window](int position, int maximum) {
+        window.prbMain->setMaximum(maximum);
+        window.prbMain->setValue(position);
+    };
+    const WorkEnd end = runOnWorker(
+        window,
+        [&](const std::atomic<bool>& stop) {
+            if (!syncFirst.isEmpty() && !platform::SyncFile(syncFirst)) return false;
+            if (source.isEmpty()) return true;
+            FolderCopy copy(
+                [&window, show](int position, int maximum) {
+                    QMetaObject::invokeMethod(
+                        &window, [show, position, maximum] { show(position, maximum); },
+                        Qt::QueuedConnection);
+                },
+                &stop);
+            const bool ran = copy.Run(source, destination);
+            // The whole source counts as failed when it could not be read.
+            failed = (ran ? 0 : 1) + copy.Failed();
+            return true;
+        },
+        AskToStopCopy);
+    if (failedFiles) *failedFiles += failed;
+    return end;
+}
+
+// Removes the staging folder, with the earlier backup it may hold, on a
+// worker. The new backup is already whole: a close stops the removal at
+// once without a question, and the next backup there removes the rest.
+WorkEnd removeOnWorker(TfrmMain& window, backup::StagingFolder& staging) {
+    const QString path = staging.path();
+    const WorkEnd end = runOnWorker(
+        window,
+        [path](const std::atomic<bool>& stop) { return platform::RemoveOwnedFolder(path, &stop); },
+        [] { return true; });
+    if (end == WorkEnd::StoppedForExit) staging.Keep();
+    return end;
 }
 
 bool holdsBackup(const QString& folder) {
@@ -237,17 +242,29 @@ int TfrmMain::WriteRecordBackup(const QString& folder, int* failedFiles, bool* n
         return -1;
     const bool withRecordings = QFileInfo(RecordDir).isDir();
     int failed = 0;
-    const CopyEnd end = copyOnWorker(*this, stagedDb, withRecordings ? RecordDir : QString(),
+    const WorkEnd end = copyOnWorker(*this, stagedDb, withRecordings ? RecordDir : QString(),
                                      staging.filePath(kRecordFolder), &failed);
-    if (end == CopyEnd::StoppedForExit) return 0;
-    if (end == CopyEnd::Broken) return -1;
-    if (failedFiles) *failedFiles = failed;
-    // Asked while the staged copy still fills the disk.
-    const bool copyFoundNoRoom = failed > 0 && backup::NoRoomFor(folder, 0);
-    if (noRoom) *noRoom = copyFoundNoRoom;
-    // A copy cut short by a full disk is no backup, even where there was none.
-    if (failed > 0 && (holdsBackup(folder) || copyFoundNoRoom)) return -1;
-    return commitRecordBackup(folder, staging, withRecordings) ? 1 : -1;
+    if (end == WorkEnd::StoppedForExit) {
+        staging.Keep();
+        return 0;
+    }
+    int result = -1;
+    if (end == WorkEnd::Whole) {
+        if (failedFiles) *failedFiles = failed;
+        // Asked while the staged copy still fills the disk.
+        const bool copyFoundNoRoom = failed > 0 && backup::NoRoomFor(folder, 0);
+        if (noRoom) *noRoom = copyFoundNoRoom;
+        // A copy cut short by a full disk is no backup, even where there was none.
+        const bool keep = failed == 0 || (!holdsBackup(folder) && !copyFoundNoRoom);
+        // "record.bin" and "record" of the new backup go in as one; the
+        // earlier ones go aside into staging, which is then removed with them.
+        if (keep && (withRecordings ? staging.Commit({kRecordFolder, kBackupDbName}, {})
+                                    : staging.Commit({kBackupDbName}, {kRecordFolder})))
+            result = 1;
+    }
+    // What staging holds may be many files: an earlier backup's or a copy's.
+    if (removeOnWorker(*this, staging) == WorkEnd::StoppedForExit) return 0;
+    return result;
 }
 
 int TfrmMain::CopyFolder(const QString& source, const QString& destination, int* failedFiles) {
@@ -266,6 +283,8 @@ void TfrmMain::RecImportBtnClick() {
     if (!chosen.isEmpty()) {
         RestoreFile = chosen;
         RestoreFolder = platform::FolderPath(QFileInfo(chosen).absolutePath());
+        // A backup killed as it went in there is carried to its end first.
+        backup::FinishLeftStaging(RestoreFolder);
         backup::RemoveInterruptedCopies(UserDir);
         // A FIFO or a device is refused before the engine would block on it.
         const bool regular = backup::IsRegularFile(chosen);

@@ -90,6 +90,17 @@ TEST_F(BusyWindowTest, OtherWindowsTakeTheirInputAsUsual) {
     EXPECT_EQ(clicks.count(), 1);
 }
 
+// A window of its own that starts commands (a player beside the busy
+// window) is held while any job runs, and answers again once it has ended.
+TEST_F(BusyWindowTest, AWindowHeldDuringJobsTakesNoInputWhileOneRuns) {
+    platform::BusyWindow::HoldDuringJobs(other.get());
+    QSignalSpy clicks(other->button, &QPushButton::clicked);
+    whileBusy(busy.get(), [&] { QTest::mouseClick(other->button, Qt::LeftButton); });
+    EXPECT_EQ(clicks.count(), 0);
+    QTest::mouseClick(other->button, Qt::LeftButton);
+    EXPECT_EQ(clicks.count(), 1);
+}
+
 TEST_F(BusyWindowTest, ACloseRequestIsCarriedOutOnceTheJobHasEnded) {
     int closesDuring = -1;
     whileBusy(busy.get(), [&] {
@@ -183,6 +194,30 @@ TEST_F(BusyWindowTest, AStoppableJobAsksOnACloseAndLetsAdmittedInputThrough) {
         QCoreApplication::processEvents();
         EXPECT_EQ(busy->closes, c.closesAfter);
     }
+}
+
+// A close that is still queued as the job ends reaches the scope's end after
+// the job's parts are gone (they are declared after the scope, as a worker
+// is): it asks no question of them and is carried out after the job.
+TEST_F(BusyWindowTest, ACloseQueuedAsTheJobEndsAsksNothingOfTheEndedJob) {
+    struct Job {
+        bool stopped = false;
+    };
+    int questions = 0;
+    {
+        platform::BusyWindow scope(busy.get());
+        auto job = std::make_unique<Job>();
+        scope.AskOnClose([&questions, part = job.get()] {
+            ++questions;
+            part->stopped = true;
+            return true;
+        });
+        QCoreApplication::postEvent(busy.get(), new QCloseEvent);
+        // The job's parts end before the scope does.
+        job.reset();
+    }
+    EXPECT_EQ(questions, 0);
+    QTRY_COMPARE(busy->closes, 1);
 }
 
 // Input-method text is typed input like a key.

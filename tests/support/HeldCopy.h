@@ -1,37 +1,44 @@
 #pragma once
-// Holds every folder copy (a record backup's or a restore's worker) at its
-// first entry until the test releases it or the copy's stop is asked, so the
-// test acts while the copy runs however fast the machine is. A copy nobody
-// releases goes on after a long while, so a broken stop fails a test rather
-// than hanging it.
+// Holds every worker walking a folder tree (a record backup's or a restore's
+// copy, the removal of a staging folder) as it reads a folder, until the test
+// releases it or the worker's stop is asked, so the test acts while the
+// worker runs however fast the machine is. Only folders whose path holds
+// `where` are held. A worker nobody releases goes on after a long while, so
+// a broken stop fails a test rather than hanging it.
 #include <QDeadlineTimer>
 #include <QThread>
 #include <atomic>
 
-#include "transfer/FolderCopy.h"
+#include "platform/FolderWalk.h"
 
-class HeldCopy {
+class HeldCopy : public platform::FolderWalk {
 public:
-    HeldCopy() {
-        FolderCopy::SetEntryHook([this](const std::atomic<bool>* stop) {
-            held_ = true;
-            const QDeadlineTimer giveUp(30000);
-            while (!released_ && !(stop && stop->load()) && !giveUp.hasExpired())
-                QThread::msleep(2);
-        });
+    explicit HeldCopy(QString where = QString()) : where_(std::move(where)) {
+        platform::setFolderWalk(this);
     }
-    ~HeldCopy() {
+    ~HeldCopy() override {
         release();
-        FolderCopy::SetEntryHook({});
+        platform::setFolderWalk(nullptr);
     }
     HeldCopy(const HeldCopy&) = delete;
     HeldCopy& operator=(const HeldCopy&) = delete;
 
+    QFileInfoList entries(const QString& folder, const std::atomic<bool>* stop) override {
+        if (folder.contains(where_)) {
+            held_ = true;
+            const QDeadlineTimer giveUp(30000);
+            while (!released_ && !(stop && stop->load()) && !giveUp.hasExpired())
+                QThread::msleep(2);
+        }
+        return platform::directoryWalk().entries(folder, stop);
+    }
+
     void release() { released_ = true; }
-    // True once a copy has reached its first entry.
+    // True once a worker has reached a folder it is held at.
     bool holding() const { return held_; }
 
 private:
+    const QString where_;
     std::atomic<bool> released_{false};
     std::atomic<bool> held_{false};
 };

@@ -239,4 +239,41 @@ TEST_F(DuringACopy, ACloseDuringABackupAsksAndASwitchOfUserIsRefused) {
     }
 }
 
+// The earlier backup's recordings are removed on the worker once the new
+// backup is in place. A close then asks nothing (the new backup is whole),
+// stops the removal and ends the program; the next backup removes the rest.
+TEST_F(DuringACopy, ACloseWhileTheEarlierBackupIsRemovedEndsAtOnce) {
+    const QString dir = backupFolder(QStringLiteral("twice"));
+    dialogs.answer(dir);
+    clickButton(main_->RecExportBtn);
+    ASSERT_EQ(texts(), QStringList{kSucceeded});
+    ASSERT_TRUE(writeFileBytes(main_->RecordDir + "day1/c.spx", "c"));
+    messages.boxes.clear();
+
+    held.emplace(QStringLiteral("/record.old"));
+    bool closed = false;
+    QTimer during;
+    during.setInterval(0);
+    QObject::connect(&during, &QTimer::timeout, [&] {
+        if (!held->holding()) return;
+        during.stop();
+        main_->close();
+        closed = true;
+    });
+    during.start();
+    messages.answer(platform::IDOK);
+    dialogs.answer(dir);
+    clickButton(main_->RecExportBtn);
+    EXPECT_TRUE(closed);
+    EXPECT_TRUE(pumpUntil([this] { return messages.terminations == 1; }));
+    EXPECT_EQ(texts(), QStringList{QStringLiteral(" 确定覆盖旧的备份文件吗 ？ ")});
+    EXPECT_FALSE(RunningCopy());
+    // The new backup is in place; what was left of the earlier one is not.
+    for (const QString& file : kRecordings + QStringList{"day1/c.spx"})
+        EXPECT_TRUE(QFileInfo::exists(dir + "/record/" + file)) << file.toStdString();
+    const QStringList left = QDir(dir).entryList({".backup-*"}, QDir::Dirs | QDir::Hidden);
+    ASSERT_EQ(left.size(), 1);
+    EXPECT_TRUE(QFileInfo(dir + '/' + left.front() + "/record.old").isDir());
+}
+
 }  // namespace

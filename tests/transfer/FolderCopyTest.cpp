@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "platform/FolderWalk.h"
 #include "support/FifoWatchdog.h"
 #include "support/FileBytes.h"
 #include "transfer/FolderCopy.h"
@@ -110,6 +111,21 @@ TEST_F(FolderCopyTest, OpensOnlyRegularFilesAndSkipsLeftovers) {
     EXPECT_EQ(copy.Failed(), 2);
 }
 
+// Asks the copy to stop as it reads its second folder, after the first
+// folder's file was written.
+struct StopAtSecondFolder : platform::FolderWalk {
+    explicit StopAtSecondFolder(std::atomic<bool>& stop) : stop(stop) {
+        platform::setFolderWalk(this);
+    }
+    ~StopAtSecondFolder() override { platform::setFolderWalk(nullptr); }
+    QFileInfoList entries(const QString& folder, const std::atomic<bool>* flag) override {
+        if (++folders == 2) stop = true;
+        return platform::directoryWalk().entries(folder, flag);
+    }
+    std::atomic<bool>& stop;
+    int folders = 0;
+};
+
 TEST_F(FolderCopyTest, StopsWhenAskedAndReportsFoldersItCannotCreate) {
     put("src/one.spx", "1");
     put("src/sub/two.spx", "2");
@@ -122,17 +138,13 @@ TEST_F(FolderCopyTest, StopsWhenAskedAndReportsFoldersItCannotCreate) {
     // Stopped after its first file was written: nothing is moved in, nothing
     // is left half made, and no sync of the file system holds the stop.
     std::atomic<bool> later{false};
-    int entries = 0;
-    FolderCopy::SetEntryHook([&](const std::atomic<bool>*) {
-        if (++entries == 2) later = true;
-    });
+    StopAtSecondFolder walk(later);
     {
         FolderCopy interrupted({}, &later);
         ASSERT_TRUE(interrupted.Run(dir.filePath("src"), dir.filePath("cut")));
         EXPECT_EQ(interrupted.Copied(), 0);
     }
-    FolderCopy::SetEntryHook({});
-    EXPECT_EQ(entries, 2);
+    EXPECT_EQ(walk.folders, 2);
     EXPECT_TRUE(QDir(dir.filePath("cut")).entryList(QDir::Files | QDir::Hidden).isEmpty());
 
     // A file where the sub-folder should go: its two files cannot be copied.

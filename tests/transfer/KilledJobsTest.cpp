@@ -1,16 +1,22 @@
 // Backups and restores killed part way: a child process runs the job through
 // the real main window and kills itself with SIGKILL at a chosen step; the
 // next backup, restore or login then finds what it left.
+#include <QCoreApplication>
 #include <QDirIterator>
+#include <QProcess>
 #include <QRegularExpression>
+#include <QStandardPaths>
+#include <QThread>
 #include <QTimer>
 #include <QToolButton>
 #include <csignal>
 
 #include "BackupFixture.h"
+#include "platform/FolderWalk.h"
 #include "platform/MessageService.h"
 #include "platform/ProgramFolder.h"
 #include "support/KilledChild.h"
+#include "transfer/BackupSteps.h"
 
 namespace {
 
@@ -20,6 +26,7 @@ const char* const kUserEnv = "TC_KILLED_USER";
 const char* const kTargetEnv = "TC_KILLED_TARGET";
 const char* const kWatchEnv = "TC_KILLED_WATCH";
 const char* const kPatternEnv = "TC_KILLED_PATTERN";
+const char* const kWalkEnv = "TC_KILLED_WALK";
 
 const QString kSucceeded = QStringLiteral(" 备份成功 ！ ");
 const QString kCalls =
@@ -41,19 +48,42 @@ int filesMatching(const QString& folder, const QRegularExpression& pattern) {
 // The job: "backup" (record backup into target), "restore" (record restore
 // of target), "cards" (card restore of target). The child kills itself once
 // a file below watch matches pattern.
+// The job "stage" makes a staging folder in target and waits to be killed.
+// With walk set, the child kills itself as a worker reads a folder whose
+// path holds it.
 struct KilledJob {
-    QString job, dataDir, user, target, watch, pattern;
+    QString job, dataDir, user, target, watch, pattern, walk;
 };
 
-// Runs this test program again as the child that runs the job; answers
-// whether the child died of its own SIGKILL.
+// Starts this test program again as the child that runs the job, under
+// `wrapper` (a program and its arguments) when given.
+void startChild(QProcess& child, const KilledJob& job, const QStringList& wrapper = {}) {
+    auto env = QProcessEnvironment::systemEnvironment();
+    env.insert(kJobEnv, job.job);
+    env.insert(kDataEnv, job.dataDir);
+    env.insert(kUserEnv, job.user);
+    env.insert(kTargetEnv, job.target);
+    env.insert(kWatchEnv, job.watch);
+    env.insert(kPatternEnv, job.pattern);
+    env.insert(kWalkEnv, job.walk);
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::ForwardedChannels);
+    const QStringList arguments = {QCoreApplication::applicationFilePath(),
+                                   "--gtest_filter=KilledJobChild.RunsForTheParent"};
+    child.start(wrapper.isEmpty() ? arguments.front() : wrapper.front(),
+                wrapper.isEmpty() ? arguments.mid(1) : wrapper.mid(1) + arguments);
+}
+
+// Runs the child; answers whether it died of its own SIGKILL.
 bool runKilled(const KilledJob& job) {
-    return RunKilledChild("KilledJobChild.RunsForTheParent", {{kJobEnv, job.job},
-                                                              {kDataEnv, job.dataDir},
-                                                              {kUserEnv, job.user},
-                                                              {kTargetEnv, job.target},
-                                                              {kWatchEnv, job.watch},
-                                                              {kPatternEnv, job.pattern}});
+    QProcess child;
+    startChild(child, job);
+    if (!child.waitForFinished(120000)) {
+        child.kill();
+        child.waitForFinished();
+        return false;
+    }
+    return child.exitStatus() == QProcess::CrashExit && child.exitCode() == SIGKILL;
 }
 
 class KilledJobs : public BackupFixture {
@@ -72,7 +102,7 @@ protected:
     QStringList records() const { return userRows(kCalls) + userRows(kVoices); }
     KilledJob job(const QString& name, const QString& target, const QString& watch,
                   const QString& pattern) const {
-        return {name, ParamL->DataDir, ParamL->GetUserName(), target, watch, pattern};
+        return {name, ParamL->DataDir, ParamL->GetUserName(), target, watch, pattern, QString()};
     }
 };
 
@@ -154,6 +184,106 @@ TEST_F(KilledJobs, ACardRestoreKilledLeavesItsCopyThatTheNextLoginRemoves) {
     EXPECT_EQ(userRows("SELECT count(*) FROM BusinessCard"), QStringList{"0"});
 }
 
+// The program removes only staging folders it made, of a process that has
+// ended: not a user's hidden folder of a like name, not the staging folder
+// of a backup another process is making there.
+TEST_F(KilledJobs, ABackupRemovesOnlyStagingFoldersOfEndedProcesses) {
+    const QString dir = outside(QStringLiteral("calls"));
+    ASSERT_TRUE(QDir().mkpath(dir + "/.backup-photos"));
+    ASSERT_TRUE(writeFileBytes(dir + "/.backup-photos/holiday.jpg", "jpeg"));
+    QProcess other;
+    startChild(other, job("stage", dir, dir, "(?!)"));
+    const auto staging = [&] {
+        QStringList found = entries(dir).filter(QRegularExpression("^\\.backup-"));
+        found.removeAll(".backup-photos");
+        return found;
+    };
+    ASSERT_TRUE(pumpUntil([&] { return staging().size() == 1; }));
+    const QString live = staging().front();
+
+    messages.answer(platform::IDOK);
+    backUp(dir);
+    EXPECT_EQ(texts(), (QStringList{QStringLiteral(" 确定覆盖旧的备份文件吗 ？ "), kSucceeded}));
+    QStringList expected{".backup-photos", live, "record", "record.bin"};
+    expected.sort();
+    EXPECT_EQ(entries(dir), expected);
+    EXPECT_EQ(filesBelow(dir + "/.backup-photos"), QStringList{"holiday.jpg=jpeg"});
+    EXPECT_EQ(filesBelow(dir + "/record"), filesBelow(main_->RecordDir));
+
+    // Once its process is gone, its staging folder is a leftover.
+    other.kill();
+    ASSERT_TRUE(other.waitForFinished());
+    messages.boxes.clear();
+    messages.answer(platform::IDOK);
+    backUp(dir);
+    EXPECT_EQ(texts(), (QStringList{QStringLiteral(" 确定覆盖旧的备份文件吗 ？ "), kSucceeded}));
+    EXPECT_EQ(entries(dir), (QStringList{".backup-photos", "record", "record.bin"}));
+    EXPECT_EQ(filesBelow(dir + "/.backup-photos"), QStringList{"holiday.jpg=jpeg"});
+}
+
+// A backup killed as it removes the earlier one it replaced leaves the new
+// backup whole, and the rest of the earlier one goes at the next backup.
+TEST_F(KilledJobs, ABackupKilledAsTheEarlierGoesLeavesTheNewWhole) {
+    const QString dir = outside(QStringLiteral("calls"));
+    backUp(dir);
+    ASSERT_EQ(texts(), QStringList{kSucceeded});
+    putRecording("new.spx", "new");
+    KilledJob killed = job("backup", dir, dir, "(?!)");
+    killed.walk = QStringLiteral("/record.old");
+    ASSERT_TRUE(runKilled(killed));
+    QStringList left = entries(dir).filter(QRegularExpression("^\\.backup-"));
+    ASSERT_EQ(left.size(), 1);
+    EXPECT_TRUE(QFileInfo(dir + '/' + left.front() + "/record.old").isDir());
+    EXPECT_EQ(filesBelow(dir + "/record"), filesBelow(main_->RecordDir));
+
+    messages.boxes.clear();
+    messages.answer(platform::IDOK);
+    backUp(dir);
+    EXPECT_EQ(texts(), (QStringList{QStringLiteral(" 确定覆盖旧的备份文件吗 ？ "), kSucceeded}));
+    EXPECT_EQ(entries(dir), (QStringList{"record", "record.bin"}));
+}
+
+// Killed between the moves that put a new backup in place of an earlier one
+// (at the system call that would move the new recordings in), the backup is
+// carried to its end before it is restored: the restore brings the new
+// backup's records and recordings, and no staging folder is left.
+TEST_F(KilledJobs, ABackupKilledBetweenItsMovesIsFinishedBeforeItsRestore) {
+    const QString strace = QStandardPaths::findExecutable(QStringLiteral("strace"));
+    if (strace.isEmpty()) GTEST_SKIP() << "needs strace to kill at a system call";
+    const QString dir = outside(QStringLiteral("calls"));
+    backUp(dir);
+    ASSERT_EQ(texts(), QStringList{kSucceeded});
+    seed(
+        QStringLiteral("INSERT INTO CallRecord VALUES (601, 0, 1, '新', '601', "
+                       "'2024-02-01 10:00:00', 30, 0, 0);"
+                       "INSERT INTO VoiceRecord VALUES (601, 601, 'new.spx', "
+                       "'2024-02-01', 30, 0, '新的');"));
+    putRecording("new.spx", "new");
+    const QStringList newRecords = records();
+    const QStringList newFiles = filesBelow(main_->RecordDir);
+
+    // The new recording folder is in; the child dies as it is about to move
+    // the earlier "record.bin" aside.
+    QProcess child;
+    startChild(child, job("backup", dir, dir, "(?!)"),
+               {strace, "-f", "-qq", "-o", "/dev/null", "-P", dir + "/record.bin", "-e",
+                "trace=rename,renameat,renameat2", "-e",
+                "inject=rename,renameat,renameat2:signal=KILL:when=1"});
+    ASSERT_TRUE(child.waitForFinished(120000));
+    ASSERT_TRUE(QFileInfo::exists(dir + "/record/new.spx")) << "the kill missed the move";
+    ASSERT_EQ(entries(dir).filter(QRegularExpression("^\\.backup-")).size(), 1);
+
+    main_.reset();
+    logIn(QString(), QStringLiteral("李四"));
+    messages.boxes.clear();
+    restore(dir + "/record.bin");
+    EXPECT_EQ(texts(), QStringList{});
+    EXPECT_EQ(entries(dir), (QStringList{"record", "record.bin"}));
+    EXPECT_EQ(filesBelow(dir + "/record"), newFiles);
+    EXPECT_EQ(records(), newRecords);
+    EXPECT_EQ(filesBelow(main_->RecordDir), newFiles);
+}
+
 // Not a test of its own: the body of the child processes above.
 class KilledJobChild : public BackupFixture {};
 
@@ -170,6 +300,19 @@ TEST_F(KilledJobChild, RunsForTheParent) {
         if (filesMatching(watch, pattern) > 0) std::raise(SIGKILL);
     });
     killer.start();
+    // Kills the child as a worker reads a chosen folder.
+    struct KillingWalk : platform::FolderWalk {
+        QString where = qEnvironmentVariable(kWalkEnv);
+        QFileInfoList entries(const QString& folder, const std::atomic<bool>* stop) override {
+            if (!where.isEmpty() && folder.contains(where)) std::raise(SIGKILL);
+            return platform::directoryWalk().entries(folder, stop);
+        }
+    } walk;
+    platform::setFolderWalk(&walk);
+    if (job == "stage") {
+        backup::StagingFolder staging(qEnvironmentVariable(kTargetEnv));
+        while (true) QThread::msleep(50);
+    }
     messages.answer(platform::IDOK);
     dialogs.answer(qEnvironmentVariable(kTargetEnv));
     if (job == "backup") main_->RecExportBtn->click();
