@@ -26,14 +26,15 @@ QString resolvedPath(const QString& path) {
     return QDir::cleanPath(canonical + rest);
 }
 
-// The files below a folder that cannot be created at the destination.
-int filesBelow(const QString& folder) {
+// The files below a folder that a copy would take: leftovers of an
+// interrupted copy are not among them.
+int copyableFilesBelow(const QString& folder) {
     int files = 0;
     QDirIterator it(folder, QDir::Files | QDir::System | QDir::Hidden,
                     QDirIterator::Subdirectories);
     while (it.hasNext()) {
         it.next();
-        ++files;
+        if (!platform::IsLeftoverTemporary(it.fileName())) ++files;
     }
     return files;
 }
@@ -55,7 +56,13 @@ bool FolderCopy::Run(const QString& source, const QString& destination) {
     // A stopped copy ends at once: the files of its last batch are dropped
     // unsynced (a sync of the file system can take seconds) and copied again
     // by the next run.
-    if (!stopped()) commitBatch();
+    if (!stopped()) {
+        commitBatch();
+    } else {
+        // Whatever was not moved in is not copied, reached or not: the count
+        // tells the user how many files the stop left behind.
+        failed_ = qMax(failed_, copyableFilesBelow(source) - copied_ - kept_);
+    }
     return true;
 }
 
@@ -70,7 +77,7 @@ void FolderCopy::copyLevel(const QString& source, const QString& destination) {
     position_ = 0;
     report(depth_ == 0);
     if (!QDir().mkpath(destination)) {
-        failed_ += filesBelow(source);
+        failed_ += copyableFilesBelow(source);
         return;
     }
     ++depth_;

@@ -30,6 +30,7 @@ public:
     // Files copied, and files that could not be copied (a file that cannot
     // be read or written, one in a folder that cannot be created, a link,
     // which is never followed, a FIFO, socket or device, which is never opened).
+    // A stopped copy counts every file it did not move in as not copied.
     int Copied() const { return copied_; }
     int Failed() const { return failed_; }
     // Files left alone because the destination had one of that name.

@@ -176,6 +176,12 @@ TEST_P(EndDuringARestore, AsksWhetherToStopTheCopy) {
         EXPECT_EQ(messages.terminations, 1);
         EXPECT_TRUE(pumpUntil([] { return !RunningCopy(); }));
         EXPECT_LT(restoredFiles(), int(kRecordings.size()));
+        // What the stop left behind is told with its true count.
+        QCoreApplication::processEvents();
+        const int left = int(kRecordings.size()) - restoredFiles();
+        EXPECT_EQ(texts(),
+                  (QStringList{kStopRestore,
+                               QStringLiteral(" %1 个录音文件未能从备份中恢复 ！ ").arg(left)}));
     } else {
         EXPECT_EQ(messages.terminations, 0);
         EXPECT_EQ(RunningCopy(), WorkerKind::RecordRestore);

@@ -134,6 +134,8 @@ TEST_F(FolderCopyTest, StopsWhenAskedAndReportsFoldersItCannotCreate) {
     FolderCopy stopped({}, &stop);
     ASSERT_TRUE(stopped.Run(dir.filePath("src"), dir.filePath("dst")));
     EXPECT_EQ(stopped.Copied(), 0);
+    // Every file the stop left behind counts, not only the one in hand.
+    EXPECT_EQ(stopped.Failed(), 3);
 
     // Stopped after its first file was written: nothing is moved in, nothing
     // is left half made, and no sync of the file system holds the stop.
@@ -143,6 +145,7 @@ TEST_F(FolderCopyTest, StopsWhenAskedAndReportsFoldersItCannotCreate) {
         FolderCopy interrupted({}, &later);
         ASSERT_TRUE(interrupted.Run(dir.filePath("src"), dir.filePath("cut")));
         EXPECT_EQ(interrupted.Copied(), 0);
+        EXPECT_EQ(interrupted.Failed(), 3);
     }
     EXPECT_EQ(walk.folders, 2);
     EXPECT_TRUE(QDir(dir.filePath("cut")).entryList(QDir::Files | QDir::Hidden).isEmpty());
