@@ -45,8 +45,9 @@ protected:
 struct DrillCase {
     const char* name;
     int answer;
-    const char* opened;  // the group shown afterwards; "" the root stays
-    const char* stored;  // the name group 1 holds afterwards
+    const char* clicked;  // the group double-clicked
+    const char* opened;   // the group shown afterwards; "" the root stays
+    const char* stored;   // the name group 1 holds afterwards
 };
 
 class DrillDown : public ListPlace, public ::testing::WithParamInterface<DrillCase> {};
@@ -56,11 +57,13 @@ TEST_P(DrillDown, AnEditedGroupListIsSettledBeforeTheGroupOpens) {
     selectNode(QStringLiteral("名片管理"));
     const QPoint friends = cellOf(QStringLiteral("朋友"));
     ASSERT_GE(friends.y(), 1);
+    const QPoint clicked = cellOf(QString::fromUtf8(c.clicked));
+    ASSERT_GE(clicked.y(), 1);
     clickRow(friends.y());
     ASSERT_NO_FATAL_FAILURE(typeIntoEditor(friends.x(), QStringLiteral("好友")));
     ASSERT_TRUE(main_->tlbEditSave->isEnabled());
     messages.answer(c.answer);
-    doubleClickRow(friends.y());
+    doubleClickRow(clicked.y());
     EXPECT_EQ(messages.pendingAnswers(), 0u);
     EXPECT_EQ(rows("SELECT Grp_Name FROM GrpCard WHERE Grp_Id = 1"),
               QStringList{QString::fromUtf8(c.stored)});
@@ -69,11 +72,13 @@ TEST_P(DrillDown, AnEditedGroupListIsSettledBeforeTheGroupOpens) {
     EXPECT_FALSE(main_->tlbEditSave->isEnabled());
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, DrillDown,
-                         ::testing::Values(DrillCase{"EditedRowYes", platform::IDYES, "好友",
-                                                     "好友"},
-                                           DrillCase{"EditedRowNo", platform::IDNO, "", "朋友"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DrillDown,
+    ::testing::Values(DrillCase{"EditedRowYes", platform::IDYES, "朋友", "好友", "好友"},
+                      DrillCase{"EditedRowNo", platform::IDNO, "朋友", "", "朋友"},
+                      DrillCase{"OtherRowYes", platform::IDYES, "同事", "同事", "好友"},
+                      DrillCase{"OtherRowNo", platform::IDNO, "同事", "", "朋友"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // The ask-to-save step empties the cache folder; a command that then stops
 // must not leave the view without the lists it shows.
