@@ -192,6 +192,31 @@ TEST_F(RecordPlace, CtrlClickPicksOneRowAndADeleteOfSeveralSaysHowMany) {
     EXPECT_EQ(count("SELECT COUNT(*) FROM VoiceRecord"), 6);
 }
 
+// Ctrl+click on an end of the selected block takes that row out; inside the
+// block or outside it, it picks the one row clicked. The counter and the
+// editor follow the current row.
+TEST_F(RecordPlace, CtrlClickOnAnEndOfTheBlockTakesThatRowOut) {
+    selectNode(QStringLiteral("通话录音管理"));
+    selectBlock(2, 5);
+    ASSERT_EQ(list()->selection().count(), 4);
+    ASSERT_EQ(list()->row(), 5);
+    clickRow(5, Qt::ControlModifier);
+    EXPECT_EQ(list()->selection().top, 2);
+    EXPECT_EQ(list()->selection().bottom, 4);
+    EXPECT_EQ(list()->row(), 4);
+    EXPECT_EQ(editor()->cell(1, 0), list()->cell(8, 4));
+    EXPECT_TRUE(main_->lblCount->text().contains(QStringLiteral("已选3 条  第4 条")))
+        << main_->lblCount->text().toStdString();
+    clickRow(2, Qt::ControlModifier);
+    EXPECT_EQ(list()->selection().top, 3);
+    EXPECT_EQ(list()->selection().bottom, 4);
+    EXPECT_EQ(list()->row(), 4);
+    selectBlock(1, 4);
+    clickRow(2, Qt::ControlModifier);
+    EXPECT_EQ(list()->selection().count(), 1);
+    EXPECT_EQ(list()->row(), 2);
+}
+
 // The player shows the note as typed for the recording, saved or not.
 TEST_F(RecordPlace, ThePlayerShowsTheNoteTypedForItsRecording) {
     selectNode(QStringLiteral("通话录音管理"));
