@@ -93,6 +93,31 @@ TEST_F(ListCommands, ARowClickedWhileTheQuestionIsOpenIsNotHighlighted) {
               QStringList{"note"});
 }
 
+// A mobile number with its country code shows whole in the card and staff
+// lists.
+TEST_F(ListCommands, AMobileNumberWithItsCountryCodeShowsWhole) {
+    addSampleAddressBook();
+    seed("UPDATE BusinessCard SET BC_Mobile = '+8613910047514', BC_Mobile2 = '+8613910047514'");
+    seed("UPDATE Staff SET SC_Mobile = '+8613910047514', SC_Mobile2 = '+8613910047514'");
+    main_->LoadCardTree();
+    const QFontMetrics font(main_->sgList->font());
+    const int margin =
+        main_->sgList->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, main_->sgList) +
+        1;
+    for (const char* node : {"朋友", "总部"}) {
+        selectNode(QString::fromUtf8(node));
+        int mobiles = 0;
+        for (int col = 0; col < list()->colCount(); ++col) {
+            if (list()->cell(col, 1) != QStringLiteral("+8613910047514")) continue;
+            ++mobiles;
+            EXPECT_GE(main_->sgList->columnWidth(col),
+                      font.horizontalAdvance(list()->cell(col, 1)) + 2 * margin)
+                << node << " " << list()->cell(col, 0).toStdString();
+        }
+        EXPECT_EQ(mobiles, 2) << node;
+    }
+}
+
 // Phone numbers as long as they ordinarily come show whole: in the card
 // list's columns and in the record search bar's field.
 TEST_F(ListCommands, TheLongestOrdinaryPhoneNumbersShowWhole) {
