@@ -77,33 +77,33 @@ void TfrmMain::wireListGrid() {
         ShowListRow(current);
         return true;
     };
+    const auto ctrlOnly = [](const QMouseEvent* event) {
+        return (event->modifiers() & Qt::ControlModifier) &&
+               !(event->modifiers() & Qt::ShiftModifier);
+    };
+    const auto sendPlain = [this](const QMouseEvent* event) {
+        QMouseEvent plain(event->type(), event->position(), event->scenePosition(),
+                          event->globalPosition(), event->button(), event->buttons(),
+                          event->modifiers() & ~Qt::ControlModifier);
+        QCoreApplication::sendEvent(sgList->viewport(), &plain);
+        return true;
+    };
     new shell::EventHook(
-        sgList->viewport(), QEvent::MouseButtonPress, [this, dropSelectionEnd](QEvent* event) {
+        sgList->viewport(), QEvent::MouseButtonPress,
+        [ctrlOnly, sendPlain, dropSelectionEnd](QEvent* event) {
             auto* press = static_cast<QMouseEvent*>(event);
-            if (!(press->modifiers() & Qt::ControlModifier) ||
-                (press->modifiers() & Qt::ShiftModifier))
-                return false;
+            if (!ctrlOnly(press)) return false;
             if (press->button() == Qt::LeftButton && dropSelectionEnd(press->position().toPoint()))
                 return true;
-            QMouseEvent plain(press->type(), press->position(), press->scenePosition(),
-                              press->globalPosition(), press->button(), press->buttons(),
-                              press->modifiers() & ~Qt::ControlModifier);
-            QCoreApplication::sendEvent(sgList->viewport(), &plain);
-            return true;
+            return sendPlain(press);
         });
     // The release of such a click is a plain one too: on a row of the block
     // the view picks the row at the release.
-    new shell::EventHook(sgList->viewport(), QEvent::MouseButtonRelease, [this](QEvent* event) {
-        auto* release = static_cast<QMouseEvent*>(event);
-        if (!(release->modifiers() & Qt::ControlModifier) ||
-            (release->modifiers() & Qt::ShiftModifier))
-            return false;
-        QMouseEvent plain(release->type(), release->position(), release->scenePosition(),
-                          release->globalPosition(), release->button(), release->buttons(),
-                          release->modifiers() & ~Qt::ControlModifier);
-        QCoreApplication::sendEvent(sgList->viewport(), &plain);
-        return true;
-    });
+    new shell::EventHook(sgList->viewport(), QEvent::MouseButtonRelease,
+                         [ctrlOnly, sendPlain](QEvent* event) {
+                             auto* release = static_cast<QMouseEvent*>(event);
+                             return ctrlOnly(release) && sendPlain(release);
+                         });
     connect(pmiTreeExpand, &QAction::triggered, this, &TfrmMain::pmiTreeExpandClick);
     connect(pmiTreeClose, &QAction::triggered, this, &TfrmMain::pmiTreeCloseClick);
     // Neither the tree's tool bar nor the edit panel may vanish behind a splitter.
