@@ -219,8 +219,20 @@ void TfrmMain::NewDepartment(const QString& id) {
             if (TrimmedField(view->child(i)->text(0)) == name) return true;
         return false;
     };
-    const QString prefix = KindInfo(ContainerKind::Department).namePrefix;
-    if (createContainer(*this, ContainerKind::Department, view, shape, id,
-                        [&] { return FirstFreeName(prefix, 0, sibling); }))
-        RenumberDepartments();
+    const ContainerKindInfo kind = KindInfo(ContainerKind::Department);
+    if (!createContainer(*this, ContainerKind::Department, view, shape, id,
+                         [&] { return FirstFreeName(kind.namePrefix, 0, sibling); }))
+        return;
+    RenumberDepartments();
+    // The list shows the departments as stored: the new one below its parent,
+    // numbered as the database numbers it, and still the current row.
+    platform::StringGrid& list = *sgList->grid();
+    const int idColumn = IndexOfLabel(kind.captions, kind.idCaption);
+    const QString stored = TrimmedField(list.cell(idColumn, list.row()));
+    const bool pending = tlbEditSave->isEnabled();
+    ShowDepartmentList();
+    for (int row = 1; row < list.rowCount(); ++row)
+        if (TrimmedField(list.cell(idColumn, row)) == stored) list.setRow(row);
+    ShowListRow(list.row());
+    tlbEditSave->setEnabled(pending);
 }

@@ -19,6 +19,7 @@ int TextRoom(const QString& text, const QFontMetricsF& font);
 // The longest ordinary values of the kinds of cell and field whose design
 // width cuts them in some fonts: a column or field has room for its kind's.
 inline constexpr char16_t kLongestPhone[] = u"0755-88889999";
+inline constexpr char16_t kLongestMobile[] = u"+8613910047514";
 inline constexpr char16_t kLongestDialledDigits[] = u"075588889999";
 inline constexpr char16_t kLongestDateTime[] = u"2026-11-20 23:59:59";
 inline constexpr char16_t kLongestRecordingFile[] = u"20261120/rec0001.spx";

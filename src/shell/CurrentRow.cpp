@@ -45,9 +45,14 @@ void TfrmMain::ShowListRow(int row) {
 bool TfrmMain::askBeforeRowChange(int row) {
     if (row == sgList->grid()->row() || !tlbEditSave->isEnabled()) return true;
     const QStringList target = recordKeyOf(row);
-    MoveListRow([&](int) { return rowOfRecord(target, row); });
-    // The row was made current above; the view shows it from the grid.
-    return false;
+    const bool saved = ConfirmSaveChanges();
+    if (!saved && tlbEditSave->isEnabled()) return false;
+    const int found = rowOfRecord(target, row);
+    ShowListRow(found);
+    // After a save the click goes on as made, so that the second half of a
+    // double-click finds its first and the double-click opens the row. After
+    // No the command stops: the row is current, and nothing else happens.
+    return saved && found == row;
 }
 
 void TfrmMain::sgListSelectCell(int, int row) {

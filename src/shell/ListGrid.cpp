@@ -49,18 +49,61 @@ void TfrmMain::wireListGrid() {
             &TfrmMain::sgListFixedCellClick);
     // Tab leaves the grid for the next control; the arrows move within it.
     sgList->setTabKeyNavigation(false);
-    // The list selects one block of rows: Shift+click extends it, and a
-    // Ctrl+click, which would extend it too, picks the one row clicked.
-    new shell::EventHook(sgList->viewport(), QEvent::MouseButtonPress, [this](QEvent* event) {
-        auto* press = static_cast<QMouseEvent*>(event);
-        if (!(press->modifiers() & Qt::ControlModifier) || (press->modifiers() & Qt::ShiftModifier))
+    // The list selects one block of rows: Shift+click extends it. A Ctrl+click
+    // on an end of the block takes that row out of it; elsewhere it picks the
+    // one row clicked. The current row stays in the block: when it is the row
+    // taken out, the row next to it inward becomes current, asked about as any
+    // move of the current row.
+    const auto dropSelectionEnd = [this](const QPoint& at) {
+        const QModelIndex index = sgList->indexAt(at);
+        if (!index.isValid()) return false;
+        platform::StringGrid& list = *sgList->grid();
+        const int row = sgList->gridModel()->gridRow(index.row());
+        const platform::GridSelection selection = list.selection();
+        if (selection.count() < 2 || (row != selection.top && row != selection.bottom))
             return false;
-        QMouseEvent plain(press->type(), press->position(), press->scenePosition(),
-                          press->globalPosition(), press->button(), press->buttons(),
-                          press->modifiers() & ~Qt::ControlModifier);
+        const int top = row == selection.top ? row + 1 : selection.top;
+        const int bottom = row == selection.bottom ? row - 1 : selection.bottom;
+        int current = list.row();
+        if (current == row) {
+            current = row == selection.top ? top : bottom;
+            // The question may read the list anew: the block is not kept then.
+            if (tlbEditSave->isEnabled()) {
+                askBeforeRowChange(current);
+                return true;
+            }
+        }
+        list.setSelection(top, bottom, current);
+        ShowListRow(current);
+        return true;
+    };
+    const auto ctrlOnly = [](const QMouseEvent* event) {
+        return (event->modifiers() & Qt::ControlModifier) &&
+               !(event->modifiers() & Qt::ShiftModifier);
+    };
+    const auto sendPlain = [this](const QMouseEvent* event) {
+        QMouseEvent plain(event->type(), event->position(), event->scenePosition(),
+                          event->globalPosition(), event->button(), event->buttons(),
+                          event->modifiers() & ~Qt::ControlModifier);
         QCoreApplication::sendEvent(sgList->viewport(), &plain);
         return true;
-    });
+    };
+    new shell::EventHook(
+        sgList->viewport(), QEvent::MouseButtonPress,
+        [ctrlOnly, sendPlain, dropSelectionEnd](QEvent* event) {
+            auto* press = static_cast<QMouseEvent*>(event);
+            if (!ctrlOnly(press)) return false;
+            if (press->button() == Qt::LeftButton && dropSelectionEnd(press->position().toPoint()))
+                return true;
+            return sendPlain(press);
+        });
+    // The release of such a click is a plain one too: on a row of the block
+    // the view picks the row at the release.
+    new shell::EventHook(sgList->viewport(), QEvent::MouseButtonRelease,
+                         [ctrlOnly, sendPlain](QEvent* event) {
+                             auto* release = static_cast<QMouseEvent*>(event);
+                             return ctrlOnly(release) && sendPlain(release);
+                         });
     connect(pmiTreeExpand, &QAction::triggered, this, &TfrmMain::pmiTreeExpandClick);
     connect(pmiTreeClose, &QAction::triggered, this, &TfrmMain::pmiTreeCloseClick);
     // Neither the tree's tool bar nor the edit panel may vanish behind a splitter.

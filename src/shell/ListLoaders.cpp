@@ -197,6 +197,11 @@ void TfrmMain::ShowCardGroupList() {
                      [this] { WriteGroupsList(); },
                      &TfrmMain::SetCardGroupListColumns,
                      {columnOf(&TParamL::CardGroupLabel, captions.CardGroupId)}});
+    // The list file pads the names with blanks; the list shows them as typed.
+    platform::StringGrid& list = *sgList->grid();
+    const int name = columnOf(&TParamL::CardGroupLabel, captions.CardGroupName);
+    for (int row = 1; name >= 0 && row < list.rowCount(); ++row)
+        list.setCell(name, row, TrimmedField(list.cell(name, row)));
 }
 
 void TfrmMain::ShowCardList(const QString& groupId) {

@@ -500,8 +500,20 @@ bool TfrmCom::mergeStep(const std::function<int()>& merge, const QString& failur
 bool TfrmCom::copyTables(const QString& received) {
     const QString copyFailed = QStringLiteral("拷贝数据出错");
     if (frmMain->CardMode)
-        return mergeStep([&] { return DBApp->ReplaceTablesFrom(received, cardpack::CardTables()); },
-                         copyFailed, received);
+        return mergeStep(
+            [&] {
+                const int result = DBApp->ReplaceTablesFrom(received, cardpack::CardTables());
+                // Cards may come without their initials: they get them as they come in.
+                if (result != TDBApp::kMergeFailed && result != 0) {
+                    DBApp->FillAbbreviations(QStringLiteral("BusinessCard"),
+                                             QStringLiteral("BC_Name"),
+                                             QStringLiteral("BC_Abbreviate"));
+                    DBApp->FillAbbreviations(QStringLiteral("Staff"), QStringLiteral("SC_Name"),
+                                             QStringLiteral("SC_Abbreviate"));
+                }
+                return result;
+            },
+            copyFailed, received);
     const bool words =
         mergeStep([&] { return DBApp->MergeLeaveWords(received); }, copyFailed, received);
     const bool calls = mergeStep([&] { return DBApp->ImportRecords(received); },

@@ -17,6 +17,22 @@ namespace {
 
 class ListCommands : public EditingWindow {
 protected:
+    // The columns whose first row reads the text, each checked to have room
+    // for it whole.
+    int columnsShowingWhole(const QString& text) const {
+        const QFontMetrics font(main_->sgList->font());
+        const int margin = main_->sgList->style()->pixelMetric(QStyle::PM_FocusFrameHMargin,
+                                                               nullptr, main_->sgList) +
+                           1;
+        int columns = 0;
+        for (int col = 0; col < list()->colCount(); ++col) {
+            if (list()->cell(col, 1) != text) continue;
+            ++columns;
+            EXPECT_GE(main_->sgList->columnWidth(col), font.horizontalAdvance(text) + 2 * margin)
+                << list()->cell(col, 0).toStdString();
+        }
+        return columns;
+    }
     void SetUp() override {
         EditingWindow::SetUp();
         main_->activateWindow();
@@ -93,6 +109,19 @@ TEST_F(ListCommands, ARowClickedWhileTheQuestionIsOpenIsNotHighlighted) {
               QStringList{"note"});
 }
 
+// A mobile number with its country code shows whole in the card and staff
+// lists.
+TEST_F(ListCommands, AMobileNumberWithItsCountryCodeShowsWhole) {
+    addSampleAddressBook();
+    seed("UPDATE BusinessCard SET BC_Mobile = '+8613910047514', BC_Mobile2 = '+8613910047514'");
+    seed("UPDATE Staff SET SC_Mobile = '+8613910047514', SC_Mobile2 = '+8613910047514'");
+    main_->LoadCardTree();
+    for (const char* node : {"朋友", "总部"}) {
+        selectNode(QString::fromUtf8(node));
+        EXPECT_EQ(columnsShowingWhole(QStringLiteral("+8613910047514")), 2) << node;
+    }
+}
+
 // Phone numbers as long as they ordinarily come show whole: in the card
 // list's columns and in the record search bar's field.
 TEST_F(ListCommands, TheLongestOrdinaryPhoneNumbersShowWhole) {
@@ -103,19 +132,7 @@ TEST_F(ListCommands, TheLongestOrdinaryPhoneNumbersShowWhole) {
         "BC_AnotherPhone = '0755-88889999'");
     main_->LoadCardTree();
     selectNode(QStringLiteral("朋友"));
-    const QFontMetrics font(main_->sgList->font());
-    const int margin =
-        main_->sgList->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, main_->sgList) +
-        1;
-    int phones = 0;
-    for (int col = 0; col < list()->colCount(); ++col) {
-        if (list()->cell(col, 1) != QStringLiteral("0755-88889999")) continue;
-        ++phones;
-        EXPECT_GE(main_->sgList->columnWidth(col),
-                  font.horizontalAdvance(list()->cell(col, 1)) + 2 * margin)
-            << list()->cell(col, 0).toStdString();
-    }
-    EXPECT_EQ(phones, 5);
+    EXPECT_EQ(columnsShowingWhole(QStringLiteral("0755-88889999")), 5);
     // The field scrolls nothing out of sight: the last digit's cursor stands
     // a whole number's width from the left.
     click(main_->RecordBtn);

@@ -45,8 +45,9 @@ protected:
 struct DrillCase {
     const char* name;
     int answer;
-    const char* opened;  // the group shown afterwards; "" the root stays
-    const char* stored;  // the name group 1 holds afterwards
+    const char* clicked;  // the group double-clicked
+    const char* opened;   // the group shown afterwards; "" the root stays
+    const char* stored;   // the name group 1 holds afterwards
 };
 
 class DrillDown : public ListPlace, public ::testing::WithParamInterface<DrillCase> {};
@@ -56,11 +57,13 @@ TEST_P(DrillDown, AnEditedGroupListIsSettledBeforeTheGroupOpens) {
     selectNode(QStringLiteral("名片管理"));
     const QPoint friends = cellOf(QStringLiteral("朋友"));
     ASSERT_GE(friends.y(), 1);
+    const QPoint clicked = cellOf(QString::fromUtf8(c.clicked));
+    ASSERT_GE(clicked.y(), 1);
     clickRow(friends.y());
     ASSERT_NO_FATAL_FAILURE(typeIntoEditor(friends.x(), QStringLiteral("好友")));
     ASSERT_TRUE(main_->tlbEditSave->isEnabled());
     messages.answer(c.answer);
-    doubleClickRow(friends.y());
+    doubleClickRow(clicked.y());
     EXPECT_EQ(messages.pendingAnswers(), 0u);
     EXPECT_EQ(rows("SELECT Grp_Name FROM GrpCard WHERE Grp_Id = 1"),
               QStringList{QString::fromUtf8(c.stored)});
@@ -69,11 +72,13 @@ TEST_P(DrillDown, AnEditedGroupListIsSettledBeforeTheGroupOpens) {
     EXPECT_FALSE(main_->tlbEditSave->isEnabled());
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, DrillDown,
-                         ::testing::Values(DrillCase{"EditedRowYes", platform::IDYES, "好友",
-                                                     "好友"},
-                                           DrillCase{"EditedRowNo", platform::IDNO, "", "朋友"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DrillDown,
+    ::testing::Values(DrillCase{"EditedRowYes", platform::IDYES, "朋友", "好友", "好友"},
+                      DrillCase{"EditedRowNo", platform::IDNO, "朋友", "", "朋友"},
+                      DrillCase{"OtherRowYes", platform::IDYES, "同事", "同事", "好友"},
+                      DrillCase{"OtherRowNo", platform::IDNO, "同事", "", "朋友"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // The ask-to-save step empties the cache folder; a command that then stops
 // must not leave the view without the lists it shows.
@@ -185,6 +190,31 @@ TEST_F(RecordPlace, CtrlClickPicksOneRowAndADeleteOfSeveralSaysHowMany) {
     EXPECT_TRUE(messages.boxes[0].text.contains(QStringLiteral("共 2 条")))
         << messages.boxes[0].text.toStdString();
     EXPECT_EQ(count("SELECT COUNT(*) FROM VoiceRecord"), 6);
+}
+
+// Ctrl+click on an end of the selected block takes that row out; inside the
+// block or outside it, it picks the one row clicked. The counter and the
+// editor follow the current row.
+TEST_F(RecordPlace, CtrlClickOnAnEndOfTheBlockTakesThatRowOut) {
+    selectNode(QStringLiteral("通话录音管理"));
+    selectBlock(2, 5);
+    ASSERT_EQ(list()->selection().count(), 4);
+    ASSERT_EQ(list()->row(), 5);
+    clickRow(5, Qt::ControlModifier);
+    EXPECT_EQ(list()->selection().top, 2);
+    EXPECT_EQ(list()->selection().bottom, 4);
+    EXPECT_EQ(list()->row(), 4);
+    EXPECT_EQ(editor()->cell(1, 0), list()->cell(8, 4));
+    EXPECT_TRUE(main_->lblCount->text().contains(QStringLiteral("已选3 条  第4 条")))
+        << main_->lblCount->text().toStdString();
+    clickRow(2, Qt::ControlModifier);
+    EXPECT_EQ(list()->selection().top, 3);
+    EXPECT_EQ(list()->selection().bottom, 4);
+    EXPECT_EQ(list()->row(), 4);
+    selectBlock(1, 4);
+    clickRow(2, Qt::ControlModifier);
+    EXPECT_EQ(list()->selection().count(), 1);
+    EXPECT_EQ(list()->row(), 2);
 }
 
 // The player shows the note as typed for the recording, saved or not.

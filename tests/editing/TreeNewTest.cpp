@@ -156,6 +156,28 @@ TEST_F(TreeCommands, NewDepartmentUnderADepartmentCarriesItsIdAndLevelOne) {
     EXPECT_EQ(main_->DepIndex->NameOf("0"), "部门0");
 }
 
+// A new sub-department is listed where it is stored: below its parent, with
+// the number the database holds for it, and still current.
+TEST_F(TreeCommands, NewSubDepartmentIsListedWhereItIsStored) {
+    seed(department(1, 65535, 0, "总部"));
+    seed(department(2, 1, 1, "人事"));
+    seed(department(4, 65535, 0, "分部"));
+    main_->LoadCardTree();
+    select("总部");
+    click(main_->tlbTreeNewSub);
+    const DEPARTMENT captions = ParamL->DepartmentLabel;
+    const QStringList header = ListCaptions(captions);
+    const int ids = IndexOfLabel(header, captions.DepId);
+    const int orders = IndexOfLabel(header, captions.Order);
+    QStringList shown;
+    for (int row = 1; row < list().rowCount(); ++row)
+        shown << list().cell(ids, row).trimmed() + "|" + list().cell(orders, row).trimmed();
+    EXPECT_EQ(shown, db("SELECT Dep_Id, Dep_Order FROM Department ORDER BY Dep_Order"));
+    EXPECT_EQ(shown.value(2).section('|', 0, 0), "0");
+    EXPECT_EQ(list().row(), 3);
+    EXPECT_EQ(list().cell(IndexOfLabel(header, captions.Stat), list().row()), "C");
+}
+
 TEST_F(TreeCommands, NewWhileSaveIsEnabledOnlyShowsTheHint) {
     addGroup(1, "0", "甲");
     main_->LoadCardTree();

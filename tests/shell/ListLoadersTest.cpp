@@ -307,7 +307,7 @@ TEST_P(SelectingANode, ShowsItsListAndTheFirstRowInTheEditor) {
 INSTANTIATE_TEST_SUITE_P(
     Nodes, SelectingANode,
     ::testing::Values(
-        NodeCase{"CardRootShowsTheGroups", true, 0, 5, 2, 0, " 朋友 ", 5, "朋友"},
+        NodeCase{"CardRootShowsTheGroups", true, 0, 5, 2, 0, "朋友", 5, "朋友"},
         NodeCase{"CardGroupShowsItsCards", true, 1, 23, 3, 1, "卡10", 18, "卡10"},
         NodeCase{"DirectoryRootShowsTheDepartments", true, 2, 14, 2, 0, "总部", 14, "总部"},
         NodeCase{"DepartmentShowsItsStaff", true, 3, 21, 2, 0, "员工20", 15, ""},

@@ -233,6 +233,22 @@ TEST_F(TransferCommands, CardReceiveTakesTheTelephonesCards) {
     EXPECT_EQ(main_->tvTree->topLevelItem(1)->child(0)->text(0), QStringLiteral("销售部"));
 }
 
+// Cards and staff come in with the initials of their names filled.
+TEST_F(TransferCommands, ReceivedCardsGetTheInitialsOfTheirNames) {
+    serveDatabase(
+        "INSERT INTO GrpCard VALUES (5, 0, '同事', 1, 0);"
+        "INSERT INTO BusinessCard (BC_Id, Grp_Id, BC_Name) VALUES (9, 5, '张三');"
+        "INSERT INTO Department (Dep_Id, PDep_Id, Dep_Level, Dep_Name) VALUES (3, 0, 0, "
+        "'销售部');"
+        "INSERT INTO Staff (SC_Id, Dep_Id, SC_Name) VALUES (4, 3, '王五');");
+    receiveCards();
+    ASSERT_TRUE(waitHidden());
+    EXPECT_EQ(userRows("SELECT BC_Name || '|' || BC_Abbreviate FROM BusinessCard"),
+              QStringList{"张三|ZS"});
+    EXPECT_EQ(userRows("SELECT SC_Name || '|' || SC_Abbreviate FROM Staff"),
+              QStringList{"王五|WW"});
+}
+
 TEST_F(TransferCommands, CardReceiveAnsweredCancelChangesNothing) {
     seedUserCards({"甲"});
     serveDatabase("INSERT INTO BusinessCard (BC_Id, Grp_Id, BC_Name) VALUES (9, 5, '丙');");
