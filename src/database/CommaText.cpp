@@ -1,6 +1,7 @@
 #include "database/CommaText.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/StringGrid.h"
 
@@ -42,7 +43,7 @@ qsizetype readQuoted(QStringView line, qsizetype at, QString& field) {
 qsizetype readBare(QStringView line, qsizetype at, QString& field) {
     const qsizetype start = at;
     while (at < line.size() && line[at] != kComma && !isSeparatorBlank(line[at])) ++at;
-    field = line.mid(start, at - start).toString();
+    field.append(line.mid(start, at - start));
     return at;
 }
 
@@ -172,19 +173,43 @@ void AppendGridRow(QString& text, const platform::StringGrid& grid, int row) {
     appendJoined(text, GridRowCells{grid, row});
 }
 
-QStringList SplitCommaText(QStringView line) {
-    QStringList fields;
-    fields.reserve(line.count(kComma) + 1);
+namespace {
+
+// The splitting rule: each field is appended to `text`, then endField()
+// is called; it answers false to stop before the rest of the line.
+template <class EndField>
+void splitFields(QStringView line, QString& text, EndField endField) {
     qsizetype at = skipBlanks(line, 0);
     while (at < line.size()) {
-        QString field;
-        at = line[at] == kQuote ? readQuoted(line, at, field) : readBare(line, at, field);
-        fields.append(field);
+        at = line[at] == kQuote ? readQuoted(line, at, text) : readBare(line, at, text);
+        if (!endField()) return;
         at = skipBlanks(line, at);
         if (at < line.size() && line[at] == kComma) {
-            if (at + 1 == line.size()) fields.append(QString());
+            if (at + 1 == line.size() && !endField()) return;
             at = skipBlanks(line, at + 1);
         }
     }
+}
+
+}  // namespace
+
+QStringList SplitCommaText(QStringView line) {
+    QStringList fields;
+    fields.reserve(line.count(kComma) + 1);
+    QString field;
+    splitFields(line, field, [&] {
+        fields.append(std::exchange(field, QString()));
+        return true;
+    });
     return fields;
+}
+
+void SplitCommaText(QStringView line, QString& text, std::vector<std::uint32_t>& ends,
+                    int maxFields) {
+    if (maxFields <= 0) return;
+    int count = 0;
+    splitFields(line, text, [&] {
+        ends.push_back(std::uint32_t(text.size()));
+        return ++count < maxFields;
+    });
 }

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 #include <QStringView>
+#include <cstdint>
+#include <vector>
 
 namespace platform {
 class StringGrid;
@@ -35,3 +37,8 @@ void AppendGridRow(QString& text, const platform::StringGrid& grid, int row);
 // Splits one line into its fields; an empty line or one of blanks only gives
 // no field, a final comma gives an empty last field.
 QStringList SplitCommaText(QStringView line);
+// The same fields, at most maxFields of them, one after another appended to
+// `text`, the end of each appended to `ends`: a line split without a text
+// per field.
+void SplitCommaText(QStringView line, QString& text, std::vector<std::uint32_t>& ends,
+                    int maxFields);

@@ -13,6 +13,12 @@ QString CellText(const char* cell) {
     return platform::fromAnsi(QByteArray::fromRawData(cell, qsizetype(std::strlen(cell))));
 }
 
+QStringView CellText(const char* cell, QString& scratch) {
+    scratch.resize(0);
+    if (cell) platform::appendFromAnsi(scratch, cell, qsizetype(std::strlen(cell)));
+    return scratch;
+}
+
 bool CellIs(const char* cell, const char* text) {
     return cell && std::strcmp(cell, text) == 0;
 }

@@ -19,6 +19,9 @@ QString CellText(const DbResult& table, int row, int col);
 bool CellIs(const DbResult& table, int row, int col, const char* text);
 // The same for a cell of a row's cells (null an SQL NULL).
 QString CellText(const char* cell);
+// The same text, decoded into `scratch` (its earlier text dropped), which a
+// long export reuses for every cell instead of taking new storage for each.
+QStringView CellText(const char* cell, QString& scratch);
 bool CellIs(const char* cell, const char* text);
 
 // How a column's value is written into a line.

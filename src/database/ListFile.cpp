@@ -145,7 +145,9 @@ bool ListFileReader::next(QString& line) {
             continue;
         }
         if (brk == end && at_ == buffer_.size()) return false;
-        line = platform::fromAnsi(QByteArray::fromRawData(begin + at_, brk - (begin + at_)));
+        // Decoded into the caller's text, whose storage serves line after line.
+        line.resize(0);
+        platform::appendFromAnsi(line, begin + at_, brk - (begin + at_));
         if (brk != end && *brk == '\r' && brk + 1 != end && brk[1] == '\n') ++brk;
         at_ = brk == end ? buffer_.size() : brk - begin + 1;
         return true;

@@ -22,14 +22,21 @@ QString noteText(const char* cell) {
     return CellIs(cell, "(NULL)") ? QString() : CellText(cell);
 }
 
+// A cell's text on its way into a line: one buffer for every cell of an
+// export, so a long export takes no storage per cell.
+QStringView decoded(const char* cell) {
+    thread_local QString scratch;
+    return CellText(cell, scratch);
+}
+
 void appendQuotedCell(QString& line, const char* cell) {
     line.append(u',');
-    AppendQuotedField(line, CellText(cell));
+    AppendQuotedField(line, decoded(cell));
 }
 
 void appendBareCell(QString& line, const char* cell) {
     line.append(u',');
-    AppendBareField(line, CellText(cell));
+    AppendBareField(line, decoded(cell));
 }
 
 void appendQuotedText(QString& line, QStringView text) {
@@ -40,7 +47,7 @@ void appendQuotedText(QString& line, QStringView text) {
 // Id, direction word, name, phone and call date: how call recordings and
 // call records begin.
 void appendCallStart(QString& line, Cells row) {
-    AppendBareField(line, CellText(row[0]));
+    AppendBareField(line, decoded(row[0]));
     appendQuotedText(line, CallDirectionWord(row[1]));
     for (int col = 2; col <= 4; ++col) appendQuotedCell(line, row[col]);
 }

@@ -91,12 +91,12 @@ QByteArray toAnsi(const QString& text) {
     return out;
 }
 
-QString fromAnsi(const QByteArray& bytes) {
+void appendFromAnsi(QString& out, const char* bytes, qsizetype n) {
     const GbkTables& t = tables();
-    QString out(bytes.size(), Qt::Uninitialized);
-    char16_t* o = reinterpret_cast<char16_t*>(out.data());
-    const auto* p = reinterpret_cast<const unsigned char*>(bytes.constData());
-    const qsizetype n = bytes.size();
+    const qsizetype start = out.size();
+    out.resize(start + n);
+    char16_t* o = reinterpret_cast<char16_t*>(out.data()) + start;
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes);
     for (qsizetype i = 0; i < n; ++i) {
         const unsigned char b = p[i];
         if (b < 0x80) {
@@ -111,6 +111,11 @@ QString fromAnsi(const QByteArray& bytes) {
         }
     }
     out.truncate(o - reinterpret_cast<const char16_t*>(out.constData()));
+}
+
+QString fromAnsi(const QByteArray& bytes) {
+    QString out;
+    appendFromAnsi(out, bytes.constData(), bytes.size());
     return out;
 }
 

@@ -11,5 +11,8 @@ QByteArray toAnsi(const QString& text);
 // Bytes that are not valid GBK decode to U+FFFD rather than vanish.
 QString fromAnsi(const QByteArray& bytes);
 QString fromAnsi(const char* bytes);
+// The same decoding of n bytes, appended to the text: a text reused for many
+// decodings takes no new storage once it is long enough.
+void appendFromAnsi(QString& out, const char* bytes, qsizetype n);
 
 }  // namespace platform

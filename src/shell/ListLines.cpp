@@ -3,6 +3,9 @@
 #include <QElapsedTimer>
 #include <algorithm>
 #include <climits>
+#include <cstdint>
+#include <span>
+#include <vector>
 
 #include "database/CommaText.h"
 #include "database/GridRows.h"
@@ -26,19 +29,58 @@ QString StripTelephoneFolder(const QString& fileName) {
     return fileName;
 }
 
+QStringView StripTelephoneFolder(QStringView fileName) {
+    for (const QString& folder : kTelephoneFolders)
+        if (fileName.startsWith(folder)) return fileName.sliced(folder.size());
+    return fileName;
+}
+
 namespace {
 
 // Puts one line into the grid at `row`; false when the line is blank or has no key.
+// The fields are split into one reused text and copied once into the row's own.
 bool putLine(platform::StringGrid& grid, int row, QStringView line, const ListColumns& columns) {
     if (TrimmedField(line).isEmpty()) return false;
-    QStringList fields = SplitCommaText(line);
-    if (fields.size() > grid.colCount()) fields.resize(grid.colCount());
-    for (QString& field : fields)
-        if (field.isEmpty()) field = QStringLiteral(" ");
-    if (columns.fileName >= 0 && columns.fileName < fields.size())
-        fields[columns.fileName] = StripTelephoneFolder(fields[columns.fileName]);
-    if (columns.key >= fields.size() || TrimmedField(fields[columns.key]).isEmpty()) return false;
-    grid.setRowTexts(row, std::move(fields));
+    thread_local QString split;
+    thread_local std::vector<std::uint32_t> splitEnds;
+    split.resize(0);
+    splitEnds.clear();
+    SplitCommaText(line, split, splitEnds, grid.colCount());
+    const int count = int(splitEnds.size());
+    if (columns.key >= count) return false;
+    // The row's text is taken at its exact length, as the grid itself would.
+    const auto eachField = [&](auto&& use) {
+        std::uint32_t start = 0;
+        for (int c = 0; c < count; ++c) {
+            QStringView field = QStringView(split).sliced(start, splitEnds[std::size_t(c)] - start);
+            start = splitEnds[std::size_t(c)];
+            if (field.isEmpty())
+                field = u" ";
+            else if (c == columns.fileName)
+                field = StripTelephoneFolder(field);
+            use(c, field);
+        }
+    };
+    qsizetype length = 0;
+    eachField([&](int, QStringView field) { length += field.size(); });
+    QString text;
+    text.reserve(length);
+    std::uint32_t ends[64];
+    std::vector<std::uint32_t> moreEnds;
+    std::uint32_t* end = ends;
+    if (count > 64) {
+        moreEnds.resize(std::size_t(count));
+        end = moreEnds.data();
+    }
+    QStringView key;
+    eachField([&](int c, QStringView field) {
+        const qsizetype at = text.size();
+        text.append(field);
+        end[c] = std::uint32_t(text.size());
+        if (c == columns.key) key = QStringView(text).sliced(at);
+    });
+    if (TrimmedView(key).isEmpty()) return false;
+    grid.setRowText(row, std::move(text), std::span<const std::uint32_t>(end, std::size_t(count)));
     return true;
 }
 

@@ -24,6 +24,7 @@ struct ListColumns {
 // recording folder at its start; sub-folders stay, the player finds the
 // file by them. A name that does not start with that folder is unchanged.
 QString StripTelephoneFolder(const QString& fileName);
+QStringView StripTelephoneFolder(QStringView fileName);
 
 // Fills rows 1 and on of the grid, whose columns are already set, in one
 // pass; the grid keeps its header and at least one (empty) data row.

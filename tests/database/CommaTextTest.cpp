@@ -100,6 +100,23 @@ TEST_P(CommaTextSplit, GivesFields) {
     EXPECT_EQ(SplitCommaText(GetParam().line), GetParam().fields);
 }
 
+// Split into one text after what it already holds, with or without a cap on
+// the fields, the line gives the same fields, the first ones up to the cap.
+TEST_P(CommaTextSplit, GivesTheSameFieldsInOneText) {
+    const QStringList& fields = GetParam().fields;
+    for (const int cap : {int(fields.size()) + 1, 2, 1}) {
+        QString text = QStringLiteral("kept");
+        std::vector<std::uint32_t> ends{4};
+        SplitCommaText(GetParam().line, text, ends, cap);
+        QStringList got;
+        for (std::size_t k = 1; k < ends.size(); ++k)
+            got << text.mid(ends[k - 1], ends[k] - ends[k - 1]);
+        EXPECT_EQ(got, fields.mid(0, cap)) << "cap " << cap;
+        EXPECT_EQ(text.size(), qsizetype(ends.back()));
+        EXPECT_TRUE(text.startsWith(QStringLiteral("kept")));
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Lines, CommaTextSplit,
     ::testing::Values(
