@@ -11,6 +11,7 @@
 #include "editing/EditingFixture.h"
 #include "shell/recordPlay.h"
 #include "support/FakeAudioDevice.h"
+#include "support/GridClicks.h"
 
 namespace {
 
@@ -28,18 +29,7 @@ protected:
                 if (TrimmedField(list()->cell(c, r)) == text) return {c, r};
         return {-1, -1};
     }
-    // A double-click arrives as a click followed by the double-click event,
-    // in the first shown column.
-    void doubleClickRow(int row) const {
-        platform::StringGridView* view = main_->sgList;
-        int column = 0;
-        while (column < list()->colCount() && view->isColumnHidden(column)) ++column;
-        const QModelIndex index = view->gridModel()->index(view->gridModel()->viewRow(row), column);
-        view->scrollTo(index);
-        const QPoint at = view->visualRect(index).center();
-        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
-        QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at);
-    }
+    void doubleClickRow(int row) const { DoubleClickGridRow(main_->sgList, row); }
 };
 
 struct DrillCase {

@@ -9,6 +9,7 @@
 #include "platform/StringGrid.h"
 #include "platform/StringGridView.h"
 #include "shell/ColumnWidths.h"
+#include "support/GridClicks.h"
 #include "support/MainWindowFixture.h"
 
 namespace {
@@ -250,15 +251,7 @@ protected:
     // A real double-click on a list row, in its first shown column.
     void doubleClickRow(int row) const {
         ASSERT_NO_FATAL_FAILURE(showWindow());
-        platform::StringGridView* view = main_->sgList;
-        int column = 0;
-        while (column < list()->colCount() && view->isColumnHidden(column)) ++column;
-        const QModelIndex index = view->gridModel()->index(view->gridModel()->viewRow(row), column);
-        view->scrollTo(index);
-        // A double-click arrives as a click followed by the double-click event.
-        const QPoint at = view->visualRect(index).center();
-        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
-        QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at);
+        DoubleClickGridRow(main_->sgList, row);
     }
     // A click on a header cell, then a double-click there (itself a click
     // and the double-click event).
