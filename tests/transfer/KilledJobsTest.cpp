@@ -205,7 +205,8 @@ TEST_F(KilledJobs, ABackupRemovesOnlyStagingFoldersOfEndedProcesses) {
     backUp(dir);
     EXPECT_EQ(texts(), (QStringList{QStringLiteral(" 确定覆盖旧的备份文件吗 ？ "), kSucceeded}));
     QStringList expected{".backup-photos", live, "record", "record.bin"};
-    expected.sort();
+    // The folder lists its names without regard to case, as entries() does.
+    expected.sort(Qt::CaseInsensitive);
     EXPECT_EQ(entries(dir), expected);
     EXPECT_EQ(filesBelow(dir + "/.backup-photos"), QStringList{"holiday.jpg=jpeg"});
     EXPECT_EQ(filesBelow(dir + "/record"), filesBelow(main_->RecordDir));
