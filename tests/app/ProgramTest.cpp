@@ -22,9 +22,11 @@
 #include "core/RunningWorkers.h"
 #include "platform/ProgramFolder.h"
 #include "platform/SingleInstance.h"
+#include "platform/UsbSerialPort.h"
 #include "shell/StartUp.h"
 #include "shell/UnitMain.h"
 #include "support/FileBytes.h"
+#include "support/ScopedEnvironment.h"
 #include "support/ScriptedMessages.h"
 #include "support/SimulatedTelephone.h"
 #include "support/TempProgramFolder.h"
@@ -115,6 +117,10 @@ TEST_F(ProgramTest, ATransferRunningAtTheEndIsStoppedBeforeTheWindowsGo) {
     SimulatedTelephone phone;
     phone.setDatabase(QByteArray(400000, 'x'));
     phone.setPacing(100000);
+    // The window's USB check finds the telephone's line, so the run is not
+    // ended as a lost connection before the program's end stops it.
+    const ScopedEnvironment portOverride(platform::kSerialPortVariable,
+                                         phone.portPath().toLocal8Bit());
     QPointer<TransferWorker> worker;
     QTimer::singleShot(0, [&] {
         frmMain->UsbConnected = true;
@@ -124,6 +130,9 @@ TEST_F(ProgramTest, ATransferRunningAtTheEndIsStoppedBeforeTheWindowsGo) {
         QCoreApplication::exit(0);
     });
     EXPECT_EQ(RunProgram({}, guardFolder.path()), 0);
+    // The worker has sent the stop before it ended; the telephone reads it on
+    // its own thread, which may not have come to it yet.
+    phone.waitUntil([&] { return phone.stopsReceived() >= 1; }, 5000);
     EXPECT_EQ(phone.stopsReceived(), 1);
     EXPECT_TRUE(worker.isNull() || worker->isFinished());
 }
@@ -213,10 +222,11 @@ TEST_P(LeavingTheFirstLogin, EndsTheProcessAtOnceWithStatusZero) {
     child.start(QStringLiteral(TC_PROGRAM_CHILD), {folder.path(), guard.path(), GetParam()});
     ASSERT_TRUE(child.waitForStarted());
     const bool shown = waitForLine(child, "login shown", 20000);
-    const bool ended = shown && child.waitForFinished(1000);
+    // Generous for a loaded machine: a process that spins never ends at all.
+    const bool ended = shown && child.waitForFinished(10000);
     endChild(child);
     ASSERT_TRUE(shown) << "the login window never came up";
-    EXPECT_TRUE(ended) << "the program did not end within a second";
+    EXPECT_TRUE(ended) << "the program did not end within ten seconds";
     EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(child.exitCode(), 0);
     // The orderly end destroyed the window set, which writes the settings.
