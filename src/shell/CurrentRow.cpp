@@ -55,6 +55,14 @@ bool TfrmMain::askBeforeRowChange(int row) {
     return saved && found == row;
 }
 
+// Where a double-click opens a row, the first click on another row with an
+// edit pending waits for a possible second one before it asks: see HeldClick.
+bool TfrmMain::holdsListClickAt(const QPoint& at) const {
+    if (!tlbEditSave->isEnabled() || !(listDrillsDown() || listOpensPlayer())) return false;
+    const QModelIndex index = sgList->indexAt(at);
+    return index.isValid() && sgList->gridModel()->gridRow(index.row()) != sgList->grid()->row();
+}
+
 void TfrmMain::sgListSelectCell(int, int row) {
     if (row != LastSelectedRow) ShowListRow(row);
 }

@@ -13,6 +13,7 @@
 #include "platform/StringGridView.h"
 #include "shell/EventHook.h"
 #include "shell/GridSort.h"
+#include "shell/HeldClick.h"
 #include "shell/UnitMain.h"
 #include "shell/recordPlay.h"
 
@@ -45,6 +46,8 @@ void TfrmMain::wireListGrid() {
     // The ask-to-save step runs while the edited row is still the current one,
     // so that a Yes stores that row and not the one the user moves to.
     sgList->setSelectCellCheck([this](int, int row) { return askBeforeRowChange(row); });
+    heldListClick =
+        new shell::HeldClick(sgList, [this](const QPoint& at) { return holdsListClickAt(at); });
     connect(sgList, &platform::StringGridView::fixedCellClicked, this,
             &TfrmMain::sgListFixedCellClick);
     // Tab leaves the grid for the next control; the arrows move within it.

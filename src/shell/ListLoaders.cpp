@@ -261,13 +261,30 @@ void TfrmMain::ShowCallRecordList(const QString& kind) {
 
 // ---------------------------------------------------------------- double click
 
+// The root lists of groups, departments and categories open the row's node.
+bool TfrmMain::listDrillsDown() const {
+    const QTreeWidgetItem* node = tvShape->currentItem();
+    if (!node || DepthOf(node) != 0) return false;
+    const QString root = node->text(0);
+    return root == kCardRoot || root == kDirectoryRoot || root == kResourceRoot;
+}
+
+// The recording lists open the row's recording in the player.
+bool TfrmMain::listOpensPlayer() const {
+    const QTreeWidgetItem* node = tvShape->currentItem();
+    if (!node) return false;
+    const QString root = RootOf(node)->text(0);
+    const int depth = DepthOf(node);
+    return (depth == 0 && root == kLocalRecordingRoot) || (depth == 1 && root == kRecordingRoot);
+}
+
 void TfrmMain::sgListDblClick(QObject*) {
     const QTreeWidgetItem* node = tvShape->currentItem();
     if (!node) return;
     const QString root = RootOf(node)->text(0);
     const int depth = DepthOf(node);
     int row = sgList->grid()->row();
-    if (depth == 0 && (root == kCardRoot || root == kDirectoryRoot || root == kResourceRoot)) {
+    if (listDrillsDown()) {
         // The list is left: a pending edit is settled first, and the drill
         // goes on into the same record (renamed, maybe) after a save.
         const QStringList record = recordKeyOf(row);
@@ -283,8 +300,7 @@ void TfrmMain::sgListDblClick(QObject*) {
     } else if (depth == 0 && root == kResourceRoot) {
         const RESGROUP captions = CaptionsOf(&TParamL::ResGroupLabel);
         drillDown(tvShape, columnOf(&TParamL::ResGroupLabel, captions.ResourceId), row);
-    } else if ((depth == 0 && root == kLocalRecordingRoot) ||
-               (depth == 1 && root == kRecordingRoot)) {
+    } else if (listOpensPlayer()) {
         const bool listed = !sgList->grid()->cell(1, 1).isEmpty();
         if (listed && !HeaderClicked && RecordPlayer) RecordPlayer->show();
     } else if (depth == 1 && root == kCardRoot) {

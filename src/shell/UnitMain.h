@@ -38,6 +38,7 @@ enum class WriteFault;
 namespace shell {
 struct TreeLines;
 struct CommandStates;
+class HeldClick;
 }  // namespace shell
 
 enum class MemberKind;
@@ -515,6 +516,8 @@ public:
     QLabel* lblCount = nullptr;
     QToolButton* sbCollapse = nullptr;
     platform::StringGridView* sgList = nullptr;
+    // Holds back a click on sgList that may be the first of a double-click.
+    shell::HeldClick* heldListClick = nullptr;
     QMenu* pmList = nullptr;
     QAction* pmiListPlayRecord = nullptr;
     QAction* pmiListSave = nullptr;
@@ -645,6 +648,11 @@ private:
     // Asked before the list's current row moves to `row`: runs the ask-to-save
     // step on the row still current; false keeps the grid's current row.
     bool askBeforeRowChange(int row);
+    // Whether a double-click on a list row opens it (a node or the player).
+    bool listDrillsDown() const;
+    bool listOpensPlayer() const;
+    // Whether a plain press at that point of the list waits for a double-click.
+    bool holdsListClickAt(const QPoint& at) const;
     // What tells the record of a list row again after the list was read anew.
     QStringList recordKeyOf(int row) const;
     // The row holding that record: `near` when it still does, else the first

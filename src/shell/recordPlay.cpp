@@ -116,6 +116,10 @@ TRecordPlayer::TRecordPlayer(QWidget* owner)
     platform::BusyWindow::HoldDuringJobs(this);
     buildControls();
     connectControls();
+    // Its size is set before the first show, so that the first opening does
+    // not depend on a window's default size; a size the user gives it stays.
+    ensurePolished();
+    resize(sizeHint());
 }
 
 TRecordPlayer::~TRecordPlayer() {

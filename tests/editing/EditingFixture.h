@@ -17,6 +17,7 @@
 #include "database/ListFile.h"
 #include "platform/StringGrid.h"
 #include "platform/StringGridView.h"
+#include "shell/HeldClick.h"
 #include "support/MainWindowFixture.h"
 #include "support/SpeexFiles.h"
 
@@ -100,13 +101,19 @@ protected:
         ADD_FAILURE() << "no node " << text.toStdString();
     }
 
-    // A mouse click on a list row; with Shift it extends the block.
+    // A mouse click on a list row; with Shift it extends the block. A click
+    // that may start a double-click is a single one once the double-click
+    // interval has passed without a second.
     void clickRow(platform::StringGridView* view, int row,
                   Qt::KeyboardModifiers modifiers = Qt::NoModifier) const {
         const QModelIndex index = view->gridModel()->index(view->gridModel()->viewRow(row), 1);
         view->scrollTo(index);
         QTest::mouseClick(view->viewport(), Qt::LeftButton, modifiers,
                           view->visualRect(index).center());
+        if (view != main_->sgList) return;
+        const shell::HeldClick* held = main_->heldListClick;
+        EXPECT_TRUE(QTest::qWaitFor([held] { return !held->holding(); }, 60000))
+            << "the click was never let go";
     }
     void clickRow(int row, Qt::KeyboardModifiers modifiers = Qt::NoModifier) const {
         clickRow(main_->sgList, row, modifiers);

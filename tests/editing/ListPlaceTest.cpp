@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTreeWidget>
+#include <algorithm>
 
 #include "database/GridRows.h"
 #include "editing/EditingFixture.h"
@@ -69,6 +70,61 @@ INSTANTIATE_TEST_SUITE_P(
                       DrillCase{"OtherRowYes", platform::IDYES, "同事", "同事", "好友"},
                       DrillCase{"OtherRowNo", platform::IDNO, "同事", "", "朋友"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A user's double-click on another row with an edit pending asks once, after
+// its second click has come: after 是 the row opens, after 否 the edit is
+// dropped and the clicked row is current. A single click asks as well.
+class ByHand : public ::testing::WithParamInterface<int> {
+protected:
+    bool yes() const { return GetParam() == platform::IDYES; }
+    // A single click: the question comes once no second click has followed.
+    static void clickAndWaitForTheQuestion(ScriptedMessages& messages, int row) {
+        QTest::mouseClick(frmMain->sgList->viewport(), Qt::LeftButton, {},
+                          GridRowPoint(frmMain->sgList, row));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !messages.boxes.isEmpty(); }, 60000));
+        ASSERT_EQ(messages.boxes.size(), 1);
+    }
+    // The pause between the hand's clicks stays well inside the interval.
+    ScopedDoubleClickInterval slowHand{2000};
+};
+
+class GroupsByHand : public ListPlace, public ByHand {};
+
+TEST_P(GroupsByHand, ADoubleClickOnAnotherGroupOpensItAfterOneQuestion) {
+    selectNode(QStringLiteral("名片管理"));
+    const QPoint friends = cellOf(QStringLiteral("朋友"));
+    ASSERT_GE(friends.y(), 1);
+    clickRow(friends.y());
+    ASSERT_NO_FATAL_FAILURE(typeIntoEditor(friends.x(), QStringLiteral("好友")));
+    messages.answer(GetParam());
+    ASSERT_NO_FATAL_FAILURE(
+        clickAndWaitForTheQuestion(messages, cellOf(QStringLiteral("同事")).y()));
+    const QString firstName = yes() ? QStringLiteral("好友") : QStringLiteral("朋友");
+    EXPECT_EQ(rows("SELECT Grp_Name FROM GrpCard WHERE Grp_Id = 1"), QStringList{firstName});
+    const QPoint colleagues = cellOf(QStringLiteral("同事"));
+    ASSERT_EQ(list()->row(), colleagues.y());
+
+    ASSERT_NO_FATAL_FAILURE(typeIntoEditor(colleagues.x(), QStringLiteral("同僚")));
+    messages.answer(GetParam());
+    EXPECT_TRUE(DoubleClickGridRowByHand(main_->sgList, cellOf(firstName).y(), messages))
+        << "a question box took the second click";
+    EXPECT_EQ(messages.boxes.size(), 2);
+    EXPECT_EQ(messages.pendingAnswers(), 0u);
+    EXPECT_EQ(rows("SELECT Grp_Name FROM GrpCard WHERE Grp_Id = 2"),
+              QStringList{yes() ? QStringLiteral("同僚") : QStringLiteral("同事")});
+    if (yes()) {
+        EXPECT_EQ(selectedName(), firstName);
+    } else {
+        EXPECT_EQ(selectedName(), QStringLiteral("名片管理"));
+        EXPECT_EQ(list()->row(), cellOf(firstName).y());
+    }
+    EXPECT_FALSE(main_->tlbEditSave->isEnabled());
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, GroupsByHand, ::testing::Values(platform::IDYES, platform::IDNO),
+                         [](const auto& info) {
+                             return std::string(info.param == platform::IDYES ? "Yes" : "No");
+                         });
 
 // The ask-to-save step empties the cache folder; a command that then stops
 // must not leave the view without the lists it shows.
@@ -238,6 +294,47 @@ TEST_F(RecordPlace, PreviousOnTheFirstRowAsksNothingAndKeepsTheNote) {
     EXPECT_EQ(rows("SELECT VRec_Note FROM VoiceRecord WHERE VRec_Id = 16"),
               QStringList{QStringLiteral("新备注")});
 }
+
+class RecordsByHand : public RecordPlace, public ByHand {
+protected:
+    QString title(const QString& id) const {
+        return rows("SELECT LW_Title FROM LeaveWord WHERE LW_Id = " + id).value(0);
+    }
+};
+
+TEST_P(RecordsByHand, ADoubleClickOnAnotherRecordingPlaysItAfterOneQuestion) {
+    RecordPlayer = new TRecordPlayer();
+    selectNode(QStringLiteral("本地录音管理"));
+    ASSERT_GE(list()->rowCount(), 5);
+    clickRow(1);
+    const QString first = currentId(), second = list()->cell(0, 2).trimmed(),
+                  fourth = list()->cell(0, 4).trimmed();
+    const QString firstTitle = title(first), secondTitle = title(second);
+    ASSERT_NO_FATAL_FAILURE(typeIntoEditor(0, QStringLiteral("新标题")));
+    messages.answer(GetParam());
+    ASSERT_NO_FATAL_FAILURE(clickAndWaitForTheQuestion(messages, 2));
+    EXPECT_EQ(title(first), yes() ? QStringLiteral("新标题") : firstTitle);
+    ASSERT_EQ(currentId(), second);
+
+    ASSERT_NO_FATAL_FAILURE(typeIntoEditor(0, QStringLiteral("另一标题")));
+    messages.answer(GetParam());
+    EXPECT_TRUE(DoubleClickGridRowByHand(main_->sgList, 4, messages))
+        << "a question box took the second click";
+    // The player may say its file is missing; two questions in all.
+    EXPECT_EQ(
+        std::count_if(messages.boxes.begin(), messages.boxes.end(),
+                      [](const RecordedBox& box) { return box.buttons() == platform::MB_YESNO; }),
+        2);
+    EXPECT_EQ(messages.pendingAnswers(), 0u);
+    EXPECT_EQ(title(second), yes() ? QStringLiteral("另一标题") : secondTitle);
+    EXPECT_EQ(currentId(), fourth);
+    EXPECT_EQ(RecordPlayer->isVisible(), yes());
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, RecordsByHand, ::testing::Values(platform::IDYES, platform::IDNO),
+                         [](const auto& info) {
+                             return std::string(info.param == platform::IDYES ? "Yes" : "No");
+                         });
 
 struct PlaceCase {
     const char* name;
