@@ -8,6 +8,7 @@
 #include <QToolButton>
 #include <memory>
 
+#include "platform/MessageService.h"
 #include "platform/StringGrid.h"
 #include "platform/StringGridView.h"
 #include "support/FullDisk.h"
@@ -182,6 +183,25 @@ TEST_P(FullCacheFolder, ARebuildAfterTheFaultShowsTheRowsStoredSince) {
     EXPECT_EQ(rowsHolding(QStringLiteral("卡12")) + rowsHolding(QStringLiteral("卡13")), 2);
     EXPECT_TRUE(cached("Groups.lst"));
     EXPECT_TRUE(cached("Grp3.tmp"));
+}
+
+// 清空名片 over stored cards asks its question; cleared or not, the tree
+// afterwards shows the groups as stored, never an empty view.
+TEST_P(FullCacheFolder, ACardClearShowsTheCardsAsStoredAfterwards) {
+    if (!logInWithStoredRows()) GTEST_SKIP() << "no tmpfs can be mounted here";
+    if (!makeFault()) GTEST_SKIP() << "no read-only bind mount can be made here";
+    QTest::mouseClick(main_->CardBtn, Qt::LeftButton);
+    messages.boxes.clear();
+    messages.answer(platform::IDOK);
+    QTest::mouseClick(main_->CleanBtn, Qt::LeftButton, {}, QPoint(3, 3));
+    ASSERT_FALSE(messages.texts().isEmpty());
+    EXPECT_EQ(messages.texts().first(), QStringLiteral("确定清空当前名片吗"));
+    const QStringList groups =
+        sqliteRows(main_->UserDbFile, QStringLiteral("SELECT Grp_Id FROM GrpCard"));
+    if (groups.size() == 3)
+        EXPECT_EQ(trees(), kCardTree) << messages.texts().join('|').toStdString();
+    else
+        EXPECT_FALSE(trees().contains(QStringLiteral("-销售/1"))) << "cleared, yet shown";
 }
 
 INSTANTIATE_TEST_SUITE_P(
