@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QLineEdit>
 #include <QTest>
 #include <QToolButton>
 #include <memory>
 
+#include "database/ListFile.h"
 #include "platform/MessageService.h"
 #include "platform/StringGrid.h"
 #include "platform/StringGridView.h"
@@ -183,6 +185,21 @@ TEST_P(FullCacheFolder, ARebuildAfterTheFaultShowsTheRowsStoredSince) {
     EXPECT_EQ(rowsHolding(QStringLiteral("卡12")) + rowsHolding(QStringLiteral("卡13")), 2);
     EXPECT_TRUE(cached("Groups.lst"));
     EXPECT_TRUE(cached("Grp3.tmp"));
+}
+
+// A search's result is a list file too: held, it is shown and then dropped.
+TEST_P(FullCacheFolder, ACallSearchFindsWhatIsStored) {
+    if (!logInWithStoredRows()) GTEST_SKIP() << "no tmpfs can be mounted here";
+    if (!makeFault()) GTEST_SKIP() << "no read-only bind mount can be made here";
+    QTest::mouseClick(main_->RecordBtn, Qt::LeftButton);
+    clickNode(0);
+    messages.boxes.clear();
+    QTest::keyClicks(main_->PhoneEdt, QStringLiteral("138000051"));
+    QTest::mouseClick(main_->RecordSearchBtn, Qt::LeftButton);
+    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join('|').toStdString();
+    EXPECT_EQ(listed().size(), 1);
+    EXPECT_EQ(rowsHolding(QStringLiteral("王51")), 1);
+    EXPECT_FALSE(ListFileExists(cache("Thjl.rst")));
 }
 
 // 清空名片 over stored cards asks its question; cleared or not, the tree
