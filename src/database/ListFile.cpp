@@ -1,8 +1,14 @@
 #include "database/ListFile.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QMutex>
+#include <QMutexLocker>
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "platform/AnsiText.h"
@@ -41,6 +47,43 @@ QStringList DecodeListFile(const QByteArray& bytes) {
 
 namespace {
 
+// The bytes of cache files that could not be written, by path. Readers on
+// other threads may ask, so the table is locked.
+class HeldFiles {
+public:
+    void hold(const QString& path, QByteArray bytes) {
+        const QMutexLocker lock(&mutex_);
+        files_.insert(key(path), std::move(bytes));
+    }
+    void drop(const QString& path) {
+        const QMutexLocker lock(&mutex_);
+        if (!files_.isEmpty()) files_.remove(key(path));
+    }
+    void dropBelow(const QString& folder) {
+        const QString prefix = key(folder) + QLatin1Char('/');
+        const QMutexLocker lock(&mutex_);
+        files_.removeIf([&](const auto& file) { return file.key().startsWith(prefix); });
+    }
+    std::optional<QByteArray> find(const QString& path) const {
+        const QMutexLocker lock(&mutex_);
+        if (files_.isEmpty()) return std::nullopt;
+        const auto it = files_.constFind(key(path));
+        if (it == files_.constEnd()) return std::nullopt;
+        return *it;
+    }
+
+private:
+    static QString key(const QString& path) { return QDir::cleanPath(path); }
+
+    mutable QMutex mutex_;
+    QHash<QString, QByteArray> files_;
+};
+
+HeldFiles& heldFiles() {
+    static HeldFiles files;
+    return files;
+}
+
 void saveLines(const QString& path, const QStringList& lines,
                platform::SafeSave::Durability durability) {
     ListFileWriter file(path, durability);
@@ -57,8 +100,28 @@ void SaveListFile(const QString& path, const QStringList& lines) {
     saveLines(path, lines, platform::SafeSave::Durability::Synced);
 }
 
-void SaveCacheFile(const QString& path, const QStringList& lines) {
-    saveLines(path, lines, platform::SafeSave::Durability::AtomicOnly);
+platform::WriteFault SaveCacheFile(const QString& path, const QStringList& lines) {
+    try {
+        saveLines(path, lines, platform::SafeSave::Durability::AtomicOnly);
+        return platform::WriteFault::None;
+    } catch (const ListFileError& e) {
+        if (e.fault == platform::WriteFault::None) throw;
+        heldFiles().hold(path, EncodeListFile(lines));
+        return e.fault;
+    }
+}
+
+bool ListFileExists(const QString& path) {
+    return heldFiles().find(path) || QFileInfo::exists(path);
+}
+
+void RemoveListFile(const QString& path) {
+    heldFiles().drop(path);
+    QFile::remove(path);
+}
+
+void DropHeldListFiles(const QString& folder) {
+    heldFiles().dropBelow(folder);
 }
 
 namespace {
@@ -74,13 +137,20 @@ ListFileWriter::ListFileWriter(const QString& path, platform::SafeSave::Durabili
     batch_.reserve(kWriteBatch + 1024);
 }
 
+ListFileWriter::ListFileWriter(const QString& path, HeldInstead) : path_(path), file_(path) {
+    held_ = true;
+    batch_.reserve(kWriteBatch + 1024);
+}
+
 void ListFileWriter::endLine() {
     batch_.append(u"\r\n");
     if (batch_.size() >= kWriteBatch) writeBatch();
 }
 
 void ListFileWriter::writeBatch() {
-    if (!failed_ && !batch_.isEmpty()) {
+    if (held_) {
+        heldBytes_ += platform::toAnsi(batch_);
+    } else if (!failed_ && !batch_.isEmpty()) {
         const QByteArray bytes = platform::toAnsi(batch_);
         failed_ = file_.write(bytes) != bytes.size();
     }
@@ -89,13 +159,16 @@ void ListFileWriter::writeBatch() {
 
 void ListFileWriter::commit() {
     writeBatch();
+    if (held_) return heldFiles().hold(path_, std::move(heldBytes_));
     if (failed_ || !file_.commit())
         throw ListFileError(QStringLiteral("无法写入文件：") + path_ +
                                 (file_.noRoom() ? QStringLiteral("（磁盘空间不足）") : QString()),
                             file_.fault());
+    heldFiles().drop(path_);
 }
 
 QStringList LoadListFile(const QString& path) {
+    if (const auto held = heldFiles().find(path)) return DecodeListFile(*held);
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw ListFileError(QStringLiteral("无法读取文件：") + path);
@@ -113,6 +186,11 @@ bool isBreak(char c) {
 }  // namespace
 
 ListFileReader::ListFileReader(const QString& path) : file_(path) {
+    if (auto held = heldFiles().find(path)) {
+        buffer_ = std::move(*held);
+        atEnd_ = true;
+        return;
+    }
     // The reader keeps its own buffer: the file's would copy every byte once more.
     if (!file_.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         throw ListFileError(QStringLiteral("无法读取文件：") + path);
@@ -181,6 +259,12 @@ qsizetype countBreaks(const unsigned char* bytes, qint64 n, unsigned char before
 }  // namespace
 
 qsizetype CountListFileLines(const QString& path) {
+    if (const auto held = heldFiles().find(path)) {
+        if (held->isEmpty()) return 0;
+        const auto* bytes = reinterpret_cast<const unsigned char*>(held->constData());
+        const qsizetype lines = countBreaks(bytes, held->size(), '\n');
+        return isBreak(held->back()) ? lines : lines + 1;
+    }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return 0;
     qsizetype lines = 0;

@@ -32,9 +32,20 @@ QStringList SplitLines(QStringView text);
 void SaveListFile(const QString& path, const QStringList& lines);
 // As SaveListFile, for files rebuilt from the database (cache files, tree
 // texts): replaced whole or not at all, without waiting for the disk.
-void SaveCacheFile(const QString& path, const QStringList& lines);
+// Where the disk is full or the folder takes no writes, the lines are held in
+// memory in the file's place and the fault is returned: the lists still show
+// what the database holds. Throws ListFileError for any other failure.
+[[nodiscard]] platform::WriteFault SaveCacheFile(const QString& path, const QStringList& lines);
 // Throws ListFileError when the file cannot be opened.
 QStringList LoadListFile(const QString& path);
+
+// Every reader here reads a held copy before the file; writing the file
+// drops the copy, as do these.
+bool ListFileExists(const QString& path);
+// Removes the file and any copy held in its place.
+void RemoveListFile(const QString& path);
+// Drops the copies held for the files of a folder (one emptied for a rebuild).
+void DropHeldListFiles(const QString& folder);
 
 // Writes a list file as SaveListFile does, a batch of lines at a time, so a
 // long file is held whole neither as text nor encoded. Each line's text is
@@ -44,6 +55,10 @@ class ListFileWriter {
 public:
     explicit ListFileWriter(const QString& path, platform::SafeSave::Durability durability =
                                                      platform::SafeSave::Durability::Synced);
+    // A writer whose lines are held in memory in the file's place, for a
+    // cache file that could not be written.
+    struct HeldInstead {};
+    ListFileWriter(const QString& path, HeldInstead);
     // The text the current line is appended to (it may hold earlier lines).
     QString& line() { return batch_; }
     void endLine();
@@ -57,6 +72,8 @@ private:
     platform::SafeSave file_;
     QString batch_;
     bool failed_ = false;
+    bool held_ = false;
+    QByteArray heldBytes_;
 };
 
 // Reads a list file one line at a time, a piece of the file at a time, so a
@@ -79,5 +96,6 @@ private:
     bool atEnd_ = false;
 };
 
-// How many lines the file holds, without decoding them; 0 when it cannot be read.
+// How many lines the file (or its held copy) holds, without decoding them; 0
+// when it cannot be read.
 qsizetype CountListFileLines(const QString& path);

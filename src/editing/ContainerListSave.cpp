@@ -1,6 +1,5 @@
 // Saving the lists of containers shown at the card-view roots (card groups,
 // departments, categories) and storing the containers' order after a move.
-#include <QFileInfo>
 #include <QTreeWidget>
 #include <vector>
 
@@ -212,7 +211,7 @@ void storeOrder(TfrmMain& window, const OrderKind& kind) {
     if (!DBApp || !root) return;
     const QString path = window.CacheDir + kind.fileName;
     // The cache folder is emptied after each save; the order must not be lost.
-    if (!QFileInfo::exists(path)) (window.*kind.writeList)();
+    if (!ListFileExists(path)) (window.*kind.writeList)();
     QStringList lines;
     try {
         lines = LoadListFile(path);

@@ -1,13 +1,13 @@
 // The main window's Save command: the dispatch to the save of the list shown,
 // the member-list save-backs and the two recording saves.
 #include <QAction>
-#include <QFile>
 #include <QToolButton>
 #include <QTreeWidget>
 
 #include "core/AppException.h"
 #include "core/ParamL.h"
 #include "database/Dbmanage.h"
+#include "database/ListFile.h"
 #include "editing/MemberListSave.h"
 #include "editing/SaveDispatch.h"
 #include "platform/BusyWindow.h"
@@ -43,7 +43,7 @@ bool saveMembers(TfrmMain& window, MemberListKind kind, const QString& ownerId,
         }
         // The rows are stored; only the list file derived from them is not.
         // The old one would show the list as it was: it goes, to be rebuilt.
-        QFile::remove(cacheFile);
+        RemoveListFile(cacheFile);
         AppException(2, QStringLiteral("数据已保存。") + result.fileError).Show();
         return true;
     }

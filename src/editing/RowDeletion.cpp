@@ -171,7 +171,7 @@ void TfrmMain::deleteMemberRows(MemberKind kind) {
     } catch (const ListFileError&) {
         // A stale file would show the deleted rows again: without it the
         // list is exported anew from the database.
-        QFile::remove(cacheFile);
+        RemoveListFile(cacheFile);
     }
 }
 

@@ -2,7 +2,6 @@
 // commands share.
 #include "editing/TreeKinds.h"
 
-#include <QFile>
 #include <QTreeWidgetItem>
 
 #include "core/GroupIndex.h"
@@ -160,7 +159,7 @@ void SaveContainerList(const QString& path, const QStringList& lines) {
     try {
         SaveListFile(path, lines);
     } catch (const ListFileError&) {
-        QFile::remove(path);
+        RemoveListFile(path);
     }
 }
 

@@ -2,8 +2,6 @@
 // user's confirmation the container and everything below it leave the
 // database, their member files, the kind's list file, the allocator and
 // both trees.
-#include <QFile>
-#include <QFileInfo>
 #include <QTreeWidget>
 
 #include "core/GroupIndex.h"
@@ -35,8 +33,8 @@ bool confirmRemoval(const ContainerKindInfo& kind, const QString& name) {
 // The kind's list file, written from the database first when it is missing.
 QStringList loadContainerList(TfrmMain& window, const ContainerKindInfo& kind) {
     const QString path = window.CacheDir + kind.listFile;
-    if (!QFileInfo::exists(path)) WriteContainerList(window, kind.kind);
-    return QFileInfo::exists(path) ? LoadListFile(path) : QStringList();
+    if (!ListFileExists(path)) WriteContainerList(window, kind.kind);
+    return ListFileExists(path) ? LoadListFile(path) : QStringList();
 }
 
 // Where a line's id stands in the list file; -1 when the header lacks a
@@ -87,7 +85,7 @@ void removeContainer(TfrmMain& window, ContainerKind kindId) {
     if (!deleteAll(kindId, ids)) return;
     TGroupIndex* allocator = AllocatorOf(window, kindId);
     for (const QString& id : ids) {
-        QFile::remove(window.CacheDir + kind.memberPrefix + id + QStringLiteral(".tmp"));
+        RemoveListFile(window.CacheDir + kind.memberPrefix + id + QStringLiteral(".tmp"));
         if (idColumn >= 0 && DropListLine(lines, idColumn, id) && allocator)
             allocator->DelIndex(id);
     }

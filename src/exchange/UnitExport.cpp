@@ -350,13 +350,13 @@ QStringList TfrmExport::readNodeFile(const QString& id) {
     const QString path = cacheFileOf(id);
     // The ask-to-save step empties the cache folder: a node's file is written
     // anew from the database before it is read.
-    if (!QFileInfo::exists(path)) {
+    if (!ListFileExists(path)) {
         if (WriteMissingCache)
             WriteMissingCache(Kind, id);
         else
             writeWithMainWindow(Kind, id);
     }
-    if (!QFileInfo::exists(path)) return {};
+    if (!ListFileExists(path)) return {};
     return LoadListFile(path);
 }
 

@@ -2,8 +2,6 @@
 // the user database and saves its lines under a fixed name in the cache
 // folder, where the list loaders and the tree rebuilds read them.
 #include <QElapsedTimer>
-#include <QFile>
-#include <QFileInfo>
 #include <QLabel>
 #include <QProgressBar>
 #include <algorithm>
@@ -37,41 +35,57 @@ void repaintBetweenSteps() {
 }
 
 // Saves the export's lines. An export without rows removes an earlier file of
-// that name, so a list never shows rows the database no longer holds.
-void writeList(const QString& path, const Export& exportRows) {
-    if (!DBApp) return;
+// that name, so a list never shows rows the database no longer holds. The
+// answer is why the lines are held in the file's place, if they are.
+platform::WriteFault writeList(const QString& path, const Export& exportRows) {
+    if (!DBApp) return platform::WriteFault::None;
     QStringList lines;
     repaintBetweenSteps();
     const int rows = exportRows(*DBApp, lines);
+    platform::WriteFault fault = platform::WriteFault::None;
     if (rows != 0 && !lines.isEmpty())
-        SaveCacheFile(path, lines);
+        fault = SaveCacheFile(path, lines);
     else
-        QFile::remove(path);
+        RemoveListFile(path);
     repaintBetweenSteps();
+    return fault;
 }
 
 // An id reaches a query only as a parsed integer; any other text writes no
 // file and runs no query.
-void writeForId(const QString& path, const QString& id,
-                const std::function<int(TDBApp&, QStringList&, int)>& exportRows) {
+platform::WriteFault writeForId(const QString& path, const QString& id,
+                                const std::function<int(TDBApp&, QStringList&, int)>& exportRows) {
     int number = 0;
-    if (!TDBManage::ParseId(id, number)) return;
-    writeList(path, [&](TDBApp& db, QStringList& lines) { return exportRows(db, lines, number); });
+    if (!TDBManage::ParseId(id, number)) return platform::WriteFault::None;
+    return writeList(path,
+                     [&](TDBApp& db, QStringList& lines) { return exportRows(db, lines, number); });
 }
 
 // As writeForId, for the lists long enough to be worth not holding: the
-// lines go into the file as the rows are read.
+// lines go into the file as the rows are read. Where the file cannot be
+// written, the rows are read once more into a copy held in its place.
 template <class ExportRows>
-void streamForId(const QString& path, const QString& id, ExportRows exportRows) {
+platform::WriteFault streamForId(const QString& path, const QString& id, ExportRows exportRows) {
     int number = 0;
-    if (!DBApp || !TDBManage::ParseId(id, number)) return;
+    if (!DBApp || !TDBManage::ParseId(id, number)) return platform::WriteFault::None;
     ListFileWriter file(path, platform::SafeSave::Durability::AtomicOnly);
     repaintBetweenSteps();
-    if (exportRows(*DBApp, file, number) > 0)
-        file.commit();
-    else
-        QFile::remove(path);
+    platform::WriteFault fault = platform::WriteFault::None;
+    if (exportRows(*DBApp, file, number) <= 0) {
+        RemoveListFile(path);
+    } else {
+        try {
+            file.commit();
+        } catch (const ListFileError& e) {
+            if (e.fault == platform::WriteFault::None) throw;
+            fault = e.fault;
+            ListFileWriter held(path, ListFileWriter::HeldInstead{});
+            exportRows(*DBApp, held, number);
+            held.commit();
+        }
+    }
     repaintBetweenSteps();
+    return fault;
 }
 
 // The window repaints and takes its input between steps; the rebuild keeps
@@ -144,7 +158,7 @@ struct MemberCaches {
 // id column is missing.
 QStringList memberIds(const MemberCaches& caches) {
     QStringList ids;
-    if (!QFileInfo::exists(caches.listPath)) return ids;
+    if (!ListFileExists(caches.listPath)) return ids;
     const QStringList lines = LoadListFile(caches.listPath);
     if (lines.isEmpty()) return ids;
     const int column = IndexOfLabel(lines[0], caches.idCaption);
@@ -233,111 +247,122 @@ int directionOfCallKind(int kind) {
 // ---------------------------------------------------------------- card view
 
 void TfrmMain::WriteGroupsList() {
-    writeList(CacheDir + QStringLiteral("Groups.lst"),
-              [](TDBApp& db, QStringList& lines) { return db.ExportGroups(lines); });
+    noteListFault(writeList(CacheDir + QStringLiteral("Groups.lst"),
+                            [](TDBApp& db, QStringList& lines) { return db.ExportGroups(lines); }));
 }
 
 void TfrmMain::WriteDepartmentList() {
-    writeList(CacheDir + QStringLiteral("Deps.lst"), [](TDBApp& db, QStringList& lines) {
+    noteListFault(writeList(CacheDir + QStringLiteral("Deps.lst"), [](TDBApp& db,
+                                                                      QStringList& lines) {
         return db.ExportDepartments(
             lines,
             QStringLiteral(" SELECT Dep_Id, pDep_Id, Dep_Level, Dep_Name, Dep_Leader,"
                            "Dep_PhoneAreaCode, Dep_Phone, dep_Anotherphone, Dep_fax,Dep_business, "
                            "Dep_PostCode, Dep_Address, Dep_Order,Dep_Status FROM Department WHERE "
                            "Dep_Level = 0  ORDER BY Dep_Order"));
-    });
+    }));
 }
 
 void TfrmMain::WriteCardGroupCache(const QString& groupId) {
-    streamForId(
+    noteListFault(streamForId(
         CacheDir + QStringLiteral("Grp") + groupId + QStringLiteral(".tmp"), groupId,
-        [](TDBApp& db, ListFileWriter& file, int id) { return db.ExportGroupCards(file, id); });
+        [](TDBApp& db, ListFileWriter& file, int id) { return db.ExportGroupCards(file, id); }));
 }
 
 void TfrmMain::WriteStaffCache(const QString& departmentId) {
-    writeForId(
+    noteListFault(writeForId(
         CacheDir + QStringLiteral("Dep") + departmentId + QStringLiteral(".tmp"), departmentId,
         [](TDBApp& db, QStringList& lines, int id) {
             return db.ExportStaff(
                 lines,
                 QStringLiteral("SELECT * FROM Staff WHERE Dep_Id = %1 ORDER BY SC_Order").arg(id));
-        });
+        }));
 }
 
 void TfrmMain::WriteResGroupList() {
-    writeList(CacheDir + QStringLiteral("Ress.lst"),
-              [](TDBApp& db, QStringList& lines) { return db.ExportResourceGroups(lines); });
+    noteListFault(
+        writeList(CacheDir + QStringLiteral("Ress.lst"),
+                  [](TDBApp& db, QStringList& lines) { return db.ExportResourceGroups(lines); }));
 }
 
 void TfrmMain::WriteLocalResourceCache(const QString& categoryId) {
-    writeForId(CacheDir + QStringLiteral("Res") + categoryId + QStringLiteral(".tmp"), categoryId,
-               [](TDBApp& db, QStringList& lines, int id) {
-                   return db.ExportLocalResources(lines, QString::number(id));
-               });
+    noteListFault(writeForId(CacheDir + QStringLiteral("Res") + categoryId + QStringLiteral(".tmp"),
+                             categoryId, [](TDBApp& db, QStringList& lines, int id) {
+                                 return db.ExportLocalResources(lines, QString::number(id));
+                             }));
 }
 
 // ---------------------------------------------------------------- record view
 
 void TfrmMain::WriteRecordKindList() {
-    writeList(CacheDir + QStringLiteral("Rec.lst"),
-              [](TDBApp& db, QStringList& lines) { return db.ExportRecordGroups(lines); });
+    noteListFault(
+        writeList(CacheDir + QStringLiteral("Rec.lst"),
+                  [](TDBApp& db, QStringList& lines) { return db.ExportRecordGroups(lines); }));
 }
 
 void TfrmMain::WriteCallKindList() {
-    writeList(CacheDir + QStringLiteral("Thjl.lst"),
-              [](TDBApp& db, QStringList& lines) { return db.ExportThjlGroups(lines); });
+    noteListFault(
+        writeList(CacheDir + QStringLiteral("Thjl.lst"),
+                  [](TDBApp& db, QStringList& lines) { return db.ExportThjlGroups(lines); }));
 }
 
 // Kind 3 the local recordings, 4 all call recordings, any other the call
 // recordings of that direction.
 void TfrmMain::WriteVoiceRecordCache(const QString& kind) {
-    streamForId(CacheDir + QStringLiteral("REC") + kind + QStringLiteral(".tmp"), kind,
-                [](TDBApp& db, ListFileWriter& file, int k) {
-                    if (k == 3) return db.ExportLeaveWords(file, kLeaveWordQuery);
-                    const QString condition =
-                        k == 4 ? QString() : QStringLiteral(" AND CallRecord.CRec_Dir = %1").arg(k);
-                    return db.ExportVoiceRecords(file, voiceRecordQuery(condition));
-                });
+    noteListFault(streamForId(CacheDir + QStringLiteral("REC") + kind + QStringLiteral(".tmp"),
+                              kind, [](TDBApp& db, ListFileWriter& file, int k) {
+                                  if (k == 3) return db.ExportLeaveWords(file, kLeaveWordQuery);
+                                  const QString condition =
+                                      k == 4
+                                          ? QString()
+                                          : QStringLiteral(" AND CallRecord.CRec_Dir = %1").arg(k);
+                                  return db.ExportVoiceRecords(file, voiceRecordQuery(condition));
+                              }));
 }
 
 // Kind 3 all call records, 0 to 2 the call categories; any other kind none.
 void TfrmMain::WriteCallRecordCache(const QString& kind) {
-    streamForId(CacheDir + QStringLiteral("THJL") + kind + QStringLiteral(".tmp"), kind,
-                [](TDBApp& db, ListFileWriter& file, int k) {
-                    if (k == 3) return db.ExportCallRecords(file, callRecordQuery(QString()));
-                    const int direction = directionOfCallKind(k);
-                    if (direction < 0) return 0;
-                    return db.ExportCallRecords(
-                        file,
-                        callRecordQuery(QStringLiteral("WHERE CRec_Dir = %1").arg(direction)));
-                });
+    noteListFault(streamForId(
+        CacheDir + QStringLiteral("THJL") + kind + QStringLiteral(".tmp"), kind,
+        [](TDBApp& db, ListFileWriter& file, int k) {
+            if (k == 3) return db.ExportCallRecords(file, callRecordQuery(QString()));
+            const int direction = directionOfCallKind(k);
+            if (direction < 0) return 0;
+            return db.ExportCallRecords(
+                file, callRecordQuery(QStringLiteral("WHERE CRec_Dir = %1").arg(direction)));
+        }));
 }
 
 // ---------------------------------------------------------------- search results
 
 void TfrmMain::WriteCardResult(const QString& sql) {
-    writeList(CacheDir + QStringLiteral("card.rst"),
-              [&](TDBApp& db, QStringList& lines) { return db.ExportCards(lines, sql); });
+    noteListFault(
+        writeList(CacheDir + QStringLiteral("card.rst"),
+                  [&](TDBApp& db, QStringList& lines) { return db.ExportCards(lines, sql); }));
 }
 
 void TfrmMain::WriteStaffResult(const QString& sql) {
-    writeList(CacheDir + QStringLiteral("dep.rst"),
-              [&](TDBApp& db, QStringList& lines) { return db.ExportStaff(lines, sql); });
+    noteListFault(
+        writeList(CacheDir + QStringLiteral("dep.rst"),
+                  [&](TDBApp& db, QStringList& lines) { return db.ExportStaff(lines, sql); }));
 }
 
 void TfrmMain::WriteVoiceRecordResult(const QString& sql) {
-    writeList(CacheDir + QStringLiteral("Record.rst"),
-              [&](TDBApp& db, QStringList& lines) { return db.ExportVoiceRecords(lines, sql); });
+    noteListFault(writeList(
+        CacheDir + QStringLiteral("Record.rst"),
+        [&](TDBApp& db, QStringList& lines) { return db.ExportVoiceRecords(lines, sql); }));
 }
 
 void TfrmMain::WriteLocalRecordResult(const QString& sql) {
-    writeList(CacheDir + QStringLiteral("Local.rst"),
-              [&](TDBApp& db, QStringList& lines) { return db.ExportLeaveWords(lines, sql); });
+    noteListFault(
+        writeList(CacheDir + QStringLiteral("Local.rst"),
+                  [&](TDBApp& db, QStringList& lines) { return db.ExportLeaveWords(lines, sql); }));
 }
 
 void TfrmMain::WriteCallRecordResult(const QString& sql) {
-    writeList(CacheDir + QStringLiteral("Thjl.rst"),
-              [&](TDBApp& db, QStringList& lines) { return db.ExportCallRecords(lines, sql); });
+    noteListFault(writeList(
+        CacheDir + QStringLiteral("Thjl.rst"),
+        [&](TDBApp& db, QStringList& lines) { return db.ExportCallRecords(lines, sql); }));
 }
 
 // ---------------------------------------------------------------- view-wide builders
@@ -391,6 +416,10 @@ void TfrmMain::WriteViewLists() {
     }
 }
 
+void TfrmMain::noteListFault(platform::WriteFault fault) {
+    if (listFault_ == platform::WriteFault::None) listFault_ = fault;
+}
+
 void TfrmMain::deleteCacheFilesForRebuild() {
     WindowTurns turns;
     DeleteCacheFiles([&] { turns.takeWhenDue(); });
@@ -418,6 +447,6 @@ bool TfrmMain::CacheFilesExist(int kind) const {
         QStringLiteral("THJL2.tmp")};
     if (CacheDir.isEmpty() || (kind != 1 && kind != 2)) return false;
     for (const QString& name : kind == 1 ? cardLists : recordLists)
-        if (QFileInfo::exists(CacheDir + name)) return true;
+        if (ListFileExists(CacheDir + name)) return true;
     return false;
 }

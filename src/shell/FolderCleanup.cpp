@@ -6,6 +6,7 @@
 #include <QRegularExpression>
 
 #include "core/ParamL.h"
+#include "database/ListFile.h"
 #include "platform/SafeSave.h"
 #include "shell/UnitMain.h"
 
@@ -77,6 +78,7 @@ bool removeEntry(const QFileInfo& entry) {
 
 void TfrmMain::DeleteCacheFiles(const std::function<void()>& betweenFiles) {
     if (CacheDir.isEmpty()) return;
+    DropHeldListFiles(CacheDir);
     // A cache folder that is a link would lead the deletion elsewhere.
     QString folder = CacheDir;
     while (folder.size() > 1 && folder.endsWith(QLatin1Char('/'))) folder.chop(1);

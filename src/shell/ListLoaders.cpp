@@ -2,7 +2,6 @@
 // file, writing the file first when it is missing; the selected row shows in
 // the editor column. Also the id allocators' refill from the category lists.
 #include <QAction>
-#include <QFileInfo>
 #include <QProgressBar>
 #include <QScopeGuard>
 #include <QScrollBar>
@@ -41,9 +40,12 @@ struct ListSource {
 // A file that cannot be read leaves the grid empty under its header.
 void showList(TfrmMain& window, const ListSource& source) {
     const QString path = window.CacheDir + source.file;
-    if (!QFileInfo::exists(path)) source.write();
+    if (!ListFileExists(path)) {
+        source.write();
+        window.tellListFault();
+    }
     (window.*source.setColumns)();
-    if (source.columns.key < 0 || !QFileInfo::exists(path)) return;
+    if (source.columns.key < 0 || !ListFileExists(path)) return;
     // A long list is read in steps between which the window repaints and the
     // bar shows how far it got; being busy, it starts no command on the list
     // meanwhile.
@@ -86,7 +88,7 @@ void rebuildIndex(TGroupIndex* index, const QString& path, const QString& nameCa
                   const QString& idCaption) {
     if (!index) return;
     index->Clear();
-    if (!QFileInfo::exists(path)) return;
+    if (!ListFileExists(path)) return;
     const QStringList lines = LoadListFile(path);
     if (lines.isEmpty()) return;
     const QStringList header = SplitCommaText(lines[0]);

@@ -2,7 +2,6 @@
 // tvShape the ids, node for node. Both are rebuilt from two tree text files
 // written from the view's category lists, and selected together.
 #include <QCoreApplication>
-#include <QFileInfo>
 #include <QSignalBlocker>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -59,7 +58,7 @@ CategoryColumns recordKindColumns(const QString& badLevelMessage) {
 }
 
 void appendListLines(const QString& path, const CategoryColumns& columns, TreeLines& tree) {
-    if (QFileInfo::exists(path)) AppendCategoryLines(LoadListFile(path), columns, tree, showError);
+    if (ListFileExists(path)) AppendCategoryLines(LoadListFile(path), columns, tree, showError);
 }
 
 // Builds the items unattached and adds the roots at once, so the view is
@@ -162,6 +161,7 @@ bool TfrmMain::rebuildTrees(const std::function<void(TreeLines&)>& makeLines,
     if (CacheDir.isEmpty()) return false;  // no workspace open
     const platform::BusyWindow busy(this);
     platform::WriteFault fault = platform::WriteFault::None;
+    listFault_ = platform::WriteFault::None;
     try {
         deleteCacheFilesForRebuild();
         tvTree->setSortingEnabled(false);
@@ -170,12 +170,15 @@ bool TfrmMain::rebuildTrees(const std::function<void(TreeLines&)>& makeLines,
         makeLines(lines);
         RepairTreeIndent(lines.view);
         RepairTreeIndent(lines.shape);
-        SaveCacheFile(CacheDir + kTreeViewFile, lines.view);
-        SaveCacheFile(CacheDir + kTreeShapeFile, lines.shape);
+        noteListFault(SaveCacheFile(CacheDir + kTreeViewFile, lines.view));
+        noteListFault(SaveCacheFile(CacheDir + kTreeShapeFile, lines.shape));
         const int index = std::max(AbsoluteIndex(tvTree, tvTree->currentItem()), 0);
         loadTreeFiles();
         selectAfterRebuild(index);
         afterSelection();
+        // Every list written: a fault met later is news again.
+        if (listFault_ == platform::WriteFault::None) listFaultTold_ = listFault_;
+        tellListFault();
         return true;
     } catch (const ListFileError& e) {
         fault = e.fault;
@@ -187,6 +190,15 @@ bool TfrmMain::rebuildTrees(const std::function<void(TreeLines&)>& makeLines,
     const QString reason = platform::FaultText(fault, CacheDir);
     showError(reason.isEmpty() ? text : text + QLatin1Char('\n') + reason);
     return false;
+}
+
+// The trees and lists show the held copies; the user learns why no list
+// file could be written, in the words of a failed rebuild.
+void TfrmMain::tellListFault() {
+    if (listFault_ == platform::WriteFault::None || listFault_ == listFaultTold_) return;
+    listFaultTold_ = listFault_;
+    showError(QStringLiteral("不能装载分组与部门列表！\n") +
+              platform::FaultText(listFault_, CacheDir));
 }
 
 void TfrmMain::loadTreeFiles() {

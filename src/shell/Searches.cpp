@@ -5,8 +5,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QFile>
-#include <QFileInfo>
 #include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -171,7 +169,7 @@ void TfrmMain::SearchCards(const QString& keyword1, const QString& keyword2, con
     }
     // Without a status column no row could be told from an empty one.
     if (status < 0) {
-        QFile::remove(path);
+        RemoveListFile(path);
         return;
     }
     if (!loadSearchResult(path, status, false)) return;
@@ -216,7 +214,7 @@ void TfrmMain::SearchRecords(const QString& id, const QString& phone, const QStr
         SetLocalRecordingColumns();
     }
     // A search that ran no query finds nothing, whatever an earlier one left.
-    if (sql.isEmpty() && !file.isEmpty()) QFile::remove(CacheDir + file);
+    if (sql.isEmpty() && !file.isEmpty()) RemoveListFile(CacheDir + file);
     if (file.isEmpty()) {
         reportNothingFound();
         return;
@@ -225,14 +223,14 @@ void TfrmMain::SearchRecords(const QString& id, const QString& phone, const QStr
 }
 
 bool TfrmMain::loadSearchResult(const QString& path, int keyColumn, bool recordings) {
-    if (!QFileInfo::exists(path)) {
+    if (!ListFileExists(path)) {
         reportNothingFound();
         return false;
     }
     QStringList lines = LoadListFile(path);
     // Deleted before loading, so that no result outlives its search even when
     // the loading fails.
-    QFile::remove(path);
+    RemoveListFile(path);
     if (lines.size() <= 1) return true;
     ListColumns columns{keyColumn};
     if (recordings) {

@@ -251,6 +251,10 @@ public:
     void WriteCallRecordResult(const QString& sql);
     // Kind 1: card-view lists exist; kind 2: record-view lists exist.
     bool CacheFilesExist(int kind) const;
+    // A list file that could not be written is held in its place; the user
+    // is told why once, and again only after the lists could be written.
+    void noteListFault(platform::WriteFault fault);
+    void tellListFault();
 
     // --- list loaders and the editor column (ListLoaders.cpp) ---
     // Each fills sgList from its cache file, written first when missing.
@@ -669,6 +673,10 @@ private:
     QList<QLabel*> statusPanels_;
     bool shownOnce_ = false;
     int usbImageShown_ = 0;
+    // The first fault met by a list write since the last rebuild began, and
+    // the one the user was told of (both none when value-initialised).
+    platform::WriteFault listFault_{};
+    platform::WriteFault listFaultTold_{};
 };
 
 extern TfrmMain* frmMain;

@@ -13,6 +13,7 @@
 #include "core/ParamL.h"
 #include "core/RunningWorkers.h"
 #include "database/Dbmanage.h"
+#include "database/ListFile.h"
 #include "platform/DiskSpace.h"
 #include "platform/MessageService.h"
 #include "shell/UnitMain.h"
@@ -113,8 +114,8 @@ void TfrmMain::CleanBtnClick() {
     if (RefusedWhileTransferRuns() || !ConfirmSaveChanges()) return;
     // On a full disk the list files may be missing only because they could
     // not be written: the stored cards count then.
-    const bool listed = QFileInfo::exists(CacheDir + QStringLiteral("Groups.lst")) ||
-                        QFileInfo::exists(CacheDir + QStringLiteral("Deps.lst")) ||
+    const bool listed = ListFileExists(CacheDir + QStringLiteral("Groups.lst")) ||
+                        ListFileExists(CacheDir + QStringLiteral("Deps.lst")) ||
                         (DBApp && platform::FaultOfFolder(CacheDir) != platform::WriteFault::None &&
                          DBApp->HasCards());
     if (CacheDir.isEmpty() || !listed) {

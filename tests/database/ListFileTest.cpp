@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include "database/ListFile.h"
@@ -144,3 +145,71 @@ INSTANTIATE_TEST_SUITE_P(Disks, ListFileOnFullDisk,
                          ::testing::Values(FullDisk::Kind::SmallTmpfs,
                                            FullDisk::Kind::FileSizeLimit),
                          [](const auto& info) { return FullDisk::name(info.param); });
+
+namespace {
+
+QStringList readLineByLine(const QString& path) {
+    ListFileReader reader(path);
+    QStringList lines;
+    for (QString line; reader.next(line);) lines << line;
+    return lines;
+}
+
+}  // namespace
+
+// A cache file that cannot be written is held in its place: every reader
+// gives its lines until the file is written, removed, or its folder emptied.
+TEST_P(ListFileOnFullDisk, ACacheFileThatCannotBeWrittenIsHeldInItsPlace) {
+    FullDisk disk(GetParam());
+    const QString path = disk.file("Grp1.tmp");
+    const QString streamed = disk.file("REC4.tmp");
+    QTemporaryDir elsewhere;
+    const QString other = elsewhere.filePath("Grp1.tmp");
+    ASSERT_EQ(SaveCacheFile(path, {"caption", "old"}), platform::WriteFault::None);
+    const QByteArray old = readFileBytes(path);
+    QStringList many{QStringLiteral("姓名,分组")};
+    for (int i = 0; i < 500; ++i) many << QStringLiteral("第%1行,13800000000").arg(i);
+    disk.leaveRoom(0);
+
+    EXPECT_EQ(SaveCacheFile(path, many), platform::WriteFault::NoRoom);
+    ListFileWriter writer(streamed, ListFileWriter::HeldInstead{});
+    for (const QString& line : many) {
+        writer.line().append(line);
+        writer.endLine();
+    }
+    writer.commit();
+    disk.makeRoom();
+    EXPECT_EQ(readFileBytes(path), old) << "the old file stays whole";
+    EXPECT_FALSE(QFileInfo::exists(streamed));
+    for (const QString& held : {path, streamed}) {
+        EXPECT_TRUE(ListFileExists(held));
+        EXPECT_EQ(LoadListFile(held), many);
+        EXPECT_EQ(readLineByLine(held), many);
+        EXPECT_EQ(CountListFileLines(held), many.size());
+    }
+
+    // Written at last: the file, not the copy, is read.
+    ASSERT_EQ(SaveCacheFile(path, {"caption", "new"}), platform::WriteFault::None);
+    EXPECT_EQ(LoadListFile(path), (QStringList{"caption", "new"}));
+    EXPECT_EQ(CountListFileLines(path), 2);
+
+    // Removed: neither file nor copy stays.
+    disk.leaveRoom(0);
+    ASSERT_EQ(SaveCacheFile(path, many), platform::WriteFault::NoRoom);
+    disk.makeRoom();
+    RemoveListFile(path);
+    EXPECT_FALSE(ListFileExists(path));
+    EXPECT_THROW(LoadListFile(path), ListFileError);
+
+    // The folder emptied: its copies go, another folder's stay.
+    ASSERT_TRUE(QDir().mkpath(elsewhere.path()));
+    ListFileWriter another(other, ListFileWriter::HeldInstead{});
+    another.line().append("kept");
+    another.endLine();
+    another.commit();
+    DropHeldListFiles(disk.path());
+    EXPECT_FALSE(ListFileExists(streamed));
+    EXPECT_EQ(LoadListFile(other), QStringList{"kept"});
+    DropHeldListFiles(elsewhere.path() + '/');
+    EXPECT_FALSE(ListFileExists(other));
+}

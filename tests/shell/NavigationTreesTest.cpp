@@ -160,7 +160,7 @@ TEST_F(NavigationTrees, TreeFileThatCannotBeWrittenLeavesBothTreesEmpty) {
 }
 
 // The tree texts cannot be written on a full disk: the box says so and
-// names the cache folder instead of blaming the lists.
+// names the cache folder, and the trees show what is stored all the same.
 TEST_F(NavigationTrees, AFullDiskIsNamedWhenTheTreesCannotBeWritten) {
     FullDisk disk(FullDisk::Kind::SmallTmpfs);
     if (disk.kind() != FullDisk::Kind::SmallTmpfs) GTEST_SKIP() << "no file system to fill";
@@ -175,7 +175,8 @@ TEST_F(NavigationTrees, AFullDiskIsNamedWhenTheTreesCannotBeWritten) {
     EXPECT_EQ(messages.texts(),
               QStringList{QStringLiteral("不能装载分组与部门列表！\n磁盘空间不足：") +
                           QDir::toNativeSeparators(main_->CacheDir)});
-    EXPECT_EQ(shell::NodeCount(main_->tvTree), 0);
+    EXPECT_EQ(trees(), (QStringList{"名片管理/名片管理", "-好组/1", "内部通讯/内部通讯",
+                                    "本地资讯/本地资讯"}));
     main_.reset();  // before the disk goes
 }
 
