@@ -156,7 +156,7 @@ int TDBApp::ExportGroupCards(ListFileWriter& file, int groupId) {
             .arg(groupId);
     return StreamQueryLines(
         *this, sql, int(std::size(kCardLayout)), headerFromSettings(&TParamL::BusinessCardLabel),
-        file, [](QString& line, RowCells cells) { AppendLayoutLine(line, cells, kCardLayout); });
+        file, [](QByteArray& line, RowCells cells) { AppendLayoutLine(line, cells, kCardLayout); });
 }
 
 int TDBApp::ExportStaff(QStringList& list, const QString& sql) {

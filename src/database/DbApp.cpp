@@ -121,10 +121,32 @@ QString idSql(int id) {
 
 }  // namespace
 
+// Inserts the fields recordFields gives, encoded one after another into a
+// buffer kept from row to row: an import of many rows takes no storage per
+// field.
 template <class R>
 static int insertRecord(TDBApp& db, const R& record, const TableColumns& table) {
-    const QList<DbField> fields = recordFields(record, table, false);
-    return fields.isEmpty() ? -1 : db.InsertRow(table.table, fields);
+    const std::vector<QString R::*>& members = columnFields<R>(table);
+    if (members.empty()) return -1;
+    const QString& id = record.*members.front();
+    int number = 0;
+    if (!id.isEmpty() && !TDBManage::ParseId(id, number)) return -1;
+    thread_local QByteArray bytes;
+    thread_local std::vector<qsizetype> starts;
+    thread_local std::vector<const char*> values;
+    bytes.resize(0);
+    starts.clear();
+    for (std::size_t i = 0; i < members.size(); ++i) {
+        starts.push_back(bytes.size());
+        if (i == 0 && !id.isEmpty())
+            bytes.append(QByteArray::number(number));
+        else
+            platform::appendToAnsi(bytes, members[i] ? record.*members[i] : StoredStatusText());
+        bytes.append('\0');
+    }
+    values.clear();
+    for (const qsizetype start : starts) values.push_back(bytes.constData() + start);
+    return db.InsertCells(table.table, table.columns.data(), values.data(), int(values.size()));
 }
 
 template <class R>

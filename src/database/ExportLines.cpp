@@ -1,5 +1,6 @@
 #include "database/ExportLines.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -76,7 +77,55 @@ void appendLayoutField(QString& line, const char* cell, FieldForm form) {
     }
 }
 
+// A byte the comma text treats as a separator or a quote. No byte of a
+// double-byte character is one: their bytes are 0x40 and above.
+bool isSpecialAnsiByte(char c) {
+    return c == ',' || c == '"' || (c >= 1 && c <= 32);
+}
+
+// AppendQuotedField over bytes: inner quotes doubled, each line break
+// (CR LF, CR or LF) one blank.
+void appendQuotedAnsi(QByteArray& line, const char* cell, qsizetype n) {
+    line.append('"');
+    qsizetype runStart = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        const char c = cell[i];
+        if (c != '"' && c != '\r' && c != '\n') continue;
+        line.append(cell + runStart, i - runStart);
+        if (c == '"') {
+            line.append("\"\"", 2);
+        } else {
+            if (c == '\r' && i + 1 < n && cell[i + 1] == '\n') ++i;
+            line.append(' ');
+        }
+        runStart = i + 1;
+    }
+    line.append(cell + runStart, n - runStart);
+    line.append('"');
+}
+
+void appendAnsiLayoutField(QByteArray& line, const char* cell, FieldForm form) {
+    const qsizetype n = cell ? qsizetype(std::strlen(cell)) : 0;
+    if (form == FieldForm::StatusDigit || !platform::ansiRoundTrips(cell, n)) {
+        QString text;
+        appendLayoutField(text, cell, form);
+        line.append(platform::toAnsi(text));
+    } else if (form == FieldForm::Bare && std::none_of(cell, cell + n, isSpecialAnsiByte)) {
+        line.append(cell, n);
+    } else {
+        appendQuotedAnsi(line, cell, n);
+    }
+}
+
 }  // namespace
+
+void AppendLayoutLine(QByteArray& line, TDBManage::RowCells cells,
+                      std::span<const LayoutField> layout) {
+    for (size_t i = 0; i < layout.size(); ++i) {
+        if (i > 0) line.append(',');
+        appendAnsiLayoutField(line, cells[i], layout[i].form);
+    }
+}
 
 void AppendLayoutLine(QString& line, const DbResult& table, int row,
                       std::span<const LayoutField> layout, const std::vector<int>& positions) {

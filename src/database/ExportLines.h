@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <span>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -42,6 +43,10 @@ void AppendLayoutLine(QString& line, const DbResult& table, int row,
                       std::span<const LayoutField> layout, const std::vector<int>& positions);
 // The same for a row read with the layout's columns in the layout's order.
 void AppendLayoutLine(QString& line, TDBManage::RowCells cells,
+                      std::span<const LayoutField> layout);
+// The same line in the ANSI code page: the bytes toAnsi gives for the text
+// line, made without decoding and encoding again the cells that need neither.
+void AppendLayoutLine(QByteArray& line, TDBManage::RowCells cells,
                       std::span<const LayoutField> layout);
 // The layout's columns as a SELECT names them, in the layout's order.
 QString LayoutColumnList(std::span<const LayoutField> layout);
@@ -83,7 +88,8 @@ int CountQueryRows(TDBManage& db, const QString& sql);
 // The export of a query's rows straight into a list file as they are read,
 // so that neither the result nor its lines are held whole: the header before
 // the first row, then one line per row, each row's cells formatted by
-// formatRow. Rows of other than cols columns give no lines. The progress, when
+// formatRow, into the line's text or, given a QByteArray, its ANSI bytes.
+// Rows of other than cols columns give no lines. The progress, when
 // a receiver is registered, is stepped per row and reset, and told the rows
 // counted first when it shows its steps, as for a whole result. Answers the
 // rows written; 0 when none were, or when the query failed part way (the file
@@ -104,8 +110,13 @@ int StreamQueryLines(TDBManage& db, const QString& sql, int cols, const QString&
             file.line().append(header);
             file.endLine();
         }
-        formatRow(file.line(), cells);
-        file.endLine();
+        if constexpr (std::is_invocable_v<FormatRow&, QByteArray&, TDBManage::RowCells>) {
+            formatRow(file.ansiLine(), cells);
+            file.endAnsiLine();
+        } else {
+            formatRow(file.line(), cells);
+            file.endLine();
+        }
         if (progress) progress->ProgressStep();
         return true;
     });

@@ -147,13 +147,30 @@ void ListFileWriter::endLine() {
     if (batch_.size() >= kWriteBatch) writeBatch();
 }
 
-void ListFileWriter::writeBatch() {
-    if (held_) {
-        heldBytes_ += platform::toAnsi(batch_);
-    } else if (!failed_ && !batch_.isEmpty()) {
-        const QByteArray bytes = platform::toAnsi(batch_);
-        failed_ = file_.write(bytes) != bytes.size();
+QByteArray& ListFileWriter::ansiLine() {
+    // The text lines before it are encoded first, so the lines keep their order.
+    if (!batch_.isEmpty()) {
+        encoded_.append(platform::toAnsi(batch_));
+        batch_.resize(0);
     }
+    return encoded_;
+}
+
+void ListFileWriter::endAnsiLine() {
+    encoded_.append("\r\n", 2);
+    if (encoded_.size() >= 2 * kWriteBatch) writeBatch();
+}
+
+void ListFileWriter::writeBatch() {
+    const auto write = [this](const QByteArray& bytes) {
+        if (held_)
+            heldBytes_ += bytes;
+        else if (!failed_ && !bytes.isEmpty())
+            failed_ = file_.write(bytes) != bytes.size();
+    };
+    write(encoded_);
+    write(platform::toAnsi(batch_));
+    encoded_.resize(0);
     batch_.resize(0);
 }
 

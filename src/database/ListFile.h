@@ -62,6 +62,9 @@ public:
     // The text the current line is appended to (it may hold earlier lines).
     QString& line() { return batch_; }
     void endLine();
+    // The same for a line made in the ANSI code page.
+    QByteArray& ansiLine();
+    void endAnsiLine();
     // Throws ListFileError when the file could not be written whole.
     void commit();
 
@@ -71,6 +74,7 @@ private:
     QString path_;
     platform::SafeSave file_;
     QString batch_;
+    QByteArray encoded_;  // lines already encoded, written before batch_
     bool failed_ = false;
     bool held_ = false;
     QByteArray heldBytes_;

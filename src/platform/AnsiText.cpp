@@ -61,10 +61,17 @@ const GbkTables& tables() {
 // Both directions write into a buffer sized for the worst case and cut it to
 // length once: the lists of whole cache files pass through here.
 QByteArray toAnsi(const QString& text) {
+    QByteArray out;
+    appendToAnsi(out, text);
+    return out;
+}
+
+void appendToAnsi(QByteArray& out, QStringView text) {
     const GbkTables& t = tables();
-    QByteArray out(text.size() * 2, Qt::Uninitialized);
-    char* o = out.data();
-    const char16_t* p = reinterpret_cast<const char16_t*>(text.constData());
+    const qsizetype start = out.size();
+    out.resize(start + text.size() * 2);
+    char* o = out.data() + start;
+    const char16_t* p = text.utf16();
     const qsizetype n = text.size();
     for (qsizetype i = 0; i < n; ++i) {
         const char16_t c = p[i];
@@ -88,7 +95,6 @@ QByteArray toAnsi(const QString& text) {
         }
     }
     out.truncate(o - out.constData());
-    return out;
 }
 
 void appendFromAnsi(QString& out, const char* bytes, qsizetype n) {
@@ -111,6 +117,28 @@ void appendFromAnsi(QString& out, const char* bytes, qsizetype n) {
         }
     }
     out.truncate(o - reinterpret_cast<const char16_t*>(out.constData()));
+}
+
+// Walks the bytes as appendFromAnsi does; each character must be one that
+// toAnsi writes as the same bytes (not an invalid byte, not the second
+// encoding of a character, not a character below 0x80).
+bool ansiRoundTrips(const char* bytes, qsizetype n) {
+    const GbkTables& t = tables();
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes);
+    for (qsizetype i = 0; i < n; ++i) {
+        const unsigned char b = p[i];
+        if (b < 0x80) continue;
+        if (t.single[b]) {
+            if (t.fromUnicode[t.single[b]] != b) return false;
+            continue;
+        }
+        if (i + 1 >= n) return false;
+        const unsigned code = unsigned(b) << 8 | p[i + 1];
+        const char16_t c = t.pair[code];
+        if (c < 0x80 || t.fromUnicode[c] != code) return false;
+        ++i;
+    }
+    return true;
 }
 
 QString fromAnsi(const QByteArray& bytes) {

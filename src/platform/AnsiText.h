@@ -3,16 +3,22 @@
 // conversion goes through these two functions.
 #include <QByteArray>
 #include <QString>
+#include <QStringView>
 
 namespace platform {
 
 // A character GBK cannot hold becomes "?".
 QByteArray toAnsi(const QString& text);
+// The same encoding appended to the bytes, for a buffer reused for many texts.
+void appendToAnsi(QByteArray& out, QStringView text);
 // Bytes that are not valid GBK decode to U+FFFD rather than vanish.
 QString fromAnsi(const QByteArray& bytes);
 QString fromAnsi(const char* bytes);
 // The same decoding of n bytes, appended to the text: a text reused for many
 // decodings takes no new storage once it is long enough.
 void appendFromAnsi(QString& out, const char* bytes, qsizetype n);
+// True when toAnsi(fromAnsi(bytes)) gives the same n bytes back: bytes that
+// may be copied where their text would be encoded again.
+bool ansiRoundTrips(const char* bytes, qsizetype n);
 
 }  // namespace platform

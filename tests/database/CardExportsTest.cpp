@@ -34,6 +34,18 @@ protected:
                  .arg(level)
                  .arg(order));
     }
+    // The bytes of group 7's cache file as the streamed export writes it.
+    QByteArray streamedGroup7(int rows) {
+        const QString file = path + ".list";
+        {
+            const ScopedExportProgress quiet(nullptr);
+            ListFileWriter writer(file, platform::SafeSave::Durability::AtomicOnly);
+            EXPECT_EQ(db->ExportGroupCards(writer, 7), rows);
+            writer.commit();
+        }
+        QFile written(file);
+        return written.open(QIODevice::ReadOnly) ? written.readAll() : QByteArray();
+    }
     // The DepId field (11th) of every department line.
     QStringList departmentIds() const {
         QStringList ids;
@@ -118,18 +130,40 @@ TEST_F(CardExports, GroupCardsStreamedAsTheWholeResultGivesThem) {
     seed("INSERT INTO BusinessCard (BC_Id, Grp_Id, BC_Name, BC_Order) VALUES (4, 8, 'other', 0)");
     seed("INSERT INTO BusinessCard (BC_Id, Grp_Id, BC_Name, BC_Order) VALUES (5, 7, NULL, 4)");
     ASSERT_EQ(db->ExportCards(list, kCardsOfGroup7), 4);
-    const QString file = path + ".list";
-    {
-        const ScopedExportProgress quiet(nullptr);
-        ListFileWriter writer(file, platform::SafeSave::Durability::AtomicOnly);
-        EXPECT_EQ(db->ExportGroupCards(writer, 7), 4);
-        writer.commit();
-    }
-    QFile written(file);
-    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
-    EXPECT_EQ(written.readAll(), EncodeListFile(list));
+    EXPECT_EQ(streamedGroup7(4), EncodeListFile(list));
     ListFileWriter none(path + ".none", platform::SafeSave::Durability::AtomicOnly);
     EXPECT_EQ(db->ExportGroupCards(none, 9), 0);
+}
+
+// The same whatever bytes the cells hold: invalid or four-byte sequences,
+// characters of one and two bytes, blanks and breaks, quotes and commas, in
+// quoted fields (the name) and in fields quoted only when they must be (the
+// icon).
+TEST_F(CardExports, GroupCardsStreamedAsTheWholeResultGivesThemByteForByte) {
+    const char* const cells[] = {"X'81'",
+                                 "X'8120'",
+                                 "X'81308130'",
+                                 "X'80'",
+                                 "X'FF41'",
+                                 "X'A1A1'",
+                                 "X'D5C5C8FD'",
+                                 "X'D5C5FF'",
+                                 "'a,b'",
+                                 "'a\"b'",
+                                 "'x' || char(13) || 'y'",
+                                 "'t' || char(9)",
+                                 "'p' || char(10)",
+                                 "'plain'"};
+    int id = 0;
+    for (const char* cell : cells) {
+        ++id;
+        seed(QString("INSERT INTO BusinessCard (BC_Id, Grp_Id, BC_IconId, BC_Name, BC_Order, "
+                     "BC_Status) VALUES (%1, 7, CAST(%2 AS TEXT), CAST(%2 AS TEXT), %1, 0)")
+                 .arg(id)
+                 .arg(QLatin1String(cell)));
+    }
+    ASSERT_EQ(db->ExportCards(list, kCardsOfGroup7), id);
+    EXPECT_EQ(streamedGroup7(id), EncodeListFile(list));
 }
 
 TEST_F(CardExports, ProgressFollowsTheRows) {
