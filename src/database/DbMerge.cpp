@@ -3,6 +3,7 @@
 #include <QScopeGuard>
 #include <algorithm>
 #include <charconv>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -396,43 +397,140 @@ private:
     std::vector<int> next_;
 };
 
-// Stores a received call under a new id; answers the id or -1.
-int insertCall(TDBApp& db, Row call) {
-    static const char* const columns[] = {"CRec_Id",          "CRec_Dir",        "CRec_RecFile",
-                                          "CRec_Name",        "CRec_Phone",      "CRec_CallDate",
-                                          "CRec_CallSeconds", "CRec_RecSeconds", "CRec_Status"};
-    const NumberCell dir(call[kCallDir]);
-    const NumberCell recFile(call[kCallRecFile]);
-    const NumberCell seconds(call[kCallSeconds]);
-    const NumberCell status(call[kCallStatus]);
-    const char* const values[] = {"",
-                                  dir.get(),
-                                  recFile.get(),
-                                  cellOrEmpty(call[kCallName]),
-                                  cellOrEmpty(call[kCallPhone]),
-                                  call[kCallDate],
-                                  seconds.get(),
-                                  " 0 ",
-                                  status.get()};
-    return db.InsertCells("CallRecord", columns, values, 9);
-}
+// Rows copied per batch insert: the copy holds no more than these at once.
+constexpr int kCopyBatchRows = 1000;
+
+// The cells of up to a batch of rows, copied out of the query into one buffer.
+class RowBatch {
+public:
+    explicit RowBatch(int cols) : cols_(cols) {}
+    void add(TDBManage::RowCells cells) {
+        for (int c = 0; c < cols_; ++c) {
+            if (!cells[c]) {
+                offsets_.push_back(-1);
+                continue;
+            }
+            offsets_.push_back(std::ptrdiff_t(bytes_.size()));
+            bytes_.append(cells[c]).push_back('\0');
+        }
+        ++rows_;
+    }
+    int rows() const { return rows_; }
+    // The cells row after row, as the batch insert takes them.
+    std::vector<const char*> cells() const {
+        std::vector<const char*> out;
+        out.reserve(offsets_.size());
+        for (const std::ptrdiff_t at : offsets_)
+            out.push_back(at < 0 ? nullptr : bytes_.data() + at);
+        return out;
+    }
+    void clear() {
+        bytes_.clear();
+        offsets_.clear();
+        rows_ = 0;
+    }
+
+private:
+    int cols_;
+    int rows_ = 0;
+    std::string bytes_;
+    std::vector<std::ptrdiff_t> offsets_;
+};
+
+// The received calls a merge stores, a batch at a time. Each is told its id
+// when taken: the id the engine gives it, one more than the largest before
+// it, which its recordings take before the batch goes in.
+class NewCalls {
+public:
+    // Inserts rows x cols cells (row-major) without their ids; answers the
+    // rows inserted or -1 (none kept). Empty where the library takes no
+    // batches: each call is then stored on its own.
+    using InsertRows = std::function<int(const char* const* columns, const char* const* cells,
+                                         int rows, int cols)>;
+    NewCalls(TDBApp& db, InsertRows insertRows)
+        : db_(db), insertRows_(std::move(insertRows)), batch_(kColumns) {}
+    NewCalls(const NewCalls&) = delete;
+    NewCalls& operator=(const NewCalls&) = delete;
+
+    // Learns the next id. False when the query failed.
+    bool start() {
+        const DbResult last = db_.Query(QStringLiteral("SELECT max(CRec_Id) FROM CallRecord"));
+        if (last.isNull() || last.rows() != 1) return false;
+        next_ = last.isNullValue(1, 0) ? 1 : last.text(1, 0).toLongLong() + 1;
+        return true;
+    }
+    // The id of the received call stored under a new id; -1 when it could
+    // not be, or gets an id out of the range of ids (then so would one
+    // stored on its own).
+    int add(Row call) {
+        const NumberCell dir(call[kCallDir]);
+        const NumberCell recFile(call[kCallRecFile]);
+        const NumberCell seconds(call[kCallSeconds]);
+        const NumberCell status(call[kCallStatus]);
+        const char* const values[] = {dir.get(),
+                                      recFile.get(),
+                                      cellOrEmpty(call[kCallName]),
+                                      cellOrEmpty(call[kCallPhone]),
+                                      call[kCallDate],
+                                      seconds.get(),
+                                      " 0 ",
+                                      status.get()};
+        if (!insertRows_) {
+            static const char* const withId[] = {
+                "CRec_Id",       "CRec_Dir",         "CRec_RecFile",    "CRec_Name",  "CRec_Phone",
+                "CRec_CallDate", "CRec_CallSeconds", "CRec_RecSeconds", "CRec_Status"};
+            const char* const row[] = {"",        values[0], values[1], values[2], values[3],
+                                       values[4], values[5], values[6], values[7]};
+            return db_.InsertCells("CallRecord", withId, row, 9);
+        }
+        if (next_ < 0 || next_ > INT_MAX) return -1;
+        batch_.add(values);
+        const int id = int(next_++);
+        return batch_.rows() >= kCopyBatchRows && !flush() ? -1 : id;
+    }
+    // Stores the calls taken so far; false when they could not be, or did
+    // not get the ids they were told.
+    bool flush() {
+        if (batch_.rows() == 0) return true;
+        const int rows = batch_.rows();
+        const bool stored = insertRows_(kNames, batch_.cells().data(), rows, kColumns) == rows;
+        batch_.clear();
+        if (!stored) return false;
+        const DbResult last = db_.Query(QStringLiteral("SELECT max(CRec_Id) FROM CallRecord"));
+        return last.rows() == 1 && last.text(1, 0).toLongLong() == next_ - 1;
+    }
+
+private:
+    static constexpr int kColumns = 8;
+    static constexpr const char* kNames[kColumns] = {
+        "CRec_Dir",      "CRec_RecFile",     "CRec_Name",       "CRec_Phone",
+        "CRec_CallDate", "CRec_CallSeconds", "CRec_RecSeconds", "CRec_Status"};
+    TDBApp& db_;
+    const InsertRows insertRows_;
+    RowBatch batch_;
+    qint64 next_ = 1;
+};
 
 // Adds the received calls the user database lacks and their recordings,
 // one received call at a time.
 class CallMerge {
 public:
     // voices: every received recording, ordered by call and id.
-    CallMerge(TDBApp& db, const DbResult& voices)
+    // receivedCalls: about how many calls are to come.
+    CallMerge(TDBApp& db, const DbResult& voices, int receivedCalls,
+              NewCalls::InsertRows insertRows)
         : db_(db),
           voices_(voices),
           voiceRows_(voices),
-          known_(std::max(0, db.RecordsCount("CallRecord")) + voices.rows()),
-          recordings_(std::max(0, db.RecordsCount("VoiceRecord")) + voices.rows()) {}
+          known_(std::max(0, db.RecordsCount("CallRecord")) + std::max(0, receivedCalls)),
+          recordings_(std::max(0, db.RecordsCount("VoiceRecord")) + voices.rows()),
+          newCalls_(db, std::move(insertRows)) {}
 
     // Learns the user's calls, the first of each key, and the note of the
     // first recording of each file name. False when a query failed.
     bool learnOwnRows() {
-        return db_.EachRow(kOwnCallsSql,
+        return newCalls_.start() &&
+               db_.EachRow(kOwnCallsSql,
                            [&](Row call) {
                                callKey(key_, call, false);
                                known_.add(key_.bytes(), {QByteArrayView(call[kCallId]).toInt(),
@@ -455,10 +553,12 @@ public:
         callKey(key_, call, true);
         const auto [match, isNew] = known_.add(key_.bytes(), {0, hasRecording});
         if (isNew) {
-            match->id = insertCall(db_, call);
+            match->id = newCalls_.add(call);
             if (match->id < 0) return false;
         } else if (hasRecording && !match->hasRecording) {
-            if (db_.Exec(" UPDATE CallRecord SET CRec_RecFile = '1'  WHERE CRec_Id = " +
+            // The call may be one still to be stored.
+            if (!newCalls_.flush() ||
+                db_.Exec(" UPDATE CallRecord SET CRec_RecFile = '1'  WHERE CRec_Id = " +
                          QString::number(match->id)) < 0)
                 return false;
             match->hasRecording = true;
@@ -473,6 +573,9 @@ public:
         return true;
     }
 
+    // Stores the calls still to be stored. False when they could not be.
+    bool finish() { return newCalls_.flush(); }
+
 private:
     TDBApp& db_;
     const DbResult& voices_;
@@ -480,6 +583,7 @@ private:
     RowKey key_;
     KeyTable<KnownCall> known_;
     KnownRecordings recordings_;
+    NewCalls newCalls_;
 };
 
 // Inserts the received voice messages the user database lacks; answers the
@@ -525,50 +629,6 @@ int TDBManage::CopyTable(const QString& source, const QString& target, const QSt
     if (from == 0 || to == 0) return kCopyFailed;
     return CopyRows(from, to, table);
 }
-
-namespace {
-
-// Rows copied per batch insert: the copy holds no more than these at once.
-constexpr int kCopyBatchRows = 1000;
-
-// The cells of up to a batch of rows, copied out of the query into one buffer.
-class RowBatch {
-public:
-    explicit RowBatch(int cols) : cols_(cols) {}
-    void add(TDBManage::RowCells cells) {
-        for (int c = 0; c < cols_; ++c) {
-            if (!cells[c]) {
-                offsets_.push_back(-1);
-                continue;
-            }
-            offsets_.push_back(std::ptrdiff_t(bytes_.size()));
-            bytes_.append(cells[c]).push_back('\0');
-        }
-        ++rows_;
-    }
-    int rows() const { return rows_; }
-    // The cells row after row, as the batch insert takes them.
-    std::vector<const char*> cells() const {
-        std::vector<const char*> out;
-        out.reserve(offsets_.size());
-        for (const std::ptrdiff_t at : offsets_)
-            out.push_back(at < 0 ? nullptr : bytes_.data() + at);
-        return out;
-    }
-    void clear() {
-        bytes_.clear();
-        offsets_.clear();
-        rows_ = 0;
-    }
-
-private:
-    int cols_;
-    int rows_ = 0;
-    std::string bytes_;
-    std::vector<std::ptrdiff_t> offsets_;
-};
-
-}  // namespace
 
 // The rows are read a batch at a time, so that no table of them is held, and
 // only from a real table of that name: a view could give rows without end.
@@ -758,7 +818,17 @@ int TDBApp::ImportRecords(const QString& path) {
                                       "VRec_RecSeconds, VRec_Status, VRec_Note FROM VoiceRecord "
                                       "ORDER BY CRec_Id, VRec_Id");
         if (voices.isNull()) return std::nullopt;
-        CallMerge merge(*this, voices);
+        const DbResult received = Query(other, QStringLiteral("SELECT count(*) FROM CallRecord"));
+        NewCalls::InsertRows insertRows;
+        if (BatchInsert)
+            insertRows = [this](const char* const* columns, const char* const* cells, int rows,
+                                int cols) {
+                return mayWrite(hDB) ? noteWrite(hDB, BatchInsert(hDB, "CallRecord", columns, cells,
+                                                                  rows, cols, nullptr))
+                                     : -1;
+            };
+        CallMerge merge(*this, voices, received.rows() == 1 ? received.text(1, 0).toInt() : 0,
+                        std::move(insertRows));
         if (!merge.learnOwnRows()) return std::nullopt;
         bool stored = true;
         int rows = 0;
@@ -769,7 +839,7 @@ int TDBApp::ImportRecords(const QString& path) {
                          if (++rows % kRowsBetweenMessages == 0) DatabaseStep();
                          return stored = merge.take(call);
                      }) ||
-            !stored)
+            !stored || !merge.finish())
             return std::nullopt;
         return -1;
     });

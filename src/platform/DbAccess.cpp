@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -687,6 +688,35 @@ bool insertBatchRow(sqlite3* db, Statement& insert, const char* const* row, int 
     return rc == SQLITE_DONE;
 }
 
+// Rows without an id, where no cancel byte is to be read between rows, go
+// in this many to a statement: a statement per row costs more than the row
+// it stores.
+constexpr int kRowsPerInsert = 32;
+
+// An insert of `rows` rows of the columns, their parameters numbered on
+// from row to row.
+std::string severalRowsInsertSql(const SchemaTable& table,
+                                 const std::vector<const SchemaColumn*>& columns, int rows) {
+    std::string sql =
+        "INSERT INTO " + quoteIdentifier(table.name) + " (" + columnList(columns) + ") VALUES ";
+    int parameter = 0;
+    for (int r = 0; r < rows; ++r) {
+        sql += r > 0 ? ",(" : "(";
+        for (size_t c = 0; c < columns.size(); ++c)
+            sql += (c > 0 ? ",?" : "?") + std::to_string(++parameter);
+        sql += ')';
+    }
+    return sql;
+}
+
+// Steps a statement of several rows with their cells bound in order.
+bool insertSeveralRows(Statement& insert, const char* const* cells, int count) {
+    for (int i = 0; i < count; ++i) insert.bind(i + 1, cells[i]);
+    const int rc = insert.step();
+    insert.reset();
+    return rc == SQLITE_DONE;
+}
+
 int BatchInsert(int handle, const char* table, const char* const* columns,
                 const char* const* values, int rows, int cols, const volatile bool* cancel) {
     Connection* target = connection(handle);
@@ -698,19 +728,28 @@ int BatchInsert(int handle, const char* table, const char* const* columns,
     int rowIdAt = -1;
     for (int c = 0; c < cols; ++c)
         if (names[c]->rowId) rowIdAt = c;
+    // Prepared for this call alone, so that taking the single-row statement
+    // from the connection's cache cannot drop it.
+    std::optional<Statement> several;
+    if (rowIdAt < 0 && !cancel && rows >= kRowsPerInsert)
+        several.emplace(db, severalRowsInsertSql(*t, names, kRowsPerInsert));
     Statement insert(*target, insertSql(*t, names));
     // A savepoint nests inside a transaction the caller may hold.
     if (!insert || execute(db, "SAVEPOINT dbaccess_batch") != 0) return -1;
     int result = rows;
-    for (int r = 0; r < rows; ++r) {
+    for (int r = 0; r < rows;) {
         if (cancel && *cancel) {
             result = 0;
             break;
         }
-        if (!insertBatchRow(db, insert, values + static_cast<size_t>(r) * cols, cols, rowIdAt)) {
+        const char* const* row = values + static_cast<size_t>(r) * cols;
+        const bool inSeveral = several && *several && rows - r >= kRowsPerInsert;
+        if (inSeveral ? !insertSeveralRows(*several, row, kRowsPerInsert * cols)
+                      : !insertBatchRow(db, insert, row, cols, rowIdAt)) {
             result = -1;
             break;
         }
+        r += inSeveral ? kRowsPerInsert : 1;
     }
     // A failed row may have made the engine take the whole transaction back
     // by itself: then there is no savepoint left, and the failure's code
