@@ -490,6 +490,10 @@ struct PickedMoveCase {
     std::vector<int> after;
 };
 
+void PrintTo(const PickedMoveCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class PickedMoves : public ListEditing, public ::testing::WithParamInterface<PickedMoveCase> {};
 
 // Rows picked apart move each by one row, and stay selected.

@@ -227,6 +227,10 @@ struct TakenOutCase {
     bool stored;  // the typed note is in the database afterwards
 };
 
+void PrintTo(const TakenOutCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class CurrentRowTakenOut : public RecordPlace,
                            public ::testing::WithParamInterface<TakenOutCase> {};
 

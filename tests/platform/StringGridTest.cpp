@@ -646,6 +646,10 @@ struct ShiftCase {
     std::vector<int> selected;
 };
 
+void PrintTo(const ShiftCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class ShiftClicks : public ::testing::TestWithParam<ShiftCase> {};
 
 // After a click on 2 and a Ctrl+click on 6, Shift+click goes from row 6.
@@ -699,11 +703,13 @@ TEST(StringGridView, CtrlClickAsksTheCheckBeforeTheCurrentRowMoves) {
     EXPECT_EQ(p.g.row(), 5);
 }
 
-// Keys move and extend the selection as one block, even with Ctrl.
+// From rows picked apart, keys move and extend the selection as one block,
+// even with Ctrl.
 TEST(StringGridView, KeysKeepTheCurrentRowSelected) {
     PickedRows p;
     p.clickRow(3);
     p.clickRow(6, Qt::ControlModifier);
+    ASSERT_EQ(p.selectedRows(), (std::vector<int>{3, 6}));
     QTest::keyClick(&p.v, Qt::Key_Down, Qt::ControlModifier);
     EXPECT_EQ(p.g.row(), 7);
     EXPECT_EQ(p.selectedRows(), std::vector<int>{7});
