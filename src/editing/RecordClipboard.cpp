@@ -1,9 +1,11 @@
 // The record clipboard (copied rows pasted once, as new rows, into a list of
-// the same kind) and the moves of the selected block of rows. Both change
+// the same kind) and the moves of the selected rows. Both change
 // only the list grid; the next save stores them.
 #include <QAction>
 #include <QApplication>
 #include <QTreeWidget>
+#include <utility>
+#include <vector>
 
 #include "database/CommaText.h"
 #include "database/GridRows.h"
@@ -37,9 +39,7 @@ void TfrmMain::mmiEditCopyRecordClick() {
     RecordClipboard.clear();
     if (listStatusColumn() < 0) return;
     const platform::StringGrid* list = sgList->grid();
-    const platform::GridSelection block = list->selection();
-    for (int r = block.top; !block.isEmpty() && r <= block.bottom; ++r)
-        RecordClipboard.append(JoinGridRow(*list, r));
+    for (const int r : list->selection().rows()) RecordClipboard.append(JoinGridRow(*list, r));
     // The root decides at every depth: cards of a nested group are cards.
     RecordClipboardKind = clipboardKindOfRoot(RootTextOf(tvTree->currentItem()));
     pmiListPasteRecord->setEnabled(true);
@@ -101,17 +101,21 @@ void TfrmMain::moveSelectedBlock(bool up) {
     const int statusColumn = listStatusColumn();
     if (orderColumn < 0 || orderColumn >= list->colCount() || statusColumn < 0) return;
     if (list->rowCount() <= 2) return;
-    const platform::GridSelection block = list->selection();
-    if (block.isEmpty()) return;
-    int first = 0, last = 0, shift = 0;
-    if (up) {
-        if (block.top < 2) return;
-        list->moveRow(block.top - 1, block.bottom);
-        first = block.top - 1, last = block.bottom, shift = -1;
-    } else {
-        if (block.bottom + 1 >= list->rowCount()) return;
-        list->moveRow(block.bottom + 1, block.top);
-        first = block.top, last = block.bottom + 1, shift = 1;
+    const platform::GridSelection selected = list->selection();
+    if (selected.isEmpty()) return;
+    if (up ? selected.top < 2 : selected.bottom + 1 >= list->rowCount()) return;
+    // Each run of selected rows swaps places with the row next to it; the
+    // runs are apart, so no run moves a row of another.
+    const int shift = up ? -1 : 1;
+    std::vector<std::pair<int, int>> moved;
+    for (const platform::GridSelection::Run& run : selected.runs) {
+        if (up) {
+            list->moveRow(run.first - 1, run.last);
+            moved.emplace_back(run.first - 1, run.last);
+        } else {
+            list->moveRow(run.last + 1, run.first);
+            moved.emplace_back(run.first, run.last + 1);
+        }
     }
     // Every row's order is its position; the rows that moved count as changed.
     // Local information stores only changed rows, so there any row whose order
@@ -122,9 +126,9 @@ void TfrmMain::moveSelectedBlock(bool up) {
             markChanged(*list, statusColumn, r, r);
         list->setCell(orderColumn, r, order);
     }
-    markChanged(*list, statusColumn, first, last);
-    const int top = block.top + shift, bottom = block.bottom + shift;
-    list->setSelection(top, bottom, bottom);
+    for (const auto& [first, last] : moved) markChanged(*list, statusColumn, first, last);
+    const int top = selected.top + shift, bottom = selected.bottom + shift;
+    list->setSelection(selected.shifted(shift), bottom);
     const int firstShown = sgList->topRow();
     if (up && top < firstShown) sgList->setTopRow(top);
     if (!up && bottom > firstShown + sgList->visibleRowCount() - 1)

@@ -94,8 +94,8 @@ bool isWholeNumber(const QString& text) {
 void TfrmMain::mmiEditDeleteRecordClick() {
     if (playerShowing()) return;
     const platform::StringGrid* list = sgList->grid();
-    const platform::GridSelection block = list->selection();
-    if (block.isEmpty() || TrimmedField(list->cell(0, block.top)).isEmpty()) return;
+    const platform::GridSelection selected = list->selection();
+    if (selected.isEmpty() || TrimmedField(list->cell(0, selected.top)).isEmpty()) return;
     if (!ConfirmSaveChanges()) {
         UpdateCommandStates(1);
         return;
@@ -154,11 +154,11 @@ void TfrmMain::deleteMemberRows(MemberKind kind) {
     const QTreeWidgetItem* container = tvShape->currentItem();
     if (!DBApp || idColumn < 0 || !container) return;
     const platform::StringGrid* list = sgList->grid();
-    const platform::GridSelection block = list->selection();
+    const platform::GridSelection selected = list->selection();
     {
         TDBManage::ScopedTransaction transaction(*DBApp);
         if (!transaction.IsOpen()) return;
-        for (int r = block.top; r <= block.bottom; ++r)
+        for (const int r : selected.rows())
             if ((DBApp->*memberDelete(kind))(list->cell(idColumn, r)) < 0) return;
         if (!transaction.Commit()) return;
     }
@@ -190,8 +190,7 @@ void TfrmMain::DeleteLocalRecordings() {
 void TfrmMain::deleteRecordingRows(int (TDBApp::*deleteRow)(const QString&),
                                    void (TfrmMain::*deleteFile)(int)) {
     if (!DBApp) return;
-    const platform::GridSelection block = sgList->grid()->selection();
-    for (int r = block.top; !block.isEmpty() && r <= block.bottom; ++r) {
+    for (const int r : sgList->grid()->selection().rows()) {
         const QString id = sgList->grid()->cell(0, r);
         if (isWholeNumber(id) && (DBApp->*deleteRow)(id) > 0) (this->*deleteFile)(r);
     }
@@ -201,8 +200,7 @@ void TfrmMain::deleteRecordingRows(int (TDBApp::*deleteRow)(const QString&),
 void TfrmMain::DeleteCallRecords() {
     if (!DBApp || !confirmKind(*this, &TfrmMain::DeleteCallRecords)) return;
     const platform::StringGrid* list = sgList->grid();
-    const platform::GridSelection block = list->selection();
-    for (int r = block.top; !block.isEmpty() && r <= block.bottom; ++r) {
+    for (const int r : list->selection().rows()) {
         const QString id = list->cell(0, r);
         if (!isWholeNumber(id)) continue;
         if (list->cell(6, r) != kHasRecordings) {
@@ -222,16 +220,18 @@ void TfrmMain::DeleteCallRecords() {
 
 void TfrmMain::RemoveSelectedRows() {
     platform::StringGrid* list = sgList->grid();
-    const platform::GridSelection block = list->selection();
-    if (block.isEmpty()) return;
-    const int count = block.count();
+    const platform::GridSelection selected = list->selection();
+    if (selected.isEmpty()) return;
+    const int count = selected.count();
     // One empty data row stays when every row goes.
     if (count + 1 >= list->rowCount()) {
         list->setRowCount(list->rowCount() + 1);
         list->clearRow(list->rowCount() - 1);
     }
-    list->removeRows(block.top, count);
-    const int current = block.top < list->rowCount() ? block.top : 1;
+    // From the last run up, so that the runs above keep their rows.
+    for (auto run = selected.runs.rbegin(); run != selected.runs.rend(); ++run)
+        list->removeRows(run->first, run->last - run->first + 1);
+    const int current = selected.top < list->rowCount() ? selected.top : 1;
     list->setRow(current);
     ShowListRow(current);
     UpdateSaveState();

@@ -1,6 +1,7 @@
 #include "platform/StringGrid.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace platform {
 
@@ -10,6 +11,91 @@ namespace {
 constexpr qsizetype kMaxRowText = qsizetype(UINT32_MAX);
 
 }  // namespace
+
+GridSelection::GridSelection(int top, int bottom) {
+    if (top > bottom) std::swap(top, bottom);
+    *this = of({{top, bottom}});
+}
+
+GridSelection GridSelection::of(std::vector<Run> runs) {
+    std::erase_if(runs, [](const Run& run) { return run.first > run.last; });
+    std::sort(runs.begin(), runs.end(),
+              [](const Run& a, const Run& b) { return a.first < b.first; });
+    GridSelection joined;
+    for (const Run& run : runs) {
+        if (!joined.runs.empty() && run.first <= joined.runs.back().last + 1) {
+            joined.runs.back().last = std::max(joined.runs.back().last, run.last);
+        } else {
+            joined.runs.push_back(run);
+        }
+    }
+    if (!joined.runs.empty()) {
+        joined.top = joined.runs.front().first;
+        joined.bottom = joined.runs.back().last;
+    }
+    return joined;
+}
+
+int GridSelection::count() const {
+    int total = 0;
+    for (const Run& run : runs) total += run.last - run.first + 1;
+    return total;
+}
+
+bool GridSelection::contains(int row) const {
+    const auto after = std::upper_bound(runs.begin(), runs.end(), row,
+                                        [](int r, const Run& run) { return r < run.first; });
+    return after != runs.begin() && row <= std::prev(after)->last;
+}
+
+std::vector<int> GridSelection::rows() const {
+    std::vector<int> all;
+    all.reserve(std::size_t(count()));
+    for (const Run& run : runs)
+        for (int r = run.first; r <= run.last; ++r) all.push_back(r);
+    return all;
+}
+
+int GridSelection::nearest(int row) const {
+    int best = -1;
+    for (const Run& run : runs) {
+        const int candidate = std::clamp(row, run.first, run.last);
+        if (best < 0 || std::abs(candidate - row) < std::abs(best - row)) best = candidate;
+    }
+    return best;
+}
+
+GridSelection GridSelection::with(int first, int last) const {
+    if (first > last) std::swap(first, last);
+    std::vector<Run> more = runs;
+    more.push_back({first, last});
+    return of(std::move(more));
+}
+
+GridSelection GridSelection::without(int row) const {
+    std::vector<Run> left;
+    for (const Run& run : runs) {
+        if (row < run.first || row > run.last) {
+            left.push_back(run);
+            continue;
+        }
+        left.push_back({run.first, row - 1});
+        left.push_back({row + 1, run.last});
+    }
+    return of(std::move(left));
+}
+
+GridSelection GridSelection::within(int from, int to) const {
+    std::vector<Run> kept;
+    for (const Run& run : runs) kept.push_back({std::max(run.first, from), std::min(run.last, to)});
+    return of(std::move(kept));
+}
+
+GridSelection GridSelection::shifted(int rows) const {
+    std::vector<Run> moved = runs;
+    for (Run& run : moved) run.first += rows, run.last += rows;
+    return of(std::move(moved));
+}
 
 StringGrid::StringGrid(int colCount, int rowCount) {
     setColCount(colCount);
@@ -346,13 +432,15 @@ void StringGrid::setCol(int col) {
 }
 
 void StringGrid::setSelection(int top, int bottom, int current) {
-    if (top > bottom) std::swap(top, bottom);
-    top = std::max(top, fixedRows_);
-    bottom = std::min(bottom, rows_ - 1);
-    if (top > bottom) return;
-    if (current < top || current > bottom) current = top;
-    if (selection_.top == top && selection_.bottom == bottom && currentRow_ == current) return;
-    selection_ = {top, bottom};
+    setSelection(GridSelection(top, bottom), current);
+}
+
+void StringGrid::setSelection(const GridSelection& rows, int current) {
+    const GridSelection kept = rows.within(fixedRows_, rows_ - 1);
+    if (kept.isEmpty()) return;
+    if (!kept.contains(current)) current = kept.top;
+    if (selection_ == kept && currentRow_ == current) return;
+    selection_ = kept;
     currentRow_ = current;
     notify([](StringGridObserver* o) { o->gridSelectionChanged(); });
 }
@@ -372,9 +460,12 @@ void StringGrid::clampSelection() {
         clearSelection();
         return;
     }
-    const int top = std::clamp(selection_.top, fixedRows_, last);
-    const int bottom = std::clamp(selection_.bottom, top, last);
-    setSelection(top, bottom, std::clamp(currentRow_, top, bottom));
+    GridSelection kept = selection_.within(fixedRows_, last);
+    if (kept.isEmpty()) {
+        const int row = std::clamp(selection_.top, fixedRows_, last);
+        kept = GridSelection(row, row);
+    }
+    setSelection(kept, kept.nearest(currentRow_));
 }
 
 void StringGrid::beginUpdate() {

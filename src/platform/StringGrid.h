@@ -38,12 +38,40 @@ public:
     virtual void gridDestroyed() = 0;
 };
 
-// The rows of a block selection, always whole rows; top <= bottom.
+// The selected rows, always whole rows: runs of neighbouring rows, in order
+// and apart from each other. top and bottom are the first and the last row
+// selected; the rows between them are selected only when one run holds them.
 struct GridSelection {
+    struct Run {
+        int first = 0;
+        int last = -1;
+        bool operator==(const Run&) const = default;
+    };
     int top = -1;
     int bottom = -1;
-    bool isEmpty() const { return top < 0; }
-    int count() const { return isEmpty() ? 0 : bottom - top + 1; }
+    std::vector<Run> runs;
+
+    GridSelection() = default;
+    // The block of rows top..bottom, in either order.
+    GridSelection(int top, int bottom);
+    bool operator==(const GridSelection&) const = default;
+
+    bool isEmpty() const { return runs.empty(); }
+    int count() const;
+    bool contains(int row) const;
+    // Every selected row, first to last.
+    std::vector<int> rows() const;
+    // The selected row nearest to `row`, the one above on a tie; -1 when none.
+    int nearest(int row) const;
+    // These rows added or taken out.
+    GridSelection with(int first, int last) const;
+    GridSelection without(int row) const;
+    // Only the rows from..to kept.
+    GridSelection within(int from, int to) const;
+    // Every run moved by `rows`.
+    GridSelection shifted(int rows) const;
+    // The rows of these runs, given in any order, touching or overlapping.
+    static GridSelection of(std::vector<Run> runs);
 };
 
 class StringGrid {
@@ -143,6 +171,9 @@ public:
     GridSelection selection() const { return selection_; }
     // Selects rows top..bottom; the current row becomes `current`, or top when it lies outside.
     void setSelection(int top, int bottom, int current = -1);
+    // Selects these rows, fixed rows and rows past the end left out; the
+    // current row becomes `current`, or the first selected when it lies outside.
+    void setSelection(const GridSelection& rows, int current = -1);
     void clearSelection();
 
     // Many changes at once: observers hear one reset at the end instead of each change.

@@ -7,7 +7,6 @@
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <algorithm>
-#include <climits>
 
 namespace platform {
 
@@ -204,6 +203,11 @@ void StringGridView::setRowSelect(bool rowSelect) {
     setSelectionMode(rowSelect ? ContiguousSelection : SingleSelection);
 }
 
+void StringGridView::setScatteredRows(bool scattered) {
+    setSelectionBehavior(SelectRows);
+    setSelectionMode(scattered ? ExtendedSelection : ContiguousSelection);
+}
+
 void StringGridView::setEditable(bool editable) {
     gridModel_->setEditable(editable);
     setEditTriggers(editable ? (DoubleClicked | EditKeyPressed | AnyKeyPressed) : NoEditTriggers);
@@ -257,12 +261,122 @@ void StringGridView::currentChanged(const QModelIndex& current, const QModelInde
 }
 
 void StringGridView::mousePressEvent(QMouseEvent* event) {
+    picking_ = false;
+    if (pickRows(event)) {
+        emit mouseDown(event->button(), event->position().toPoint());
+        return;
+    }
     // The check runs before the view shows the clicked cell: a question it
     // asks must not find that row already highlighted, and a refusal leaves
     // the view as it was.
     const QModelIndex at = indexAt(event->position().toPoint());
-    if (!at.isValid() || selectable(at)) QTableView::mousePressEvent(event);
+    if (!at.isValid() || selectable(at)) {
+        pressing_ = true;
+        QTableView::mousePressEvent(event);
+        pressing_ = false;
+        takeViewSelection();
+    }
     emit mouseDown(event->button(), event->position().toPoint());
+}
+
+// A drag that follows a picking press selects nothing more.
+void StringGridView::mouseMoveEvent(QMouseEvent* event) {
+    if (picking_ && (event->buttons() & Qt::LeftButton)) return;
+    QTableView::mouseMoveEvent(event);
+}
+
+void StringGridView::mouseReleaseEvent(QMouseEvent* event) {
+    if (!picking_ || event->button() != Qt::LeftButton) {
+        QTableView::mouseReleaseEvent(event);
+        return;
+    }
+    picking_ = false;
+    const QModelIndex at = indexAt(event->position().toPoint());
+    if (at.isValid() && at == pickedAt_) emit clicked(at);
+}
+
+QItemSelectionModel::SelectionFlags StringGridView::selectionCommand(const QModelIndex& index,
+                                                                     const QEvent* event) const {
+    const QItemSelectionModel::SelectionFlags flags = QTableView::selectionCommand(index, event);
+    if (selectionBehavior() != SelectRows) return flags;
+    const QItemSelectionModel::SelectionFlags rows = QItemSelectionModel::Rows;
+    const QEvent::Type type = event ? event->type() : QEvent::None;
+    if (type == QEvent::MouseButtonPress) {
+        // Nothing is dragged out of a list: a click on a selected row selects
+        // it alone at the press, not at the release, so that the grid never
+        // holds rows the view no longer shows selected.
+        const auto* press = static_cast<const QMouseEvent*>(event);
+        const bool plain = !(press->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier));
+        if (press->button() == Qt::LeftButton && plain && index.isValid())
+            return QItemSelectionModel::ClearAndSelect | rows;
+        return flags;
+    }
+    if (selectionMode() != ExtendedSelection || type == QEvent::MouseButtonRelease ||
+        type == QEvent::MouseMove)
+        return flags;
+    // Keys move and extend the selection as one block: only a click picks
+    // rows apart, and so the current row never leaves the selection.
+    const QItemSelectionModel::SelectionFlags how =
+        flags & (QItemSelectionModel::Clear | QItemSelectionModel::Select |
+                 QItemSelectionModel::Deselect | QItemSelectionModel::Toggle);
+    if (how == QItemSelectionModel::NoUpdate) return QItemSelectionModel::ClearAndSelect | rows;
+    if (how & (QItemSelectionModel::Deselect | QItemSelectionModel::Toggle))
+        return QItemSelectionModel::SelectCurrent | rows;
+    return flags;
+}
+
+bool StringGridView::pickRows(const QMouseEvent* event) {
+    const Qt::KeyboardModifiers keys =
+        event->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier);
+    const QModelIndex at = indexAt(event->position().toPoint());
+    StringGrid* g = grid();
+    if (selectionMode() != ExtendedSelection || event->button() != Qt::LeftButton || !keys ||
+        !at.isValid() || !g || state() != NoState)
+        return false;
+    picking_ = true;
+    pickedAt_ = at;
+    const int row = gridModel_->gridRow(at.row());
+    if (g->isRowHidden(row)) return true;
+    const GridSelection selected = g->selection();
+    GridSelection rows;
+    int current = row, col = at.column(), anchor = row;
+    if (keys & Qt::ShiftModifier) {
+        anchor = anchorRow() < 0 ? row : anchorRow();
+        rows = (keys & Qt::ControlModifier ? selected : GridSelection()).with(anchor, row);
+    } else if (!selected.contains(row)) {
+        rows = selected.with(row, row);
+    } else {
+        rows = selected.without(row);
+        current = row == g->row() ? rows.nearest(row) : g->row();
+        col = g->col();
+        // The current row alone stays selected.
+        if (current < 0) return true;
+    }
+    if (current != g->row()) {
+        // The question may read the list anew: what it leaves stands then.
+        const GridSelection before = g->selection();
+        const int beforeRow = g->row();
+        if (!selectable(gridModel_->index(gridModel_->viewRow(current), col))) return true;
+        if (g->selection() != before || g->row() != beforeRow) return true;
+    }
+    const int oldCol = g->col(), oldRow = g->row();
+    g->setCol(col);
+    g->setSelection(rows, current);
+    anchorRow_ = anchor;
+    reportChanges(oldCol, oldRow, selected);
+    return true;
+}
+
+int StringGridView::anchorRow() const {
+    const StringGrid* g = grid();
+    if (anchorRow_ >= g->fixedRows() && anchorRow_ < g->rowCount()) return anchorRow_;
+    return g->row();
+}
+
+// A single row selected, by a click, a key or the program, is where the next
+// Shift+click starts from.
+void StringGridView::noteSingleRow() {
+    if (grid()->selection().count() == 1) anchorRow_ = grid()->row();
 }
 
 bool StringGridView::selectable(const QModelIndex& current) const {
@@ -338,14 +452,17 @@ void StringGridView::showGridSelection() {
     if (sel.isEmpty() || cols == 0) {
         sm->clear();
     } else {
-        const int top = gridModel_->viewRow(sel.top);
-        const int bottom = gridModel_->viewRow(sel.bottom);
         const QModelIndex current = gridModel_->index(gridModel_->viewRow(g->row()), g->col());
         sm->setCurrentIndex(current, QItemSelectionModel::NoUpdate);
         const bool rows = selectionBehavior() == SelectRows;
-        const QItemSelection block(gridModel_->index(top, rows ? 0 : g->col()),
-                                   gridModel_->index(bottom, rows ? cols - 1 : g->col()));
-        sm->select(block, QItemSelectionModel::ClearAndSelect);
+        const int first = rows ? 0 : g->col(), last = rows ? cols - 1 : g->col();
+        QItemSelection shown;
+        for (const GridSelection::Run& run : sel.runs)
+            shown.append(
+                QItemSelectionRange(gridModel_->index(gridModel_->viewRow(run.first), first),
+                                    gridModel_->index(gridModel_->viewRow(run.last), last)));
+        sm->select(shown, QItemSelectionModel::ClearAndSelect);
+        noteSingleRow();
     }
     syncing_ = false;
 }
@@ -353,9 +470,10 @@ void StringGridView::showGridSelection() {
 // The user moved the selection: the grid takes the block and the current cell.
 void StringGridView::takeViewSelection() {
     StringGrid* g = grid();
-    if (!g || syncing_) return;
+    if (!g || syncing_ || pressing_) return;
     syncing_ = true;
     const int oldCol = g->col(), oldRow = g->row();
+    const GridSelection oldRows = g->selection();
     const QModelIndex current = selectionModel()->currentIndex();
     if (!selectable(current)) {
         // Refused: the view shows the grid's cell again.
@@ -363,27 +481,32 @@ void StringGridView::takeViewSelection() {
         showGridSelection();
         return;
     }
-    // The block's ends from its ranges: a long block is never listed cell by cell.
-    int top = INT_MAX, bottom = -1;
+    // The rows from the ranges: a long block is never listed cell by cell.
+    std::vector<GridSelection::Run> runs;
     for (const QItemSelectionRange& range : selectionModel()->selection()) {
         int first = range.top(), last = range.bottom();
         while (first <= last && isRowHidden(first)) ++first;
         while (last >= first && isRowHidden(last)) --last;
-        if (first > last) continue;
-        top = std::min(top, first);
-        bottom = std::max(bottom, last);
+        if (first <= last) runs.push_back({gridModel_->gridRow(first), gridModel_->gridRow(last)});
     }
-    if (!current.isValid() && bottom < 0) {
+    GridSelection rows = GridSelection::of(std::move(runs));
+    if (!current.isValid() && rows.isEmpty()) {
         g->clearSelection();
     } else {
-        const int cur = current.isValid() ? current.row() : top;
-        if (bottom < 0) top = bottom = cur;
+        const int cur = current.isValid() ? gridModel_->gridRow(current.row()) : rows.top;
+        if (rows.isEmpty()) rows = GridSelection(cur, cur);
         if (current.isValid()) g->setCol(current.column());
-        g->setSelection(gridModel_->gridRow(top), gridModel_->gridRow(bottom),
-                        gridModel_->gridRow(cur));
+        g->setSelection(rows, cur);
+        noteSingleRow();
     }
     syncing_ = false;
+    reportChanges(oldCol, oldRow, oldRows);
+}
+
+void StringGridView::reportChanges(int oldCol, int oldRow, const GridSelection& oldRows) {
+    const StringGrid* g = grid();
     if (g->col() != oldCol || g->row() != oldRow) emit currentCellChanged(g->col(), g->row());
+    if (g->selection() != oldRows) emit selectedRowsChanged();
 }
 
 }  // namespace platform

@@ -1,7 +1,7 @@
 #pragma once
 // Shows a StringGrid in Qt's item views. The grid's fixed row 0 becomes the
 // horizontal header; grid row r is view row r - 1 then. Hidden columns and rows,
-// widths, heights and the selected block follow the grid both ways.
+// widths, heights and the selected rows follow the grid both ways.
 #include <QAbstractTableModel>
 #include <QTableView>
 #include <functional>
@@ -72,6 +72,12 @@ public:
     StringGridModel* gridModel() const { return gridModel_; }
     // Whole rows are selected and a contiguous block may be; otherwise single cells.
     void setRowSelect(bool rowSelect);
+    // Whole rows are selected, and not only as one block: Ctrl+click takes the
+    // row clicked in or out, Shift+click selects the rows from the last row
+    // clicked to it (Ctrl+Shift+click adds them). The current row stays
+    // selected: when it is the row taken out, the selected row nearest to it
+    // becomes current, and the check is asked about that move first.
+    void setScatteredRows(bool scattered);
     // The in-place editor: while off, no cell opens for typing.
     void setEditable(bool editable);
     bool isEditable() const { return gridModel_->isEditable(); }
@@ -92,6 +98,9 @@ public:
 signals:
     // The current cell changed (grid coordinates), after the grid took it over.
     void currentCellChanged(int col, int row);
+    // The user changed which rows are selected, after the grid took them over
+    // and after currentCellChanged when the current cell moved too.
+    void selectedRowsChanged();
     // A click on a cell of the header row.
     void fixedCellClicked(int col, int row);
     // A mouse button went down at pos (view coordinates), after the view
@@ -103,6 +112,10 @@ protected:
     // scroll position: the row moved, not the column.
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    QItemSelectionModel::SelectionFlags selectionCommand(
+        const QModelIndex& index, const QEvent* event = nullptr) const override;
 
 private:
     void gridCellsChanged(int, int) override {}
@@ -123,13 +136,33 @@ private:
     void applyRowHeight(int gridRow);
     void showGridSelection();
     void takeViewSelection();
+    // Tells what the user's change moved or selected anew.
+    void reportChanges(int oldCol, int oldRow, const GridSelection& oldRows);
 
     bool selectable(const QModelIndex& current) const;
+    // A Ctrl or Shift click of the left button on a row, when rows may be
+    // scattered: it picks rows as setScatteredRows says. False leaves the
+    // press to the view.
+    bool pickRows(const QMouseEvent* event);
+    // Where Shift+click starts from: the last row clicked, or the current row
+    // when that one is gone.
+    int anchorRow() const;
+    void noteSingleRow();
 
     StringGridModel* gridModel_;
     std::function<bool(int, int)> selectCellCheck_;
     bool syncing_ = false;
+    // While a press is with the view, which moves the current cell before the
+    // selection: the grid takes both once the press is done.
+    bool pressing_ = false;
     int appliedRowHeights_ = -1;
+    // Grid row of the last row clicked alone or with Ctrl, where Shift+click
+    // starts from.
+    int anchorRow_ = -1;
+    // While the left button of a press that picked rows is down: the row it
+    // picked, so that its release reports the click.
+    bool picking_ = false;
+    QPersistentModelIndex pickedAt_;
 };
 
 }  // namespace platform

@@ -82,11 +82,11 @@ int nextRecordingRow(const platform::StringGrid& list, const QString& root,
     return top;
 }
 
-// The selected block, or the current row alone once the list was read anew
-// and the block is gone.
+// The selected rows, or the current row alone once the list was read anew
+// and the selection is gone.
 platform::GridSelection blockAround(const platform::StringGrid& list, int current) {
-    const platform::GridSelection block = list.selection();
-    if (!block.isEmpty() && block.top <= current && current <= block.bottom) return block;
+    const platform::GridSelection selected = list.selection();
+    if (selected.contains(current)) return selected;
     return {current, current};
 }
 

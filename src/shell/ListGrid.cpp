@@ -2,7 +2,7 @@
 // by a header click, and the tree menu's expand and collapse.
 #include <QAction>
 #include <QGuiApplication>
-#include <QMouseEvent>
+#include <QLabel>
 #include <QSplitter>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -11,7 +11,7 @@
 #include "database/GridRows.h"
 #include "platform/StringGrid.h"
 #include "platform/StringGridView.h"
-#include "shell/EventHook.h"
+#include "shell/CommandStates.h"
 #include "shell/GridSort.h"
 #include "shell/HeldClick.h"
 #include "shell/UnitMain.h"
@@ -41,6 +41,10 @@ void TfrmMain::wireListGrid() {
         sgListSelectCell(col, row);
         if (QGuiApplication::mouseButtons() == Qt::NoButton) sgListClick();
     });
+    // Rows taken in or out without a move of the current row: the counter follows.
+    connect(sgList, &platform::StringGridView::selectedRowsChanged, this, [this] {
+        lblCount->setText(shell::RowCounterText(*sgList->grid(), listStatusColumn()));
+    });
     connect(sgList, &QAbstractItemView::clicked, this, [this] { sgListClick(); });
     connect(sgList, &QAbstractItemView::doubleClicked, this, [this] { sgListDblClick(sgList); });
     // The ask-to-save step runs while the edited row is still the current one,
@@ -52,61 +56,9 @@ void TfrmMain::wireListGrid() {
             &TfrmMain::sgListFixedCellClick);
     // Tab leaves the grid for the next control; the arrows move within it.
     sgList->setTabKeyNavigation(false);
-    // The list selects one block of rows: Shift+click extends it. A Ctrl+click
-    // on an end of the block takes that row out of it; elsewhere it picks the
-    // one row clicked. The current row stays in the block: when it is the row
-    // taken out, the row next to it inward becomes current, asked about as any
-    // move of the current row.
-    const auto dropSelectionEnd = [this](const QPoint& at) {
-        const QModelIndex index = sgList->indexAt(at);
-        if (!index.isValid()) return false;
-        platform::StringGrid& list = *sgList->grid();
-        const int row = sgList->gridModel()->gridRow(index.row());
-        const platform::GridSelection selection = list.selection();
-        if (selection.count() < 2 || (row != selection.top && row != selection.bottom))
-            return false;
-        const int top = row == selection.top ? row + 1 : selection.top;
-        const int bottom = row == selection.bottom ? row - 1 : selection.bottom;
-        int current = list.row();
-        if (current == row) {
-            current = row == selection.top ? top : bottom;
-            // The question may read the list anew: the block is not kept then.
-            if (tlbEditSave->isEnabled()) {
-                askBeforeRowChange(current);
-                return true;
-            }
-        }
-        list.setSelection(top, bottom, current);
-        ShowListRow(current);
-        return true;
-    };
-    const auto ctrlOnly = [](const QMouseEvent* event) {
-        return (event->modifiers() & Qt::ControlModifier) &&
-               !(event->modifiers() & Qt::ShiftModifier);
-    };
-    const auto sendPlain = [this](const QMouseEvent* event) {
-        QMouseEvent plain(event->type(), event->position(), event->scenePosition(),
-                          event->globalPosition(), event->button(), event->buttons(),
-                          event->modifiers() & ~Qt::ControlModifier);
-        QCoreApplication::sendEvent(sgList->viewport(), &plain);
-        return true;
-    };
-    new shell::EventHook(
-        sgList->viewport(), QEvent::MouseButtonPress,
-        [ctrlOnly, sendPlain, dropSelectionEnd](QEvent* event) {
-            auto* press = static_cast<QMouseEvent*>(event);
-            if (!ctrlOnly(press)) return false;
-            if (press->button() == Qt::LeftButton && dropSelectionEnd(press->position().toPoint()))
-                return true;
-            return sendPlain(press);
-        });
-    // The release of such a click is a plain one too: on a row of the block
-    // the view picks the row at the release.
-    new shell::EventHook(sgList->viewport(), QEvent::MouseButtonRelease,
-                         [ctrlOnly, sendPlain](QEvent* event) {
-                             auto* release = static_cast<QMouseEvent*>(event);
-                             return ctrlOnly(release) && sendPlain(release);
-                         });
+    // Rows are picked as in any list: Ctrl+click takes a row in or out,
+    // Shift+click selects from the last row clicked.
+    sgList->setScatteredRows(true);
     connect(pmiTreeExpand, &QAction::triggered, this, &TfrmMain::pmiTreeExpandClick);
     connect(pmiTreeClose, &QAction::triggered, this, &TfrmMain::pmiTreeCloseClick);
     // Neither the tree's tool bar nor the edit panel may vanish behind a splitter.

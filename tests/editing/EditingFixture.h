@@ -12,6 +12,8 @@
 #include <QLineEdit>
 #include <QTest>
 #include <QToolButton>
+#include <algorithm>
+#include <vector>
 
 #include "database/CommaText.h"
 #include "database/ListFile.h"
@@ -117,6 +119,14 @@ protected:
     }
     void clickRow(int row, Qt::KeyboardModifiers modifiers = Qt::NoModifier) const {
         clickRow(main_->sgList, row, modifiers);
+    }
+    // The list rows the view shows selected, in order.
+    std::vector<int> shownRows() const {
+        std::vector<int> rows;
+        for (const QModelIndex& index : main_->sgList->selectionModel()->selectedRows())
+            rows.push_back(main_->sgList->gridModel()->gridRow(index.row()));
+        std::sort(rows.begin(), rows.end());
+        return rows;
     }
     void selectBlock(int top, int bottom) const {
         clickRow(top);

@@ -384,6 +384,17 @@ TEST_F(ListEditing, TwoCopiedCardsPasteIntoAnotherGroupAsNewRows) {
     EXPECT_TRUE(main_->RecordClipboard.isEmpty());
 }
 
+TEST_F(ListEditing, CardsPickedApartAreCopiedAndPastedAsPicked) {
+    selectNode(QStringLiteral("朋友"));
+    clickRow(1);
+    clickRow(3, Qt::ControlModifier);
+    clickRow(5, Qt::ControlModifier);
+    trigger(main_->pmiListCopyRecord);
+    selectNode(QStringLiteral("同事"));
+    trigger(main_->pmiListPasteRecord);
+    EXPECT_EQ(column(1), (QStringList{"卡10", "卡12", "卡14"}));
+}
+
 TEST_F(ListEditing, PasteAppendsBelowTheRowsOfAList) {
     selectNode(QStringLiteral("老同事"));  // cards of a nested group are cards
     selectBlock(1, 2);
@@ -471,6 +482,41 @@ TEST_F(ListEditing, ABlockMovesDownAndTheSelectionFollows) {
     EXPECT_FALSE(main_->tlbEditDownRecord->isEnabled());
     EXPECT_EQ(column(kCardStatus), (QStringList{"0", "2", "2", "2", "2"}));
 }
+
+struct PickedMoveCase {
+    const char* name;
+    bool up;
+    std::vector<int> picked;
+    std::vector<int> after;
+};
+
+void PrintTo(const PickedMoveCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class PickedMoves : public ListEditing, public ::testing::WithParamInterface<PickedMoveCase> {};
+
+// Rows picked apart move each by one row, and stay selected.
+TEST_P(PickedMoves, EachPickedRowMovesByOne) {
+    const PickedMoveCase& c = GetParam();
+    selectNode(QStringLiteral("朋友"));
+    clickRow(c.picked[0]);
+    clickRow(c.picked[1], Qt::ControlModifier);
+    click(c.up ? main_->tlbEditUpRecord : main_->tlbEditDownRecord);
+    EXPECT_EQ(column(1), (QStringList{"卡11", "卡10", "卡13", "卡12", "卡14"}));
+    EXPECT_EQ(column(kCardOrder), (QStringList{"1", "2", "3", "4", "5"}));
+    EXPECT_EQ(column(kCardStatus), (QStringList{"2", "2", "2", "2", "0"}));
+    EXPECT_EQ(list()->selection().rows(), c.after);
+    EXPECT_EQ(shownRows(), c.after);
+    EXPECT_EQ(list()->row(), c.after.back());
+}
+
+INSTANTIATE_TEST_SUITE_P(Directions, PickedMoves,
+                         ::testing::Values(PickedMoveCase{"Up", true, {2, 4}, {1, 3}},
+                                           PickedMoveCase{"Down", false, {1, 3}, {2, 4}}),
+                         [](const ::testing::TestParamInfo<PickedMoveCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST_F(ListEditing, OrdersOfAnyStepReadOneToNAfterAMove) {
     selectNode(QStringLiteral("总部"));

@@ -221,15 +221,16 @@ TEST_F(RecordPlace, EscapeTakesBackTheTypedNote) {
               QStringList{"0"});
 }
 
-// Ctrl+click picks the row clicked, not the block up to it; a delete of
-// several rows says how many.
-TEST_F(RecordPlace, CtrlClickPicksOneRowAndADeleteOfSeveralSaysHowMany) {
+// Ctrl+click adds the row clicked, not the block up to it; Shift+click goes
+// from that row; a delete of several rows says how many.
+TEST_F(RecordPlace, CtrlClickAddsOneRowAndADeleteOfSeveralSaysHowMany) {
     selectNode(QStringLiteral("通话录音管理"));
     clickRow(2);
     clickRow(5, Qt::ControlModifier);
-    EXPECT_EQ(list()->selection().count(), 1);
+    EXPECT_EQ(list()->selection().rows(), (std::vector<int>{2, 5}));
     EXPECT_EQ(list()->row(), 5);
     clickRow(4, Qt::ShiftModifier);
+    EXPECT_EQ(list()->selection().rows(), (std::vector<int>{4, 5}));
     messages.answer(platform::IDCANCEL);
     click(main_->tlbEditDeleteRecord);
     ASSERT_EQ(messages.boxes.size(), 1);
@@ -238,10 +239,9 @@ TEST_F(RecordPlace, CtrlClickPicksOneRowAndADeleteOfSeveralSaysHowMany) {
     EXPECT_EQ(count("SELECT COUNT(*) FROM VoiceRecord"), 6);
 }
 
-// Ctrl+click on an end of the selected block takes that row out; inside the
-// block or outside it, it picks the one row clicked. The counter and the
-// editor follow the current row.
-TEST_F(RecordPlace, CtrlClickOnAnEndOfTheBlockTakesThatRowOut) {
+// Ctrl+click on a row of the selected block takes that row out, at an end
+// or inside. The counter and the editor follow the current row.
+TEST_F(RecordPlace, CtrlClickInTheBlockTakesThatRowOut) {
     selectNode(QStringLiteral("通话录音管理"));
     selectBlock(2, 5);
     ASSERT_EQ(list()->selection().count(), 4);
@@ -259,9 +259,66 @@ TEST_F(RecordPlace, CtrlClickOnAnEndOfTheBlockTakesThatRowOut) {
     EXPECT_EQ(list()->row(), 4);
     selectBlock(1, 4);
     clickRow(2, Qt::ControlModifier);
-    EXPECT_EQ(list()->selection().count(), 1);
-    EXPECT_EQ(list()->row(), 2);
+    EXPECT_EQ(list()->selection().rows(), (std::vector<int>{1, 3, 4}));
+    EXPECT_EQ(shownRows(), (std::vector<int>{1, 3, 4}));
+    EXPECT_EQ(list()->row(), 4);
+    EXPECT_TRUE(main_->lblCount->text().contains(QStringLiteral("已选3 条  第4 条")))
+        << main_->lblCount->text().toStdString();
 }
+
+// A plain click on a row of several selected selects that row alone, and
+// the counter says so.
+TEST_F(RecordPlace, AClickInTheSelectedRowsSelectsThatRowAlone) {
+    selectNode(QStringLiteral("通话录音管理"));
+    selectBlock(2, 5);
+    clickRow(3);
+    EXPECT_EQ(list()->selection().rows(), std::vector<int>{3});
+    EXPECT_TRUE(main_->lblCount->text().contains(QStringLiteral("已选1 条  第3 条")))
+        << main_->lblCount->text().toStdString();
+}
+
+struct TakenOutCase {
+    const char* name;
+    int answer;
+    bool stored;  // the typed note is in the database afterwards
+};
+
+void PrintTo(const TakenOutCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class CurrentRowTakenOut : public RecordPlace,
+                           public ::testing::WithParamInterface<TakenOutCase> {};
+
+// Ctrl+click on the current row with a note typed: the move to the selected
+// row nearest to it is asked about first, as any move of the current row.
+TEST_P(CurrentRowTakenOut, AsksAboutTheTypedNoteFirst) {
+    const TakenOutCase& c = GetParam();
+    selectNode(QStringLiteral("通话录音管理"));
+    clickRow(5);
+    clickRow(2, Qt::ControlModifier);
+    ASSERT_EQ(list()->row(), 2);
+    const QString edited = currentId(), nearest = list()->cell(0, 5).trimmed();
+    ASSERT_NO_FATAL_FAILURE(typeIntoEditor(0, QStringLiteral("新备注")));
+    messages.answer(c.answer);
+    clickRow(2, Qt::ControlModifier);
+    EXPECT_EQ(messages.pendingAnswers(), 0u);
+    EXPECT_EQ(
+        rows(QStringLiteral("SELECT VRec_Note FROM VoiceRecord WHERE VRec_Id = %1").arg(edited)),
+        QStringList{c.stored ? QStringLiteral("新备注") : QStringLiteral("备注%1").arg(edited)});
+    EXPECT_EQ(currentId(), nearest);
+    EXPECT_EQ(list()->selection().rows(), std::vector<int>{list()->row()});
+    EXPECT_EQ(shownRows(), std::vector<int>{list()->row()});
+    EXPECT_EQ(editor()->cell(1, 0), list()->cell(8, list()->row()));
+    EXPECT_FALSE(main_->tlbEditSave->isEnabled());
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, CurrentRowTakenOut,
+                         ::testing::Values(TakenOutCase{"Yes", platform::IDYES, true},
+                                           TakenOutCase{"No", platform::IDNO, false}),
+                         [](const ::testing::TestParamInfo<TakenOutCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // The player shows the note as typed for the recording, saved or not.
 TEST_F(RecordPlace, ThePlayerShowsTheNoteTypedForItsRecording) {

@@ -119,22 +119,87 @@ TEST_P(DeletionKinds, CancelDeletesNothing) {
     EXPECT_GT(rowWith(c.idListColumn, QString::number(c.id)), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Roots, DeletionKinds,
-    ::testing::Values(
-        KindCase{"Cards", true, "朋友", "确定要删除选中的名片吗？", "BusinessCard", "BC_Id", 10, 11,
-                 20, nullptr, "Grp1.tmp"},
-        KindCase{"Staff", true, "总部", "确定要删除选中的职员记录吗 ？", "Staff", "SC_Id", 20, 21,
-                 16, nullptr, "Dep7.tmp"},
-        KindCase{"LocalInformation", true, "新闻", "确定要删除选中的记录吗？", "LocalResource",
-                 "LR_Id", 30, 31, 10, nullptr, "Res3.tmp"},
-        KindCase{"CallRecordings", false, "通话录音管理", " 确定要删除选中的录音文件吗？",
-                 "VoiceRecord", "VRec_Id", 5, 6, 0, "day1/5.spx", nullptr},
-        KindCase{"CallRecordWithoutRecordings", false, "通话记录", " 确定要删除选中的通话记录吗？",
-                 "CallRecord", "CRec_Id", 1, 2, 0, nullptr, nullptr},
-        KindCase{"LocalRecordings", false, "本地录音管理", " 确定要删除选中录音文件吗？",
-                 "LeaveWord", "LW_Id", 9, 8, 0, "9.spx", nullptr}),
-    [](const ::testing::TestParamInfo<KindCase>& info) { return std::string(info.param.name); });
+const KindCase kDeletionKinds[] = {
+    KindCase{"Cards", true, "朋友", "确定要删除选中的名片吗？", "BusinessCard", "BC_Id", 10, 11, 20,
+             nullptr, "Grp1.tmp"},
+    KindCase{"Staff", true, "总部", "确定要删除选中的职员记录吗 ？", "Staff", "SC_Id", 20, 21, 16,
+             nullptr, "Dep7.tmp"},
+    KindCase{"LocalInformation", true, "新闻", "确定要删除选中的记录吗？", "LocalResource", "LR_Id",
+             30, 31, 10, nullptr, "Res3.tmp"},
+    KindCase{"CallRecordings", false, "通话录音管理", " 确定要删除选中的录音文件吗？",
+             "VoiceRecord", "VRec_Id", 5, 6, 0, "day1/5.spx", nullptr},
+    KindCase{"CallRecordWithoutRecordings", false, "通话记录", " 确定要删除选中的通话记录吗？",
+             "CallRecord", "CRec_Id", 1, 2, 0, nullptr, nullptr},
+    KindCase{"LocalRecordings", false, "本地录音管理", " 确定要删除选中录音文件吗？", "LeaveWord",
+             "LW_Id", 9, 8, 0, "9.spx", nullptr}};
+
+std::string kindName(const ::testing::TestParamInfo<KindCase>& info) {
+    return info.param.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Roots, DeletionKinds, ::testing::ValuesIn(kDeletionKinds), kindName);
+
+// ---------------------------------------------------------------- picked rows
+
+// Each kind's list with eight rows or more.
+class PickedRows : public DeletionKinds {
+protected:
+    void SetUp() override {
+        DeletionKinds::SetUp();
+        for (int id = 12; id <= 17; ++id) {
+            addCard(id, 1);
+            addStaff(id + 10, 7);
+            seed(QStringLiteral("INSERT INTO LocalResource (LR_Id, RGrp_Id, LR_Name, LR_Order, "
+                                "LR_Status) VALUES (%1, 3, '条目%1', %1, 0)")
+                     .arg(id + 20));
+            addCallWith(id - 9, 0);
+            addRecording(id - 5, 1);
+            addLeaveWord(id - 2, QStringLiteral("留言%1").arg(id));
+        }
+        giveCardsAvatars();
+    }
+    int total() const {
+        return count(QStringLiteral("SELECT COUNT(*) FROM %1").arg(GetParam().table));
+    }
+};
+
+// Ctrl+click takes single rows in and out; a delete asks about and deletes
+// exactly the rows picked.
+TEST_P(PickedRows, CtrlClickedRowsAreTheRowsDeleted) {
+    const KindCase& c = GetParam();
+    enterView(c.cardView);
+    selectNode(QString::fromUtf8(c.node));
+    ASSERT_GE(list()->rowCount(), 9);
+    clickRow(3);
+    clickRow(8, Qt::ControlModifier);
+    clickRow(5, Qt::ControlModifier);
+    EXPECT_EQ(list()->selection().rows(), (std::vector<int>{3, 5, 8}));
+    EXPECT_EQ(shownRows(), (std::vector<int>{3, 5, 8}));
+    EXPECT_TRUE(main_->lblCount->text().contains(QStringLiteral("已选3 条  第5 条")))
+        << main_->lblCount->text().toStdString();
+    clickRow(5, Qt::ControlModifier);
+    EXPECT_EQ(list()->selection().rows(), (std::vector<int>{3, 8}));
+    EXPECT_EQ(shownRows(), (std::vector<int>{3, 8}));
+    EXPECT_TRUE(main_->lblCount->text().contains(QStringLiteral("已选2 条  第3 条")))
+        << main_->lblCount->text().toStdString();
+
+    const int picked[] = {list()->cell(c.idListColumn, 3).trimmed().toInt(),
+                          list()->cell(c.idListColumn, 8).trimmed().toInt()};
+    const int before = total();
+    messages.answer(platform::IDOK);
+    click(main_->tlbEditDeleteRecord);
+    ASSERT_EQ(messages.boxes.size(), 1);
+    EXPECT_EQ(messages.boxes[0].text,
+              QString::fromUtf8(c.question) + QStringLiteral("\n（共 2 条）"));
+    EXPECT_EQ(stored(picked[0]), 0);
+    EXPECT_EQ(stored(picked[1]), 0);
+    EXPECT_EQ(total(), before - 2);
+    if (c.cache) {
+        EXPECT_EQ(cacheLines(c.cache), gridLines());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Roots, PickedRows, ::testing::ValuesIn(kDeletionKinds), kindName);
 
 // ---------------------------------------------------------------- guards
 

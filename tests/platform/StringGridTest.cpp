@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QMouseEvent>
+#include <QTest>
+#include <algorithm>
 #include <functional>
 #include <future>
 #include <memory>
@@ -578,6 +580,174 @@ INSTANTIATE_TEST_SUITE_P(Changes, HidingManyRows, ::testing::Bool(),
                          [](const ::testing::TestParamInfo<bool>& info) {
                              return std::string(info.param ? "InOneUpdate" : "OneAtATime");
                          });
+
+// A grid of 12 rows shown with rows that may be scattered; clicks by grid row.
+struct PickedRows : ShownGrid {
+    PickedRows() : ShownGrid(12) {
+        v.setScatteredRows(true);
+        v.resize(400, 500);
+    }
+    void clickRow(int row, Qt::KeyboardModifiers mods = {}) {
+        click(v.viewport(), v.visualRect(v.model()->index(row - 1, 1)).center(), mods);
+    }
+    // The grid rows the view shows selected.
+    std::vector<int> shownRows() const {
+        std::vector<int> rows;
+        for (const QModelIndex& index : v.selectionModel()->selectedRows())
+            rows.push_back(index.row() + 1);
+        std::sort(rows.begin(), rows.end());
+        return rows;
+    }
+    std::vector<int> selectedRows() const { return g.selection().rows(); }
+};
+
+TEST(StringGridView, CtrlClickTakesOneRowInOrOutAndTheViewShowsTheRows) {
+    PickedRows p;
+    Recorder<int, int> moved(&p.v, &StringGridView::currentCellChanged);
+    p.clickRow(3);
+    p.clickRow(8, Qt::ControlModifier);
+    p.clickRow(5, Qt::ControlModifier);
+    EXPECT_EQ(p.selectedRows(), (std::vector<int>{3, 5, 8}));
+    EXPECT_EQ(p.shownRows(), (std::vector<int>{3, 5, 8}));
+    EXPECT_EQ(p.g.row(), 5) << "a row taken in becomes current";
+    EXPECT_EQ(moved.count(), 3u);
+
+    // The current row taken out: the selected row nearest to it is current.
+    p.clickRow(5, Qt::ControlModifier);
+    EXPECT_EQ(p.selectedRows(), (std::vector<int>{3, 8}));
+    EXPECT_EQ(p.shownRows(), (std::vector<int>{3, 8}));
+    EXPECT_EQ(p.g.row(), 3);
+    EXPECT_EQ(p.v.currentIndex().row(), 2);
+    ASSERT_EQ(moved.count(), 4u);
+    EXPECT_EQ(std::get<1>(moved.calls.back()), 3);
+
+    // Another row taken out leaves the current row where it is.
+    p.clickRow(8, Qt::ControlModifier);
+    EXPECT_EQ(p.selectedRows(), std::vector<int>{3});
+    EXPECT_EQ(p.g.row(), 3);
+    EXPECT_EQ(moved.count(), 4u);
+    // The one row left stays selected.
+    p.clickRow(3, Qt::ControlModifier);
+    EXPECT_EQ(p.selectedRows(), std::vector<int>{3});
+    EXPECT_EQ(p.shownRows(), std::vector<int>{3});
+
+    // A plain click on a row of several selects that row alone.
+    p.clickRow(6, Qt::ControlModifier);
+    p.clickRow(10, Qt::ControlModifier);
+    p.clickRow(6);
+    EXPECT_EQ(p.selectedRows(), std::vector<int>{6});
+    EXPECT_EQ(p.shownRows(), std::vector<int>{6});
+}
+
+struct ShiftCase {
+    const char* name;
+    Qt::KeyboardModifiers lastKeys;
+    int lastRow;
+    std::vector<int> selected;
+};
+
+void PrintTo(const ShiftCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ShiftClicks : public ::testing::TestWithParam<ShiftCase> {};
+
+// After a click on 2 and a Ctrl+click on 6, Shift+click goes from row 6.
+TEST_P(ShiftClicks, SelectFromTheLastRowClicked) {
+    const ShiftCase& c = GetParam();
+    PickedRows p;
+    p.clickRow(2);
+    p.clickRow(6, Qt::ControlModifier);
+    p.clickRow(c.lastRow, c.lastKeys);
+    EXPECT_EQ(p.selectedRows(), c.selected);
+    EXPECT_EQ(p.shownRows(), c.selected);
+    EXPECT_EQ(p.g.row(), c.lastRow);
+    // A second Shift+click starts from the same row.
+    p.clickRow(9, Qt::ShiftModifier);
+    EXPECT_EQ(p.selectedRows(), (std::vector<int>{6, 7, 8, 9}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, ShiftClicks,
+    ::testing::Values(
+        ShiftCase{"Up", Qt::ShiftModifier, 4, {4, 5, 6}},
+        ShiftCase{"Down", Qt::ShiftModifier, 8, {6, 7, 8}},
+        ShiftCase{"WithCtrlAdded", Qt::ShiftModifier | Qt::ControlModifier, 8, {2, 6, 7, 8}}),
+    [](const ::testing::TestParamInfo<ShiftCase>& info) { return std::string(info.param.name); });
+
+// The check is asked before the current row moves, and only then; a refusal
+// leaves the rows as they were.
+TEST(StringGridView, CtrlClickAsksTheCheckBeforeTheCurrentRowMoves) {
+    PickedRows p;
+    p.clickRow(8);
+    std::vector<int> asked;
+    bool allow = true;
+    p.v.setSelectCellCheck([&](int, int row) {
+        asked.push_back(row);
+        return allow;
+    });
+    p.clickRow(3, Qt::ControlModifier);
+    p.clickRow(5, Qt::ControlModifier);
+    ASSERT_EQ(asked, (std::vector<int>{3, 5}));
+    asked.clear();
+    allow = false;
+    p.clickRow(3, Qt::ControlModifier);
+    EXPECT_TRUE(asked.empty()) << "a row other than the current one goes without a question";
+    EXPECT_EQ(p.selectedRows(), (std::vector<int>{5, 8}));
+    p.clickRow(5, Qt::ControlModifier);
+    p.clickRow(10, Qt::ControlModifier);
+    p.clickRow(11, Qt::ShiftModifier);
+    EXPECT_EQ(asked, (std::vector<int>{8, 10, 11}));
+    EXPECT_EQ(p.selectedRows(), (std::vector<int>{5, 8}));
+    EXPECT_EQ(p.shownRows(), (std::vector<int>{5, 8}));
+    EXPECT_EQ(p.g.row(), 5);
+}
+
+// From rows picked apart, keys move and extend the selection as one block,
+// even with Ctrl.
+TEST(StringGridView, KeysKeepTheCurrentRowSelected) {
+    PickedRows p;
+    p.clickRow(3);
+    p.clickRow(6, Qt::ControlModifier);
+    ASSERT_EQ(p.selectedRows(), (std::vector<int>{3, 6}));
+    QTest::keyClick(&p.v, Qt::Key_Down, Qt::ControlModifier);
+    EXPECT_EQ(p.g.row(), 7);
+    EXPECT_EQ(p.selectedRows(), std::vector<int>{7});
+    QTest::keyClick(&p.v, Qt::Key_Space, Qt::ControlModifier);
+    EXPECT_TRUE(p.g.selection().contains(p.g.row()));
+    EXPECT_EQ(p.shownRows(), p.selectedRows());
+    QTest::keyClick(&p.v, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(p.g.selection().count(), 11);
+    EXPECT_EQ(p.g.row(), 7);
+}
+
+TEST(GridSelection, RunsJoinSplitAndFindTheNearestRow) {
+    using platform::GridSelection;
+    const GridSelection picked = GridSelection::of({{8, 9}, {3, 3}, {5, 6}, {4, 4}});
+    EXPECT_EQ(picked.runs, (std::vector<GridSelection::Run>{{3, 6}, {8, 9}}));
+    EXPECT_EQ(picked.top, 3);
+    EXPECT_EQ(picked.bottom, 9);
+    EXPECT_EQ(picked.count(), 6);
+    EXPECT_FALSE(picked.contains(7));
+    const GridSelection split = picked.without(5);
+    EXPECT_EQ(split.rows(), (std::vector<int>{3, 4, 6, 8, 9}));
+    EXPECT_EQ(split.with(7, 7).runs, (std::vector<GridSelection::Run>{{3, 4}, {6, 9}}));
+    EXPECT_EQ(split.nearest(5), 4) << "on a tie the row above";
+    EXPECT_EQ(split.nearest(7), 6);
+    EXPECT_EQ(split.without(9).without(8).bottom, 6);
+    EXPECT_EQ(GridSelection::of({{2, 2}}).without(2).top, -1);
+}
+
+TEST(StringGrid, ScatteredRowsFollowShrinkingRows) {
+    StringGrid g(2, 12);
+    g.setSelection(platform::GridSelection::of({{2, 3}, {6, 6}, {9, 10}}), 9);
+    g.setRowCount(10);
+    EXPECT_EQ(g.selection().rows(), (std::vector<int>{2, 3, 6, 9}));
+    EXPECT_EQ(g.row(), 9);
+    g.setRowCount(8);
+    EXPECT_EQ(g.selection().rows(), (std::vector<int>{2, 3, 6}));
+    EXPECT_EQ(g.row(), 6) << "the current row went: the nearest selected row is current";
+}
 
 TEST(StringGridView, ASelectedBlockEndsAtItsShownRows) {
     ShownGrid shown(10);
