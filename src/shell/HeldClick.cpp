@@ -14,6 +14,18 @@ HeldClick::HeldClick(QAbstractItemView* view, std::function<bool(const QPoint&)>
 }
 
 bool HeldClick::eventFilter(QObject* watched, QEvent* event) {
+    // Only input concerns the held click. The view's other events come also
+    // while it is being destroyed, when it is no longer whole.
+    switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+        case QEvent::KeyPress:
+            break;
+        default:
+            return false;
+    }
     if (!view_) return false;
     const bool onViewport = watched == view_->viewport();
     if (!held_) return onViewport && holdPress(event);
