@@ -4,6 +4,8 @@
 #include <QFileInfo>
 #include <QStringDecoder>
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <span>
 #include <stdexcept>
 #include <vector>
@@ -50,6 +52,22 @@ bool isLineBreak(QChar c) {
 // The control characters that separate fields; the blank does not.
 bool isControl(QChar c) {
     return unsigned(c.unicode()) - 1u < 31u;
+}
+
+// Eight bytes or four UTF-16 units at once, for the scans over a whole file.
+std::uint64_t loadWord(const void* at) {
+    std::uint64_t word;
+    std::memcpy(&word, at, sizeof word);
+    return word;
+}
+constexpr std::uint64_t kHighBits8 = 0x8080808080808080u;
+// Nonzero when one of the eight bytes is below 0x20.
+std::uint64_t byteBelowBlank(std::uint64_t word) {
+    return (word - 0x2020202020202020u) & ~word & kHighBits8;
+}
+// Nonzero when one of the four units is below 0x20.
+std::uint64_t unitBelowBlank(std::uint64_t word) {
+    return (word - 0x0020002000200020u) & ~word & 0x8000800080008000u;
 }
 
 // ----------------------------------------------------------- records
@@ -182,7 +200,9 @@ private:
                 // A field as it stands runs to a comma, a control character
                 // (line ends included) or the end.
                 const qsizetype start = at;
-                while (at < size && !isControl(chars[at]) && chars[at] != kComma) ++at;
+                while (at < size && (chars[at].unicode() > u',' ||
+                                     (!isControl(chars[at]) && chars[at] != kComma)))
+                    ++at;
                 fields.addView(trimmed(text.sliced(start, at - start)));
             }
             at = skipControls(text, at, multiLine);
@@ -368,6 +388,10 @@ qsizetype invalidAnsiSequences(const QByteArray& bytes) {
     const qsizetype n = bytes.size();
     qsizetype invalid = 0;
     for (qsizetype i = 0; i < n;) {
+        if (i + 8 <= n && !(loadWord(p + i) & kHighBits8)) {
+            i += 8;
+            continue;
+        }
         const uchar b = p[i];
         if (b < 0x80) {
             ++i;
@@ -394,13 +418,18 @@ bool looksBinary(const QByteArray& bytes) {
     if (hasBinarySignature(bytes)) return true;
     qsizetype nuls = 0;
     qsizetype controls = 0;
-    for (char ch : bytes) {
-        const uchar b = uchar(ch);
+    const auto* p = reinterpret_cast<const uchar*>(bytes.constData());
+    const qsizetype size = bytes.size();
+    for (qsizetype i = 0; i < size;) {
+        if (i + 8 <= size && !byteBelowBlank(loadWord(p + i))) {
+            i += 8;
+            continue;
+        }
+        const uchar b = p[i++];
         if (b >= 0x20) continue;
         nuls += b == 0;
         controls += isStrayControl(b);
     }
-    const qsizetype size = bytes.size();
     if (nuls >= 2 && nuls * 32 > size) return true;
     if (controls >= 8 && controls * 10 > size) return true;
     if (!hasHighByte(bytes) || mayBeUtf8(bytes)) return false;
@@ -412,21 +441,41 @@ bool looksBinary(const QByteArray& bytes) {
 // them. Answers the lines left: each line break (CR LF, CR or LF) ends one,
 // and text after the last break makes one more.
 qsizetype dropStrayControls(QString& text) {
-    QChar* const begin = text.data();
-    const QChar* const end = begin + text.size();
-    QChar* out = begin;
+    // Most files hold none: their lines are counted in a scan of the
+    // characters below the blank alone.
+    const auto* const units = reinterpret_cast<const char16_t*>(text.utf16());
+    const qsizetype size = text.size();
     qsizetype lines = 0;
-    char16_t previous = 0;
-    for (const QChar* p = begin; p < end; ++p) {
-        const char16_t c = p->unicode();
-        if (c < 0x20) {
-            if (isStrayControl(c)) continue;
-            lines += c == u'\r' || (c == u'\n' && previous != u'\r');
+    bool stray = false;
+    for (qsizetype i = 0; i < size && !stray;) {
+        if (i + 4 <= size && !unitBelowBlank(loadWord(units + i))) {
+            i += 4;
+            continue;
         }
-        previous = c;
-        *out++ = c;
+        const char16_t c = units[i];
+        if (c < 0x20) {
+            stray = isStrayControl(c);
+            lines += c == u'\r' || (c == u'\n' && (i == 0 || units[i - 1] != u'\r'));
+        }
+        ++i;
     }
-    text.truncate(out - begin);
+    if (stray) {
+        QChar* const begin = text.data();
+        const QChar* const end = begin + text.size();
+        QChar* out = begin;
+        lines = 0;
+        char16_t previous = 0;
+        for (const QChar* p = begin; p < end; ++p) {
+            const char16_t c = p->unicode();
+            if (c < 0x20) {
+                if (isStrayControl(c)) continue;
+                lines += c == u'\r' || (c == u'\n' && previous != u'\r');
+            }
+            previous = c;
+            *out++ = c;
+        }
+        text.truncate(out - begin);
+    }
     if (!text.isEmpty() && !isLineBreak(text.back())) ++lines;
     return lines;
 }

@@ -2,6 +2,8 @@
 
 #include <QStringDecoder>
 #include <array>
+#include <cstdint>
+#include <cstring>
 #include <memory>
 
 namespace platform {
@@ -50,6 +52,12 @@ struct GbkTables {
         return decoder.hasError() ? QString(QChar(kReplacement)) : s;
     }
 };
+
+std::uint64_t asciiWord(const unsigned char* at) {
+    std::uint64_t word;
+    std::memcpy(&word, at, sizeof word);
+    return word;
+}
 
 const GbkTables& tables() {
     static const std::unique_ptr<GbkTables> t = std::make_unique<GbkTables>();
@@ -104,6 +112,13 @@ void appendFromAnsi(QString& out, const char* bytes, qsizetype n) {
     char16_t* o = reinterpret_cast<char16_t*>(out.data()) + start;
     const auto* p = reinterpret_cast<const unsigned char*>(bytes);
     for (qsizetype i = 0; i < n; ++i) {
+        // A run of ASCII is widened eight bytes at a time.
+        while (i + 8 <= n && !(asciiWord(p + i) & 0x8080808080808080u)) {
+            for (int k = 0; k < 8; ++k) o[k] = p[i + k];
+            o += 8;
+            i += 8;
+        }
+        if (i >= n) break;
         const unsigned char b = p[i];
         if (b < 0x80) {
             *o++ = b;
