@@ -2,9 +2,10 @@
 
 #include <QStringDecoder>
 #include <array>
-#include <cstdint>
-#include <cstring>
 #include <memory>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace platform {
 
@@ -52,12 +53,6 @@ struct GbkTables {
         return decoder.hasError() ? QString(QChar(kReplacement)) : s;
     }
 };
-
-std::uint64_t asciiWord(const unsigned char* at) {
-    std::uint64_t word;
-    std::memcpy(&word, at, sizeof word);
-    return word;
-}
 
 const GbkTables& tables() {
     static const std::unique_ptr<GbkTables> t = std::make_unique<GbkTables>();
@@ -112,13 +107,23 @@ void appendFromAnsi(QString& out, const char* bytes, qsizetype n) {
     char16_t* o = reinterpret_cast<char16_t*>(out.data()) + start;
     const auto* p = reinterpret_cast<const unsigned char*>(bytes);
     for (qsizetype i = 0; i < n; ++i) {
-        // A run of ASCII is widened eight bytes at a time.
-        while (i + 8 <= n && !(asciiWord(p + i) & 0x8080808080808080u)) {
-            for (int k = 0; k < 8; ++k) o[k] = p[i + k];
-            o += 8;
-            i += 8;
+#if defined(__SSE2__)
+        // ASCII is widened sixteen bytes at a time, up to the first byte that
+        // is not: the units written past it are written again. The text never
+        // has more units than bytes, so the room is there.
+        while (i + 16 <= n && p[i] < 0x80) {
+            const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+            const __m128i zero = _mm_setzero_si128();
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm_unpacklo_epi8(chunk, zero));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 8), _mm_unpackhi_epi8(chunk, zero));
+            const unsigned high = unsigned(_mm_movemask_epi8(chunk));
+            const int ascii = high ? __builtin_ctz(high) : 16;
+            o += ascii;
+            i += ascii;
+            if (ascii < 16) break;
         }
         if (i >= n) break;
+#endif
         const unsigned char b = p[i];
         if (b < 0x80) {
             *o++ = b;
