@@ -6,6 +6,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <span>
 #include <stdexcept>
 #include <vector>
@@ -68,6 +71,31 @@ std::uint64_t byteBelowBlank(std::uint64_t word) {
 // Nonzero when one of the four units is below 0x20.
 std::uint64_t unitBelowBlank(std::uint64_t word) {
     return (word - 0x0020002000200020u) & ~word & 0x8000800080008000u;
+}
+
+// Where a field read as it stands ends: at a comma, a control character
+// (line ends included) or the end. Most characters lie above the comma, so
+// only those at or below it are looked at one by one.
+qsizetype plainFieldEnd(const QChar* chars, qsizetype at, qsizetype size) {
+    const auto ends = [](QChar c) { return isControl(c) || c == kComma; };
+#if defined(__SSE2__)
+    const __m128i comma = _mm_set1_epi16(short(u','));
+    const __m128i zero = _mm_setzero_si128();
+    while (at + 8 <= size) {
+        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(chars + at));
+        const unsigned low =
+            unsigned(_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_subs_epu16(units, comma), zero)));
+        if (!low) {
+            at += 8;
+            continue;
+        }
+        at += __builtin_ctz(low) / 2;
+        if (ends(chars[at])) return at;
+        ++at;
+    }
+#endif
+    while (at < size && !ends(chars[at])) ++at;
+    return at;
 }
 
 // ----------------------------------------------------------- records
@@ -197,12 +225,8 @@ private:
                 trimFrom(fields.scratch, from);
                 fields.addScratch(from);
             } else {
-                // A field as it stands runs to a comma, a control character
-                // (line ends included) or the end.
                 const qsizetype start = at;
-                while (at < size && (chars[at].unicode() > u',' ||
-                                     (!isControl(chars[at]) && chars[at] != kComma)))
-                    ++at;
+                at = plainFieldEnd(chars, at, size);
                 fields.addView(trimmed(text.sliced(start, at - start)));
             }
             at = skipControls(text, at, multiLine);
