@@ -70,10 +70,14 @@ QByteArray toAnsi(const QString& text) {
 }
 
 void appendToAnsi(QByteArray& out, QStringView text) {
-    const GbkTables& t = tables();
     const qsizetype start = out.size();
     out.resize(start + text.size() * 2);
-    char* o = out.data() + start;
+    char* const end = writeAnsi(out.data() + start, text);
+    out.truncate(end - out.constData());
+}
+
+char* writeAnsi(char* o, QStringView text) {
+    const GbkTables& t = tables();
     const char16_t* p = text.utf16();
     const qsizetype n = text.size();
     for (qsizetype i = 0; i < n; ++i) {
@@ -97,7 +101,7 @@ void appendToAnsi(QByteArray& out, QStringView text) {
             *o++ = char(code & 0xFF);
         }
     }
-    out.truncate(o - out.constData());
+    return o;
 }
 
 void appendFromAnsi(QString& out, const char* bytes, qsizetype n) {
