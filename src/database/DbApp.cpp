@@ -134,18 +134,29 @@ static int insertRecord(TDBApp& db, const R& record, const TableColumns& table) 
     thread_local QByteArray bytes;
     thread_local std::vector<qsizetype> starts;
     thread_local std::vector<const char*> values;
-    bytes.resize(0);
+    const QString status = StoredStatusText();
+    const auto text = [&](std::size_t i) -> const QString& {
+        return members[i] ? record.*members[i] : status;
+    };
+    const QByteArray idText = id.isEmpty() ? QByteArray() : QByteArray::number(number);
+    // Sized once for the whole row: at most two bytes a unit, and each
+    // field's terminating zero.
+    qsizetype room = idText.size() + qsizetype(members.size());
+    for (std::size_t i = 0; i < members.size(); ++i) room += 2 * text(i).size();
+    bytes.resize(room);
+    char* const base = bytes.data();
+    char* out = base;
     starts.clear();
     for (std::size_t i = 0; i < members.size(); ++i) {
-        starts.push_back(bytes.size());
+        starts.push_back(out - base);
         if (i == 0 && !id.isEmpty())
-            bytes.append(QByteArray::number(number));
+            out = std::copy_n(idText.constData(), idText.size(), out);
         else
-            platform::appendToAnsi(bytes, members[i] ? record.*members[i] : StoredStatusText());
-        bytes.append('\0');
+            out = platform::writeAnsi(out, text(i));
+        *out++ = '\0';
     }
     values.clear();
-    for (const qsizetype start : starts) values.push_back(bytes.constData() + start);
+    for (const qsizetype start : starts) values.push_back(base + start);
     return db.InsertCells(table.table, table.columns.data(), values.data(), int(values.size()));
 }
 

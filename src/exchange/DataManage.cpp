@@ -1,5 +1,6 @@
 #include "exchange/DataManage.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "core/ParamL.h"
@@ -199,9 +200,10 @@ bool groupColumn(TDataManage& manage, platform::StringGrid& table, int col, bool
 void readRowInto(const platform::StringGrid& table, int row, QStringList& fields) {
     fields.resize(table.colCount());
     for (int c = 0; c < table.colCount(); ++c) {
+        const QStringView cell = table.cellView(c, row);
         QString& field = fields[c];
-        field.resize(0);
-        field.append(table.cellView(c, row));
+        field.resize(cell.size());
+        if (!cell.isEmpty()) std::copy_n(cell.data(), cell.size(), field.data());
     }
 }
 

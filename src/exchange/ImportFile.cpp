@@ -3,6 +3,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <span>
 #include <stdexcept>
 #include <vector>
@@ -48,27 +54,86 @@ bool isLineBreak(QChar c) {
 }
 // The control characters that separate fields; the blank does not.
 bool isControl(QChar c) {
-    return c.unicode() >= 1 && c.unicode() < 32;
+    return unsigned(c.unicode()) - 1u < 31u;
+}
+
+// Eight bytes or four UTF-16 units at once, for the scans over a whole file.
+std::uint64_t loadWord(const void* at) {
+    std::uint64_t word;
+    std::memcpy(&word, at, sizeof word);
+    return word;
+}
+constexpr std::uint64_t kHighBits8 = 0x8080808080808080u;
+// Nonzero when one of the eight bytes is below 0x20.
+std::uint64_t byteBelowBlank(std::uint64_t word) {
+    return (word - 0x2020202020202020u) & ~word & kHighBits8;
+}
+// Nonzero when one of the four units is below 0x20.
+std::uint64_t unitBelowBlank(std::uint64_t word) {
+    return (word - 0x0020002000200020u) & ~word & 0x8000800080008000u;
+}
+
+// Where a field read as it stands ends: at a comma, a control character
+// (line ends included) or the end. Most characters lie above the comma, so
+// only those at or below it are looked at one by one.
+qsizetype plainFieldEnd(const QChar* chars, qsizetype at, qsizetype size) {
+    const auto ends = [](QChar c) { return isControl(c) || c == kComma; };
+#if defined(__SSE2__)
+    const __m128i comma = _mm_set1_epi16(short(u','));
+    const __m128i zero = _mm_setzero_si128();
+    while (at + 8 <= size) {
+        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(chars + at));
+        const unsigned low =
+            unsigned(_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_subs_epu16(units, comma), zero)));
+        if (!low) {
+            at += 8;
+            continue;
+        }
+        at += __builtin_ctz(low) / 2;
+        if (ends(chars[at])) return at;
+        ++at;
+    }
+#endif
+    while (at < size && !ends(chars[at])) ++at;
+    return at;
 }
 
 // ----------------------------------------------------------- records
 
-// One record's fields one after another in a text, with where each ends: a
-// reused scratch, so reading a field allocates nothing of its own.
+// One record's fields as views: a field read as it stands points into the
+// text read, a quoted field (whose quotes and line breaks change it) into a
+// reused scratch. Reading a field allocates nothing of its own.
 struct RecordFields {
-    QString text;
-    std::vector<std::uint32_t> ends;
+    QString scratch;
 
     void clear() {
-        text.resize(0);  // keeps the room for the next record
-        ends.clear();
+        scratch.resize(0);  // keeps the room for the next record
+        pieces_.clear();
     }
-    qsizetype size() const { return qsizetype(ends.size()); }
+    qsizetype size() const { return qsizetype(pieces_.size()); }
     QStringView field(qsizetype k) const {
-        const std::uint32_t start = k ? ends[std::size_t(k - 1)] : 0;
-        return QStringView(text).sliced(start, ends[std::size_t(k)] - start);
+        const Piece& piece = pieces_[std::size_t(k)];
+        if (piece.text) return QStringView(piece.text, piece.size);
+        return QStringView(scratch).sliced(piece.from, piece.size);
     }
-    void endField() { ends.push_back(std::uint32_t(text.size())); }
+    void addView(QStringView view) { pieces_.push_back({view.data(), 0, view.size()}); }
+    // The scratch from `from` to its end is the field.
+    void addScratch(qsizetype from) { pieces_.push_back({nullptr, from, scratch.size() - from}); }
+    void addEmpty() { pieces_.push_back({nullptr, 0, 0}); }
+    // True when no field holds a character.
+    bool allEmpty() const {
+        for (const Piece& piece : pieces_)
+            if (piece.size) return false;
+        return true;
+    }
+
+private:
+    struct Piece {
+        const QChar* text;  // null: in the scratch, from `from`
+        qsizetype from;
+        qsizetype size;
+    };
+    std::vector<Piece> pieces_;
 };
 
 // Reads the text one record at a time. A record ends at a line break
@@ -100,7 +165,8 @@ public:
             pos_ = end;
         }
         skipLineBreak();
-        blank = isBlank(text_.mid(start, pos_ - start));
+        // A record with a comma, a quote or a field's character is not blank.
+        blank = fields.allEmpty() && isBlank(text_.mid(start, pos_ - start));
     }
 
     // The fields of one line, read as a record that cannot run on.
@@ -147,28 +213,28 @@ private:
         fields.clear();
         at = skipControls(text, at, multiLine);
         if (endsRecord(text, at, multiLine)) return;
+        const QChar* chars = text.data();
+        const qsizetype size = text.size();
         for (;;) {
-            if (text[at] == kQuote) {
-                const qsizetype from = fields.text.size();
-                if (!readQuoted(text, at, multiLine, fields.text)) {
+            if (chars[at] == kQuote) {
+                const qsizetype from = fields.scratch.size();
+                if (!readQuoted(text, at, multiLine, fields.scratch)) {
                     closed = false;
                     return;
                 }
-                trimFrom(fields.text, from);
+                trimFrom(fields.scratch, from);
+                fields.addScratch(from);
             } else {
                 const qsizetype start = at;
-                while (!endsRecord(text, at, multiLine) && text[at] != kComma &&
-                       !isControl(text[at]))
-                    ++at;
-                fields.text.append(trimmed(text.mid(start, at - start)));
+                at = plainFieldEnd(chars, at, size);
+                fields.addView(trimmed(text.sliced(start, at - start)));
             }
-            fields.endField();
             at = skipControls(text, at, multiLine);
             if (endsRecord(text, at, multiLine)) break;
-            if (text[at] != kComma) continue;  // text right after a field opens the next one
+            if (chars[at] != kComma) continue;  // text right after a field opens the next one
             at = skipControls(text, at + 1, multiLine);
             if (endsRecord(text, at, multiLine)) {
-                fields.endField();  // a final comma adds an empty field
+                fields.addEmpty();  // a final comma adds an empty field
                 break;
             }
         }
@@ -346,6 +412,10 @@ qsizetype invalidAnsiSequences(const QByteArray& bytes) {
     const qsizetype n = bytes.size();
     qsizetype invalid = 0;
     for (qsizetype i = 0; i < n;) {
+        if (i + 8 <= n && !(loadWord(p + i) & kHighBits8)) {
+            i += 8;
+            continue;
+        }
         const uchar b = p[i];
         if (b < 0x80) {
             ++i;
@@ -372,11 +442,18 @@ bool looksBinary(const QByteArray& bytes) {
     if (hasBinarySignature(bytes)) return true;
     qsizetype nuls = 0;
     qsizetype controls = 0;
-    for (char ch : bytes) {
-        nuls += ch == 0;
-        controls += isStrayControl(uchar(ch));
-    }
+    const auto* p = reinterpret_cast<const uchar*>(bytes.constData());
     const qsizetype size = bytes.size();
+    for (qsizetype i = 0; i < size;) {
+        if (i + 8 <= size && !byteBelowBlank(loadWord(p + i))) {
+            i += 8;
+            continue;
+        }
+        const uchar b = p[i++];
+        if (b >= 0x20) continue;
+        nuls += b == 0;
+        controls += isStrayControl(b);
+    }
     if (nuls >= 2 && nuls * 32 > size) return true;
     if (controls >= 8 && controls * 10 > size) return true;
     if (!hasHighByte(bytes) || mayBeUtf8(bytes)) return false;
@@ -384,9 +461,47 @@ bool looksBinary(const QByteArray& bytes) {
     return invalid >= 3 && invalid * 50 > size;
 }
 
-// A text file's stray control bytes are dropped from the fields holding them.
-void dropStrayControls(QString& text) {
-    text.removeIf([](QChar c) { return isStrayControl(c.unicode()); });
+// A text file's stray control characters are dropped from the fields holding
+// them. Answers the lines left: each line break (CR LF, CR or LF) ends one,
+// and text after the last break makes one more.
+qsizetype dropStrayControls(QString& text) {
+    // Most files hold none: their lines are counted in a scan of the
+    // characters below the blank alone.
+    const auto* const units = reinterpret_cast<const char16_t*>(text.utf16());
+    const qsizetype size = text.size();
+    qsizetype lines = 0;
+    bool stray = false;
+    for (qsizetype i = 0; i < size && !stray;) {
+        if (i + 4 <= size && !unitBelowBlank(loadWord(units + i))) {
+            i += 4;
+            continue;
+        }
+        const char16_t c = units[i];
+        if (c < 0x20) {
+            stray = isStrayControl(c);
+            lines += c == u'\r' || (c == u'\n' && (i == 0 || units[i - 1] != u'\r'));
+        }
+        ++i;
+    }
+    if (stray) {
+        QChar* const begin = text.data();
+        const QChar* const end = begin + text.size();
+        QChar* out = begin;
+        lines = 0;
+        char16_t previous = 0;
+        for (const QChar* p = begin; p < end; ++p) {
+            const char16_t c = p->unicode();
+            if (c < 0x20) {
+                if (isStrayControl(c)) continue;
+                lines += c == u'\r' || (c == u'\n' && previous != u'\r');
+            }
+            previous = c;
+            *out++ = c;
+        }
+        text.truncate(out - begin);
+    }
+    if (!text.isEmpty() && !isLineBreak(text.back())) ++lines;
+    return lines;
 }
 
 // Enough of a file's start to tell web pages and workbooks by.
@@ -414,17 +529,6 @@ qsizetype headerColumns(QStringView text) {
     return SplitCommaText(firstLine(text)).size();
 }
 
-qsizetype countLines(QStringView text) {
-    qsizetype lines = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (!isLineBreak(text[i])) continue;
-        ++lines;
-        if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') ++i;
-    }
-    if (!text.isEmpty() && !isLineBreak(text.back())) ++lines;
-    return lines;
-}
-
 // The records as the buffer keeps its rows: per row one text of exactly its
 // cells and, for each of the header's columns, where the cell ends. An empty
 // field is kept as one blank; fields past the header's columns are dropped.
@@ -447,17 +551,19 @@ public:
             if (size > kImportMaxFieldChars) return false;
             if (k < kept) length += qMax<qsizetype>(size, 1);
         }
-        QString text;
-        text.reserve(length);
+        QString text(length, Qt::Uninitialized);
+        QChar* out = text.data();
         for (qsizetype k = 0; k < kept; ++k) {
             const QStringView field = fields.field(k);
-            if (field.isEmpty())
-                text.append(u' ');
-            else
-                text.append(field);
-            ends_.push_back(std::uint32_t(text.size()));
+            if (field.isEmpty()) {
+                *out++ = u' ';
+            } else {
+                std::copy_n(field.data(), field.size(), out);
+                out += field.size();
+            }
+            ends_.push_back(std::uint32_t(out - text.constData()));
         }
-        ends_.insert(ends_.end(), std::size_t(columns_ - kept), std::uint32_t(text.size()));
+        ends_.insert(ends_.end(), std::size_t(columns_ - kept), std::uint32_t(length));
         texts_.push_back(std::move(text));
         return true;
     }
@@ -565,8 +671,7 @@ bool LoadCsvFile(const QString& path, platform::StringGrid& buffer, const TParam
     turn();
     // Text decoded from GBK already holds only what GBK holds.
     if (!viaAnsi) text = throughAnsi(text);
-    dropStrayControls(text);
-    const qsizetype lines = countLines(text);
+    const qsizetype lines = dropStrayControls(text);
     if (lines > kImportMaxLines) return refuse(kTooLarge), false;
     if (headerColumns(text) > kImportMaxHeaderFields || !fillBuffer(text, lines, buffer, turn)) {
         resetBuffer(buffer);

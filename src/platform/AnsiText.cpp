@@ -3,6 +3,9 @@
 #include <QStringDecoder>
 #include <array>
 #include <memory>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace platform {
 
@@ -67,10 +70,14 @@ QByteArray toAnsi(const QString& text) {
 }
 
 void appendToAnsi(QByteArray& out, QStringView text) {
-    const GbkTables& t = tables();
     const qsizetype start = out.size();
     out.resize(start + text.size() * 2);
-    char* o = out.data() + start;
+    char* const end = writeAnsi(out.data() + start, text);
+    out.truncate(end - out.constData());
+}
+
+char* writeAnsi(char* o, QStringView text) {
+    const GbkTables& t = tables();
     const char16_t* p = text.utf16();
     const qsizetype n = text.size();
     for (qsizetype i = 0; i < n; ++i) {
@@ -94,7 +101,7 @@ void appendToAnsi(QByteArray& out, QStringView text) {
             *o++ = char(code & 0xFF);
         }
     }
-    out.truncate(o - out.constData());
+    return o;
 }
 
 void appendFromAnsi(QString& out, const char* bytes, qsizetype n) {
@@ -104,6 +111,23 @@ void appendFromAnsi(QString& out, const char* bytes, qsizetype n) {
     char16_t* o = reinterpret_cast<char16_t*>(out.data()) + start;
     const auto* p = reinterpret_cast<const unsigned char*>(bytes);
     for (qsizetype i = 0; i < n; ++i) {
+#if defined(__SSE2__)
+        // ASCII is widened sixteen bytes at a time, up to the first byte that
+        // is not: the units written past it are written again. The text never
+        // has more units than bytes, so the room is there.
+        while (i + 16 <= n && p[i] < 0x80) {
+            const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+            const __m128i zero = _mm_setzero_si128();
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm_unpacklo_epi8(chunk, zero));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(o + 8), _mm_unpackhi_epi8(chunk, zero));
+            const unsigned high = unsigned(_mm_movemask_epi8(chunk));
+            const int ascii = high ? __builtin_ctz(high) : 16;
+            o += ascii;
+            i += ascii;
+            if (ascii < 16) break;
+        }
+        if (i >= n) break;
+#endif
         const unsigned char b = p[i];
         if (b < 0x80) {
             *o++ = b;

@@ -11,6 +11,9 @@ namespace platform {
 QByteArray toAnsi(const QString& text);
 // The same encoding appended to the bytes, for a buffer reused for many texts.
 void appendToAnsi(QByteArray& out, QStringView text);
+// The same encoding written at `out`, which has room for two bytes a unit of
+// the text; answers where the bytes end.
+char* writeAnsi(char* out, QStringView text);
 // Bytes that are not valid GBK decode to U+FFFD rather than vanish.
 QString fromAnsi(const QByteArray& bytes);
 QString fromAnsi(const char* bytes);

@@ -109,6 +109,18 @@ INSTANTIATE_TEST_SUITE_P(
         SplitCase{"empty_line", "", {}}),
     [](const auto& info) { return caseName(info.param.name); });
 
+// Long fields, each followed at every distance by what may end it or stay in
+// it: a comma, a tab, a line end, or a blank, "+" or "!" in a field.
+TEST(CsvSplitLong, EndsEachFieldWhereItsSeparatorStands) {
+    for (int length = 1; length <= 20; ++length) {
+        const QString run = QStringLiteral("张a").repeated(length).left(length);
+        const QString inner = run + QStringLiteral(" +!") + run;
+        const QString line = run + u',' + run + u'\t' + inner + u'\n' + QStringLiteral("x,");
+        const QStringList wanted{run, run, inner, QStringLiteral("x"), QString()};
+        EXPECT_EQ(SplitCsvFields(line), wanted) << "length " << length;
+    }
+}
+
 // ------------------------------------------------------------ files as CSV
 
 struct LoadCase {

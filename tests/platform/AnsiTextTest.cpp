@@ -68,3 +68,27 @@ TEST(AnsiText, RoundTripOfChineseText) {
     const QString text = QStringLiteral("澜贝翎助 通话记录，“名片”");
     EXPECT_EQ(fromAnsi(toAnsi(text)), text);
 }
+
+// Long runs of ASCII around two-byte characters and invalid bytes, each piece
+// starting at every offset: the text is the pieces' texts one after another.
+TEST(AnsiText, DecodesLongAsciiRunsAroundOtherBytes) {
+    const struct {
+        QByteArray bytes;
+        QString text;
+    } pieces[] = {{QByteArray("\xd5\xc5"), QStringLiteral("张")},
+                  {QByteArray("\x80"), QStringLiteral("€")},
+                  {QByteArray("\x81 "), QString(QChar(0xFFFD)) + u' '},
+                  {QByteArray("0123456789abcdefg"), QStringLiteral("0123456789abcdefg")},
+                  {QByteArray("\xc8\xfd"), QStringLiteral("三")}};
+    for (int lead = 0; lead <= 16; ++lead) {
+        QByteArray bytes(lead, 'a');
+        QString text(lead, u'a');
+        for (const auto& piece : pieces) {
+            bytes += piece.bytes + QByteArray(lead % 9 + 1, 'b');
+            text += piece.text + QString(lead % 9 + 1, u'b');
+        }
+        bytes += '\xa0';
+        text += QChar(0xFFFD);
+        EXPECT_EQ(fromAnsi(bytes), text) << "lead " << lead;
+    }
+}
