@@ -359,16 +359,21 @@ bool TDBManage::ParseId(const QString& text, int& id) {
 
 // Each group's cards and each department's staff are looked up by their
 // group or department; without these indexes every member list scans the
-// whole table. Made here, not only in the template, so databases made before
-// them get them too; the engine and the telephone read a file with an extra
-// index as before. A file that cannot take one (read-only, or without the
-// table) is used as it is.
+// whole table. A group's cards are also read in their order through an
+// index, so a large group is listed as it is read, without a sort first.
+// Made here, not only in the template, so databases made before them get
+// them too; the engine and the telephone read a file with an extra index as
+// before. A file that cannot take one (read-only, or without the table) is
+// used as it is.
 TDBApp::TDBApp(const QString& path) : TDBManage(path) {
     if (!hDB || !SqlExec) return;
     // The member lists are read one after another, each from pages spread
     // over the whole table; a cache that holds the table reads each page once.
     SqlExec(hDB, "PRAGMA cache_size=-65536;");
     SqlExec(hDB, "CREATE INDEX IF NOT EXISTS BusinessCard_Group ON BusinessCard (Grp_Id);");
+    SqlExec(hDB,
+            "CREATE INDEX IF NOT EXISTS BusinessCard_GroupOrder ON BusinessCard (Grp_Id, "
+            "BC_Order);");
     SqlExec(hDB, "CREATE INDEX IF NOT EXISTS Staff_Department ON Staff (Dep_Id);");
 }
 

@@ -47,13 +47,14 @@ QStringList DecodeListFile(const QByteArray& bytes) {
 
 namespace {
 
-// The bytes of cache files that could not be written, by path. Readers on
-// other threads may ask, so the table is locked.
+// The bytes of cache files that could not be written, by path, and of those
+// kept beside their file while a KeepWrittenListFile stands. Readers on other
+// threads may ask, so the table is locked.
 class HeldFiles {
 public:
-    void hold(const QString& path, QByteArray bytes) {
+    void hold(const QString& path, QByteArray bytes, bool besideFile = false) {
         const QMutexLocker lock(&mutex_);
-        files_.insert(key(path), std::move(bytes));
+        files_.insert(key(path), {std::move(bytes), besideFile});
     }
     void drop(const QString& path) {
         const QMutexLocker lock(&mutex_);
@@ -69,14 +70,38 @@ public:
         if (files_.isEmpty()) return std::nullopt;
         const auto it = files_.constFind(key(path));
         if (it == files_.constEnd()) return std::nullopt;
-        return *it;
+        return it->bytes;
+    }
+    void startKeeping(const QString& path) {
+        const QMutexLocker lock(&mutex_);
+        ++keeping_[key(path)];
+    }
+    // The last scope to end drops a copy kept beside the file, not one held
+    // in its place.
+    void stopKeeping(const QString& path) {
+        const QString name = key(path);
+        const QMutexLocker lock(&mutex_);
+        const auto it = keeping_.find(name);
+        if (it == keeping_.end() || --*it > 0) return;
+        keeping_.erase(it);
+        const auto copy = files_.constFind(name);
+        if (copy != files_.constEnd() && copy->besideFile) files_.erase(copy);
+    }
+    bool keeps(const QString& path) const {
+        const QMutexLocker lock(&mutex_);
+        return !keeping_.isEmpty() && keeping_.contains(key(path));
     }
 
 private:
     static QString key(const QString& path) { return QDir::cleanPath(path); }
 
+    struct Copy {
+        QByteArray bytes;
+        bool besideFile = false;
+    };
     mutable QMutex mutex_;
-    QHash<QString, QByteArray> files_;
+    QHash<QString, Copy> files_;
+    QHash<QString, int> keeping_;
 };
 
 HeldFiles& heldFiles() {
@@ -124,6 +149,14 @@ void DropHeldListFiles(const QString& folder) {
     heldFiles().dropBelow(folder);
 }
 
+KeepWrittenListFile::KeepWrittenListFile(const QString& path) : path_(path) {
+    if (!path_.isEmpty()) heldFiles().startKeeping(path_);
+}
+
+KeepWrittenListFile::~KeepWrittenListFile() {
+    if (!path_.isEmpty()) heldFiles().stopKeeping(path_);
+}
+
 namespace {
 
 // Characters of lines gathered before they are encoded and written.
@@ -134,6 +167,7 @@ constexpr qsizetype kWriteBatch = 32 * 1024;
 ListFileWriter::ListFileWriter(const QString& path, platform::SafeSave::Durability durability)
     : path_(path), file_(path, durability) {
     failed_ = !file_.open();
+    kept_ = heldFiles().keeps(path);
     batch_.reserve(kWriteBatch + 1024);
 }
 
@@ -163,10 +197,12 @@ void ListFileWriter::endAnsiLine() {
 
 void ListFileWriter::writeBatch() {
     const auto write = [this](const QByteArray& bytes) {
-        if (held_)
-            heldBytes_ += bytes;
-        else if (!failed_ && !bytes.isEmpty())
-            failed_ = file_.write(bytes) != bytes.size();
+        if (held_ || kept_) heldBytes_ += bytes;
+        if (!held_ && !failed_ && !bytes.isEmpty()) failed_ = file_.write(bytes) != bytes.size();
+        if (kept_ && heldBytes_.size() > kKeptListBytes) {
+            kept_ = false;
+            heldBytes_ = QByteArray();
+        }
     };
     write(encoded_);
     write(platform::toAnsi(batch_));
@@ -181,7 +217,10 @@ void ListFileWriter::commit() {
         throw ListFileError(QStringLiteral("无法写入文件：") + path_ +
                                 (file_.noRoom() ? QStringLiteral("（磁盘空间不足）") : QString()),
                             file_.fault());
-    heldFiles().drop(path_);
+    if (kept_)
+        heldFiles().hold(path_, std::move(heldBytes_), true);
+    else
+        heldFiles().drop(path_);
 }
 
 QStringList LoadListFile(const QString& path) {

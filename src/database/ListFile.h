@@ -47,6 +47,24 @@ void RemoveListFile(const QString& path);
 // Drops the copies held for the files of a folder (one emptied for a rebuild).
 void DropHeldListFiles(const QString& folder);
 
+// While it stands, the file of this path, once written whole, keeps its
+// bytes in memory beside it, and the readers here read them, not the file
+// just written: a list shown right after it is written is not read back from
+// the disk. The copy goes with the scope; a copy held in the file's place
+// (one that could not be written) stays. A file longer than kKeptListBytes
+// keeps nothing, so a very long list is not held whole.
+class KeepWrittenListFile {
+public:
+    explicit KeepWrittenListFile(const QString& path);
+    ~KeepWrittenListFile();
+    KeepWrittenListFile(const KeepWrittenListFile&) = delete;
+    KeepWrittenListFile& operator=(const KeepWrittenListFile&) = delete;
+
+private:
+    QString path_;
+};
+constexpr qsizetype kKeptListBytes = 32 * 1024 * 1024;
+
 // Writes a list file as SaveListFile does, a batch of lines at a time, so a
 // long file is held whole neither as text nor encoded. Each line's text is
 // appended to line() and ended by endLine(); commit() puts the file in place.
@@ -77,6 +95,7 @@ private:
     QByteArray encoded_;  // lines already encoded, written before batch_
     bool failed_ = false;
     bool held_ = false;
+    bool kept_ = false;  // the bytes kept beside the file as well
     QByteArray heldBytes_;
 };
 

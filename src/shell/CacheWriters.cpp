@@ -198,8 +198,9 @@ void writeMemberCaches(QProgressBar* bar, const std::vector<MemberCaches>& lists
     }
 }
 
-// A record category of a large call history is tens of thousands of rows:
-// the window repaints inside its export; the bar keeps counting categories.
+// A member list of tens of thousands of rows (a record category of a large
+// call history, a large group): the window repaints inside its export; the
+// bar keeps counting members.
 std::function<void(const QString&)> repaintingWriter(std::function<void(const QString&)> write) {
     return [write = std::move(write)](const QString& id) {
         const RepaintingExportProgress repainting(false);
@@ -374,14 +375,15 @@ void TfrmMain::LoadCardCaches() {
     // Written at every card rebuild, so the category allocator learns every
     // category id in use.
     WriteResGroupList();
+    // A group or department of a large import is tens of thousands of rows.
     writeMemberCaches(
         prbMain,
         {{CacheDir + QStringLiteral("Groups.lst"), CaptionsOf(&TParamL::CardGroupLabel).CardGroupId,
-          [this](const QString& id) { WriteCardGroupCache(id); }},
+          repaintingWriter([this](const QString& id) { WriteCardGroupCache(id); })},
          {CacheDir + QStringLiteral("Deps.lst"), CaptionsOf(&TParamL::DepartmentLabel).DepId,
-          [this](const QString& id) { WriteStaffCache(id); }},
+          repaintingWriter([this](const QString& id) { WriteStaffCache(id); })},
          {CacheDir + QStringLiteral("Ress.lst"), CaptionsOf(&TParamL::ResGroupLabel).ResourceId,
-          [this](const QString& id) { WriteLocalResourceCache(id); }}});
+          repaintingWriter([this](const QString& id) { WriteLocalResourceCache(id); })}});
     endCacheProgress();
 }
 

@@ -40,6 +40,7 @@ struct ListSource {
 // A file that cannot be read leaves the grid empty under its header.
 void showList(TfrmMain& window, const ListSource& source) {
     const QString path = window.CacheDir + source.file;
+    window.ShownListFile = path;
     if (!ListFileExists(path)) {
         source.write();
         window.tellListFault();

@@ -164,6 +164,9 @@ bool TfrmMain::rebuildTrees(const std::function<void(TreeLines&)>& makeLines,
     listFault_ = platform::WriteFault::None;
     try {
         deleteCacheFilesForRebuild();
+        // The list shown before the rebuild is most often the one shown
+        // after it: its file, once written, fills the list from memory.
+        const KeepWrittenListFile keepShown(ShownListFile);
         tvTree->setSortingEnabled(false);
         tvShape->setSortingEnabled(false);
         TreeLines lines;

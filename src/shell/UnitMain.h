@@ -567,6 +567,8 @@ public:
     bool SortAscending = true;
     // The column the shown list was last sorted by; -1 while it shows as read.
     int SortedColumn = -1;
+    // The cache file the list was last filled from; empty before any.
+    QString ShownListFile;
     bool HeaderClicked = false;
     int LastSelectedRow = 0;
     // The editor cell being edited, with its list row and the Save state as

@@ -118,6 +118,54 @@ TEST(ListFile, FailuresRaiseListFileError) {
     }
 }
 
+namespace {
+
+QStringList readLineByLine(const QString& path) {
+    ListFileReader reader(path);
+    QStringList lines;
+    for (QString line; reader.next(line);) lines << line;
+    return lines;
+}
+
+// Lines enough to span several of the writer's batches.
+QStringList manyLines() {
+    QStringList many{QStringLiteral("姓名,分组")};
+    for (int i = 0; i < 5000; ++i) many << QStringLiteral("第%1行,13800000000").arg(i);
+    return many;
+}
+
+}  // namespace
+
+// A file written while it is kept is read from the bytes written, whatever
+// the disk holds since, and from the disk again once the keep has ended; a
+// file not kept is read from the disk all along.
+TEST(ListFile, AKeptFileIsReadAsWrittenUntilTheKeepEnds) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("Grp1.tmp");
+    const QString other = dir.filePath("Grp2.tmp");
+    const QStringList many = manyLines();
+    const QByteArray changed = "caption\r\nchanged\r\n";
+    {
+        const KeepWrittenListFile keep(dir.path() + "/./Grp1.tmp");
+        ListFileWriter streamed(path, platform::SafeSave::Durability::AtomicOnly);
+        for (const QString& line : many) {
+            streamed.line().append(line);
+            streamed.endLine();
+        }
+        streamed.commit();
+        ASSERT_EQ(SaveCacheFile(other, many), platform::WriteFault::None);
+        EXPECT_EQ(readFileBytes(path), EncodeListFile(many)) << "the file is written as ever";
+        ASSERT_TRUE(writeFileBytes(path, changed));
+        ASSERT_TRUE(writeFileBytes(other, changed));
+        EXPECT_EQ(LoadListFile(path), many);
+        EXPECT_EQ(readLineByLine(path), many);
+        EXPECT_EQ(CountListFileLines(path), many.size());
+        EXPECT_EQ(LoadListFile(other), (QStringList{"caption", "changed"}));
+    }
+    EXPECT_EQ(LoadListFile(path), (QStringList{"caption", "changed"}));
+    EXPECT_EQ(CountListFileLines(path), 2);
+}
+
 class ListFileOnFullDisk : public ::testing::TestWithParam<FullDisk::Kind> {};
 
 TEST_P(ListFileOnFullDisk, AFailedSaveRaisesAndKeepsTheOldFile) {
@@ -145,17 +193,6 @@ INSTANTIATE_TEST_SUITE_P(Disks, ListFileOnFullDisk,
                          ::testing::Values(FullDisk::Kind::SmallTmpfs,
                                            FullDisk::Kind::FileSizeLimit),
                          [](const auto& info) { return FullDisk::name(info.param); });
-
-namespace {
-
-QStringList readLineByLine(const QString& path) {
-    ListFileReader reader(path);
-    QStringList lines;
-    for (QString line; reader.next(line);) lines << line;
-    return lines;
-}
-
-}  // namespace
 
 // A cache file that cannot be written is held in its place: every reader
 // gives its lines until the file is written, removed, or its folder emptied.
@@ -212,4 +249,21 @@ TEST_P(ListFileOnFullDisk, ACacheFileThatCannotBeWrittenIsHeldInItsPlace) {
     EXPECT_EQ(LoadListFile(other), QStringList{"kept"});
     DropHeldListFiles(elsewhere.path() + '/');
     EXPECT_FALSE(ListFileExists(other));
+}
+
+// A kept file that cannot be written is held in its place as any other, and
+// stays held when the keep ends.
+TEST_P(ListFileOnFullDisk, AKeptFileThatCannotBeWrittenStaysHeld) {
+    FullDisk disk(GetParam());
+    const QString path = disk.file("Grp1.tmp");
+    const QStringList many = manyLines();
+    ASSERT_EQ(SaveCacheFile(path, {"caption", "old"}), platform::WriteFault::None);
+    {
+        const KeepWrittenListFile keep(path);
+        disk.leaveRoom(0);
+        EXPECT_EQ(SaveCacheFile(path, many), platform::WriteFault::NoRoom);
+        disk.makeRoom();
+    }
+    EXPECT_EQ(LoadListFile(path), many);
+    EXPECT_EQ(readFileBytes(path), EncodeListFile({"caption", "old"}));
 }
