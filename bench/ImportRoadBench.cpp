@@ -263,7 +263,7 @@ void BM_ImportStaffWindowAlone(benchmark::State& state) {
 }
 
 void sizes(benchmark::internal::Benchmark* b) {
-    b->Arg(10000)->Arg(100000)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+    b->Arg(10000)->Arg(100000)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 }
 BENCHMARK(BM_ImportCardsGroupedByOneColumn)->Apply(sizes);
 BENCHMARK(BM_ImportCardsWindowAlone)->Apply(sizes);

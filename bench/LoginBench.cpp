@@ -82,7 +82,7 @@ BENCHMARK(BM_LoginToFilledWindow)
     ->Arg(1000000)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(3);
+    ->Iterations(5);
 
 }  // namespace
 

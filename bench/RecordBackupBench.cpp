@@ -174,7 +174,7 @@ BENCHMARK(BM_RecordBackup)
     ->Arg(3000)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(3);
+    ->Iterations(5);
 
 void BM_RecordRestore(benchmark::State& state) {
     Workspace& w = workspace();
@@ -221,7 +221,7 @@ BENCHMARK(BM_RecordRestore)
     ->Arg(3000)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(3);
+    ->Iterations(5);
 
 }  // namespace
 

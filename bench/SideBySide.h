@@ -6,8 +6,10 @@
 
 #include <QFile>
 #include <QString>
+#include <algorithm>
 #include <chrono>
 #include <functional>
+#include <vector>
 
 namespace sidebyside {
 
@@ -22,24 +24,37 @@ inline double secondsOf(const std::function<void()>& work) {
 
 // The program's path against its baseline, each timed on its own per
 // iteration; the iteration's time is the program's (use UseManualTime).
-// "ratio" is the program's time over the baseline's, "speed" its inverse.
+// "ratio" is the median over the rounds of the program's time over the
+// baseline's (one slow round on a shared machine does not move it), "speed"
+// its inverse; the times are the rounds' means.
 class Pair {
 public:
     void add(benchmark::State& state, double program, double baseline) {
         program_ += program;
         baseline_ += baseline;
+        if (baseline > 0) ratios_.push_back(program / baseline);
         state.SetIterationTime(program);
     }
     void report(benchmark::State& state) const {
         state.counters["program_ms"] = 1e3 * program_ / double(state.iterations());
         state.counters["baseline_ms"] = 1e3 * baseline_ / double(state.iterations());
-        state.counters["ratio"] = baseline_ > 0 ? program_ / baseline_ : 0;
-        state.counters["speed"] = program_ > 0 ? baseline_ / program_ : 0;
+        const double ratio = medianRatio();
+        state.counters["ratio"] = ratio;
+        state.counters["speed"] = ratio > 0 ? 1 / ratio : 0;
     }
 
 private:
+    double medianRatio() const {
+        if (ratios_.empty()) return 0;
+        std::vector<double> sorted = ratios_;
+        std::sort(sorted.begin(), sorted.end());
+        const size_t middle = sorted.size() / 2;
+        return sorted.size() % 2 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
+    }
+
     double program_ = 0;
     double baseline_ = 0;
+    std::vector<double> ratios_;
 };
 
 // A bare SQLite connection with the durability the database object uses.
