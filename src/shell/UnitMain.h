@@ -28,6 +28,7 @@ class QToolButton;
 class QTreeWidget;
 class QTreeWidgetItem;
 class QWidget;
+class ImportRecord;
 
 namespace platform {
 class StringGrid;
@@ -635,7 +636,9 @@ private:
     bool loadSearchResult(const QString& path, int keyColumn, bool recordings);
 
     // Starts the worker that copies the restored backup's recordings.
-    void startRestoreCopy(bool marked);
+    // Starts the copy of the restored recordings on its worker; a held one
+    // moves nothing in until released.
+    ImportRecord* startRestoreCopy(bool marked, bool held);
     // List loaders (ListLoaders.cpp).
     void drillDown(QTreeWidget* tree, int column, int row);
     // Status text and progress of the view-wide cache builders (CacheWriters.cpp).

@@ -56,9 +56,8 @@ bool FolderCopy::Run(const QString& source, const QString& destination) {
     // A stopped copy ends at once: the files of its last batch are dropped
     // unsynced (a sync of the file system can take seconds) and copied again
     // by the next run.
-    if (!stopped()) {
-        commitBatch();
-    } else {
+    if (!stopped()) commitBatch();
+    if (stopped()) {
         // Whatever was not moved in is not copied, reached or not: the count
         // tells the user how many files the stop left behind.
         failed_ = qMax(failed_, copyableFilesBelow(source) - copied_ - kept_);
@@ -68,6 +67,12 @@ bool FolderCopy::Run(const QString& source, const QString& destination) {
 
 void FolderCopy::commitBatch() {
     using Outcome = platform::NewFileBatch::Outcome;
+    // The gate may wait; a batch it refuses stays pending and is taken back
+    // when the copy ends.
+    if (batch_.Pending() > 0 && gate_ && !gate_()) {
+        refused_ = true;
+        return;
+    }
     batch_.Commit([this](Outcome outcome) {
         (outcome == Outcome::Copied ? copied_ : outcome == Outcome::Kept ? kept_ : failed_) += 1;
     });

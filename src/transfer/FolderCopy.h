@@ -36,6 +36,11 @@ public:
     // Files left alone because the destination had one of that name.
     int Kept() const { return kept_; }
 
+    // Asked before each batch of written files is moved in; false stops the
+    // copy there and takes the batch back. A copy may thus run ahead of the
+    // step that lets its files in (a restore's records still merging).
+    void SetCommitGate(std::function<bool()> gate) { gate_ = std::move(gate); }
+
     // Progress moves through this many steps, then starts again at 0.
     static constexpr int kProgressMaximum = 100;
     // Files written before one sync moves them in.
@@ -47,10 +52,12 @@ private:
     void step();
     void report(bool always);
     void commitBatch();
-    bool stopped() const { return stop_ && stop_->load(); }
+    bool stopped() const { return refused_ || (stop_ && stop_->load()); }
 
     platform::NewFileBatch batch_;
     Progress progress_;
+    std::function<bool()> gate_;
+    bool refused_ = false;
     const std::atomic<bool>* stop_;
     platform::ProgressPacer pacer_;
     qint64 steps_ = 0;

@@ -24,11 +24,31 @@ ImportRecord::~ImportRecord() {
     wait();
 }
 
+void ImportRecord::Cancel() {
+    const QMutexLocker lock(&holdLock_);
+    stopRequested_ = true;
+    released_.wakeAll();
+}
+
+void ImportRecord::Release() {
+    const QMutexLocker lock(&holdLock_);
+    held_ = false;
+    released_.wakeAll();
+}
+
+bool ImportRecord::mayMoveIn() {
+    const QMutexLocker lock(&holdLock_);
+    while (held_ && !stopRequested_) released_.wait(&holdLock_);
+    return !stopRequested_;
+}
+
 void ImportRecord::run() {
     Execute();
 }
 
 void ImportRecord::finish(int copied, int failed) {
+    // Nothing is told before the records are in (or the restore given up).
+    mayMoveIn();
     // A copy that left files behind (a full disk) is to be run again: its
     // mark stays for the next login to tell.
     if (!stopRequested_ && failed == 0 && !markFile_.isEmpty()) QFile::remove(markFile_);
@@ -38,6 +58,7 @@ void ImportRecord::finish(int copied, int failed) {
 void ImportRecord::Execute() {
     FolderCopy copy([this](int position, int maximum) { emit progress(position, maximum); },
                     &stopRequested_);
+    copy.SetCommitGate([this] { return mayMoveIn(); });
     const QString source =
         platform::JoinPath(backupFolder_, QString::fromLatin1(platform::kRecordFolderName));
     const QFileInfo folder(source);

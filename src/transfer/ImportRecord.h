@@ -4,8 +4,10 @@
 // widget and no database object: its progress and its counts reach the
 // window thread by queued signals. It frees itself when its run has ended;
 // while it exists the program can stop it and wait for it.
+#include <QMutex>
 #include <QString>
 #include <QThread>
+#include <QWaitCondition>
 #include <atomic>
 
 class ImportRecord : public QThread {
@@ -17,7 +19,13 @@ public:
                  const QString& recordFolder, QObject* parent = nullptr);
     ~ImportRecord() override;
 
-    void Cancel() { stopRequested_ = true; }
+    // Stops the copy; a held copy moves nothing in and ends.
+    void Cancel();
+    // Set before start: the copy may run, but moves no file in (and takes
+    // no mark away) until Release, while the records it belongs to are
+    // still being merged. Cancel instead drops what it wrote.
+    void HoldUntilReleased() { held_ = true; }
+    void Release();
     // A file that goes once the copy has run to its end with every file
     // copied (not when stopped, nor when files failed).
     void RemoveWhenDone(const QString& markFile) { markFile_ = markFile; }
@@ -34,10 +42,15 @@ private:
     void Execute();
     // Removes the mark when the copy ran to its end, then tells the counts.
     void finish(int copied, int failed);
+    // Waits while held; false when the copy was stopped.
+    bool mayMoveIn();
 
     const QString backupFile_;
     const QString backupFolder_;
     const QString recordFolder_;
     QString markFile_;
     std::atomic<bool> stopRequested_{false};
+    QMutex holdLock_;
+    QWaitCondition released_;
+    bool held_ = false;
 };

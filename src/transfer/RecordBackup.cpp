@@ -3,6 +3,7 @@
 // the user's recording folder; the restore merges the records and copies
 // the recordings back on a worker.
 #include <QDir>
+#include <QDirIterator>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QProgressBar>
@@ -15,6 +16,7 @@
 #include "core/RunningWorkers.h"
 #include "database/Dbmanage.h"
 #include "platform/BusyWindow.h"
+#include "platform/DiskSpace.h"
 #include "platform/FileDialogs.h"
 #include "platform/MessageService.h"
 #include "platform/OwnedFolder.h"
@@ -169,6 +171,23 @@ void showFilesFailed(const QString& folder, int failed, bool kept, bool earlier,
                             copyFoundNoRoom ? backup::NoRoomText(folder) : QString());
 }
 
+// Whether the user's disk holds the recordings beside the merge's growth of
+// the database and its journal (each at most the backup's size), so that
+// the copy can run while the records merge without taking the merge's room.
+bool roomToCopyWhileMerging(const QString& userDir, const QString& backupFolder,
+                            const QString& backupFile) {
+    const qint64 free = platform::diskSpace().freeBytes(userDir);
+    if (free < 0) return false;
+    qint64 needed = 2 * QFileInfo(backupFile).size() + (qint64(4) << 20);
+    QDirIterator it(platform::JoinPath(backupFolder, kRecordFolder), QDir::Files | QDir::Hidden,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext() && needed <= free) {
+        it.next();
+        needed += it.fileInfo().size();
+    }
+    return needed <= free;
+}
+
 bool mergeRecordBackup(const QString& userDbFile, const QString& path) {
     return backup::WithUserDatabase(userDbFile, [&](TDBApp& db) {
         // Only the real tables of a record backup are read; anything else is
@@ -292,11 +311,23 @@ void TfrmMain::RecImportBtnClick() {
         // Written before the first row is merged: a run killed anywhere from
         // here to the copy's end is told at the next login.
         const bool marked = regular && MarkRestoreUnfinished(UserDir, RestoreFile);
+        // Where the disk has room for both, the recordings are copied while
+        // the records merge; none of them goes in before the records are in.
+        ImportRecord* copy = nullptr;
         if (regular) {
+            if (roomToCopyWhileMerging(UserDir, RestoreFolder, chosen))
+                copy = startRestoreCopy(marked, true);
             const platform::BusyWindow busy(this);
             merged = mergeRecordBackup(UserDbFile, chosen);
         }
         if (!merged) {
+            if (copy) {
+                // Nothing of it was moved in; what it wrote is taken back.
+                disconnect(copy, nullptr, this, nullptr);
+                copy->Cancel();
+                copy->wait();
+                --RestoreCopiesRunning;
+            }
             if (marked) QFile::remove(RestoreMarkPath(UserDir));
             // A full disk is no fault of the backup.
             const bool noRoom = regular && backup::NoRoomFor(UserDir, QFileInfo(chosen).size());
@@ -307,13 +338,17 @@ void TfrmMain::RecImportBtnClick() {
             prbMain->setValue(0);
             return;
         }
-        startRestoreCopy(marked);
+        if (copy)
+            copy->Release();
+        else
+            startRestoreCopy(marked, false);
     }
     LoadRecordTree();
 }
 
-void TfrmMain::startRestoreCopy(bool marked) {
+ImportRecord* TfrmMain::startRestoreCopy(bool marked, bool held) {
     auto* worker = new ImportRecord(RestoreFile, RestoreFolder, RecordDir);
+    if (held) worker->HoldUntilReleased();
     // Told at the next login when the program ends before the copy does.
     if (marked) worker->RemoveWhenDone(RestoreMarkPath(UserDir));
     connect(worker, &ImportRecord::progress, this, [this](int position, int maximum) {
@@ -335,4 +370,5 @@ void TfrmMain::startRestoreCopy(bool marked) {
     });
     ++RestoreCopiesRunning;
     worker->start();
+    return worker;
 }

@@ -3,14 +3,20 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include "platform/FolderWalk.h"
+#include "platform/SafeSave.h"
 #include "support/FifoWatchdog.h"
 #include "support/FileBytes.h"
 #include "transfer/FolderCopy.h"
+#include "transfer/ImportRecord.h"
 
 namespace {
 
@@ -156,6 +162,82 @@ TEST_F(FolderCopyTest, StopsWhenAskedAndReportsFoldersItCannotCreate) {
     ASSERT_TRUE(blocked.Run(dir.filePath("src"), dir.filePath("blocked")));
     EXPECT_EQ(blocked.Copied(), 1);
     EXPECT_EQ(blocked.Failed(), 2);
+}
+
+// Names below folder: the files moved in, and the copies written beside
+// their targets and not yet moved in.
+struct Below {
+    QStringList files;
+    int written = 0;
+};
+Below below(const QString& folder) {
+    Below seen;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        if (platform::IsLeftoverTemporary(it.fileName()))
+            ++seen.written;
+        else
+            seen.files << QDir(folder).relativeFilePath(it.filePath());
+    }
+    seen.files.sort();
+    return seen;
+}
+
+// A restore's copy started while its records are still merging: it writes
+// ahead but moves nothing in, nor takes the restore's mark away, until the
+// records are in; when they cannot go in it leaves nothing behind.
+TEST_F(FolderCopyTest, AHeldRestoreCopyMovesNothingInUntilReleased) {
+    put("backup/record/a.spx", "a");
+    put("backup/record/2024/b.spx", "b");
+    put("backup/record/2024/c.spx", "c");
+    for (const bool released : {true, false}) {
+        SCOPED_TRACE(released ? "released" : "cancelled");
+        const QString target = dir.filePath(released ? "mine" : "dropped");
+        const QString mark = dir.filePath(released ? "mark1" : "mark2");
+        put(QFileInfo(mark).fileName(), "restore");
+        std::atomic<int> copied{-1}, failed{-1};
+        auto* worker =
+            new ImportRecord(dir.filePath("backup/record.bin"), dir.filePath("backup"), target);
+        QObject::connect(
+            worker, &ImportRecord::copyFinished, worker,
+            [&](int c, int f) {
+                copied = c;
+                failed = f;
+            },
+            Qt::DirectConnection);
+        worker->RemoveWhenDone(mark);
+        worker->HoldUntilReleased();
+        worker->start();
+        // The worker writes every file, then waits before moving them in.
+        const QDeadlineTimer deadline(30000);
+        while (below(target).written < 3 && !deadline.hasExpired()) QThread::msleep(5);
+        ASSERT_EQ(below(target).written, 3);
+        EXPECT_TRUE(below(target).files.isEmpty());
+        EXPECT_EQ(copied, -1);
+        EXPECT_TRUE(QFile::exists(mark));
+
+        if (released)
+            worker->Release();
+        else
+            worker->Cancel();
+        ASSERT_TRUE(worker->wait(30000));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        const Below after = below(target);
+        EXPECT_EQ(after.written, 0);
+        if (released) {
+            EXPECT_EQ(after.files, (QStringList{"2024/b.spx", "2024/c.spx", "a.spx"}));
+            EXPECT_EQ(readFileBytes(dir.filePath("mine/2024/c.spx")), "c");
+            EXPECT_EQ(copied, 3);
+            EXPECT_EQ(failed, 0);
+            EXPECT_FALSE(QFile::exists(mark));
+        } else {
+            EXPECT_TRUE(after.files.isEmpty());
+            EXPECT_EQ(copied, 0);
+            EXPECT_EQ(failed, 3);
+            EXPECT_TRUE(QFile::exists(mark));
+        }
+    }
 }
 
 }  // namespace
