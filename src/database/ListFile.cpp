@@ -184,7 +184,7 @@ void ListFileWriter::endLine() {
 QByteArray& ListFileWriter::ansiLine() {
     // The text lines before it are encoded first, so the lines keep their order.
     if (!batch_.isEmpty()) {
-        encoded_.append(platform::toAnsi(batch_));
+        platform::appendToAnsi(encoded_, batch_);
         batch_.resize(0);
     }
     return encoded_;
@@ -192,33 +192,38 @@ QByteArray& ListFileWriter::ansiLine() {
 
 void ListFileWriter::endAnsiLine() {
     encoded_.append("\r\n", 2);
-    if (encoded_.size() >= 2 * kWriteBatch) writeBatch();
+    if (encoded_.size() - written_ >= 2 * kWriteBatch) writeBatch();
 }
 
 void ListFileWriter::writeBatch() {
-    const auto write = [this](const QByteArray& bytes) {
-        if (held_ || kept_) heldBytes_ += bytes;
-        if (!held_ && !failed_ && !bytes.isEmpty()) failed_ = file_.write(bytes) != bytes.size();
-        if (kept_ && heldBytes_.size() > kKeptListBytes) {
-            kept_ = false;
-            heldBytes_ = QByteArray();
-        }
-    };
-    write(encoded_);
-    write(platform::toAnsi(batch_));
-    encoded_.resize(0);
-    batch_.resize(0);
+    if (!batch_.isEmpty()) {
+        platform::appendToAnsi(encoded_, batch_);
+        batch_.resize(0);
+    }
+    const qsizetype fresh = encoded_.size() - written_;
+    if (!held_ && !failed_ && fresh > 0)
+        failed_ = file_.write(encoded_.constData() + written_, fresh) != fresh;
+    if (kept_ && encoded_.size() > kKeptListBytes) {
+        kept_ = false;
+        encoded_ = QByteArray();  // a list this long is not held whole
+    }
+    if (held_ || kept_) {
+        written_ = encoded_.size();
+    } else {
+        encoded_.resize(0);  // keeps the room for the next batch
+        written_ = 0;
+    }
 }
 
 void ListFileWriter::commit() {
     writeBatch();
-    if (held_) return heldFiles().hold(path_, std::move(heldBytes_));
+    if (held_) return heldFiles().hold(path_, std::move(encoded_));
     if (failed_ || !file_.commit())
         throw ListFileError(QStringLiteral("无法写入文件：") + path_ +
                                 (file_.noRoom() ? QStringLiteral("（磁盘空间不足）") : QString()),
                             file_.fault());
     if (kept_)
-        heldFiles().hold(path_, std::move(heldBytes_), true);
+        heldFiles().hold(path_, std::move(encoded_), true);
     else
         heldFiles().drop(path_);
 }

@@ -92,11 +92,14 @@ private:
     QString path_;
     platform::SafeSave file_;
     QString batch_;
-    QByteArray encoded_;  // lines already encoded, written before batch_
+    // Lines already encoded, written before batch_. A writer that holds or
+    // keeps its bytes encodes every line into it and writes only the part
+    // from written_ on, so the copy it keeps is never made a second time.
+    QByteArray encoded_;
+    qsizetype written_ = 0;
     bool failed_ = false;
     bool held_ = false;
     bool kept_ = false;  // the bytes kept beside the file as well
-    QByteArray heldBytes_;
 };
 
 // Reads a list file one line at a time, a piece of the file at a time, so a
