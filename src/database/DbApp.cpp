@@ -121,6 +121,31 @@ QString idSql(int id) {
 
 }  // namespace
 
+// Encodes the record's value of each column from `first` on, each followed
+// by a zero, onto the end of bytes, and notes where each starts.
+template <class R>
+static void encodeRecord(const R& record, const std::vector<QString R::*>& members,
+                         std::size_t first, QByteArray& bytes, std::vector<qsizetype>& starts) {
+    const QString status = StoredStatusText();
+    const auto text = [&](std::size_t i) -> const QString& {
+        return members[i] ? record.*members[i] : status;
+    };
+    // Sized once for the row: at most two bytes a unit, and each field's
+    // terminating zero.
+    qsizetype room = qsizetype(members.size() - first);
+    for (std::size_t i = first; i < members.size(); ++i) room += 2 * text(i).size();
+    const qsizetype used = bytes.size();
+    bytes.resize(used + room);
+    char* const base = bytes.data();
+    char* out = base + used;
+    for (std::size_t i = first; i < members.size(); ++i) {
+        starts.push_back(out - base);
+        out = platform::writeAnsi(out, text(i));
+        *out++ = '\0';
+    }
+    bytes.resize(out - base);
+}
+
 // Inserts the fields recordFields gives, encoded one after another into a
 // buffer kept from row to row: an import of many rows takes no storage per
 // field.
@@ -134,30 +159,53 @@ static int insertRecord(TDBApp& db, const R& record, const TableColumns& table) 
     thread_local QByteArray bytes;
     thread_local std::vector<qsizetype> starts;
     thread_local std::vector<const char*> values;
-    const QString status = StoredStatusText();
-    const auto text = [&](std::size_t i) -> const QString& {
-        return members[i] ? record.*members[i] : status;
-    };
-    const QByteArray idText = id.isEmpty() ? QByteArray() : QByteArray::number(number);
-    // Sized once for the whole row: at most two bytes a unit, and each
-    // field's terminating zero.
-    qsizetype room = idText.size() + qsizetype(members.size());
-    for (std::size_t i = 0; i < members.size(); ++i) room += 2 * text(i).size();
-    bytes.resize(room);
-    char* const base = bytes.data();
-    char* out = base;
+    bytes.resize(0);
     starts.clear();
-    for (std::size_t i = 0; i < members.size(); ++i) {
-        starts.push_back(out - base);
-        if (i == 0 && !id.isEmpty())
-            out = std::copy_n(idText.constData(), idText.size(), out);
-        else
-            out = platform::writeAnsi(out, text(i));
-        *out++ = '\0';
+    if (!id.isEmpty()) {
+        starts.push_back(0);
+        bytes.append(QByteArray::number(number)).append('\0');
     }
+    encodeRecord(record, members, id.isEmpty() ? 0 : 1, bytes, starts);
     values.clear();
-    for (const qsizetype start : starts) values.push_back(base + start);
+    for (const qsizetype start : starts) values.push_back(bytes.constData() + start);
     return db.InsertCells(table.table, table.columns.data(), values.data(), int(values.size()));
+}
+
+template <class R>
+bool RowInserts::add(const R& record, const void* table) {
+    const auto& columns = *static_cast<const TableColumns*>(table);
+    const std::vector<QString R::*>& members = columnFields<R>(columns);
+    if (members.empty() || !(record.*members.front()).isEmpty()) return false;
+    if (table_ != table && !Flush()) return false;
+    table_ = table;
+    // The id column is left out: each row gets a new id, as for an empty one.
+    encodeRecord(record, members, 1, bytes_, starts_);
+    return ++rows_ < kRowsPerBatch || Flush();
+}
+
+bool RowInserts::Add(const BUSINESSCARD& card) {
+    return add(card, &kCards);
+}
+bool RowInserts::Add(const STAFF& staff) {
+    return add(staff, &kStaff);
+}
+bool RowInserts::Add(const RESMEMBER& entry) {
+    return add(entry, &kLocalResources);
+}
+
+bool RowInserts::Flush() {
+    if (rows_ == 0) return true;
+    const auto& columns = *static_cast<const TableColumns*>(table_);
+    const int cols = int(columns.columns.size()) - 1;
+    values_.clear();
+    for (const qsizetype start : starts_) values_.push_back(bytes_.constData() + start);
+    const int rows = rows_;
+    const bool stored = db_.InsertManyCells(columns.table, columns.columns.data() + 1,
+                                            values_.data(), rows, cols) == rows;
+    bytes_.resize(0);  // keeps the room for the next batch
+    starts_.clear();
+    rows_ = 0;
+    return stored;
 }
 
 template <class R>

@@ -246,6 +246,20 @@ int TDBManage::InsertCells(const char* table, const char* const* columns, const 
     return noteWrite(hDB, InsertRecordEx(hDB, table, columns, values, count));
 }
 
+int TDBManage::InsertManyCells(const char* table, const char* const* columns,
+                               const char* const* values, int rows, int cols) {
+    if (rows <= 0) return rows == 0 ? 0 : -1;
+    if (BatchInsert && hDB != 0 && cols > 0 && mayWrite(hDB)) {
+        const int stored = BatchInsert(hDB, table, columns, values, rows, cols, nullptr);
+        if (stored == rows) return noteWrite(hDB, stored);
+        // Taken back by the engine: its failure's code still stands.
+        if (InTransaction && InTransaction(hDB) == 0) return noteWrite(hDB, -1);
+    }
+    for (int r = 0; r < rows; ++r)
+        if (InsertCells(table, columns, values + qsizetype(r) * cols, cols) < 0) return -1;
+    return rows;
+}
+
 int TDBManage::UpdateRow(const char* table, const QList<DbField>& fields) {
     const FieldArrays arrays(fields);
     return UpdateCells(table, arrays.columns.data(), arrays.values.data(), arrays.count());

@@ -10,6 +10,7 @@
 #include <functional>
 #include <initializer_list>
 #include <optional>
+#include <vector>
 
 #include "core/RecordTypes.h"
 #include "platform/DbAccess.h"
@@ -194,6 +195,11 @@ public:
     // NULL), for callers that store many rows read from another file.
     int InsertCells(const char* table, const char* const* columns, const char* const* values,
                     int count);
+    // Many rows of the same columns at once, values row after row: the rows
+    // stored, or -1. Where the rows fail together, they are tried again one
+    // at a time, so that a failure is taken and told as that row's own.
+    int InsertManyCells(const char* table, const char* const* columns, const char* const* values,
+                        int rows, int cols);
     // Answers the rows changed (0: no such row) or -1.
     int UpdateRow(const char* table, const QList<DbField>& fields);
     // The same for ANSI texts handed over as they are; the first column is the id.
@@ -440,6 +446,38 @@ private:
     // The absolute path of the attached file, empty when none is.
     QString attachedPath_;
     // -- end of copying and merging helpers --
+};
+
+// New cards, staff or local information gathered and inserted a batch at a
+// time, several rows to a statement, inside the caller's transaction: each
+// row is stored as the Insert* call of its record with an empty id would
+// store it, in the order added. Rows of one record type per object.
+class RowInserts {
+public:
+    explicit RowInserts(TDBApp& db) : db_(db) {}
+    RowInserts(const RowInserts&) = delete;
+    RowInserts& operator=(const RowInserts&) = delete;
+    // False when the record's id is not empty, or when a full batch had to
+    // be stored and that failed.
+    bool Add(const BUSINESSCARD& card);
+    bool Add(const STAFF& staff);
+    bool Add(const RESMEMBER& entry);
+    // Stores the rows gathered; false when that failed. Rows not stored by
+    // a Flush are dropped with the object.
+    bool Flush();
+    // Rows gathered before they are stored on their own.
+    static constexpr int kRowsPerBatch = 1024;
+
+private:
+    template <class R>
+    bool add(const R& record, const void* table);
+
+    TDBApp& db_;
+    const void* table_ = nullptr;  // the columns of the rows gathered
+    QByteArray bytes_;             // their values, each ending in a zero
+    std::vector<qsizetype> starts_;
+    std::vector<const char*> values_;
+    int rows_ = 0;
 };
 
 // The users database "userdb": table User (User_Id, User_Name, User_Password).

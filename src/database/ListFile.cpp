@@ -52,9 +52,10 @@ namespace {
 // threads may ask, so the table is locked.
 class HeldFiles {
 public:
-    void hold(const QString& path, QByteArray bytes, bool besideFile = false) {
+    // The copy comes in pieces that together are the file's bytes.
+    void hold(const QString& path, QList<QByteArray> pieces, bool besideFile = false) {
         const QMutexLocker lock(&mutex_);
-        files_.insert(key(path), {std::move(bytes), besideFile});
+        files_.insert(key(path), {std::move(pieces), besideFile});
     }
     void drop(const QString& path) {
         const QMutexLocker lock(&mutex_);
@@ -65,12 +66,24 @@ public:
         const QMutexLocker lock(&mutex_);
         files_.removeIf([&](const auto& file) { return file.key().startsWith(prefix); });
     }
-    std::optional<QByteArray> find(const QString& path) const {
+    std::optional<QList<QByteArray>> findPieces(const QString& path) const {
         const QMutexLocker lock(&mutex_);
         if (files_.isEmpty()) return std::nullopt;
         const auto it = files_.constFind(key(path));
         if (it == files_.constEnd()) return std::nullopt;
-        return it->bytes;
+        return it->pieces;
+    }
+    // The copy's bytes in one piece.
+    std::optional<QByteArray> find(const QString& path) const {
+        const auto pieces = findPieces(path);
+        if (!pieces) return std::nullopt;
+        if (pieces->size() == 1) return pieces->front();
+        qsizetype size = 0;
+        for (const QByteArray& piece : *pieces) size += piece.size();
+        QByteArray bytes;
+        bytes.reserve(size);
+        for (const QByteArray& piece : *pieces) bytes.append(piece);
+        return bytes;
     }
     void startKeeping(const QString& path) {
         const QMutexLocker lock(&mutex_);
@@ -96,7 +109,7 @@ private:
     static QString key(const QString& path) { return QDir::cleanPath(path); }
 
     struct Copy {
-        QByteArray bytes;
+        QList<QByteArray> pieces;
         bool besideFile = false;
     };
     mutable QMutex mutex_;
@@ -131,13 +144,13 @@ platform::WriteFault SaveCacheFile(const QString& path, const QStringList& lines
         return platform::WriteFault::None;
     } catch (const ListFileError& e) {
         if (e.fault == platform::WriteFault::None) throw;
-        heldFiles().hold(path, EncodeListFile(lines));
+        heldFiles().hold(path, {EncodeListFile(lines)});
         return e.fault;
     }
 }
 
 bool ListFileExists(const QString& path) {
-    return heldFiles().find(path) || QFileInfo::exists(path);
+    return heldFiles().findPieces(path) || QFileInfo::exists(path);
 }
 
 void RemoveListFile(const QString& path) {
@@ -196,29 +209,37 @@ void ListFileWriter::endAnsiLine() {
 }
 
 void ListFileWriter::writeBatch() {
-    const auto write = [this](const QByteArray& bytes) {
-        if (held_ || kept_) heldBytes_ += bytes;
-        if (!held_ && !failed_ && !bytes.isEmpty()) failed_ = file_.write(bytes) != bytes.size();
-        if (kept_ && heldBytes_.size() > kKeptListBytes) {
+    if (!batch_.isEmpty()) {
+        encoded_.append(platform::toAnsi(batch_));
+        batch_.resize(0);
+    }
+    if (encoded_.isEmpty()) return;
+    if (!held_ && !failed_) failed_ = file_.write(encoded_) != encoded_.size();
+    if (kept_) {
+        keptBytes_ += encoded_.size();
+        if (keptBytes_ > kKeptListBytes) {
             kept_ = false;
-            heldBytes_ = QByteArray();
+            pieces_.clear();
         }
-    };
-    write(encoded_);
-    write(platform::toAnsi(batch_));
-    encoded_.resize(0);
-    batch_.resize(0);
+    }
+    if (held_ || kept_) {
+        pieces_.append(std::move(encoded_));
+        encoded_ = QByteArray();
+        encoded_.reserve(2 * kWriteBatch + 4096);
+    } else {
+        encoded_.resize(0);  // keeps the room for the next batch
+    }
 }
 
 void ListFileWriter::commit() {
     writeBatch();
-    if (held_) return heldFiles().hold(path_, std::move(heldBytes_));
+    if (held_) return heldFiles().hold(path_, std::move(pieces_));
     if (failed_ || !file_.commit())
         throw ListFileError(QStringLiteral("无法写入文件：") + path_ +
                                 (file_.noRoom() ? QStringLiteral("（磁盘空间不足）") : QString()),
                             file_.fault());
     if (kept_)
-        heldFiles().hold(path_, std::move(heldBytes_), true);
+        heldFiles().hold(path_, std::move(pieces_), true);
     else
         heldFiles().drop(path_);
 }
@@ -242,9 +263,10 @@ bool isBreak(char c) {
 }  // namespace
 
 ListFileReader::ListFileReader(const QString& path) : file_(path) {
-    if (auto held = heldFiles().find(path)) {
-        buffer_ = std::move(*held);
-        atEnd_ = true;
+    if (auto held = heldFiles().findPieces(path)) {
+        held_ = std::move(*held);
+        readsHeld_ = true;
+        atEnd_ = held_.isEmpty();
         return;
     }
     // The reader keeps its own buffer: the file's would copy every byte once more.
@@ -259,6 +281,12 @@ void ListFileReader::readMore() {
     const qsizetype kept = buffer_.size() - at_;
     if (at_ > 0 && kept > 0) std::memmove(buffer_.data(), buffer_.constData() + at_, size_t(kept));
     at_ = 0;
+    if (readsHeld_) {
+        buffer_.resize(kept);
+        buffer_.append(held_[nextHeld_++]);
+        atEnd_ = nextHeld_ >= held_.size();
+        return;
+    }
     buffer_.resize(kept + kPiece);
     const qint64 read = file_.read(buffer_.data() + kept, kPiece);
     atEnd_ = read <= 0;
@@ -315,11 +343,16 @@ qsizetype countBreaks(const unsigned char* bytes, qint64 n, unsigned char before
 }  // namespace
 
 qsizetype CountListFileLines(const QString& path) {
-    if (const auto held = heldFiles().find(path)) {
-        if (held->isEmpty()) return 0;
-        const auto* bytes = reinterpret_cast<const unsigned char*>(held->constData());
-        const qsizetype lines = countBreaks(bytes, held->size(), '\n');
-        return isBreak(held->back()) ? lines : lines + 1;
+    if (const auto held = heldFiles().findPieces(path)) {
+        qsizetype lines = 0;
+        unsigned char last = '\n';  // nothing read yet: no line begun
+        for (const QByteArray& piece : *held) {
+            if (piece.isEmpty()) continue;
+            lines += countBreaks(reinterpret_cast<const unsigned char*>(piece.constData()),
+                                 piece.size(), last);
+            last = static_cast<unsigned char>(piece.back());
+        }
+        return isBreak(char(last)) ? lines : lines + 1;
     }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return 0;

@@ -4,6 +4,7 @@
 // last one included, written and read whole.
 #include <QByteArray>
 #include <QFile>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <stdexcept>
@@ -96,7 +97,11 @@ private:
     bool failed_ = false;
     bool held_ = false;
     bool kept_ = false;  // the bytes kept beside the file as well
-    QByteArray heldBytes_;
+    // The batches written, in order, where the bytes are held or kept: each
+    // batch becomes a piece of the copy as it stands, so a long list is
+    // neither copied again nor grown in one block.
+    QList<QByteArray> pieces_;
+    qsizetype keptBytes_ = 0;
 };
 
 // Reads a list file one line at a time, a piece of the file at a time, so a
@@ -117,6 +122,10 @@ private:
     QByteArray buffer_;
     qsizetype at_ = 0;
     bool atEnd_ = false;
+    // The pieces of a copy held in memory, read in turn instead of the file.
+    QList<QByteArray> held_;
+    qsizetype nextHeld_ = 0;
+    bool readsHeld_ = false;
 };
 
 // How many lines the file (or its held copy) holds, without decoding them; 0

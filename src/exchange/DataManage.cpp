@@ -36,6 +36,7 @@ void TDataManage::SetKind(int kind) {
     cardLayout_.reset();
     staffLayout_.reset();
     localLayout_.reset();
+    inserts_.reset();
     if (!Param) return;
     QString name, level;
     switch (kind) {
@@ -125,23 +126,49 @@ int TDataManage::FindOrAddUnnamedGroup(int parentId, int level) {
     return findOrAdd(key, kUnnamedGroup, parentId, level, true);
 }
 
-int TDataManage::SaveRow(QStringList& fields, int groupId) {
+template <class Store>
+int TDataManage::withRecord(QStringList& fields, int groupId, Store store) {
     const QString group = QString::number(groupId);
     switch (Kind) {
         case kCards:
             if (!cardLayout_) return -1;
             giveNextOrder(fields, cardLayout_->of(&BUSINESSCARD::Order), groupId);
-            return SaveCardRow(db_, *cardLayout_, fields, group);
+            return store(PrepareCardRow(*cardLayout_, fields, group), &BUSINESSCARD::Id,
+                         &TDBApp::InsertCard, &TDBApp::UpdateCard);
         case kStaff:
             if (!staffLayout_) return -1;
             giveNextOrder(fields, staffLayout_->of(&STAFF::Order), groupId);
-            return SaveStaffRow(db_, *staffLayout_, fields, group);
+            return store(PrepareStaffRow(*staffLayout_, fields, group), &STAFF::Id,
+                         &TDBApp::InsertStaff, &TDBApp::UpdateStaff);
         case kLocalResources:
             if (!localLayout_) return -1;
             giveNextOrder(fields, localLayout_->of(&RESMEMBER::Order), groupId);
-            return SaveLocalResourceRow(db_, *localLayout_, fields, group);
+            return store(PrepareLocalResourceRow(*localLayout_, fields, group), &RESMEMBER::Id,
+                         &TDBApp::InsertLocalResource, &TDBApp::UpdateLocalResource);
     }
     return -1;
+}
+
+int TDataManage::SaveRow(QStringList& fields, int groupId) {
+    return withRecord(fields, groupId,
+                      [this](const auto& record, auto id, auto insert, auto update) {
+                          return StoreRow(db_, record, id, insert, update);
+                      });
+}
+
+bool TDataManage::QueueRow(QStringList& fields, int groupId) {
+    if (!db_) return false;
+    if (!inserts_) inserts_ = std::make_unique<RowInserts>(*db_);
+    return withRecord(fields, groupId, [this](const auto& record, auto id, auto, auto update) {
+               if (!record) return -1;
+               if (((*record).*id).isEmpty()) return inserts_->Add(*record) ? 0 : -1;
+               // A stored row is updated after the new rows before it are in.
+               return inserts_->Flush() ? (db_->*update)(*record) : -1;
+           }) != -1;
+}
+
+bool TDataManage::FlushRows() {
+    return !inserts_ || inserts_->Flush();
 }
 
 // Imported rows follow the group's last row, in the order of the file.
@@ -221,10 +248,10 @@ bool storeRows(TDataManage& manage, platform::StringGrid& table, const ImportTar
     QStringList fields;
     for (int r = 1; r < table.rowCount(); ++r) {
         readRowInto(table, r, fields);
-        if (manage.SaveRow(fields, paths[static_cast<size_t>(r)].group) == -1) return false;
+        if (!manage.QueueRow(fields, paths[static_cast<size_t>(r)].group)) return false;
         if (step) step();
     }
-    return true;
+    return manage.FlushRows();
 }
 
 }  // namespace

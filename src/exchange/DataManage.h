@@ -7,10 +7,12 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "database/RowSavers.h"
 
+class RowInserts;
 class TDBApp;
 class TParamL;
 
@@ -37,6 +39,11 @@ public:
     int FindOrAddUnnamedGroup(int parentId, int level);
     // Stores the row under the group: the new row's id, or -1.
     int SaveRow(QStringList& fields, int groupId);
+    // The same for many rows: a new row is gathered with the ones before it
+    // and stored with them, a batch at a time; FlushRows stores the rest.
+    // False when the row, or a batch stored meanwhile, failed.
+    bool QueueRow(QStringList& fields, int groupId);
+    bool FlushRows();
     TDBApp* Database() const { return db_; }
 
     int NameColumn = 0;
@@ -52,6 +59,10 @@ private:
     int lookUpAtLevel(const QString& name, int level);
     int findOrAdd(const QString& key, const QString& name, int parentId, int level, bool atLevel);
     void giveNextOrder(QStringList& fields, int orderField, int groupId);
+    // Hands the row, tidied into the record of the kind, to store(record,
+    // id member, insert, update); -1 without a layout for the kind.
+    template <class Store>
+    int withRecord(QStringList& fields, int groupId, Store store);
 
     TDBApp* db_ = nullptr;
     QHash<QString, int> known_;
@@ -60,6 +71,7 @@ private:
     std::optional<RowLayout<BUSINESSCARD>> cardLayout_;
     std::optional<RowLayout<STAFF>> staffLayout_;
     std::optional<RowLayout<RESMEMBER>> localLayout_;
+    std::unique_ptr<RowInserts> inserts_;  // the rows QueueRow gathered
 };
 
 // The target table as the storing step reads it: rows 1 onwards are the

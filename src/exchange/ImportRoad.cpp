@@ -56,7 +56,11 @@ bool TfrmImport::importOfKind(int kind, const QString& fileName) {
             ConvertFoxmail();
         }
         if (!MapColumns()) return false;
+        // Copying a long file's rows into the target table and filling their
+        // defaults take a while each: the windows get their turn after each.
+        betweenSteps();
         ApplyImportDefaults(*sgTemp, columns, FGroupId);
+        betweenSteps();
         if (StoreRows()) {
             if (unnamedRows_ > 0) tellUnnamedRows();
             return true;

@@ -99,8 +99,32 @@ struct Connection {
         if (byCall.size() >= kMaxStatements) byCall.clear();
         byCall.emplace(callKey, stmt);
     }
+    // Inserts of several rows to a statement, by SQL text: long statements
+    // that cost more to prepare than a batch of rows takes to store. Kept
+    // apart from `statements`, whose bound may drop them while one is in use.
+    std::unordered_map<std::string, sqlite3_stmt*> severalRows;
+    static constexpr size_t kMaxSeveralRows = 8;
+
+    void forgetSeveralRows() {
+        for (auto& [sql, stmt] : severalRows) sqlite3_finalize(stmt);
+        severalRows.clear();
+    }
+    // Only between two calls, when none of them is in use.
+    sqlite3_stmt* preparedSeveralRows(const std::string& sql) {
+        const auto found = severalRows.find(sql);
+        if (found != severalRows.end()) return found->second;
+        sqlite3_stmt* stmt = nullptr;
+        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK) {
+            sqlite3_finalize(stmt);
+            return nullptr;
+        }
+        if (severalRows.size() >= kMaxSeveralRows) forgetSeveralRows();
+        severalRows.emplace(sql, stmt);
+        return stmt;
+    }
     void close() {
         forgetStatements();
+        forgetSeveralRows();
         sqlite3_finalize(versionQuery);
         sqlite3_close_v2(db);
     }
@@ -117,6 +141,7 @@ struct Connection {
         if (version != schemaVersion) {
             tables.clear();
             forgetStatements();
+            forgetSeveralRows();
             schemaVersion = version;
         }
         return true;
@@ -728,11 +753,12 @@ int BatchInsert(int handle, const char* table, const char* const* columns,
     int rowIdAt = -1;
     for (int c = 0; c < cols; ++c)
         if (names[c]->rowId) rowIdAt = c;
-    // Prepared for this call alone, so that taking the single-row statement
-    // from the connection's cache cannot drop it.
+    // Kept apart from the cache of the single-row statement, so that taking
+    // that one cannot drop it.
     std::optional<Statement> several;
     if (rowIdAt < 0 && !cancel && rows >= kRowsPerInsert)
-        several.emplace(db, severalRowsInsertSql(*t, names, kRowsPerInsert));
+        several.emplace(
+            target->preparedSeveralRows(severalRowsInsertSql(*t, names, kRowsPerInsert)));
     Statement insert(*target, insertSql(*t, names));
     // A savepoint nests inside a transaction the caller may hold.
     if (!insert || execute(db, "SAVEPOINT dbaccess_batch") != 0) return -1;

@@ -152,8 +152,9 @@ protected:
     // table gives it; the id and status fields are set apart.
     static R filled(const QString& prefix, const QString& id) {
         R record;
+        static const QString idName = idColumn();
         for (const auto& [member, column] : kindOf<R>().columns)
-            record.*member = column == idColumn() ? id : prefix + QString::fromLatin1(column);
+            record.*member = column == idName ? id : prefix + QString::fromLatin1(column);
         record.*(kindOf<R>().columns.back().first) = "E";
         return record;
     }
@@ -219,6 +220,78 @@ TYPED_TEST(RecordRoundTrip, MalformedIdsRunNothing) {
     EXPECT_EQ((db.*kindOf<TypeParam>().update)(this->filled("v_", "")), -1);
     EXPECT_EQ((db.*kindOf<TypeParam>().update)(this->filled("v_", " ")), -1);
     EXPECT_EQ(this->access.totalCalls(), before);
+}
+
+// The member types gathered in batches: rows gathered past a full batch are
+// stored as the single insert stores each, in the order added, with new ids;
+// the rest waits for the flush.
+template <class R>
+using BatchedRoundTrip = RecordRoundTrip<R>;
+using BatchedTypes = ::testing::Types<BUSINESSCARD, STAFF, RESMEMBER>;
+TYPED_TEST_SUITE(BatchedRoundTrip, BatchedTypes);
+
+TYPED_TEST(BatchedRoundTrip, GatheredRowsAreStoredAsSingleInsertsStoreThem) {
+    TDBApp db(this->path);
+    constexpr int kRows = RowInserts::kRowsPerBatch + 3;
+    const QString count = QStringLiteral("SELECT COUNT(*) FROM ") + kindOf<TypeParam>().table;
+    {
+        RowInserts inserts(db);
+        for (int i = 0; i < kRows; ++i)
+            ASSERT_TRUE(inserts.Add(this->filled(QStringLiteral("r%1_").arg(i), "")));
+        EXPECT_EQ(this->rows(count), QStringList{QString::number(RowInserts::kRowsPerBatch)});
+        EXPECT_TRUE(inserts.Flush());
+        EXPECT_EQ(this->rows(count), QStringList{QString::number(kRows)});
+        EXPECT_TRUE(inserts.Flush()) << "nothing left to store";
+    }
+    EXPECT_GE(this->access.calls("BatchInsert"), 2);
+    for (const int i :
+         {0, 1, RowInserts::kRowsPerBatch - 1, RowInserts::kRowsPerBatch, kRows - 1}) {
+        const QString prefix = QStringLiteral("r%1_").arg(i);
+        EXPECT_EQ(this->storedRow(i + 1), this->expectedRow(i + 1, prefix, prefix)) << "row " << i;
+    }
+    // Every row in the order added, under the id that order gives it.
+    const QString column = QString::fromLatin1(kindOf<TypeParam>().columns.front().second);
+    QStringList expected;
+    for (int i = 0; i < kRows; ++i)
+        expected << QStringLiteral("%1|r%2_%3").arg(i + 1).arg(i).arg(column);
+    EXPECT_EQ(this->rows(QStringLiteral("SELECT rowid, %1 FROM %2 ORDER BY rowid")
+                             .arg(column, QLatin1String(kindOf<TypeParam>().table))),
+              expected);
+}
+
+TYPED_TEST(BatchedRoundTrip, ARowWithAnIdIsRefusedAndRowsNotFlushedAreDropped) {
+    TDBApp db(this->path);
+    {
+        RowInserts inserts(db);
+        EXPECT_FALSE(inserts.Add(this->filled("v_", "5")));
+        EXPECT_TRUE(inserts.Add(this->filled("w_", "")));
+    }
+    EXPECT_TRUE(this->rows(QStringLiteral("SELECT * FROM ") + kindOf<TypeParam>().table).isEmpty());
+}
+
+// A row that fails inside a batch fails the batch; inside the caller's
+// transaction nothing of it stays once that is taken back.
+TEST_F(DbAppRows, ABatchWithAFailingRowFailsAndIsTakenBackWithItsTransaction) {
+    seed(
+        "CREATE TRIGGER refuse BEFORE INSERT ON BusinessCard WHEN NEW.BC_Name = 'bad' "
+        "BEGIN SELECT RAISE(ABORT, 'refused'); END;");
+    TDBApp db(path);
+    {
+        TDBManage::ScopedTransaction all(db);
+        ASSERT_TRUE(all.IsOpen());
+        RowInserts inserts(db);
+        bool stored = true;
+        for (int i = 0; i < 100 && stored; ++i) {
+            BUSINESSCARD card;
+            card.CardGroupId = "1";
+            card.Name = i == 60 ? QStringLiteral("bad") : QStringLiteral("good%1").arg(i);
+            stored = inserts.Add(card);
+        }
+        ASSERT_TRUE(stored) << "nothing is stored before the flush";
+        EXPECT_FALSE(inserts.Flush());
+        EXPECT_FALSE(all.Lost()) << "the failed row took only itself back";
+    }
+    EXPECT_EQ(rows("SELECT COUNT(*) FROM BusinessCard"), QStringList{"0"});
 }
 
 TEST_F(DbAppRows, InsertWithAGivenIdKeepsIt) {

@@ -106,6 +106,20 @@ INSTANTIATE_TEST_SUITE_P(
                            return db.ReplaceTablesFrom(source, {"GrpCard", "BusinessCard"}) ==
                                   TDBApp::kMergeFailed;
                        }},
+        FullDiskWriter{"InsertCardsInBatchesInAGuard",
+                       [](TDBApp& db, const QString&) {
+                           TDBManage::ScopedTransaction all(db);
+                           RowInserts inserts(db);
+                           bool stored = true;
+                           for (int i = 0; i < 3 * RowInserts::kRowsPerBatch && stored; ++i) {
+                               BUSINESSCARD card;
+                               card.CardGroupId = "1";
+                               card.Name = QStringLiteral("新%1").arg(i) + QString(60, u'y');
+                               card.Order = QString::number(i);
+                               stored = inserts.Add(card);
+                           }
+                           return !(stored && inserts.Flush() && all.Commit());
+                       }},
         FullDiskWriter{"AppendTables",
                        [](TDBApp& db, const QString& source) {
                            return db.AppendTablesFrom(source, {"GrpCard", "BusinessCard"}) ==

@@ -372,6 +372,41 @@ TEST_F(AccessLibrary, BatchInsertNestsInACallersTransaction) {
     EXPECT_EQ(select("SELECT count(*) FROM LeaveWord"), std::vector<std::string>{"0"});
 }
 
+// Rows without ids go in several to a statement, and that statement serves
+// later batches: after the table is made anew with its columns in another
+// order, or without one of them, a batch stores as the table now stands.
+TEST_F(AccessLibrary, BatchesOfManyRowsFollowTheTableAsItNowStands) {
+    constexpr int kRows = 40;
+    std::vector<std::string> texts;
+    for (int i = 0; i < kRows; ++i) texts.push_back("f" + std::to_string(i));
+    std::vector<const char*> values;
+    std::vector<std::string> expected;
+    for (int i = 0; i < kRows; ++i) {
+        values.push_back(texts[i].c_str());
+        values.push_back(i % 2 ? "7" : "8");
+        expected.push_back(texts[i]);
+        expected.push_back(i % 2 ? "7" : "8");
+    }
+    const std::vector<const char*> columns{"LW_RecFile", "LW_Seconds"};
+    const auto batch = [&] {
+        return entry<db::BatchInsertFn>("BatchInsert")(handle, "LeaveWord", columns.data(),
+                                                       values.data(), kRows, 2, nullptr);
+    };
+    const auto stored = [&] {
+        return select("SELECT LW_RecFile, LW_Seconds FROM LeaveWord ORDER BY LW_Id");
+    };
+    EXPECT_EQ(batch(), kRows);
+    EXPECT_EQ(stored(), expected);
+    exec(
+        "DROP TABLE LeaveWord; CREATE TABLE LeaveWord (LW_Id INTEGER PRIMARY KEY, "
+        "LW_Seconds INTEGER, LW_RecFile TEXT)");
+    EXPECT_EQ(batch(), kRows);
+    EXPECT_EQ(stored(), expected);
+    exec("DROP TABLE LeaveWord; CREATE TABLE LeaveWord (LW_Id INTEGER PRIMARY KEY, LW_RecFile)");
+    EXPECT_EQ(batch(), -1);
+    EXPECT_EQ(select("SELECT count(*) FROM LeaveWord"), std::vector<std::string>{"0"});
+}
+
 // The schema read for one call and the statement prepared for it serve
 // later calls; a change of the schema, through this handle or another
 // connection, must be seen at the next call.
