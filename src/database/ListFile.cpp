@@ -162,6 +162,16 @@ namespace {
 // Characters of lines gathered before they are encoded and written.
 constexpr qsizetype kWriteBatch = 32 * 1024;
 
+// The bytes of a file just written, when it holds exactly `size` of them.
+std::optional<QByteArray> readWhole(const QString& path, qsizetype size) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered) || file.size() != size)
+        return std::nullopt;
+    QByteArray bytes(size, Qt::Uninitialized);
+    if (file.read(bytes.data(), size) != size) return std::nullopt;
+    return bytes;
+}
+
 }  // namespace
 
 ListFileWriter::ListFileWriter(const QString& path, platform::SafeSave::Durability durability)
@@ -197,12 +207,11 @@ void ListFileWriter::endAnsiLine() {
 
 void ListFileWriter::writeBatch() {
     const auto write = [this](const QByteArray& bytes) {
-        if (held_ || kept_) heldBytes_ += bytes;
+        if (held_) heldBytes_ += bytes;
         if (!held_ && !failed_ && !bytes.isEmpty()) failed_ = file_.write(bytes) != bytes.size();
-        if (kept_ && heldBytes_.size() > kKeptListBytes) {
-            kept_ = false;
-            heldBytes_ = QByteArray();
-        }
+        written_ += bytes.size();
+        // A list too long to keep is known as such before it is read back.
+        if (written_ > kKeptListBytes) kept_ = false;
     };
     write(encoded_);
     write(platform::toAnsi(batch_));
@@ -217,8 +226,12 @@ void ListFileWriter::commit() {
         throw ListFileError(QStringLiteral("无法写入文件：") + path_ +
                                 (file_.noRoom() ? QStringLiteral("（磁盘空间不足）") : QString()),
                             file_.fault());
-    if (kept_)
-        heldFiles().hold(path_, std::move(heldBytes_), true);
+    // The kept copy is read back once the file stands whole: gathering it
+    // while writing would copy a long list's first bytes for nothing.
+    std::optional<QByteArray> kept;
+    if (kept_) kept = readWhole(path_, written_);
+    if (kept)
+        heldFiles().hold(path_, std::move(*kept), true);
     else
         heldFiles().drop(path_);
 }

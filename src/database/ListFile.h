@@ -96,6 +96,7 @@ private:
     bool failed_ = false;
     bool held_ = false;
     bool kept_ = false;  // the bytes kept beside the file as well
+    qsizetype written_ = 0;
     QByteArray heldBytes_;
 };
 
