@@ -20,10 +20,6 @@ QStringView CellText(const char* cell, QString& scratch) {
     return scratch;
 }
 
-bool CellIs(const char* cell, const char* text) {
-    return cell && std::strcmp(cell, text) == 0;
-}
-
 int CountQueryRows(TDBManage& db, const QString& sql) {
     long long rows = -1;
     db.EachRow(QStringLiteral("SELECT count(*) FROM (") + sql + u')',

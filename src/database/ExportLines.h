@@ -4,6 +4,7 @@
 // one result table into the lines of a list.
 #include <QString>
 #include <QStringList>
+#include <cstring>
 #include <span>
 #include <type_traits>
 #include <utility>
@@ -23,7 +24,10 @@ QString CellText(const char* cell);
 // The same text, decoded into `scratch` (its earlier text dropped), which a
 // long export reuses for every cell instead of taking new storage for each.
 QStringView CellText(const char* cell, QString& scratch);
-bool CellIs(const char* cell, const char* text);
+// Inline: the lists compare cells with short fixed texts many times a row.
+inline bool CellIs(const char* cell, const char* text) {
+    return cell && std::strcmp(cell, text) == 0;
+}
 
 // How a column's value is written into a line.
 enum class FieldForm { Quoted, Bare, StatusDigit };
