@@ -20,10 +20,6 @@ QStringView CellText(const char* cell, QString& scratch) {
     return scratch;
 }
 
-bool CellIs(const char* cell, const char* text) {
-    return cell && std::strcmp(cell, text) == 0;
-}
-
 int CountQueryRows(TDBManage& db, const QString& sql) {
     long long rows = -1;
     db.EachRow(QStringLiteral("SELECT count(*) FROM (") + sql + u')',
@@ -83,47 +79,110 @@ bool isSpecialAnsiByte(char c) {
     return c == ',' || c == '"' || (c >= 1 && c <= 32);
 }
 
-// AppendQuotedField over bytes: inner quotes doubled, each line break
-// (CR LF, CR or LF) one blank.
-void appendQuotedAnsi(QByteArray& line, const char* cell, qsizetype n) {
-    line.append('"');
-    qsizetype runStart = 0;
-    for (qsizetype i = 0; i < n; ++i) {
-        const char c = cell[i];
-        if (c != '"' && c != '\r' && c != '\n') continue;
-        line.append(cell + runStart, i - runStart);
-        if (c == '"') {
-            line.append("\"\"", 2);
-        } else {
-            if (c == '\r' && i + 1 < n && cell[i + 1] == '\n') ++i;
-            line.append(' ');
-        }
-        runStart = i + 1;
-    }
-    line.append(cell + runStart, n - runStart);
-    line.append('"');
+// The most bytes a cell of n bytes takes in a line in either form: its text
+// has at most n characters, quoted at most 2n + 2, each at most two bytes.
+qsizetype ansiFieldRoom(qsizetype n) {
+    return 4 * n + 4;
 }
 
-void appendAnsiLayoutField(QByteArray& line, const char* cell, FieldForm form) {
-    const qsizetype n = cell ? qsizetype(std::strlen(cell)) : 0;
-    if (form == FieldForm::StatusDigit || !platform::ansiRoundTrips(cell, n)) {
-        QString text;
-        appendLayoutField(text, cell, form);
-        line.append(platform::toAnsi(text));
-    } else if (form == FieldForm::Bare && std::none_of(cell, cell + n, isSpecialAnsiByte)) {
-        line.append(cell, n);
-    } else {
-        appendQuotedAnsi(line, cell, n);
+// The cell in its form (Quoted or Bare) at `o`: AppendQuotedField's rule over
+// bytes (inner quotes doubled, each line break one blank), the bare form
+// where no byte asks for quotes. Answers where the bytes end, or null when
+// the cell's bytes do not read back the same, so its text must be encoded.
+char* writeAnsiBytes(char* o, const char* cell, qsizetype n, FieldForm form) {
+    const auto* p = reinterpret_cast<const unsigned char*>(cell);
+    unsigned high = 0;
+    if (form == FieldForm::Bare) {
+        bool special = false;
+        for (qsizetype i = 0; i < n; ++i) {
+            high |= p[i];
+            special |= isSpecialAnsiByte(char(p[i]));
+        }
+        if (!special) {
+            if ((high & 0x80) && !platform::ansiRoundTrips(cell, n)) return nullptr;
+            if (n > 0) std::memcpy(o, cell, size_t(n));
+            return o + n;
+        }
     }
+    *o++ = '"';
+    for (qsizetype i = 0; i < n; ++i) {
+        const unsigned char c = p[i];
+        high |= c;
+        if (c == '"') {
+            *o++ = '"';
+            *o++ = '"';
+        } else if (c == '\r' || c == '\n') {
+            if (c == '\r' && i + 1 < n && p[i + 1] == '\n') ++i;
+            *o++ = ' ';
+        } else {
+            *o++ = char(c);
+        }
+    }
+    *o++ = '"';
+    if ((high & 0x80) && !platform::ansiRoundTrips(cell, n)) return nullptr;
+    return o;
+}
+
+// The cell in its form at `o`, which has ansiFieldRoom of its bytes.
+char* writeAnsiField(char* o, const char* cell, qsizetype n, FieldForm form) {
+    if (form != FieldForm::StatusDigit)
+        if (char* end = writeAnsiBytes(o, cell, n, form)) return end;
+    QString text;
+    appendLayoutField(text, cell, form);
+    return platform::writeAnsi(o, text);
 }
 
 }  // namespace
+
+void AppendAnsiField(QByteArray& line, const char* cell, FieldForm form) {
+    const qsizetype n = cell ? qsizetype(std::strlen(cell)) : 0;
+    if (form == FieldForm::StatusDigit) {
+        QString text;
+        appendLayoutField(text, cell, form);
+        platform::appendToAnsi(line, text);
+        return;
+    }
+    const qsizetype at = line.size();
+    line.resize(at + ansiFieldRoom(n));
+    line.truncate(writeAnsiField(line.data() + at, cell, n, form) - line.constData());
+}
+
+AnsiLineWriter::AnsiLineWriter(QByteArray& line, TDBManage::RowCells cells, int count,
+                               qsizetype extra)
+    : line_(line), cells_(cells) {
+    qsizetype room = extra;
+    for (int c = 0; c < count && c < kMaxCells; ++c) {
+        sizes_[c] = cells[c] ? qsizetype(std::strlen(cells[c])) : 0;
+        room += ansiFieldRoom(sizes_[c]) + 1;
+    }
+    const qsizetype at = line.size();
+    line.resize(at + room);
+    at_ = line.data() + at;
+}
+
+AnsiLineWriter::~AnsiLineWriter() {
+    line_.truncate(at_ - line_.constData());
+}
+
+void AnsiLineWriter::field(int col, FieldForm form) {
+    at_ = writeAnsiField(at_, cells_[col], sizes_[col], form);
+}
+
+void AnsiLineWriter::fieldOrEmpty(int col, bool empty, FieldForm form) {
+    at_ = empty ? writeAnsiField(at_, nullptr, 0, form)
+                : writeAnsiField(at_, cells_[col], sizes_[col], form);
+}
+
+void AnsiLineWriter::bytes(const QByteArray& bytes) {
+    std::memcpy(at_, bytes.constData(), size_t(bytes.size()));
+    at_ += bytes.size();
+}
 
 void AppendLayoutLine(QByteArray& line, TDBManage::RowCells cells,
                       std::span<const LayoutField> layout) {
     for (size_t i = 0; i < layout.size(); ++i) {
         if (i > 0) line.append(',');
-        appendAnsiLayoutField(line, cells[i], layout[i].form);
+        AppendAnsiField(line, cells[i], layout[i].form);
     }
 }
 

@@ -4,6 +4,7 @@
 // one result table into the lines of a list.
 #include <QString>
 #include <QStringList>
+#include <cstring>
 #include <span>
 #include <type_traits>
 #include <utility>
@@ -23,7 +24,10 @@ QString CellText(const char* cell);
 // The same text, decoded into `scratch` (its earlier text dropped), which a
 // long export reuses for every cell instead of taking new storage for each.
 QStringView CellText(const char* cell, QString& scratch);
-bool CellIs(const char* cell, const char* text);
+// Inline: the lists compare cells with short fixed texts many times a row.
+inline bool CellIs(const char* cell, const char* text) {
+    return cell && std::strcmp(cell, text) == 0;
+}
 
 // How a column's value is written into a line.
 enum class FieldForm { Quoted, Bare, StatusDigit };
@@ -48,6 +52,35 @@ void AppendLayoutLine(QString& line, TDBManage::RowCells cells,
 // line, made without decoding and encoding again the cells that need neither.
 void AppendLayoutLine(QByteArray& line, TDBManage::RowCells cells,
                       std::span<const LayoutField> layout);
+// One cell in its form, appended to a line made in the ANSI code page: the
+// bytes toAnsi gives for the cell's text in that form, copied straight from
+// the cell where its bytes read back the same.
+void AppendAnsiField(QByteArray& line, const char* cell, FieldForm form);
+// A line in the ANSI code page written field by field into room made once
+// for the whole row, so a long export checks no growth per cell: the bytes
+// AppendAnsiField gives. The line is cut to what was written when it ends.
+class AnsiLineWriter {
+public:
+    static constexpr int kMaxCells = 16;
+    // Room for the first `count` cells (at most kMaxCells), each in either
+    // form with a comma, and `extra` bytes more for fixed words.
+    AnsiLineWriter(QByteArray& line, TDBManage::RowCells cells, int count, qsizetype extra);
+    ~AnsiLineWriter();
+    AnsiLineWriter(const AnsiLineWriter&) = delete;
+    AnsiLineWriter& operator=(const AnsiLineWriter&) = delete;
+    void field(int col, FieldForm form);
+    // The cell, or an empty one when `empty`.
+    void fieldOrEmpty(int col, bool empty, FieldForm form);
+    void comma() { *at_++ = ','; }
+    // Fixed bytes, within the extra room.
+    void bytes(const QByteArray& bytes);
+
+private:
+    QByteArray& line_;
+    TDBManage::RowCells cells_;
+    qsizetype sizes_[kMaxCells] = {};
+    char* at_ = nullptr;
+};
 // The layout's columns as a SELECT names them, in the layout's order.
 QString LayoutColumnList(std::span<const LayoutField> layout);
 

@@ -175,6 +175,16 @@ namespace {
 // Characters of lines gathered before they are encoded and written.
 constexpr qsizetype kWriteBatch = 32 * 1024;
 
+// The bytes of a file just written, when it holds exactly `size` of them.
+std::optional<QByteArray> readWhole(const QString& path, qsizetype size) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered) || file.size() != size)
+        return std::nullopt;
+    QByteArray bytes(size, Qt::Uninitialized);
+    if (file.read(bytes.data(), size) != size) return std::nullopt;
+    return bytes;
+}
+
 }  // namespace
 
 ListFileWriter::ListFileWriter(const QString& path, platform::SafeSave::Durability durability)
@@ -215,14 +225,11 @@ void ListFileWriter::writeBatch() {
     }
     if (encoded_.isEmpty()) return;
     if (!held_ && !failed_) failed_ = file_.write(encoded_) != encoded_.size();
-    if (kept_) {
-        keptBytes_ += encoded_.size();
-        if (keptBytes_ > kKeptListBytes) {
-            kept_ = false;
-            pieces_.clear();
-        }
-    }
-    if (held_ || kept_) {
+    written_ += encoded_.size();
+    // A list too long to keep is known as such before it is read back.
+    if (written_ > kKeptListBytes) kept_ = false;
+    if (held_) {
+        // Each batch becomes a piece of the held copy as it stands.
         pieces_.append(std::move(encoded_));
         encoded_ = QByteArray();
         encoded_.reserve(2 * kWriteBatch + 4096);
@@ -238,8 +245,12 @@ void ListFileWriter::commit() {
         throw ListFileError(QStringLiteral("无法写入文件：") + path_ +
                                 (file_.noRoom() ? QStringLiteral("（磁盘空间不足）") : QString()),
                             file_.fault());
-    if (kept_)
-        heldFiles().hold(path_, std::move(pieces_), true);
+    // The kept copy is read back once the file stands whole: gathering it
+    // while writing would copy a long list's first bytes for nothing.
+    std::optional<QByteArray> kept;
+    if (kept_) kept = readWhole(path_, written_);
+    if (kept)
+        heldFiles().hold(path_, {std::move(*kept)}, true);
     else
         heldFiles().drop(path_);
 }

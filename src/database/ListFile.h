@@ -97,11 +97,10 @@ private:
     bool failed_ = false;
     bool held_ = false;
     bool kept_ = false;  // the bytes kept beside the file as well
-    // The batches written, in order, where the bytes are held or kept: each
-    // batch becomes a piece of the copy as it stands, so a long list is
-    // neither copied again nor grown in one block.
+    qsizetype written_ = 0;
+    // The batches written, in order, where the bytes are held instead of
+    // written: each batch becomes a piece of the copy as it stands.
     QList<QByteArray> pieces_;
-    qsizetype keptBytes_ = 0;
 };
 
 // Reads a list file one line at a time, a piece of the file at a time, so a

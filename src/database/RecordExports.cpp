@@ -2,9 +2,12 @@
 // lists, call recordings, voice messages, call records and the picker lines.
 #include "database/RecordExports.h"
 
+#include <vector>
+
 #include "database/CommaText.h"
 #include "database/Dbmanage.h"
 #include "database/ExportLines.h"
+#include "platform/AnsiText.h"
 
 namespace {
 
@@ -13,6 +16,10 @@ constexpr int kLeaveWordColumns = 6;
 constexpr int kCallRecordColumns = 7;
 constexpr int kPickerVoiceColumns = 8;
 constexpr int kPickerLeaveWordColumns = 5;
+
+// The recording flag of a call record: "1" recorded, "0" not.
+constexpr const char16_t* kRecordedWord = u"有";
+constexpr const char16_t* kNotRecordedWord = u"无";
 
 // The cells of one row of a result, in the order of its columns.
 using Cells = TDBManage::RowCells;
@@ -74,9 +81,73 @@ void appendCallRecordLine(QString& line, Cells row) {
     appendBareCell(line, row[5]);
     // Any other flag (the transient "2", empty or null) leaves the field out.
     if (CellIs(row[6], "1"))
-        appendQuotedText(line, u"有");
+        appendQuotedText(line, kRecordedWord);
     else if (CellIs(row[6], "0"))
-        appendQuotedText(line, u"无");
+        appendQuotedText(line, kNotRecordedWord);
+}
+
+// The same lines made in the ANSI code page, for the streamed exports: the
+// bytes toAnsi gives for the line's text, without each cell being decoded
+// and encoded again on its way into the file.
+
+// A fixed word of the lists, quoted after its comma; the few words there are
+// are encoded once.
+const QByteArray& quotedWordAnsi(const char16_t* word) {
+    struct Encoded {
+        const char16_t* word;
+        QByteArray bytes;
+    };
+    static const std::vector<Encoded> encoded = [] {
+        std::vector<Encoded> words;
+        for (const char16_t* known :
+             {CallDirectionWord("0"), CallDirectionWord("1"), CallDirectionWord(nullptr),
+              kRecordedWord, kNotRecordedWord}) {
+            QString text;
+            appendQuotedText(text, known);
+            words.push_back({known, platform::toAnsi(text)});
+        }
+        return words;
+    }();
+    for (const Encoded& known : encoded)
+        if (known.word == word) return known.bytes;
+    static const QByteArray none;
+    return none;
+}
+
+// Room for the words a line holds besides its cells.
+constexpr qsizetype kWordRoom = 32;
+
+void writeCallStartAnsi(AnsiLineWriter& out, Cells row) {
+    out.field(0, FieldForm::Bare);
+    out.bytes(quotedWordAnsi(CallDirectionWord(row[1])));
+    for (int col = 2; col <= 4; ++col) {
+        out.comma();
+        out.field(col, FieldForm::Quoted);
+    }
+}
+
+void appendVoiceRecordAnsi(QByteArray& line, Cells row) {
+    AnsiLineWriter out(line, row, kVoiceRecordColumns, kWordRoom);
+    writeCallStartAnsi(out, row);
+    out.comma();
+    out.field(5, FieldForm::Quoted);
+    out.comma();
+    out.field(6, FieldForm::Bare);
+    out.comma();
+    out.field(7, FieldForm::Bare);
+    out.comma();
+    out.fieldOrEmpty(8, CellIs(row[8], "(NULL)"), FieldForm::Quoted);
+}
+
+void appendCallRecordAnsi(QByteArray& line, Cells row) {
+    AnsiLineWriter out(line, row, kCallRecordColumns, kWordRoom);
+    writeCallStartAnsi(out, row);
+    out.comma();
+    out.field(5, FieldForm::Bare);
+    if (CellIs(row[6], "1"))
+        out.bytes(quotedWordAnsi(kRecordedWord));
+    else if (CellIs(row[6], "0"))
+        out.bytes(quotedWordAnsi(kNotRecordedWord));
 }
 
 void appendPickerVoiceLine(QString& line, Cells row) {
@@ -167,7 +238,7 @@ int TDBApp::ExportCallRecords(QStringList& list, const QString& sql) {
 
 int TDBApp::ExportVoiceRecords(ListFileWriter& file, const QString& sql) {
     return StreamQueryLines(*this, sql, kVoiceRecordColumns, QString::fromUtf16(kVoiceRecordHeader),
-                            file, appendVoiceRecordLine);
+                            file, appendVoiceRecordAnsi);
 }
 
 int TDBApp::ExportLeaveWords(ListFileWriter& file, const QString& sql) {
@@ -177,7 +248,7 @@ int TDBApp::ExportLeaveWords(ListFileWriter& file, const QString& sql) {
 
 int TDBApp::ExportCallRecords(ListFileWriter& file, const QString& sql) {
     return StreamQueryLines(*this, sql, kCallRecordColumns, QString::fromUtf16(kCallRecordHeader),
-                            file, appendCallRecordLine);
+                            file, appendCallRecordAnsi);
 }
 
 int TDBApp::ExportCallList(QStringList& list, const QString& voiceSql,

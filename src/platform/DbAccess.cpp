@@ -385,6 +385,18 @@ struct CellText {
     size_t size;
 };
 
+// Only the text, for a reader that needs no size: the library is not asked
+// for one per cell.
+const char* cellTextOnly(sqlite3_stmt* stmt, int col, Digits& digits) {
+    if (sqlite3_column_type(stmt, col) == SQLITE_INTEGER) {
+        *std::to_chars(digits.data(), digits.data() + digits.size() - 1,
+                       sqlite3_column_int64(stmt, col))
+             .ptr = '\0';
+        return digits.data();
+    }
+    return reinterpret_cast<const char*>(sqlite3_column_text(stmt, col));
+}
+
 CellText cellText(sqlite3_stmt* stmt, int col, Digits& digits) {
     if (sqlite3_column_type(stmt, col) == SQLITE_INTEGER) {
         char* end = std::to_chars(digits.data(), digits.data() + digits.size() - 1,
@@ -570,7 +582,7 @@ int ForEachRecordBySQL(int handle, const char* sql, dbaccess::RowFn row, void* c
         const int cols = sqlite3_column_count(stmt);
         cells.resize(size_t(cols));
         digits.resize(size_t(cols));
-        for (int c = 0; c < cols; ++c) cells[size_t(c)] = cellText(stmt, c, digits[size_t(c)]).text;
+        for (int c = 0; c < cols; ++c) cells[size_t(c)] = cellTextOnly(stmt, c, digits[size_t(c)]);
         ++rows;
         return row(context, cols, cells.data()) != 0 ? AfterRow::Stop : AfterRow::Go;
     });

@@ -40,7 +40,7 @@ namespace {
 // Puts one line into the grid at `row`; false when the line is blank or has no key.
 // The fields are split into one reused text and copied once into the row's own.
 bool putLine(platform::StringGrid& grid, int row, QStringView line, const ListColumns& columns) {
-    if (TrimmedField(line).isEmpty()) return false;
+    if (TrimmedView(line).isEmpty()) return false;
     thread_local QString split;
     thread_local std::vector<std::uint32_t> splitEnds;
     split.resize(0);

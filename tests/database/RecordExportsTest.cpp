@@ -241,6 +241,32 @@ TEST_P(StreamedRecordExports, SameLinesAndProgressAsTheWholeResult) {
     EXPECT_EQ(streamed(*GetParam().sql), std::make_pair(rows, EncodeListFile(list)));
 }
 
+// Cells that the lines must quote, break-free, or write as their text gives
+// them: quotes, commas, blanks and line breaks in every kind of field, texts
+// where a number is kept, and bytes that are not valid in the code page.
+TEST_P(StreamedRecordExports, AwkwardCellsGiveTheSameBytesAsTheWholeResult) {
+    const QString invalid = "CAST(X'41803F81FF42' AS TEXT)";
+    const QString split = "CAST(X'B0' AS TEXT)";  // the first byte of a character alone
+    seed(
+        "INSERT INTO CallRecord VALUES (1, '0', '1', 'a \"b\", c', 'x\r\ny\rz\nw', "
+        "'\"\"', '6,1', 0, 0)");
+    seed(QStringLiteral("INSERT INTO CallRecord VALUES (2, 1, '0', %1, '电话 1', %2, ' 7', 0, 0)")
+             .arg(invalid, split));
+    seed(QStringLiteral("INSERT INTO CallRecord VALUES (3, 2, NULL, NULL, '', NULL, NULL, 0, 0)"));
+    seed(
+        QStringLiteral("INSERT INTO VoiceRecord VALUES (1, 1, 'my \"rec\".spx', 'd,1', 'x y', 0, "
+                       "'line\r\nbreak')"));
+    seed(QStringLiteral("INSERT INTO VoiceRecord VALUES (2, 2, %1, %2, %1, 0, %2)")
+             .arg(invalid, split));
+    seed(QStringLiteral("INSERT INTO VoiceRecord VALUES (3, 3, '文件,1', NULL, NULL, 0, NULL)"));
+    seed(QStringLiteral("INSERT INTO LeaveWord VALUES (4, %1, %2, 'a\nb', '9 9', 1)")
+             .arg(invalid, split));
+    const int rows = (db.get()->*GetParam().toList)(list, *GetParam().sql);
+    ASSERT_GT(rows, 0);
+    const ScopedExportProgress quiet(nullptr);
+    EXPECT_EQ(streamed(*GetParam().sql), std::make_pair(rows, EncodeListFile(list)));
+}
+
 TEST_P(StreamedRecordExports, NoRowsOtherColumnsAndFailuresWriteNothing) {
     EXPECT_EQ(streamed(*GetParam().sql).first, 0);  // no rows yet
     seedEveryKindOfRow();
