@@ -346,9 +346,15 @@ bool NewFileBatch::Add(const QString& source, const QString& target,
     return true;
 }
 
+void NewFileBatch::Sync() {
+    if (pending_.empty() || synced_ == pending_.size()) return;
+    syncFileSystemOf(QFileInfo(pending_.front().target).absolutePath());
+    synced_ = pending_.size();
+}
+
 void NewFileBatch::Commit(const std::function<void(Outcome outcome)>& tally) {
     if (pending_.empty()) return;
-    syncFileSystemOf(QFileInfo(pending_.front().target).absolutePath());
+    Sync();
     for (const Written& w : pending_) {
         const QByteArray from = QFile::encodeName(w.temporary);
         const QByteArray to = QFile::encodeName(w.target);
@@ -360,6 +366,7 @@ void NewFileBatch::Commit(const std::function<void(Outcome outcome)>& tally) {
         tally(::access(to.constData(), F_OK) == 0 ? Outcome::Kept : Outcome::Failed);
     }
     pending_.clear();
+    synced_ = 0;
 }
 
 bool SyncFile(const QString& path) {

@@ -116,8 +116,11 @@ public:
     // flag ends the copy of a large file between blocks, as a failure.
     bool Add(const QString& source, const QString& target, const std::atomic<bool>* stop = nullptr);
     int Pending() const { return int(pending_.size()); }
-    // Answers each pending copy's outcome through tally; a copy that cannot
-    // be moved in is taken back, Kept when a file took its place meanwhile.
+    // Makes the pending copies durable without moving them in yet.
+    void Sync();
+    // Answers each pending copy's outcome through tally, after a sync unless
+    // Sync came after the last Add; a copy that cannot be moved in is taken
+    // back, Kept when a file took its place meanwhile.
     void Commit(const std::function<void(Outcome outcome)>& tally);
 
 private:
@@ -126,6 +129,7 @@ private:
         QString target;
     };
     std::vector<Written> pending_;
+    std::size_t synced_ = 0;  // the pending copies the last Sync made durable
     std::vector<char> buffer_;
 };
 
