@@ -111,16 +111,7 @@ struct Connection {
     }
     // Only between two calls, when none of them is in use.
     sqlite3_stmt* preparedSeveralRows(const std::string& sql) {
-        const auto found = severalRows.find(sql);
-        if (found != severalRows.end()) return found->second;
-        sqlite3_stmt* stmt = nullptr;
-        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK) {
-            sqlite3_finalize(stmt);
-            return nullptr;
-        }
-        if (severalRows.size() >= kMaxSeveralRows) forgetSeveralRows();
-        severalRows.emplace(sql, stmt);
-        return stmt;
+        return preparedIn(severalRows, kMaxSeveralRows, &Connection::forgetSeveralRows, sql);
     }
     void close() {
         forgetStatements();
@@ -147,15 +138,23 @@ struct Connection {
         return true;
     }
     sqlite3_stmt* prepared(const std::string& sql) {
-        const auto found = statements.find(sql);
-        if (found != statements.end()) return found->second;
+        return preparedIn(statements, kMaxStatements, &Connection::forgetStatements, sql);
+    }
+
+private:
+    // The statement of sql from cache, prepared and added when missing; a
+    // full cache is emptied by forget first.
+    sqlite3_stmt* preparedIn(std::unordered_map<std::string, sqlite3_stmt*>& cache, size_t bound,
+                             void (Connection::*forget)(), const std::string& sql) {
+        const auto found = cache.find(sql);
+        if (found != cache.end()) return found->second;
         sqlite3_stmt* stmt = nullptr;
         if (sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr) != SQLITE_OK) {
             sqlite3_finalize(stmt);
             return nullptr;
         }
-        if (statements.size() >= kMaxStatements) forgetStatements();
-        statements.emplace(sql, stmt);
+        if (cache.size() >= bound) (this->*forget)();
+        cache.emplace(sql, stmt);
         return stmt;
     }
 };
