@@ -11,6 +11,7 @@
 #include <QToolButton>
 #include <atomic>
 #include <functional>
+#include <future>
 
 #include "core/ParamL.h"
 #include "core/RunningWorkers.h"
@@ -60,10 +61,13 @@ public:
     // Runs the work to its end while the window thread turns its event loop;
     // the caller keeps the window busy meanwhile. False when the work failed
     // or was stopped before its end: then nothing of it may count as done.
-    bool runToEnd() {
+    // meanwhile, where given, runs on the window thread once the work has
+    // started, before the loop turns.
+    bool runToEnd(const std::function<void()>& meanwhile = {}) {
         QEventLoop loop;
         QObject::connect(this, &QThread::finished, &loop, &QEventLoop::quit);
         start();
+        if (meanwhile) meanwhile();
         loop.exec();
         // The loop also ends when the program quits; the work stops then.
         if (!ended_) stop_ = true;
@@ -93,7 +97,8 @@ enum class WorkEnd { Whole, Broken, StoppedForExit };
 // onClose, which answers whether the close is carried out (after the work
 // has stopped); a user switch hears why it must wait.
 WorkEnd runOnWorker(TfrmMain& window, BackupWorker::Work work,
-                    const std::function<bool()>& askToStop) {
+                    const std::function<bool()>& askToStop,
+                    const std::function<void(BackupWorker&)>& meanwhile = {}) {
     // Declared before the busy scope, so that they outlive it: the scope's
     // end may still take a close that reaches them.
     bool stoppedForExit = false;
@@ -106,17 +111,25 @@ WorkEnd runOnWorker(TfrmMain& window, BackupWorker::Work work,
         worker.stop();
         return true;
     });
-    const bool whole = worker.runToEnd();
+    const bool whole =
+        worker.runToEnd(meanwhile ? [&] { meanwhile(worker); } : std::function<void()>());
     window.prbMain->setValue(0);
     if (stoppedForExit) return WorkEnd::StoppedForExit;
     return whole ? WorkEnd::Whole : WorkEnd::Broken;
 }
 
-// Copies source to destination on a worker, after syncing syncFirst (none:
-// empty); adds the files that could not be copied to *failedFiles.
+// Copies source to destination on a worker, then syncs syncFirst (none:
+// empty); adds the files that could not be copied to *failedFiles. Where
+// given, writeSynced runs on the window thread while the worker copies and
+// writes syncFirst: the worker syncs it only once it is written, and a
+// failure stops the copy and breaks the work.
 WorkEnd copyOnWorker(TfrmMain& window, const QString& syncFirst, const QString& source,
-                     const QString& destination, int* failedFiles) {
+                     const QString& destination, int* failedFiles,
+                     const std::function<bool()>& writeSynced = {}) {
     std::atomic<int> failed{0};
+    std::promise<bool> written;
+    std::future<bool> writtenOutcome = written.get_future();
+    if (!writeSynced) written.set_value(true);
     const auto show = [&window](int position, int maximum) {
         window.prbMain->setMaximum(maximum);
         window.prbMain->setValue(position);
@@ -124,8 +137,11 @@ WorkEnd copyOnWorker(TfrmMain& window, const QString& syncFirst, const QString& 
     const WorkEnd end = runOnWorker(
         window,
         [&](const std::atomic<bool>& stop) {
-            if (!syncFirst.isEmpty() && !platform::SyncFile(syncFirst)) return false;
-            if (source.isEmpty()) return true;
+            const auto syncWritten = [&] {
+                return writtenOutcome.get() &&
+                       (syncFirst.isEmpty() || platform::SyncFile(syncFirst));
+            };
+            if (source.isEmpty()) return syncWritten();
             FolderCopy copy(
                 [&window, show](int position, int maximum) {
                     QMetaObject::invokeMethod(
@@ -136,9 +152,15 @@ WorkEnd copyOnWorker(TfrmMain& window, const QString& syncFirst, const QString& 
             const bool ran = copy.Run(source, destination);
             // The whole source counts as failed when it could not be read.
             failed = (ran ? 0 : 1) + copy.Failed();
-            return true;
+            return syncWritten();
         },
-        AskToStopCopy);
+        AskToStopCopy,
+        [&](BackupWorker& worker) {
+            if (!writeSynced) return;
+            const bool ok = writeSynced();
+            if (!ok) worker.stop();
+            written.set_value(ok);
+        });
     if (failedFiles) *failedFiles += failed;
     return end;
 }
@@ -171,16 +193,16 @@ void showFilesFailed(const QString& folder, int failed, bool kept, bool earlier,
                             copyFoundNoRoom ? backup::NoRoomText(folder) : QString());
 }
 
-// Whether the user's disk holds the recordings beside the merge's growth of
-// the database and its journal (each at most the backup's size), so that
-// the copy can run while the records merge without taking the merge's room.
-bool roomToCopyWhileMerging(const QString& userDir, const QString& backupFolder,
-                            const QString& backupFile) {
-    const qint64 free = platform::diskSpace().freeBytes(userDir);
+// Whether the disk holding target has room for the recordings below
+// recordFolder beside twice databaseBytes (a database written there and its
+// journal), so that the recordings can be copied while the database is
+// written without taking its room: on a disk that cannot hold both, the
+// database goes first, as the step that decides whether anything is done.
+bool roomForBoth(const QString& target, qint64 databaseBytes, const QString& recordFolder) {
+    const qint64 free = platform::diskSpace().freeBytes(target);
     if (free < 0) return false;
-    qint64 needed = 2 * QFileInfo(backupFile).size() + (qint64(4) << 20);
-    QDirIterator it(platform::JoinPath(backupFolder, kRecordFolder), QDir::Files | QDir::Hidden,
-                    QDirIterator::Subdirectories);
+    qint64 needed = 2 * databaseBytes + (qint64(4) << 20);
+    QDirIterator it(recordFolder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
     while (it.hasNext() && needed <= free) {
         it.next();
         needed += it.fileInfo().size();
@@ -253,22 +275,30 @@ int TfrmMain::WriteRecordBackup(const QString& folder, int* failedFiles, bool* n
     if (noRoom) *noRoom = false;
     backup::RemoveInterruptedCopies(UserDir);
     backup::StagingFolder staging(folder);
+    if (!staging.isValid()) return -1;
     // Only the snapshot reads the database, here on the window thread; its
-    // sync and the recordings' copy run on the worker.
+    // sync and the recordings' copy run on the worker. Where the disk has
+    // room for both, the snapshot is taken while the recordings are copied.
     const QString stagedDb = staging.filePath(kBackupDbName);
-    if (!staging.isValid() ||
-        !backup::StageDatabaseCopy(UserDbFile, stagedDb, &TDBApp::ClearCardsInFile, false))
-        return -1;
     const bool withRecordings = QFileInfo(RecordDir).isDir();
+    bool staged = false;
+    const auto stage = [&] {
+        return staged = backup::StageDatabaseCopy(UserDbFile, stagedDb, &TDBApp::ClearCardsInFile,
+                                                  false);
+    };
+    const bool alongside =
+        withRecordings && roomForBoth(folder, QFileInfo(UserDbFile).size(), RecordDir);
+    if (!alongside && !stage()) return -1;
     int failed = 0;
-    const WorkEnd end = copyOnWorker(*this, stagedDb, withRecordings ? RecordDir : QString(),
-                                     staging.filePath(kRecordFolder), &failed);
+    const WorkEnd end = copyOnWorker(
+        *this, stagedDb, withRecordings ? RecordDir : QString(), staging.filePath(kRecordFolder),
+        &failed, alongside ? std::function<bool()>(stage) : std::function<bool()>());
     if (end == WorkEnd::StoppedForExit) {
         staging.Keep();
         return 0;
     }
     int result = -1;
-    if (end == WorkEnd::Whole) {
+    if (end == WorkEnd::Whole && staged) {
         if (failedFiles) *failedFiles = failed;
         // Asked while the staged copy still fills the disk.
         const bool copyFoundNoRoom = failed > 0 && backup::NoRoomFor(folder, 0);
@@ -315,7 +345,8 @@ void TfrmMain::RecImportBtnClick() {
         // the records merge; none of them goes in before the records are in.
         ImportRecord* copy = nullptr;
         if (regular) {
-            if (roomToCopyWhileMerging(UserDir, RestoreFolder, chosen))
+            if (roomForBoth(UserDir, QFileInfo(chosen).size(),
+                            platform::JoinPath(RestoreFolder, kRecordFolder)))
                 copy = startRestoreCopy(marked, true);
             const platform::BusyWindow busy(this);
             merged = mergeRecordBackup(UserDbFile, chosen);

@@ -117,6 +117,32 @@ TEST_F(RecordBackup, AnExistingFolderKeepsItsOtherContentAndGetsAFreshRecordFold
     EXPECT_EQ(sqliteRows(dir + "/record.bin", kWords), userRows(kWords));
 }
 
+// The database's copy is taken while the recordings are copied: where it
+// fails, the copy made meanwhile goes too, and an earlier backup stays.
+TEST_F(RecordBackup, ADatabaseCopyThatFailsLeavesNoRecordingsBehind) {
+    for (int i = 0; i < 200; ++i)
+        putRecording(QStringLiteral("many/%1.spx").arg(i), QByteArray(16 * 1024, 'x'));
+    // The cards cannot be cleared from a copy that has no staff table.
+    seed(QStringLiteral("DROP TABLE Staff"));
+    const QString earlier = outside(QStringLiteral("earlier"));
+    ASSERT_TRUE(QDir().mkpath(earlier + "/record"));
+    ASSERT_TRUE(writeFileBytes(earlier + "/record/kept.spx", "kept"));
+    ASSERT_TRUE(writeFileBytes(earlier + "/record.bin", "earlier database"));
+    const QString fresh = outside(QStringLiteral("fresh"));
+    for (const QString& dir : {earlier, fresh}) {
+        SCOPED_TRACE(dir.toStdString());
+        messages.boxes.clear();
+        messages.answer(platform::IDOK);
+        backUp(dir);
+        ASSERT_FALSE(texts().isEmpty());
+        EXPECT_EQ(texts().last(), QStringLiteral(" 备份失败 ！ "));
+    }
+    EXPECT_EQ(entries(earlier), (QStringList{"record", "record.bin"}));
+    EXPECT_EQ(readFileBytes(earlier + "/record.bin"), "earlier database");
+    EXPECT_EQ(filesBelow(earlier + "/record"), QStringList{"kept.spx=kept"});
+    EXPECT_EQ(entries(fresh), QStringList{});
+}
+
 TEST_F(RecordBackup, WithoutARecordingFolderTheBackupIsTheDatabaseAlone) {
     ASSERT_TRUE(QDir(main_->RecordDir).removeRecursively());
     const QString dir = outside(QStringLiteral("calls"));
