@@ -52,10 +52,9 @@ namespace {
 // threads may ask, so the table is locked.
 class HeldFiles {
 public:
-    // The copy comes in pieces that together are the file's bytes.
-    void hold(const QString& path, QList<QByteArray> pieces, bool besideFile = false) {
+    void hold(const QString& path, QByteArray bytes, bool besideFile = false) {
         const QMutexLocker lock(&mutex_);
-        files_.insert(key(path), {std::move(pieces), besideFile});
+        files_.insert(key(path), {std::move(bytes), besideFile});
     }
     void drop(const QString& path) {
         const QMutexLocker lock(&mutex_);
@@ -66,24 +65,12 @@ public:
         const QMutexLocker lock(&mutex_);
         files_.removeIf([&](const auto& file) { return file.key().startsWith(prefix); });
     }
-    std::optional<QList<QByteArray>> findPieces(const QString& path) const {
+    std::optional<QByteArray> find(const QString& path) const {
         const QMutexLocker lock(&mutex_);
         if (files_.isEmpty()) return std::nullopt;
         const auto it = files_.constFind(key(path));
         if (it == files_.constEnd()) return std::nullopt;
-        return it->pieces;
-    }
-    // The copy's bytes in one piece.
-    std::optional<QByteArray> find(const QString& path) const {
-        const auto pieces = findPieces(path);
-        if (!pieces) return std::nullopt;
-        if (pieces->size() == 1) return pieces->front();
-        qsizetype size = 0;
-        for (const QByteArray& piece : *pieces) size += piece.size();
-        QByteArray bytes;
-        bytes.reserve(size);
-        for (const QByteArray& piece : *pieces) bytes.append(piece);
-        return bytes;
+        return it->bytes;
     }
     void startKeeping(const QString& path) {
         const QMutexLocker lock(&mutex_);
@@ -109,7 +96,7 @@ private:
     static QString key(const QString& path) { return QDir::cleanPath(path); }
 
     struct Copy {
-        QList<QByteArray> pieces;
+        QByteArray bytes;
         bool besideFile = false;
     };
     mutable QMutex mutex_;
@@ -144,13 +131,13 @@ platform::WriteFault SaveCacheFile(const QString& path, const QStringList& lines
         return platform::WriteFault::None;
     } catch (const ListFileError& e) {
         if (e.fault == platform::WriteFault::None) throw;
-        heldFiles().hold(path, {EncodeListFile(lines)});
+        heldFiles().hold(path, EncodeListFile(lines));
         return e.fault;
     }
 }
 
 bool ListFileExists(const QString& path) {
-    return heldFiles().findPieces(path) || QFileInfo::exists(path);
+    return heldFiles().find(path) || QFileInfo::exists(path);
 }
 
 void RemoveListFile(const QString& path) {
@@ -228,19 +215,13 @@ void ListFileWriter::writeBatch() {
     written_ += encoded_.size();
     // A list too long to keep is known as such before it is read back.
     if (written_ > kKeptListBytes) kept_ = false;
-    if (held_) {
-        // Each batch becomes a piece of the held copy as it stands.
-        pieces_.append(std::move(encoded_));
-        encoded_ = QByteArray();
-        encoded_.reserve(2 * kWriteBatch + 4096);
-    } else {
-        encoded_.resize(0);  // keeps the room for the next batch
-    }
+    if (held_) heldBytes_ += encoded_;
+    encoded_.resize(0);  // keeps the room for the next batch
 }
 
 void ListFileWriter::commit() {
     writeBatch();
-    if (held_) return heldFiles().hold(path_, std::move(pieces_));
+    if (held_) return heldFiles().hold(path_, std::move(heldBytes_));
     if (failed_ || !file_.commit())
         throw ListFileError(QStringLiteral("无法写入文件：") + path_ +
                                 (file_.noRoom() ? QStringLiteral("（磁盘空间不足）") : QString()),
@@ -250,7 +231,7 @@ void ListFileWriter::commit() {
     std::optional<QByteArray> kept;
     if (kept_) kept = readWhole(path_, written_);
     if (kept)
-        heldFiles().hold(path_, {std::move(*kept)}, true);
+        heldFiles().hold(path_, std::move(*kept), true);
     else
         heldFiles().drop(path_);
 }
@@ -274,10 +255,9 @@ bool isBreak(char c) {
 }  // namespace
 
 ListFileReader::ListFileReader(const QString& path) : file_(path) {
-    if (auto held = heldFiles().findPieces(path)) {
-        held_ = std::move(*held);
-        readsHeld_ = true;
-        atEnd_ = held_.isEmpty();
+    if (auto held = heldFiles().find(path)) {
+        buffer_ = std::move(*held);
+        atEnd_ = true;
         return;
     }
     // The reader keeps its own buffer: the file's would copy every byte once more.
@@ -292,12 +272,6 @@ void ListFileReader::readMore() {
     const qsizetype kept = buffer_.size() - at_;
     if (at_ > 0 && kept > 0) std::memmove(buffer_.data(), buffer_.constData() + at_, size_t(kept));
     at_ = 0;
-    if (readsHeld_) {
-        buffer_.resize(kept);
-        buffer_.append(held_[nextHeld_++]);
-        atEnd_ = nextHeld_ >= held_.size();
-        return;
-    }
     buffer_.resize(kept + kPiece);
     const qint64 read = file_.read(buffer_.data() + kept, kPiece);
     atEnd_ = read <= 0;
@@ -354,16 +328,11 @@ qsizetype countBreaks(const unsigned char* bytes, qint64 n, unsigned char before
 }  // namespace
 
 qsizetype CountListFileLines(const QString& path) {
-    if (const auto held = heldFiles().findPieces(path)) {
-        qsizetype lines = 0;
-        unsigned char last = '\n';  // nothing read yet: no line begun
-        for (const QByteArray& piece : *held) {
-            if (piece.isEmpty()) continue;
-            lines += countBreaks(reinterpret_cast<const unsigned char*>(piece.constData()),
-                                 piece.size(), last);
-            last = static_cast<unsigned char>(piece.back());
-        }
-        return isBreak(char(last)) ? lines : lines + 1;
+    if (const auto held = heldFiles().find(path)) {
+        if (held->isEmpty()) return 0;
+        const auto* bytes = reinterpret_cast<const unsigned char*>(held->constData());
+        const qsizetype lines = countBreaks(bytes, held->size(), '\n');
+        return isBreak(held->back()) ? lines : lines + 1;
     }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return 0;

@@ -4,7 +4,6 @@
 // last one included, written and read whole.
 #include <QByteArray>
 #include <QFile>
-#include <QList>
 #include <QString>
 #include <QStringList>
 #include <stdexcept>
@@ -98,9 +97,7 @@ private:
     bool held_ = false;
     bool kept_ = false;  // the bytes kept beside the file as well
     qsizetype written_ = 0;
-    // The batches written, in order, where the bytes are held instead of
-    // written: each batch becomes a piece of the copy as it stands.
-    QList<QByteArray> pieces_;
+    QByteArray heldBytes_;
 };
 
 // Reads a list file one line at a time, a piece of the file at a time, so a
@@ -121,10 +118,6 @@ private:
     QByteArray buffer_;
     qsizetype at_ = 0;
     bool atEnd_ = false;
-    // The pieces of a copy held in memory, read in turn instead of the file.
-    QList<QByteArray> held_;
-    qsizetype nextHeld_ = 0;
-    bool readsHeld_ = false;
 };
 
 // How many lines the file (or its held copy) holds, without decoding them; 0

@@ -635,7 +635,6 @@ private:
     // message, when the search found nothing.
     bool loadSearchResult(const QString& path, int keyColumn, bool recordings);
 
-    // Starts the worker that copies the restored backup's recordings.
     // Starts the copy of the restored recordings on its worker; a held one
     // moves nothing in until released.
     ImportRecord* startRestoreCopy(bool marked, bool held);

@@ -70,10 +70,12 @@ void FolderCopy::commitBatch() {
     // The gate may wait: the batch is made durable first, so that only the
     // moves are left once it opens. A batch it refuses stays pending and is
     // taken back when the copy ends.
-    if (batch_.Pending() > 0 && gate_) batch_.Sync();
-    if (batch_.Pending() > 0 && gate_ && !gate_()) {
-        refused_ = true;
-        return;
+    if (batch_.Pending() > 0 && gate_) {
+        batch_.Sync();
+        if (!gate_()) {
+            refused_ = true;
+            return;
+        }
     }
     batch_.Commit([this](Outcome outcome) {
         (outcome == Outcome::Copied ? copied_ : outcome == Outcome::Kept ? kept_ : failed_) += 1;

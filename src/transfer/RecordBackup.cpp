@@ -98,7 +98,7 @@ enum class WorkEnd { Whole, Broken, StoppedForExit };
 // has stopped); a user switch hears why it must wait.
 WorkEnd runOnWorker(TfrmMain& window, BackupWorker::Work work,
                     const std::function<bool()>& askToStop,
-                    const std::function<void(BackupWorker&)>& meanwhile = {}) {
+                    const std::function<bool()>& meanwhile = {}) {
     // Declared before the busy scope, so that they outlive it: the scope's
     // end may still take a close that reaches them.
     bool stoppedForExit = false;
@@ -111,8 +111,10 @@ WorkEnd runOnWorker(TfrmMain& window, BackupWorker::Work work,
         worker.stop();
         return true;
     });
-    const bool whole =
-        worker.runToEnd(meanwhile ? [&] { meanwhile(worker); } : std::function<void()>());
+    // What runs meanwhile on the window thread stops the work when it fails.
+    const bool whole = worker.runToEnd([&] {
+        if (meanwhile && !meanwhile()) worker.stop();
+    });
     window.prbMain->setValue(0);
     if (stoppedForExit) return WorkEnd::StoppedForExit;
     return whole ? WorkEnd::Whole : WorkEnd::Broken;
@@ -129,7 +131,6 @@ WorkEnd copyOnWorker(TfrmMain& window, const QString& syncFirst, const QString& 
     std::atomic<int> failed{0};
     std::promise<bool> written;
     std::future<bool> writtenOutcome = written.get_future();
-    if (!writeSynced) written.set_value(true);
     const auto show = [&window](int position, int maximum) {
         window.prbMain->setMaximum(maximum);
         window.prbMain->setValue(position);
@@ -155,11 +156,10 @@ WorkEnd copyOnWorker(TfrmMain& window, const QString& syncFirst, const QString& 
             return syncWritten();
         },
         AskToStopCopy,
-        [&](BackupWorker& worker) {
-            if (!writeSynced) return;
-            const bool ok = writeSynced();
-            if (!ok) worker.stop();
+        [&] {
+            const bool ok = !writeSynced || writeSynced();
             written.set_value(ok);
+            return ok;
         });
     if (failedFiles) *failedFiles += failed;
     return end;
