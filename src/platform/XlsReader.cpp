@@ -11,6 +11,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/BiffDecrypt.h"
 #include "platform/BiffRecords.h"
 #include "platform/CompoundFileCheck.h"
 #include "platform/CompoundFileStream.h"
@@ -422,9 +423,22 @@ struct XlsReader::Book {
     bool date1904 = false;
     QStringList sheetNames;
     std::vector<uint32_t> sheetOffsets;
+    std::vector<bool> sheetHidden;
     // The file ended inside the stream: a record past its end was cut off.
     bool cutShort = false;
+    bool decrypted = false;  // its records were decrypted in place
     std::function<void()> turn;
+
+    // The stream, to be decrypted in place: the file or the copy is ours
+    // alone, so taking its data does not move it.
+    char* writableStream() {
+        QByteArray& owner = copy.isEmpty() ? file : copy;
+        const qsizetype at = stream.data() - owner.constData();
+        const qsizetype size = stream.size();
+        char* data = owner.data() + at;
+        stream = QByteArrayView(data, size);
+        return data;
+    }
 
     // Gives the window its turn after every so many records.
     void recordRead(int& records) const {
@@ -461,7 +475,7 @@ std::optional<Failure> pastEnd(const XlsReader::Book& book) {
 }
 
 std::optional<Failure> readGlobals(XlsReader::Book& book) {
-    const QByteArrayView stream(book.stream);
+    QByteArrayView stream(book.stream);
     Record r;
     if (!recordAt(stream, 0, r)) return Failure{XlsReader::Status::NotWorkbook, kNotXls};
     if (std::find(std::begin(kOldBofs), std::end(kOldBofs), r.type) != std::end(kOldBofs))
@@ -481,8 +495,19 @@ std::optional<Failure> readGlobals(XlsReader::Book& book) {
         const qsizetype size = r.data.size();
         if (r.type == kEof) break;
         switch (r.type) {
-            case kFilePass:
-                return Failure{XlsReader::Status::Encrypted, kEncrypted};
+            case kFilePass: {
+                // Decrypted when it is the default password, which a
+                // protected structure alone brings; refused otherwise.
+                if (book.decrypted) return damaged(kBadRecord);
+                const qsizetype dataAt = r.data.data() - stream.data();
+                const BiffDecryption done = DecryptWorkbookStream(
+                    book.writableStream(), stream.size(), dataAt, size, book.turn);
+                if (done != BiffDecryption::Done)
+                    return Failure{XlsReader::Status::Encrypted, kEncrypted};
+                book.decrypted = true;
+                stream = book.stream;
+                break;
+            }
             case kBoundSheet: {
                 if (size < 8) return damaged(kBadRecord);
                 const int chars = uint8_t(d[6]);
@@ -493,6 +518,7 @@ std::optional<Failure> readGlobals(XlsReader::Book& book) {
                 Continued(stream, r, 8).chars(chars, wide, name);
                 book.sheetNames.append(name);
                 book.sheetOffsets.push_back(get32(d));
+                book.sheetHidden.push_back((d[4] & 0x03) != 0);
                 break;
             }
             case kSst: {
@@ -770,6 +796,11 @@ XlsReader::Status XlsReader::openFile(QByteArray bytes) {
 
 QStringList XlsReader::sheetNames() const {
     return book_ ? book_->sheetNames : QStringList();
+}
+
+bool XlsReader::sheetHidden(int index) const {
+    return book_ && index >= 0 && size_t(index) < book_->sheetHidden.size() &&
+           book_->sheetHidden[size_t(index)];
 }
 
 XlsReader::Status XlsReader::selectSheet(const QString& name) {
