@@ -75,6 +75,15 @@ public:
     // row reads into one text without a text per cell.
     Status appendCellText(int row, int col, QString& out) const;
 
+    // The work reading the open workbook took so far: the records visited
+    // and the bytes of CONTINUE records gathered into the records before
+    // them.
+    struct Work {
+        qint64 records = 0;
+        qint64 gathered = 0;
+    };
+    Work work() const;
+
     struct Book;
     struct Sheet;
 

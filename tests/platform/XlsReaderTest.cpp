@@ -502,3 +502,74 @@ TEST(XlsFixtures, TellHiddenSheetsFromShownOnes) {
     ASSERT_EQ(plain.open(workbookFixture("two_sheets.xls")), Status::Ok);
     EXPECT_FALSE(plain.sheetHidden(0));
 }
+
+// ------------------------------------------------------------ hostile CONTINUE chains
+
+struct ChainCase {
+    const char* name;
+    XlsChain chain;
+};
+void PrintTo(const ChainCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class XlsContinueChain : public ::testing::TestWithParam<ChainCase> {};
+
+// A chain of empty CONTINUE records after a record is gathered no further
+// than that record needs: every record of the stream is visited about once,
+// and nothing of the chain is gathered, however long it is; the window gets
+// its turns all along.
+TEST_P(XlsContinueChain, IsWalkedOnceAndNotGathered) {
+    constexpr int kContinues = 200000;
+    const QByteArray stream = continueChainStream(GetParam().chain, kContinues);
+    qint64 inStream = 0;
+    for (qsizetype at = 0; at + 4 <= stream.size();
+         at += 4 + qFromLittleEndian<uint16_t>(stream.constData() + at + 2))
+        ++inStream;
+    ASSERT_GT(inStream, kContinues);
+    XlsReader reader;
+    int turns = 0;
+    reader.setTurn([&turns] { ++turns; });
+    ASSERT_EQ(reader.openBytes(xlsFileOfStream(stream)), Status::Ok)
+        << reader.problem().toStdString();
+    ASSERT_EQ(reader.selectSheet(0), Status::Ok);
+    QString cell;
+    ASSERT_EQ(reader.cellText(1, 0, cell), Status::Ok);
+    EXPECT_TRUE(cell == u"甲" || cell == u"张三") << cell.toStdString();
+    const XlsReader::Work work = reader.work();
+    EXPECT_LE(work.records, inStream + 16);
+    EXPECT_GE(work.records, kContinues);
+    EXPECT_EQ(work.gathered, 0);
+    EXPECT_GE(turns, kContinues / 16384);
+}
+
+INSTANTIATE_TEST_SUITE_P(Chains, XlsContinueChain,
+                         ::testing::Values(ChainCase{"after_a_label", XlsChain::AfterLabel},
+                                           ChainCase{"after_the_shared_strings",
+                                                     XlsChain::AfterSharedStrings}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A long text split over CONTINUE records is gathered whole, and its bytes
+// counted: the limit is what the record needs, not less.
+TEST(XlsContinueChains, ALongLabelGathersWhatItNeeds) {
+    const QString text(20000, QChar(0x4E2D));  // 40,000 bytes: five CONTINUE records
+    QByteArray data = le16(0) + le16(0) + le16(platform::kXlsTextXf) + le16(uint16_t(text.size())) +
+                      QByteArray(1, '\x01');
+    QByteArray chars;
+    for (QChar c : text) chars += le16(c.unicode());
+    QByteArray records = platform::BiffRecord(0x0204, data + chars.left(8000));
+    for (qsizetype at = 8000; at < chars.size(); at += 8000)
+        records += platform::BiffRecord(0x003C, QByteArray(1, '\x01') + chars.mid(at, 8000));
+    QByteArray stream = continueChainStream(XlsChain::AfterLabel, 0);
+    // In place of the LABEL cell the helper put before the sheet's EOF.
+    const qsizetype label = stream.lastIndexOf(xlsLabelCell(1, 0, QStringLiteral("甲")));
+    ASSERT_GE(label, 0);
+    stream.replace(label, xlsLabelCell(1, 0, QStringLiteral("甲")).size(), records);
+    XlsReader reader;
+    ASSERT_EQ(reader.openBytes(xlsFileOfStream(stream)), Status::Ok);
+    ASSERT_EQ(reader.selectSheet(0), Status::Ok);
+    QString cell;
+    ASSERT_EQ(reader.cellText(0, 0, cell), Status::Ok);
+    EXPECT_EQ(cell, text);
+    EXPECT_EQ(reader.work().gathered, chars.size() - 8000 + 4);
+}

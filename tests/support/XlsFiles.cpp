@@ -392,3 +392,37 @@ QByteArray xlsFileOfStream(const QByteArray& stream) {
     platform::WriteCompoundFile(file, "Workbook", {padded});
     return file.data();
 }
+
+QByteArray continueChainStream(XlsChain chain, int continues) {
+    QList<QByteArray> pieces;
+    const XlsRows rows = {{"姓名", "手机"}, {"张三", "139"}};
+    platform::BuildXlsWorkbook(
+        2, 2, [&rows](int r, int c) { return rows[size_t(r)].value(c); }, pieces);
+    QByteArray stream;
+    for (const QByteArray& piece : pieces) stream += piece;
+    const QByteArray empties = (le16(0x003C) + le16(0)).repeated(continues);
+    // Each record's start and type.
+    std::vector<std::pair<qsizetype, uint16_t>> records;
+    for (qsizetype at = 0; at + 4 <= stream.size();
+         at += 4 + qFromLittleEndian<uint16_t>(stream.constData() + at + 2))
+        records.emplace_back(at, qFromLittleEndian<uint16_t>(stream.constData() + at));
+    if (chain == XlsChain::AfterLabel) {
+        // Before the sheet's EOF, the last one: the sheet's offset stays.
+        auto eof = records.rbegin();
+        while (eof->second != 0x000A) ++eof;
+        stream.insert(eof->first, xlsLabelCell(1, 0, QStringLiteral("甲")) + empties);
+        return stream;
+    }
+    size_t sst = 0;
+    while (sst < records.size() && records[sst].second != 0x00FC) ++sst;
+    size_t end = sst + 1;
+    while (end < records.size() && records[end].second == 0x003C) ++end;
+    qToLittleEndian<uint32_t>(0xFFFFFFFF, stream.data() + records[sst].first + 8);
+    stream.insert(records[end].first, empties);
+    for (const auto& [at, type] : records) {
+        if (type != 0x0085 || at > records[sst].first) continue;
+        const uint32_t offset = qFromLittleEndian<uint32_t>(stream.constData() + at + 4);
+        qToLittleEndian<uint32_t>(offset + uint32_t(empties.size()), stream.data() + at + 4);
+    }
+    return stream;
+}

@@ -81,3 +81,13 @@ enum class XlsCipher { Xor, Rc4, Rc4CryptoApi40, Rc4CryptoApi128 };
 QByteArray encryptXlsStream(const QByteArray& stream, XlsCipher cipher, const QByteArray& password);
 // A compound file of that stream, as "Workbook".
 QByteArray xlsFileOfStream(const QByteArray& stream);
+
+// Where a hostile chain of empty CONTINUE records follows.
+enum class XlsChain {
+    AfterLabel,          // a LABEL cell of the sheet
+    AfterSharedStrings,  // the shared strings, whose count then claims 4 billion
+};
+// A workbook stream of one small sheet with `continues` empty CONTINUE
+// records (four bytes each) after that record; the sheet's offset moved past
+// them.
+QByteArray continueChainStream(XlsChain chain, int continues);
