@@ -3,9 +3,13 @@
 // export through the import's CSV loader, side by side in each iteration.
 // "ratio" is the workbook's time over the CSV's.
 // Also: opening a hostile workbook of about 100 MB (thousands of directory
-// entries sharing one chain of every sector) against reading its bytes.
+// entries sharing one chain of every sector) against reading its bytes, and
+// reading the sheet of a workbook of about 100 MB whose LABEL cell, or
+// shared strings, are followed by 25 million empty CONTINUE records,
+// against reading its bytes ("records": the records the reader visited).
 #include <benchmark/benchmark.h>
 
+#include <QFile>
 #include <QTemporaryDir>
 
 #include "BenchQuiet.h"
@@ -129,6 +133,54 @@ BENCHMARK(BM_OpenHostileWorkbookAgainstReadingIt)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->Iterations(6);
+
+void BM_ReadContinueChainAgainstReadingIt(benchmark::State& state) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("chain.xls");
+    const auto chain = state.range(0) == 0 ? XlsChain::AfterLabel : XlsChain::AfterSharedStrings;
+    if (!writeFileBytes(path, xlsFileOfStream(continueChainStream(chain, 25000000))))
+        return state.SkipWithError("not written");
+    const auto readBytes = [&] {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly) || file.readAll().size() < 100000000)
+            state.SkipWithError("not read");
+    };
+    readBytes();
+    sidebyside::Pair pair;
+    bool openFirst = true;
+    qint64 records = 0;
+    for (auto _ : state) {
+        platform::XlsReader::Status status = platform::XlsReader::Status::Ok;
+        const auto openAndRead = [&] {
+            platform::XlsReader reader;
+            status = reader.open(path);
+            if (status == platform::XlsReader::Status::Ok) status = reader.selectSheet(0);
+            records = reader.work().records;
+        };
+        double open = 0, read = 0;
+        if (openFirst) {
+            open = sidebyside::secondsOf(openAndRead);
+            read = sidebyside::secondsOf(readBytes);
+        } else {
+            read = sidebyside::secondsOf(readBytes);
+            open = sidebyside::secondsOf(openAndRead);
+        }
+        openFirst = !openFirst;
+        pair.add(state, open, read);
+        if (status != platform::XlsReader::Status::Ok)
+            state.SkipWithError("the chained workbook was not read");
+    }
+    pair.report(state);
+    state.counters["records"] = double(records);
+}
+
+BENCHMARK(BM_ReadContinueChainAgainstReadingIt)
+    ->ArgName("after_shared_strings")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(4);
 
 }  // namespace
 

@@ -161,6 +161,12 @@ void TExcel::GetSheetNames(QStringList& names) {
     }
 }
 
+bool TExcel::IsSheetHidden(const QString& sheetName) const {
+    if (!reader_ || !reader_->isOpen()) return false;
+    const QString name = sheetName.endsWith(u'$') ? sheetName.chopped(1) : sheetName;
+    return reader_->sheetHidden(int(reader_->sheetNames().indexOf(name)));
+}
+
 void TExcel::ReadSheet(const QString& fileName, const QString& sheetName,
                        platform::StringGrid* grid) {
     if (!QFileInfo::exists(fileName) || !grid) return;

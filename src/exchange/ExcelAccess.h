@@ -34,6 +34,8 @@ public:
 
     // Appends the workbook's sheet names, each followed by "$" ("Sheet1$").
     void GetSheetNames(QStringList& names);
+    // Whether a sheet (a name from GetSheetNames) is hidden in the workbook.
+    bool IsSheetHidden(const QString& sheetName) const;
     // Reads the sheet (a name from GetSheetNames) into the grid: row 0 the
     // column names, one row per record, every value as text. A missing file
     // returns at once without a message; a sheet of no records says so.

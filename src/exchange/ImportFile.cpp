@@ -38,6 +38,8 @@ constexpr qint64 kBytesPerTurn = 1 << 20;
 constexpr qsizetype kRecordsPerTurn = 8192;
 const QString kWebPage =
     QStringLiteral("该文件是网页格式，不是Excel工作簿，请在Excel中另存为.xls或.csv后再导入。");
+const QString kXmlSpreadsheet =
+    QStringLiteral("该文件是XML电子表格，不是Excel工作簿，请在Excel中另存为.xls或.csv后再导入。");
 
 void refuse(const QString& reason) {
     platform::MessageBox(kRefusal + reason, QStringLiteral("错误"),
@@ -517,6 +519,14 @@ bool isMarkup(const QByteArray& head) {
     return false;
 }
 
+// A workbook saved as "XML Spreadsheet": its root element is Workbook in the
+// spreadsheet namespace, where a web page's is html.
+bool isXmlSpreadsheet(const QByteArray& head) {
+    const QString text = DecodeImportText(head);
+    return text.contains(u"urn:schemas-microsoft-com:office:spreadsheet") ||
+           text.contains(u"<Workbook") || text.contains(u"<ss:Workbook");
+}
+
 QStringView firstLine(QStringView text) {
     qsizetype end = 0;
     while (end < text.size() && !isLineBreak(text[end])) ++end;
@@ -690,8 +700,17 @@ void LoadExcelFile(const QString& path, platform::StringGrid& buffer, const TPar
         QStringList names;
         excel.GetSheetNames(names);
         if (names.isEmpty()) return;
-        const QString sheet =
-            names.contains(QStringLiteral("Sheet1$")) ? QStringLiteral("Sheet1$") : names.first();
+        // Sheet1, else the first sheet the user sees: a hidden one before it
+        // holds settings, not the records.
+        QString sheet = names.first();
+        if (names.contains(QStringLiteral("Sheet1$"))) {
+            sheet = QStringLiteral("Sheet1$");
+        } else {
+            const auto shown =
+                std::find_if(names.cbegin(), names.cend(),
+                             [&excel](const QString& n) { return !excel.IsSheetHidden(n); });
+            if (shown != names.cend()) sheet = *shown;
+        }
         excel.ReadSheet(path, sheet, &buffer);
         if (buffer.rowCount() >= 1) ApplyHeaderAliases(buffer, param);
     } catch (const std::exception&) {
@@ -714,8 +733,8 @@ ImportReader LoadImportFile(const QString& path, platform::StringGrid& buffer, c
     const QByteArray head = file.read(kSniffedBytes);
     file.close();
     if (namedXls && isMarkup(head)) {
-        platform::MessageBox(kWebPage, QStringLiteral("错误"),
-                             platform::MB_OK | platform::MB_ICONERROR);
+        platform::MessageBox(isXmlSpreadsheet(head) ? kXmlSpreadsheet : kWebPage,
+                             QStringLiteral("错误"), platform::MB_OK | platform::MB_ICONERROR);
         return ImportReader::None;
     }
     if (head.startsWith(QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8))) {

@@ -11,6 +11,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/BiffDecrypt.h"
 #include "platform/BiffRecords.h"
 #include "platform/CompoundFileCheck.h"
 #include "platform/CompoundFileStream.h"
@@ -73,32 +74,37 @@ bool recordAt(QByteArrayView stream, qsizetype at, Record& r) {
     return true;
 }
 
+// The records visited and the CONTINUE bytes gathered while a workbook is
+// read, with the window's turn after every so many records.
+struct Walk {
+    XlsReader::Work work;
+    std::function<void()> turn;
+
+    void visit() {
+        if (++work.records % kRecordsPerTurn == 0 && turn) turn();
+    }
+};
+
 // A record's data and that of the CONTINUE records after it, read as one:
 // plain bytes run on over the record bounds, while the characters of a
 // string that go on in the next record follow that record's option byte,
-// which says whether they are one byte or two.
+// which says whether they are one byte or two. The CONTINUE records are
+// taken one by one as the reading needs them, so a record reads no further
+// than its own data can go; an empty one, which carries nothing, ends the
+// chain.
 class Continued {
 public:
-    Continued(QByteArrayView stream, const Record& first, qsizetype skip) {
-        parts_.push_back(first.data);
-        Record r;
-        for (qsizetype at = first.next; recordAt(stream, at, r) && r.type == kContinue; at = r.next)
-            parts_.push_back(r.data);
+    Continued(QByteArrayView stream, const Record& first, qsizetype skip, Walk& walk)
+        : stream_(stream), part_(first.data), next_(first.next), walk_(walk) {
         this->skip(skip);
     }
 
     bool ok() const { return ok_; }
-    // The bytes of all the records.
-    qsizetype size() const {
-        qsizetype total = 0;
-        for (QByteArrayView part : parts_) total += part.size();
-        return total;
-    }
     bool atEnd() { return !settle(); }
 
     uint8_t u8() {
         if (!settle()) return fail();
-        return uint8_t(parts_[k_][p_++]);
+        return uint8_t(part_[p_++]);
     }
     uint16_t u16() {
         const uint16_t low = u8();
@@ -110,7 +116,7 @@ public:
     }
     void skip(qint64 n) {
         while (n > 0 && settle()) {
-            const qint64 take = qMin<qint64>(n, parts_[k_].size() - p_);
+            const qint64 take = qMin<qint64>(n, part_.size() - p_);
             p_ += take;
             n -= take;
         }
@@ -120,28 +126,24 @@ public:
     // `count` characters, the first of them one or two bytes wide.
     void chars(int count, bool wide, QString& out) {
         while (count > 0 && ok_) {
-            if (k_ >= parts_.size()) {
-                fail();
-                break;
-            }
-            if (p_ == parts_[k_].size()) {
+            if (p_ == part_.size()) {
                 // Goes on in the next record, after its option byte.
-                if (++k_ >= parts_.size() || parts_[k_].isEmpty()) {
+                if (!nextPart()) {
                     fail();
                     break;
                 }
-                wide = parts_[k_][0] & 0x01;
+                wide = part_[0] & 0x01;
                 p_ = 1;
                 continue;
             }
             const int width = wide ? 2 : 1;
-            const qsizetype fit = (parts_[k_].size() - p_) / width;
+            const qsizetype fit = (part_.size() - p_) / width;
             if (fit == 0) {  // a character split across records
                 fail();
                 break;
             }
             const int take = int(qMin<qsizetype>(fit, count));
-            const char* from = parts_[k_].data() + p_;
+            const char* from = part_.data() + p_;
             if (wide) {
                 const qsizetype old = out.size();
                 out.resize(old + take);
@@ -172,8 +174,8 @@ public:
         QByteArray bytes;
         bytes.reserve(need);
         while (ok_ && bytes.size() < need && settle()) {
-            const qsizetype take = qMin(need - bytes.size(), parts_[k_].size() - p_);
-            bytes.append(parts_[k_].sliced(p_, take));
+            const qsizetype take = qMin(need - bytes.size(), part_.size() - p_);
+            bytes.append(part_.sliced(p_, take));
             p_ += take;
         }
         if (!ok_ || bytes.size() < need) return fail();
@@ -202,32 +204,40 @@ public:
     }
 
 private:
-    // Moves past exhausted parts; false at the end of the last.
-    bool settle() {
-        while (k_ < parts_.size() && p_ == parts_[k_].size()) {
-            ++k_;
-            p_ = 0;
-        }
-        return k_ < parts_.size();
+    // The next CONTINUE record becomes the part read; false at the chain's
+    // end.
+    bool nextPart() {
+        Record r;
+        if (!recordAt(stream_, next_, r) || r.type != kContinue || r.data.isEmpty()) return false;
+        walk_.visit();
+        walk_.work.gathered += r.data.size();
+        part_ = r.data;
+        p_ = 0;
+        next_ = r.next;
+        return true;
     }
+    // Moves past an exhausted part; false at the end of the chain.
+    bool settle() { return p_ < part_.size() || nextPart(); }
     uint8_t fail() {
         ok_ = false;
         return 0;
     }
 
-    std::vector<QByteArrayView> parts_;
-    size_t k_ = 0;
+    QByteArrayView stream_;
+    QByteArrayView part_;
+    qsizetype next_ = 0;
     qsizetype p_ = 0;
+    Walk& walk_;
     bool ok_ = true;
 };
 
 // The string of a cell record (LABEL, RSTRING) or of a formula's STRING
 // record: as the format splits a string across records, or else as one run
 // of bytes over the record bounds, as some writers split it.
-bool cellString(QByteArrayView stream, const Record& r, qsizetype skip, QString& text) {
-    if (Continued(stream, r, skip).string(text)) return true;
+bool cellString(QByteArrayView stream, const Record& r, qsizetype skip, Walk& walk, QString& text) {
+    if (Continued(stream, r, skip, walk).string(text)) return true;
     text.clear();
-    return Continued(stream, r, skip).joinedString(text);
+    return Continued(stream, r, skip, walk).joinedString(text);
 }
 
 // How a number format shows a number. A format of texts only (as for
@@ -422,13 +432,23 @@ struct XlsReader::Book {
     bool date1904 = false;
     QStringList sheetNames;
     std::vector<uint32_t> sheetOffsets;
+    std::vector<bool> sheetHidden;
     // The file ended inside the stream: a record past its end was cut off.
     bool cutShort = false;
-    std::function<void()> turn;
+    bool decrypted = false;  // its records were decrypted in place
+    // What reading it took, and the window's turns; counted on as sheets
+    // are read.
+    mutable Walk walk;
 
-    // Gives the window its turn after every so many records.
-    void recordRead(int& records) const {
-        if (++records % kRecordsPerTurn == 0 && turn) turn();
+    // The stream, to be decrypted in place: the file or the copy is ours
+    // alone, so taking its data does not move it.
+    char* writableStream() {
+        QByteArray& owner = copy.isEmpty() ? file : copy;
+        const qsizetype at = stream.data() - owner.constData();
+        const qsizetype size = stream.size();
+        char* data = owner.data() + at;
+        stream = QByteArrayView(data, size);
+        return data;
     }
 
     const NumberFormat& format(uint16_t xf) const {
@@ -461,7 +481,7 @@ std::optional<Failure> pastEnd(const XlsReader::Book& book) {
 }
 
 std::optional<Failure> readGlobals(XlsReader::Book& book) {
-    const QByteArrayView stream(book.stream);
+    QByteArrayView stream(book.stream);
     Record r;
     if (!recordAt(stream, 0, r)) return Failure{XlsReader::Status::NotWorkbook, kNotXls};
     if (std::find(std::begin(kOldBofs), std::end(kOldBofs), r.type) != std::end(kOldBofs))
@@ -473,16 +493,26 @@ std::optional<Failure> readGlobals(XlsReader::Book& book) {
     if (get16(r.data.data() + 2) != kGlobalsSubstream) return damaged(kBadRecord);
     QHash<int, NumberFormat> formats;
     std::vector<uint16_t> xfFormats;
-    int records = 0;
     for (qsizetype at = r.next;; at = r.next) {
-        book.recordRead(records);
+        book.walk.visit();
         if (!recordAt(stream, at, r)) return pastEnd(book);
         const char* d = r.data.data();
         const qsizetype size = r.data.size();
         if (r.type == kEof) break;
         switch (r.type) {
-            case kFilePass:
-                return Failure{XlsReader::Status::Encrypted, kEncrypted};
+            case kFilePass: {
+                // Decrypted when it is the default password, which a
+                // protected structure alone brings; refused otherwise.
+                if (book.decrypted) return damaged(kBadRecord);
+                const qsizetype dataAt = r.data.data() - stream.data();
+                const BiffDecryption done = DecryptWorkbookStream(
+                    book.writableStream(), stream.size(), dataAt, size, book.walk.turn);
+                if (done != BiffDecryption::Done)
+                    return Failure{XlsReader::Status::Encrypted, kEncrypted};
+                book.decrypted = true;
+                stream = book.stream;
+                break;
+            }
             case kBoundSheet: {
                 if (size < 8) return damaged(kBadRecord);
                 const int chars = uint8_t(d[6]);
@@ -490,22 +520,22 @@ std::optional<Failure> readGlobals(XlsReader::Book& book) {
                 if (8 + chars * (wide ? 2 : 1) > size) return damaged(kBadRecord);
                 if (d[5] != 0) break;  // a chart or macro sheet
                 QString name;
-                Continued(stream, r, 8).chars(chars, wide, name);
+                Continued(stream, r, 8, book.walk).chars(chars, wide, name);
                 book.sheetNames.append(name);
                 book.sheetOffsets.push_back(get32(d));
+                book.sheetHidden.push_back((d[4] & 0x03) != 0);
                 break;
             }
             case kSst: {
                 if (size < 8) return damaged(kBadStrings);
                 const uint32_t count = get32(d + 4);
-                Continued table(stream, r, 8);
+                Continued table(stream, r, 8, book.walk);
                 book.strings.clear();
                 book.pool.clear();
-                // Each string takes at least three bytes and each character
-                // at least one: a hostile count reserves no more than the
-                // table could hold.
-                book.strings.reserve(size_t(qMin<quint64>(count, quint64(table.size()) / 3)));
-                book.pool.reserve(table.size());
+                // Each string takes at least three bytes: a hostile count
+                // reserves no more than the rest of the stream could hold.
+                book.strings.reserve(
+                    size_t(qMin<quint64>(count, quint64(stream.size() - r.next + size) / 3)));
                 for (uint32_t i = 0; i < count && !table.atEnd(); ++i) {
                     const qsizetype at = book.pool.size();
                     if (!table.richString(book.pool)) return damaged(kBadStrings);
@@ -516,7 +546,7 @@ std::optional<Failure> readGlobals(XlsReader::Book& book) {
             case kFormat: {
                 if (size < 5) return damaged(kBadRecord);
                 QString pattern;
-                if (!Continued(stream, r, 2).string(pattern)) return damaged(kBadRecord);
+                if (!Continued(stream, r, 2, book.walk).string(pattern)) return damaged(kBadRecord);
                 formats.insert(get16(d), patternFormat(pattern));
                 break;
             }
@@ -560,9 +590,8 @@ std::optional<Failure> readSheet(const XlsReader::Book& book, uint32_t offset,
         return Failure{XlsReader::Status::TooLarge,
                        QStringLiteral("工作表超过%1列。").arg(kXlsMaxCols)};
     };
-    int records = 0;
     for (qsizetype at = r.next;; at = r.next) {
-        book.recordRead(records);
+        book.walk.visit();
         if (!recordAt(stream, at, r)) return pastEnd(book);
         if (r.type == kBof) {
             ++depth;
@@ -590,7 +619,7 @@ std::optional<Failure> readSheet(const XlsReader::Book& book, uint32_t offset,
         if (r.type == kString) {
             if (pendingString < 0) continue;
             QString text;
-            if (!cellString(stream, r, 0, text)) return damaged(kBadCell);
+            if (!cellString(stream, r, 0, book.walk, text)) return damaged(kBadCell);
             sheet.cells[size_t(pendingString)].kind = Kind::Own;
             sheet.cells[size_t(pendingString)].value = double(sheet.own.size());
             sheet.own.append(std::move(text));
@@ -608,7 +637,7 @@ std::optional<Failure> readSheet(const XlsReader::Book& book, uint32_t offset,
             case kRString: {
                 if (!head(9)) return damaged(kBadCell);
                 QString text;
-                if (!cellString(stream, r, 6, text)) return damaged(kBadCell);
+                if (!cellString(stream, r, 6, book.walk, text)) return damaged(kBadCell);
                 cell.kind = Kind::Own;
                 cell.value = double(sheet.own.size());
                 sheet.own.append(std::move(text));
@@ -740,7 +769,7 @@ XlsReader::Status XlsReader::openBytes(QByteArrayView file) {
 XlsReader::Status XlsReader::openFile(QByteArray bytes) {
     const QByteArrayView file(bytes);
     auto book = std::make_unique<Book>();
-    book->turn = turn_;
+    book->walk.turn = turn_;
     const CompoundFileCheck checked(file, turn_);
     if (!checked.sound()) {
         const bool container =
@@ -770,6 +799,15 @@ XlsReader::Status XlsReader::openFile(QByteArray bytes) {
 
 QStringList XlsReader::sheetNames() const {
     return book_ ? book_->sheetNames : QStringList();
+}
+
+XlsReader::Work XlsReader::work() const {
+    return book_ ? book_->walk.work : Work();
+}
+
+bool XlsReader::sheetHidden(int index) const {
+    return book_ && index >= 0 && size_t(index) < book_->sheetHidden.size() &&
+           book_->sheetHidden[size_t(index)];
 }
 
 XlsReader::Status XlsReader::selectSheet(const QString& name) {

@@ -25,7 +25,7 @@ public:
         TooLarge,      // file, sheet extent or cell beyond the limits
         NotWorkbook,   // not a workbook, or a damaged one
         OtherVersion,  // a workbook of another version than Excel 97-2003
-        Encrypted,     // protected by a password
+        Encrypted,     // protected by a password of its own
         NoSheet,       // no sheet of that index or name
         CellError,     // no such cell
     };
@@ -51,6 +51,9 @@ public:
     // The worksheets, in the workbook's order (chart and macro sheets are
     // not listed).
     QStringList sheetNames() const;
+    // Whether the sheet of that index is hidden (or very hidden) in the
+    // workbook's window.
+    bool sheetHidden(int index) const;
     // Reads a sheet's cells; NotWorkbook when its records are damaged,
     // TooLarge when a cell lies past 256 columns.
     Status selectSheet(int index);
@@ -71,6 +74,15 @@ public:
     // The same text appended to `out` (nothing appended unless Ok), so that a
     // row reads into one text without a text per cell.
     Status appendCellText(int row, int col, QString& out) const;
+
+    // The work reading the open workbook took so far: the records visited
+    // and the bytes of CONTINUE records gathered into the records before
+    // them.
+    struct Work {
+        qint64 records = 0;
+        qint64 gathered = 0;
+    };
+    Work work() const;
 
     struct Book;
     struct Sheet;

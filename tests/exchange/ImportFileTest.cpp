@@ -340,6 +340,8 @@ QByteArray utf16XmlBytes(const QTemporaryDir&) {
 
 const char16_t kWebPage[] =
     u"该文件是网页格式，不是Excel工作簿，请在Excel中另存为.xls或.csv后再导入。";
+const char16_t kXmlSpreadsheet[] =
+    u"该文件是XML电子表格，不是Excel工作簿，请在Excel中另存为.xls或.csv后再导入。";
 
 INSTANTIATE_TEST_SUITE_P(
     Pages, ContentChoosesReader,
@@ -347,7 +349,7 @@ INSTANTIATE_TEST_SUITE_P(
                       SniffCase{"html_with_mark_and_blanks_named_XLS", "a.XLS", markedHtmlBytes,
                                 ImportReader::None, kWebPage},
                       SniffCase{"utf16_xml_named_xls", "a.xls", utf16XmlBytes, ImportReader::None,
-                                kWebPage},
+                                kXmlSpreadsheet},
                       SniffCase{"noise", "a.csv", noiseBytes, ImportReader::None,
                                 u"导入数据错误:文件不是文本文件。"},
                       SniffCase{"nul_rich", "a.csv", nulRichBytes, ImportReader::None,

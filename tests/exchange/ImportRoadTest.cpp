@@ -399,6 +399,24 @@ TEST_F(ImportRoad, ControlBytesInAFieldAreDroppedAndEveryRowIsStored) {
                                           QStringLiteral("王五|137|")}));
 }
 
+TEST_F(ImportRoad, AnXmlSpreadsheetNamedXlsIsCalledOneAndNothingStored) {
+    const QString path = writeText(
+        "contacts.xls",
+        "<?xml version=\"1.0\"?>\r\n<?mso-application progid=\"Excel.Sheet\"?>\r\n"
+        "<Workbook xmlns=\"urn:schemas-microsoft-com:office:spreadsheet\"\r\n"
+        " xmlns:ss=\"urn:schemas-microsoft-com:office:spreadsheet\">\r\n"
+        " <Worksheet ss:Name=\"Sheet1\"><Table><Row><Cell><Data ss:Type=\"String\">姓名</Data>"
+        "</Cell></Row></Table></Worksheet>\r\n</Workbook>\r\n");
+    EXPECT_FALSE(runImport(kCards, kRoot, 0, path));
+    ASSERT_EQ(messages.boxes.size(), 1);
+    EXPECT_EQ(messages.boxes[0].text,
+              QStringLiteral(
+                  "该文件是XML电子表格，不是Excel工作簿，请在Excel中另存为.xls或.csv后再导入。"));
+    EXPECT_EQ(messages.boxes[0].icon(), platform::MB_ICONERROR);
+    EXPECT_EQ(dialogRuns, 0);
+    EXPECT_EQ(db("SELECT COUNT(*) FROM BusinessCard"), QStringList{"0"});
+}
+
 TEST_F(ImportRoad, AWebPageNamedXlsIsRefusedAndNothingStored) {
     const QString path = writeText("export.XLS",
                                    "\xEF\xBB\xBF\r\n  <html><table><tr><td>姓名</td></tr>"
@@ -523,6 +541,54 @@ INSTANTIATE_TEST_SUITE_P(
                       SuiteWorkbookCase{"formula_results", "formulas.xls", "formulas-Sheet1.csv",
                                         "BC_Name, IFNULL(BC_Note, '')"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// ------------------------------------------------------------ protected and hidden sheets
+
+const char* const kContactRows =
+    "SELECT BC_Name, IFNULL(BC_Mobile, ''), IFNULL(BC_Company, '') FROM BusinessCard "
+    "ORDER BY BC_Order";
+const QStringList kContactsStored = {
+    QStringLiteral("张三|13800138000|华为技术"), QStringLiteral("李四|13900139000|中兴通讯"),
+    QStringLiteral("王五|13700137000|联想集团"), QStringLiteral("赵六|13600136000|小米科技"),
+    QStringLiteral("孙七|13500135000|腾讯"),     QStringLiteral("周八|13400134000|阿里巴巴")};
+
+struct ShownSheetCase {
+    const char* name;
+    const char* workbook;
+};
+void PrintTo(const ShownSheetCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ImportShownContacts : public ImportRoad,
+                            public ::testing::WithParamInterface<ShownSheetCase> {};
+
+// A workbook whose structure is protected (saved encrypted with the default
+// password), and one whose first sheet is a hidden settings sheet: the six
+// contacts are stored, and nothing else.
+TEST_P(ImportShownContacts, StoresTheSixContacts) {
+    seed("INSERT INTO GrpCard VALUES (1, 0, '朋友', 0, 0)");
+    EXPECT_TRUE(runImport(kCards, "1", 1, workbookFixture(QString::fromUtf8(GetParam().workbook))));
+    EXPECT_TRUE(messages.boxes.isEmpty()) << messages.texts().join(" / ").toStdString();
+    EXPECT_TRUE(endsFinished());
+    EXPECT_EQ(db(kContactRows), kContactsStored);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Workbooks, ImportShownContacts,
+    ::testing::Values(ShownSheetCase{"structure_protected", "structure_protected.xls"},
+                      ShownSheetCase{"hidden_first_sheet", "hidden_first_sheet.xls"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ImportRoad, AWorkbookWithAPasswordOfItsOwnIsRefusedAndNothingStored) {
+    seed("INSERT INTO GrpCard VALUES (1, 0, '朋友', 0, 0)");
+    EXPECT_FALSE(runImport(kCards, "1", 1, workbookFixture("real_password.xls")));
+    ASSERT_EQ(messages.boxes.size(), 1);
+    EXPECT_EQ(messages.boxes[0].text,
+              QStringLiteral("打开Excel文件错误！\n工作簿设有密码，请去掉密码后再导入。"));
+    EXPECT_EQ(dialogRuns, 0);
+    EXPECT_EQ(db("SELECT COUNT(*) FROM BusinessCard"), QStringList{"0"});
+}
 
 // The length of one record changed from 2 to 27: everything after it is
 // misread, so the workbook is refused and nothing is stored.

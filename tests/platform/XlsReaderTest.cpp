@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <QBuffer>
+#include <QTemporaryDir>
 #include <QtEndian>
 #include <functional>
 
+#include "platform/BiffDecrypt.h"
 #include "platform/CompoundFile.h"
 #include "platform/XlsReader.h"
 #include "platform/XlsWriter.h"
@@ -365,3 +367,209 @@ TEST(XlsReader, ReadsPastAChartInsideASheet) {
 }
 
 }  // namespace
+
+// ------------------------------------------------------------ encrypted workbooks
+
+namespace {
+
+const XlsRows kContacts = {{"姓名", "手机", "单位"},
+                           {"张三", "13800138000", "华为技术"},
+                           {"李四", "13900139000", "中兴通讯"},
+                           {"王五", "13700137000", "联想集团"},
+                           {"赵六", "13600136000", "小米科技"},
+                           {"孙七", "13500135000", "腾讯"},
+                           {"周八", "13400134000", "阿里巴巴"}};
+const QString kHasPassword = QStringLiteral("工作簿设有密码，请去掉密码后再导入。");
+
+}  // namespace
+
+// A spreadsheet saves a workbook whose structure is protected encrypted with
+// the default password, and opens it without asking; one with a password of
+// its own stays closed.
+TEST(XlsEncrypted, AProtectedStructureReadsAndARealPasswordIsRefused) {
+    const XlsSheet structure = readXlsSheet(workbookFixture("structure_protected.xls"));
+    ASSERT_EQ(structure.status, Status::Ok);
+    EXPECT_TRUE(structure.cells == kContacts);
+    EXPECT_GE(findBiffRecord(readFileBytes(workbookFixture("real_password.xls")), 0x002F, 54), 0);
+    XlsReader reader;
+    EXPECT_EQ(reader.open(workbookFixture("real_password.xls")), Status::Encrypted);
+    EXPECT_EQ(reader.problem(), kHasPassword);
+    EXPECT_FALSE(reader.isOpen());
+}
+
+struct CipherCase {
+    const char* name;
+    XlsCipher cipher;
+    const char* password;
+    Status status;
+};
+void PrintTo(const CipherCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class XlsCiphers : public ::testing::TestWithParam<CipherCase> {};
+
+TEST_P(XlsCiphers, OpenWithTheDefaultPasswordOnly) {
+    const CipherCase c = GetParam();
+    // Enough rows for the stream to span many 1,024-byte blocks, each with
+    // its own key, and a second sheet whose offset stays in the clear.
+    XlsRows rows = {{"姓名", "备注"}};
+    for (int i = 0; i < 400; ++i)
+        rows.push_back(
+            {QStringLiteral("联系人%1").arg(i), QStringLiteral("note %1 备注").arg(i * 7)});
+    QTemporaryDir dir;
+    const QString plain = dir.filePath("plain.xls");
+    ASSERT_TRUE(writeXlsRows(plain, rows));
+    const QByteArray stream = workbookStream(plain);
+    const QByteArray encrypted = encryptXlsStream(stream, c.cipher, c.password);
+    ASSERT_NE(encrypted.mid(200), stream.mid(200));  // the cells are no longer readable
+    XlsReader reader;
+    ASSERT_EQ(reader.openBytes(xlsFileOfStream(encrypted)), c.status)
+        << reader.problem().toStdString();
+    if (c.status != Status::Ok) {
+        EXPECT_EQ(reader.problem(), kHasPassword);
+        return;
+    }
+    ASSERT_EQ(reader.selectSheet(0), Status::Ok);
+    ASSERT_EQ(reader.rowCount(), int(rows.size()));
+    for (int r = 0; r < reader.rowCount(); ++r)
+        for (int col = 0; col < 2; ++col) {
+            QString text;
+            ASSERT_EQ(reader.cellText(r, col, text), Status::Ok);
+            ASSERT_EQ(text, rows[size_t(r)][col]) << "row " << r;
+        }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Workbooks, XlsCiphers,
+    ::testing::Values(CipherCase{"xor_default", XlsCipher::Xor, "VelvetSweatshop", Status::Ok},
+                      CipherCase{"xor_own_password", XlsCipher::Xor, "secret", Status::Encrypted},
+                      CipherCase{"rc4_default", XlsCipher::Rc4, "VelvetSweatshop", Status::Ok},
+                      CipherCase{"rc4_own_password", XlsCipher::Rc4, "secret", Status::Encrypted},
+                      CipherCase{"cryptoapi_40_default", XlsCipher::Rc4CryptoApi40,
+                                 "VelvetSweatshop", Status::Ok},
+                      CipherCase{"cryptoapi_128_default", XlsCipher::Rc4CryptoApi128,
+                                 "VelvetSweatshop", Status::Ok},
+                      CipherCase{"cryptoapi_128_own_password", XlsCipher::Rc4CryptoApi128, "secret",
+                                 Status::Encrypted}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// XOR obfuscation against a workbook Excel obfuscated with the password
+// "123456789012345": its FILEPASS key and verifier, and its sheet record's
+// name "420" at stream offset 1378 in a record of 11 bytes.
+TEST(XlsEncrypted, XorObfuscationMatchesAWorkbookExcelWrote) {
+    const QByteArray password("123456789012345");
+    EXPECT_EQ(platform::XorObfuscationKey(password), 0x8265);
+    EXPECT_EQ(platform::XorPasswordVerifier(password), 0x9EB1);
+    const std::array<uint8_t, 16> array = platform::XorObfuscationArray(password);
+    EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(array.data()), 16).toHex(),
+              "2a582b5b285a295d2e592a582b5b289c");
+    // Undone as the format says: XOR with the array entry of the byte's
+    // stream offset plus its record's size, then rotate right by 5 bits.
+    const QByteArray sealed = QByteArray::fromHex("5b28fc2ade6d5d");
+    QByteArray name;
+    for (qsizetype i = 0; i < sealed.size(); ++i) {
+        const auto b = uint8_t(uint8_t(sealed[i]) ^ array[size_t((1378 + i + 11) % 16)]);
+        name.append(char(uint8_t((b >> 5) | (b << 3))));
+    }
+    EXPECT_EQ(name.toHex(), QByteArray("00000300") + QByteArray("420").toHex());
+}
+
+TEST(XlsEncrypted, Rc4MatchesItsPublishedVectors) {
+    struct Vector {
+        const char* key;
+        const char* plain;
+        const char* cipher;
+    };
+    for (const Vector& v :
+         {Vector{"Key", "Plaintext", "bbf316e8d940af0ad3"}, Vector{"Wiki", "pedia", "1021bf0420"},
+          Vector{"Secret", "Attack at dawn", "45a01f645fc35b383552544b9bf5"}}) {
+        QByteArray data(v.plain);
+        platform::Rc4(QByteArray(v.key))
+            .apply(reinterpret_cast<uint8_t*>(data.data()), data.size());
+        EXPECT_EQ(data.toHex(), QByteArray(v.cipher)) << v.key;
+    }
+}
+
+TEST(XlsFixtures, TellHiddenSheetsFromShownOnes) {
+    XlsReader reader;
+    ASSERT_EQ(reader.open(workbookFixture("hidden_first_sheet.xls")), Status::Ok);
+    EXPECT_EQ(reader.sheetNames(), (QStringList{"设置", "通讯录"}));
+    EXPECT_TRUE(reader.sheetHidden(0));
+    EXPECT_FALSE(reader.sheetHidden(1));
+    EXPECT_FALSE(reader.sheetHidden(2));
+    XlsReader plain;
+    ASSERT_EQ(plain.open(workbookFixture("two_sheets.xls")), Status::Ok);
+    EXPECT_FALSE(plain.sheetHidden(0));
+}
+
+// ------------------------------------------------------------ hostile CONTINUE chains
+
+struct ChainCase {
+    const char* name;
+    XlsChain chain;
+};
+void PrintTo(const ChainCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class XlsContinueChain : public ::testing::TestWithParam<ChainCase> {};
+
+// A chain of empty CONTINUE records after a record is gathered no further
+// than that record needs: every record of the stream is visited about once,
+// and nothing of the chain is gathered, however long it is; the window gets
+// its turns all along.
+TEST_P(XlsContinueChain, IsWalkedOnceAndNotGathered) {
+    constexpr int kContinues = 200000;
+    const QByteArray stream = continueChainStream(GetParam().chain, kContinues);
+    qint64 inStream = 0;
+    for (qsizetype at = 0; at + 4 <= stream.size();
+         at += 4 + qFromLittleEndian<uint16_t>(stream.constData() + at + 2))
+        ++inStream;
+    ASSERT_GT(inStream, kContinues);
+    XlsReader reader;
+    int turns = 0;
+    reader.setTurn([&turns] { ++turns; });
+    ASSERT_EQ(reader.openBytes(xlsFileOfStream(stream)), Status::Ok)
+        << reader.problem().toStdString();
+    ASSERT_EQ(reader.selectSheet(0), Status::Ok);
+    QString cell;
+    ASSERT_EQ(reader.cellText(1, 0, cell), Status::Ok);
+    EXPECT_TRUE(cell == u"甲" || cell == u"张三") << cell.toStdString();
+    const XlsReader::Work work = reader.work();
+    EXPECT_LE(work.records, inStream + 16);
+    EXPECT_GE(work.records, kContinues);
+    EXPECT_EQ(work.gathered, 0);
+    EXPECT_GE(turns, kContinues / 16384);
+}
+
+INSTANTIATE_TEST_SUITE_P(Chains, XlsContinueChain,
+                         ::testing::Values(ChainCase{"after_a_label", XlsChain::AfterLabel},
+                                           ChainCase{"after_the_shared_strings",
+                                                     XlsChain::AfterSharedStrings}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A long text split over CONTINUE records is gathered whole, and its bytes
+// counted: the limit is what the record needs, not less.
+TEST(XlsContinueChains, ALongLabelGathersWhatItNeeds) {
+    const QString text(20000, QChar(0x4E2D));  // 40,000 bytes: five CONTINUE records
+    QByteArray data = le16(0) + le16(0) + le16(platform::kXlsTextXf) + le16(uint16_t(text.size())) +
+                      QByteArray(1, '\x01');
+    QByteArray chars;
+    for (QChar c : text) chars += le16(c.unicode());
+    QByteArray records = platform::BiffRecord(0x0204, data + chars.left(8000));
+    for (qsizetype at = 8000; at < chars.size(); at += 8000)
+        records += platform::BiffRecord(0x003C, QByteArray(1, '\x01') + chars.mid(at, 8000));
+    QByteArray stream = continueChainStream(XlsChain::AfterLabel, 0);
+    // In place of the LABEL cell the helper put before the sheet's EOF.
+    const qsizetype label = stream.lastIndexOf(xlsLabelCell(1, 0, QStringLiteral("甲")));
+    ASSERT_GE(label, 0);
+    stream.replace(label, xlsLabelCell(1, 0, QStringLiteral("甲")).size(), records);
+    XlsReader reader;
+    ASSERT_EQ(reader.openBytes(xlsFileOfStream(stream)), Status::Ok);
+    ASSERT_EQ(reader.selectSheet(0), Status::Ok);
+    QString cell;
+    ASSERT_EQ(reader.cellText(0, 0, cell), Status::Ok);
+    EXPECT_EQ(cell, text);
+    EXPECT_EQ(reader.work().gathered, chars.size() - 8000 + 4);
+}

@@ -1,9 +1,16 @@
 #include "support/XlsFiles.h"
 
+#include <QBuffer>
+#include <QCryptographicHash>
 #include <QFile>
 #include <QtEndian>
+#include <algorithm>
+#include <array>
+#include <functional>
 #include <vector>
 
+#include "platform/BiffDecrypt.h"
+#include "platform/CompoundFile.h"
 #include "platform/CompoundFileStream.h"
 
 bool writeXlsRows(const QString& path, const XlsRows& rows,
@@ -260,4 +267,162 @@ QByteArray xlsLabelCell(int row, int col, const QString& text) {
                       le16(uint16_t(text.size())) + QByteArray(1, '\x01');
     for (QChar c : text) data += le16(c.unicode());
     return platform::BiffRecord(0x0204, data);
+}
+
+namespace {
+
+QByteArray passwordUtf16(const QByteArray& password) {
+    QByteArray out;
+    for (char c : password) out += QByteArray(1, c) + QByteArray(1, '\0');
+    return out;
+}
+
+QByteArray digest(QCryptographicHash::Algorithm algorithm, const QByteArray& bytes) {
+    return QCryptographicHash::hash(bytes, algorithm);
+}
+
+QByteArray rc4(const QByteArray& key, QByteArray data) {
+    platform::Rc4 cipher(key);
+    cipher.apply(reinterpret_cast<uint8_t*>(data.data()), data.size());
+    return data;
+}
+
+// Sixteen bytes that differ from file to file in a real workbook.
+QByteArray fixedBytes(char first) {
+    QByteArray out;
+    for (int i = 0; i < 16; ++i) out.append(char(first + 7 * i));
+    return out;
+}
+
+}  // namespace
+
+QByteArray encryptXlsStream(const QByteArray& stream, XlsCipher cipher,
+                            const QByteArray& password) {
+    const QByteArray salt = fixedBytes('\x11');
+    const QByteArray verifier = fixedBytes('\x5A');
+    QByteArray filePass;
+    // The RC4 key of each 1,024-byte block of the stream.
+    std::function<QByteArray(uint32_t)> blockKey;
+    switch (cipher) {
+        case XlsCipher::Xor:
+            filePass = le16(0) + le16(platform::XorObfuscationKey(password)) +
+                       le16(platform::XorPasswordVerifier(password));
+            break;
+        case XlsCipher::Rc4: {
+            const QByteArray h0 = digest(QCryptographicHash::Md5, passwordUtf16(password)).left(5);
+            QByteArray repeated;
+            for (int i = 0; i < 16; ++i) repeated += h0 + salt;
+            const QByteArray h1 = digest(QCryptographicHash::Md5, repeated).left(5);
+            blockKey = [h1](uint32_t block) {
+                return digest(QCryptographicHash::Md5, h1 + le32(block));
+            };
+            const QByteArray sealed =
+                rc4(blockKey(0), verifier + digest(QCryptographicHash::Md5, verifier));
+            filePass = le16(1) + le16(1) + le16(1) + salt + sealed;
+            break;
+        }
+        case XlsCipher::Rc4CryptoApi40:
+        case XlsCipher::Rc4CryptoApi128: {
+            const int keyBits = cipher == XlsCipher::Rc4CryptoApi40 ? 40 : 128;
+            const QByteArray h0 = digest(QCryptographicHash::Sha1, salt + passwordUtf16(password));
+            blockKey = [h0, keyBits](uint32_t block) {
+                QByteArray key =
+                    digest(QCryptographicHash::Sha1, h0 + le32(block)).left(keyBits / 8);
+                return keyBits == 40 ? key + QByteArray(11, '\0') : key;
+            };
+            const QByteArray sealed =
+                rc4(blockKey(0), verifier + digest(QCryptographicHash::Sha1, verifier));
+            QByteArray provider;
+            for (QChar c : QStringLiteral("Microsoft Enhanced Cryptographic Provider v1.0"))
+                provider += le16(c.unicode());
+            provider += le16(0);
+            const QByteArray header = le32(0x04) + le32(0) + le32(0x6801) + le32(0x8004) +
+                                      le32(uint32_t(keyBits)) + le32(1) + le32(0) + le32(0) +
+                                      provider;
+            filePass = le16(1) + le16(4) + le16(2) + le32(0x04) + le32(uint32_t(header.size())) +
+                       header + le32(16) + salt + sealed.left(16) + le32(20) + sealed.mid(16);
+            break;
+        }
+    }
+    QByteArray out = stream;
+    const qsizetype afterBof = 4 + qFromLittleEndian<uint16_t>(out.constData() + 2);
+    const QByteArray record = le16(0x002F) + le16(uint16_t(filePass.size())) + filePass;
+    out.insert(afterBof, record);
+    const std::array<uint8_t, 16> array = platform::XorObfuscationArray(password);
+    // The keystream of the block being encrypted, for RC4.
+    qsizetype padBlock = -1;
+    QByteArray pad;
+    const auto encrypt = [&](qsizetype at, qsizetype size, qsizetype recordSize) {
+        for (qsizetype p = at; p < at + size; ++p) {
+            auto byte = uint8_t(out[p]);
+            if (cipher == XlsCipher::Xor) {
+                byte = uint8_t((byte << 5) | (byte >> 3)) ^ array[size_t((p + recordSize) % 16)];
+            } else {
+                if (p / 1024 != padBlock) {
+                    padBlock = p / 1024;
+                    pad = rc4(blockKey(uint32_t(padBlock)), QByteArray(1024, '\0'));
+                }
+                byte ^= uint8_t(pad[p % 1024]);
+            }
+            out[p] = char(byte);
+        }
+    };
+    const std::vector<uint16_t> clear = {0x0809, 0x002F, 0x0194, 0x0195, 0x00E1, 0x0196, 0x0138};
+    for (qsizetype at = afterBof + record.size(); at + 4 <= out.size();) {
+        const uint16_t type = qFromLittleEndian<uint16_t>(out.constData() + at);
+        const qsizetype size = qFromLittleEndian<uint16_t>(out.constData() + at + 2);
+        if (type == 0x0085) {  // the sheet's offset, moved, stays in the clear
+            const uint32_t offset = qFromLittleEndian<uint32_t>(out.constData() + at + 4);
+            qToLittleEndian(uint32_t(offset + record.size()), out.data() + at + 4);
+            encrypt(at + 8, size - 4, size);
+        } else if (std::find(clear.begin(), clear.end(), type) == clear.end()) {
+            encrypt(at + 4, size, size);
+        }
+        at += 4 + size;
+    }
+    return out;
+}
+
+QByteArray xlsFileOfStream(const QByteArray& stream) {
+    QBuffer file;
+    file.open(QIODevice::WriteOnly);
+    QByteArray padded = stream;
+    if (padded.size() < platform::kCompoundMinStreamSize)
+        padded.append(QByteArray(platform::kCompoundMinStreamSize - padded.size(), '\0'));
+    platform::WriteCompoundFile(file, "Workbook", {padded});
+    return file.data();
+}
+
+QByteArray continueChainStream(XlsChain chain, int continues) {
+    QList<QByteArray> pieces;
+    const XlsRows rows = {{"姓名", "手机"}, {"张三", "139"}};
+    platform::BuildXlsWorkbook(
+        2, 2, [&rows](int r, int c) { return rows[size_t(r)].value(c); }, pieces);
+    QByteArray stream;
+    for (const QByteArray& piece : pieces) stream += piece;
+    const QByteArray empties = (le16(0x003C) + le16(0)).repeated(continues);
+    // Each record's start and type.
+    std::vector<std::pair<qsizetype, uint16_t>> records;
+    for (qsizetype at = 0; at + 4 <= stream.size();
+         at += 4 + qFromLittleEndian<uint16_t>(stream.constData() + at + 2))
+        records.emplace_back(at, qFromLittleEndian<uint16_t>(stream.constData() + at));
+    if (chain == XlsChain::AfterLabel) {
+        // Before the sheet's EOF, the last one: the sheet's offset stays.
+        auto eof = records.rbegin();
+        while (eof->second != 0x000A) ++eof;
+        stream.insert(eof->first, xlsLabelCell(1, 0, QStringLiteral("甲")) + empties);
+        return stream;
+    }
+    size_t sst = 0;
+    while (sst < records.size() && records[sst].second != 0x00FC) ++sst;
+    size_t end = sst + 1;
+    while (end < records.size() && records[end].second == 0x003C) ++end;
+    qToLittleEndian<uint32_t>(0xFFFFFFFF, stream.data() + records[sst].first + 8);
+    stream.insert(records[end].first, empties);
+    for (const auto& [at, type] : records) {
+        if (type != 0x0085 || at > records[sst].first) continue;
+        const uint32_t offset = qFromLittleEndian<uint32_t>(stream.constData() + at + 4);
+        qToLittleEndian<uint32_t>(offset + uint32_t(empties.size()), stream.data() + at + 4);
+    }
+    return stream;
 }

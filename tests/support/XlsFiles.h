@@ -69,3 +69,25 @@ QByteArray compoundFileStreamLast(const QByteArray& stream);
 
 // A LABEL cell record: the text kept in the cell, in UTF-16.
 QByteArray xlsLabelCell(int row, int col, const QString& text);
+
+// How a workbook stream is encrypted behind its FILEPASS record.
+enum class XlsCipher { Xor, Rc4, Rc4CryptoApi40, Rc4CryptoApi128 };
+// The workbook stream (as our writer writes it) encrypted with `password` as
+// a spreadsheet encrypts it: a FILEPASS record after the first BOF, the
+// sheets' offsets moved past it, and every later record's data encrypted
+// but for the records and fields kept in the clear. Written from the format
+// for the tests: only the XOR array and the RC4 cipher, tested on their
+// own, come from the reader's side.
+QByteArray encryptXlsStream(const QByteArray& stream, XlsCipher cipher, const QByteArray& password);
+// A compound file of that stream, as "Workbook".
+QByteArray xlsFileOfStream(const QByteArray& stream);
+
+// Where a hostile chain of empty CONTINUE records follows.
+enum class XlsChain {
+    AfterLabel,          // a LABEL cell of the sheet
+    AfterSharedStrings,  // the shared strings, whose count then claims 4 billion
+};
+// A workbook stream of one small sheet with `continues` empty CONTINUE
+// records (four bytes each) after that record; the sheet's offset moved past
+// them.
+QByteArray continueChainStream(XlsChain chain, int continues);
