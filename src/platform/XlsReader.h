@@ -12,6 +12,8 @@
 #include <functional>
 #include <memory>
 
+#include "platform/NumberFormat.h"
+
 namespace platform {
 
 // Files larger than this are not opened at all.
@@ -86,9 +88,5 @@ private:
     int rows_ = 0;
     int cols_ = 0;
 };
-
-// A number the way a spreadsheet's general format shows it: plain digits
-// (at most 15 significant ones) from 1E-15 to 1E+15, an exponent beyond.
-QString FormatSpreadsheetNumber(double value);
 
 }  // namespace platform
