@@ -1,53 +1,78 @@
 #include "platform/NumberFormat.h"
 
 #include <QDate>
+#include <QHash>
+#include <QStringList>
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 namespace platform {
 
 namespace {
 
-// One section of a format pattern: its codes in lower case, with quoted
-// text, escaped characters and bracketed colours or locales left out, and
-// the literal text it shows.
-struct Section {
-    QString codes;
-    QString literal;
+// How a section shows its number: through digit placeholders, as General,
+// or as a date or a time.
+enum class Shown : uint8_t { Number, Date, DateTime, Time, Elapsed };
+
+// One piece of a section, in pattern order.
+struct Token {
+    enum Kind : uint8_t { Literal, Integer, Fraction, Point, Exponent, ExponentDigit, General };
+    Kind kind = Literal;
+    QChar placeholder;  // '0', '#' or '?'; for Exponent, '+' or '-'
+    QString text;       // a Literal's text
 };
 
-std::vector<Section> formatSections(const QString& pattern) {
-    std::vector<Section> sections(1);
-    for (qsizetype i = 0; i < pattern.size(); ++i) {
-        const QChar c = pattern[i];
-        Section& section = sections.back();
-        if (c == u'"') {
-            const qsizetype close = pattern.indexOf(u'"', i + 1);
-            if (close < 0) break;
-            section.literal += pattern.mid(i + 1, close - i - 1);
-            i = close;
-        } else if (c == u'\\') {
-            if (i + 1 < pattern.size()) section.literal += pattern[i + 1];
-            ++i;
-        } else if (c == u'_' || c == u'*') {
-            ++i;
-        } else if (c == u'[') {
-            const qsizetype close = pattern.indexOf(u']', i + 1);
-            if (close < 0) break;
-            const QString inside = pattern.mid(i + 1, close - i - 1).toLower();
-            // Elapsed hours, minutes or seconds.
-            if (!inside.isEmpty() && inside.count(inside[0]) == inside.size() &&
-                (inside[0] == u'h' || inside[0] == u'm' || inside[0] == u's'))
-                section.codes += u'[';
-            i = close;
-        } else if (c == u';') {
-            sections.emplace_back();
-        } else {
-            section.codes += c.toLower();
+enum class Op : uint8_t { None, Eq, Ne, Lt, Le, Gt, Ge };
+
+struct Condition {
+    Op op = Op::None;
+    double operand = 0;
+    bool holds(double v) const {
+        switch (op) {
+            case Op::None:
+                return true;
+            case Op::Eq:
+                return v == operand;
+            case Op::Ne:
+                return v != operand;
+            case Op::Lt:
+                return v < operand;
+            case Op::Le:
+                return v <= operand;
+            case Op::Gt:
+                return v > operand;
+            case Op::Ge:
+                return v >= operand;
         }
+        return true;
     }
-    return sections;
-}
+};
+
+struct Section {
+    Shown shown = Shown::Number;
+    Condition condition;
+    bool explicitCondition = false;
+    bool text = false;  // holds '@' after the number sections: for text cells
+    std::vector<Token> tokens;
+    int integers = 0;  // placeholders before the point (of the mantissa)
+    int fractions = 0;
+    bool grouped = false;  // thousands separators
+    int percents = 0;
+    int thousandths = 0;  // trailing commas, each dividing by 1000
+    bool exponent = false;
+    bool numeric = false;  // shows digits of the number at all
+    QString codes;         // lower-case codes outside literals, to tell dates
+};
+
+}  // namespace
+
+struct NumberFormatSections {
+    std::vector<Section> sections;  // the number sections, in order
+};
+
+namespace {
 
 // Serials past this many days either way show as numbers.
 constexpr double kLastSerialDay = 1e7;
@@ -90,87 +115,463 @@ QString timeText(int seconds) {
         .arg(seconds % 60, 2, 10, QChar(u'0'));
 }
 
-}  // namespace
-
-// The built-in formats that have no FORMAT record, by index; the ones not
-// named here show as General.
-NumberFormat BuiltInNumberFormat(int index) {
-    if (index == 1) return {Shown::Zeros, 1, {}};
-    if ((index >= 14 && index <= 17) || (index >= 27 && index <= 31) || index == 36 ||
-        (index >= 50 && index <= 58))
-        return {Shown::Date, 0, {}};
-    if (index == 46) return {Shown::Elapsed, 0, {}};  // [h]:mm:ss
-    if ((index >= 18 && index <= 21) || (index >= 32 && index <= 35) || index == 45 || index == 47)
-        return {Shown::Time, 0, {}};
-    if (index == 22) return {Shown::DateTime, 0, {}};
-    return {};
+// The bracketed condition "[<=100]" read into `c`; false for anything else.
+bool readCondition(const QString& inside, Condition& c) {
+    static const std::pair<const char16_t*, Op> ops[] = {{u"<>", Op::Ne}, {u"<=", Op::Le},
+                                                         {u">=", Op::Ge}, {u"=", Op::Eq},
+                                                         {u"<", Op::Lt},  {u">", Op::Gt}};
+    for (const auto& [text, op] : ops) {
+        const QString sign = QString::fromUtf16(text);
+        if (!inside.startsWith(sign)) continue;
+        bool ok = false;
+        const double operand = inside.mid(sign.size()).trimmed().toDouble(&ok);
+        if (!ok) return false;
+        c = {op, operand};
+        return true;
+    }
+    return false;
 }
 
-NumberFormat NumberFormatOf(const QString& pattern) {
-    const std::vector<Section> sections = formatSections(pattern);
-    const QString& plain = sections[0].codes;
-    if (plain.isEmpty() && !sections[0].literal.isEmpty()) {
-        NumberFormat texts{Shown::Texts, 0, {}};
-        for (size_t i = 0; i < 3; ++i)
-            texts.texts << (i < sections.size() && sections[i].codes.isEmpty()
-                                ? sections[i].literal
-                                : sections[0].literal);
-        return texts;
-    }
-    if (plain.isEmpty() || plain == u"general") return {};
-    if (plain.count(u'0') == plain.size()) return {Shown::Zeros, int(plain.size()), {}};
-    const bool date = plain.contains(u'y') || plain.contains(u'd');
-    const bool time = plain.contains(u'h') || plain.contains(u's') || plain.contains(u'[');
-    if (plain.contains(u'[') && !date) return {Shown::Elapsed, 0, {}};
-    if (date && time) return {Shown::DateTime, 0, {}};
-    if (date || (plain.contains(u'm') && !time)) return {Shown::Date, 0, {}};
-    if (time) return {Shown::Time, 0, {}};
-    return {};
+void addLiteral(Section& s, const QString& text) {
+    if (!s.tokens.empty() && s.tokens.back().kind == Token::Literal)
+        s.tokens.back().text += text;
+    else
+        s.tokens.push_back({Token::Literal, QChar(), text});
 }
 
-QString ShownNumber(double value, const NumberFormat& format, bool date1904) {
-    if (format.shown == Shown::Texts) return format.texts[value > 0 ? 0 : value < 0 ? 1 : 2];
-    if (format.shown == Shown::Zeros) {
-        const double rounded = std::round(value);
-        if (!(std::fabs(rounded) < 1e15)) return FormatSpreadsheetNumber(value);
-        const qint64 whole = qint64(rounded);
-        const QString digits =
-            QString::number(whole < 0 ? -whole : whole).rightJustified(format.zeros, u'0');
-        return whole < 0 ? u'-' + digits : digits;
+// Reads one section of a pattern, from `i` up to its ';' or the end.
+Section readSection(const QString& pattern, qsizetype& i) {
+    Section s;
+    bool point = false;
+    int commas = 0;  // commas after the last integer placeholder so far
+    const auto endIntegers = [&] {
+        if (s.integers > 0)
+            s.thousandths += commas;
+        else if (commas > 0)
+            addLiteral(s, QString(commas, u','));
+        commas = 0;
+    };
+    for (; i < pattern.size() && pattern[i] != u';'; ++i) {
+        const QChar c = pattern[i];
+        const QChar lower = c.toLower();
+        if (c == u'"') {
+            qsizetype close = pattern.indexOf(u'"', i + 1);
+            if (close < 0) close = pattern.size();
+            addLiteral(s, pattern.mid(i + 1, close - i - 1));
+            i = close;
+        } else if (c == u'\\') {
+            if (i + 1 < pattern.size()) addLiteral(s, pattern[++i]);
+        } else if (c == u'_') {
+            // Room as wide as the next character: a space in text.
+            if (i + 1 < pattern.size()) ++i;
+            addLiteral(s, QStringLiteral(" "));
+        } else if (c == u'*') {
+            ++i;  // a fill to the cell's width: nothing in text
+        } else if (c == u'[') {
+            qsizetype close = pattern.indexOf(u']', i + 1);
+            if (close < 0) close = pattern.size();
+            const QString inside = pattern.mid(i + 1, close - i - 1);
+            const QString low = inside.toLower();
+            Condition condition;
+            if (!low.isEmpty() && low.count(low[0]) == low.size() &&
+                (low[0] == u'h' || low[0] == u'm' || low[0] == u's')) {
+                s.codes += u'[';  // elapsed hours, minutes or seconds
+            } else if (readCondition(inside, condition)) {
+                s.condition = condition;
+                s.explicitCondition = true;
+            } else if (inside.startsWith(u'$')) {
+                // A currency and locale, [$¥-804]: the symbol shows, the
+                // locale does not.
+                const qsizetype dash = inside.indexOf(u'-');
+                const QString symbol = inside.mid(1, dash < 0 ? -1 : dash - 1);
+                if (!symbol.isEmpty()) addLiteral(s, symbol);
+            }
+            // Colours and other tags show nothing.
+            i = close;
+        } else if (pattern.mid(i, 7).compare(u"general", Qt::CaseInsensitive) == 0) {
+            s.tokens.push_back({Token::General, QChar(), {}});
+            s.numeric = true;
+            i += 6;
+        } else if (c == u'@') {
+            s.text = true;
+            s.numeric = true;
+            s.tokens.push_back({Token::General, QChar(), {}});
+        } else if (c == u'0' || c == u'#' || c == u'?') {
+            s.numeric = true;
+            if (s.exponent) {
+                s.tokens.push_back({Token::ExponentDigit, c, {}});
+            } else if (point) {
+                s.tokens.push_back({Token::Fraction, c, {}});
+                ++s.fractions;
+            } else {
+                if (commas > 0 && s.integers > 0)
+                    s.grouped = true;
+                else if (commas > 0)
+                    addLiteral(s, QString(commas, u','));
+                commas = 0;
+                s.tokens.push_back({Token::Integer, c, {}});
+                ++s.integers;
+            }
+        } else if (c == u',' && !point && !s.exponent) {
+            ++commas;
+        } else if (c == u'.' && !point && !s.exponent) {
+            endIntegers();
+            point = true;
+            s.tokens.push_back({Token::Point, c, {}});
+        } else if (lower == u'e' && !s.exponent && i + 1 < pattern.size() &&
+                   (pattern[i + 1] == u'+' || pattern[i + 1] == u'-') &&
+                   s.integers + s.fractions > 0) {
+            endIntegers();
+            s.exponent = true;
+            s.tokens.push_back({Token::Exponent, pattern[++i], {}});
+        } else {
+            if (c == u'%') ++s.percents;
+            if (lower.isLetter() && c.unicode() < 0x80) s.codes += lower;
+            addLiteral(s, c);
+        }
     }
-    if (format.shown == Shown::General) return FormatSpreadsheetNumber(value);
-    if (format.shown == Shown::Elapsed) return elapsedText(value);
+    endIntegers();
+    // A point with no digits about it is only a character.
+    if (s.integers + s.fractions == 0)
+        for (Token& t : s.tokens)
+            if (t.kind == Token::Point) t = {Token::Literal, QChar(), QStringLiteral(".")};
+
+    // Date and time codes, as "yyyy-mm-dd" or "[h]:mm:ss".
+    QString codes = s.codes;
+    codes.remove(QStringLiteral("am/pm")).remove(QStringLiteral("a/p"));
+    const bool date = codes.contains(u'y') || codes.contains(u'd');
+    const bool time = codes.contains(u'h') || codes.contains(u's') || codes.contains(u'[');
+    if (codes.contains(u'[') && !date)
+        s.shown = Shown::Elapsed;
+    else if (date && time)
+        s.shown = Shown::DateTime;
+    else if (date || (codes.contains(u'm') && !time))
+        s.shown = Shown::Date;
+    else if (time)
+        s.shown = Shown::Time;
+    return s;
+}
+
+// A number's decimal digits, rounded to 15 significant ones as a spreadsheet
+// keeps them: value = 0.digits x 10^point.
+struct Decimal {
+    QString digits;  // no leading zero; empty for zero
+    int point = 0;
+};
+
+Decimal decimalOf(double size) {
+    if (size == 0 || !std::isfinite(size)) return {};
+    const QString text = QString::number(size, 'e', 14);  // d.dddddddddddddde+XX
+    const qsizetype e = text.indexOf(u'e');
+    Decimal d{text.left(1) + text.mid(2, e - 2), text.mid(e + 1).toInt() + 1};
+    while (d.digits.endsWith(u'0')) d.digits.chop(1);
+    return d;
+}
+
+// The digits before and after the point with `fractions` decimals, rounded
+// half away from zero; `before` has no leading zero ("" for none).
+void fixedDigits(Decimal d, int fractions, QString& before, QString& after) {
+    const int keep = d.point + fractions;
+    if (keep < 0) {
+        d = {};
+    } else if (keep < d.digits.size()) {
+        const bool up = d.digits[keep] >= u'5';
+        d.digits.truncate(keep);
+        if (up) {
+            int k = keep - 1;
+            for (; k >= 0 && d.digits[k] == u'9'; --k) d.digits[k] = u'0';
+            if (k >= 0) {
+                d.digits[k] = QChar(d.digits[k].unicode() + 1);
+            } else {
+                d.digits.prepend(u'1');
+                ++d.point;
+            }
+        }
+    }
+    QString all = d.digits;
+    int point = d.point;
+    if (point < 0) {
+        all.prepend(QString(-point, u'0'));
+        point = 0;
+    }
+    if (all.size() < point + fractions) all += QString(point + fractions - all.size(), u'0');
+    before = all.left(point);
+    while (before.startsWith(u'0')) before.remove(0, 1);
+    after = all.mid(point, fractions);
+}
+
+// What a placeholder shows where the number has no digit for it.
+QString emptyPlace(QChar placeholder) {
+    return placeholder == u'0'   ? QStringLiteral("0")
+           : placeholder == u'?' ? QStringLiteral(" ")
+                                 : QString();
+}
+
+// The section's digits for a number not below zero; `zero` tells whether
+// every digit it shows is 0.
+QString numberText(const Section& s, double size, bool& zero) {
+    size *= std::pow(100.0, s.percents) / std::pow(1000.0, s.thousandths);
+    QString before;
+    QString after;
+    int exponent = 0;
+    if (s.exponent) {
+        const Decimal d = decimalOf(size);
+        const int integers = qMax(1, s.integers);
+        // "##0.0E+0" keeps the exponent a multiple of its integer places.
+        const bool engineering =
+            s.integers > 1 && std::any_of(s.tokens.begin(), s.tokens.end(), [](const Token& t) {
+                return t.kind == Token::Integer && t.placeholder == u'#';
+            });
+        const auto place = [&](int lead) {
+            if (d.digits.isEmpty()) return 0;
+            if (engineering) return int(std::floor(double(lead - 1) / integers)) * integers;
+            return lead - integers;
+        };
+        int lead = d.point;
+        exponent = place(lead);
+        fixedDigits({d.digits, d.point - exponent}, s.fractions, before, after);
+        if (before.size() > integers || (!engineering && before.size() > integers)) {
+            // Rounding carried into a new place: 9.99 read 1.00E+01.
+            exponent = place(lead + 1);
+            fixedDigits({d.digits, d.point - exponent}, s.fractions, before, after);
+        }
+    } else {
+        fixedDigits(decimalOf(size), s.fractions, before, after);
+    }
+    zero = before.isEmpty() && after.count(u'0') == after.size();
+
+    // Trailing zeros of the decimals show only for '0' placeholders.
+    std::vector<QString> fractionText;
+    {
+        std::vector<QChar> places;
+        for (const Token& t : s.tokens)
+            if (t.kind == Token::Fraction) places.push_back(t.placeholder);
+        fractionText.resize(places.size());
+        bool trailing = true;
+        for (int k = int(places.size()) - 1; k >= 0; --k) {
+            if (trailing && after[k] == u'0' && places[size_t(k)] != u'0') {
+                fractionText[size_t(k)] = emptyPlace(places[size_t(k)]);
+            } else {
+                trailing = false;
+                fractionText[size_t(k)] = after[k];
+            }
+        }
+    }
+
+    // Pieces first, so the thousands separators can count the digits.
+    struct Piece {
+        QString text;
+        bool digit = false;
+    };
+    std::vector<Piece> pieces;
+    int integer = 0;
+    int fraction = 0;
+    std::vector<QChar> exponentPlaces;
+    for (const Token& t : s.tokens) {
+        switch (t.kind) {
+            case Token::Literal:
+                pieces.push_back({t.text, false});
+                break;
+            case Token::Integer: {
+                const int fromRight = s.integers - 1 - integer;
+                if (integer == 0)
+                    for (qsizetype k = 0; k + s.integers < before.size(); ++k)
+                        pieces.push_back({QString(before[k]), true});
+                if (fromRight < before.size())
+                    pieces.push_back({QString(before[before.size() - 1 - fromRight]), true});
+                else
+                    pieces.push_back({emptyPlace(t.placeholder), t.placeholder == u'0'});
+                ++integer;
+                break;
+            }
+            case Token::Point:
+                if (s.integers == 0) pieces.push_back({before, false});
+                pieces.push_back({QStringLiteral("."), false});
+                break;
+            case Token::Fraction:
+                pieces.push_back({fractionText[size_t(fraction++)], false});
+                break;
+            case Token::Exponent: {
+                const bool negative = exponent < 0;
+                pieces.push_back(
+                    {QStringLiteral("E") + (negative                ? QStringLiteral("-")
+                                            : t.placeholder == u'+' ? QStringLiteral("+")
+                                                                    : QString()),
+                     false});
+                int zeros = 0;
+                for (const Token& e : s.tokens)
+                    if (e.kind == Token::ExponentDigit && e.placeholder == u'0') ++zeros;
+                pieces.push_back(
+                    {QString::number(negative ? -exponent : exponent).rightJustified(zeros, u'0'),
+                     false});
+                break;
+            }
+            case Token::ExponentDigit:
+                break;
+            case Token::General:
+                pieces.push_back({FormatSpreadsheetNumber(size), false});
+                if (size != 0) zero = false;
+                break;
+        }
+    }
+    QString out;
+    int digits = 0;
+    if (s.grouped)
+        for (const Piece& p : pieces) digits += p.digit ? int(p.text.size()) : 0;
+    for (const Piece& p : pieces) {
+        out += p.text;
+        if (s.grouped && p.digit && !p.text.isEmpty()) {
+            --digits;
+            if (digits > 0 && digits % 3 == 0) out += u',';
+        }
+    }
+    return out;
+}
+
+// The section a value shows through, and whether it shows the value's
+// sign: the second section and the ones after show the number without it,
+// as a first one does whose own condition takes only numbers below zero.
+const Section* sectionFor(const NumberFormatSections& f, double value, bool& signed_) {
+    const std::vector<Section>& all = f.sections;
+    const size_t count = all.size();
+    for (size_t k = 0; k < count; ++k) {
+        const Section& s = all[k];
+        Condition c = s.condition;
+        if (!s.explicitCondition) {
+            if (k == 0)
+                c.op = count == 1 ? Op::None : count == 2 ? Op::Ge : Op::Gt;
+            else if (k == 1)
+                c.op = count == 2 ? Op::None : Op::Lt;
+            else
+                c.op = Op::None;
+            c.operand = 0;
+        }
+        if (!c.holds(value)) continue;
+        if (k == 0)
+            signed_ =
+                !(s.explicitCondition && (c.op == Op::Lt || c.op == Op::Le) && c.operand == 0);
+        else
+            signed_ = k == 1 && s.explicitCondition;
+        return &s;
+    }
+    return nullptr;
+}
+
+QString dateText(double value, Shown shown, bool date1904) {
+    if (shown == Shown::Elapsed) return elapsedText(value);
+    // A date alone is the day the serial falls in: a second short of
+    // midnight is still that day.
+    if (shown == Shown::Date) {
+        if (!(std::fabs(value) < kLastSerialDay)) return FormatSpreadsheetNumber(value);
+        const QDate day =
+            (date1904 ? QDate(1904, 1, 1) : QDate(1899, 12, 30)).addDays(qint64(std::floor(value)));
+        return day.isValid() ? day.toString(QStringLiteral("yyyy-MM-dd"))
+                             : FormatSpreadsheetNumber(value);
+    }
     QDate day;
     int seconds = 0;
     if (!serialDate(value, date1904, day, seconds)) return FormatSpreadsheetNumber(value);
-    if (format.shown == Shown::Time) return timeText(seconds);
-    const QString date = day.toString(QStringLiteral("yyyy-MM-dd"));
-    return format.shown == Shown::Date ? date : date + u' ' + timeText(seconds);
+    if (shown == Shown::Time) return timeText(seconds);
+    return day.toString(QStringLiteral("yyyy-MM-dd")) + u' ' + timeText(seconds);
+}
+
+}  // namespace
+
+// The built-in formats by index, as a Chinese (PRC) spreadsheet has them;
+// the ones not named here show as General.
+NumberFormat BuiltInNumberFormat(int index) {
+    static const QHash<int, QString> patterns = [] {
+        QHash<int, QString> p;
+        const auto add = [&](std::initializer_list<int> indexes, const char16_t* pattern) {
+            for (int i : indexes) p.insert(i, QString::fromUtf16(pattern));
+        };
+        add({1}, u"0");
+        add({2}, u"0.00");
+        add({3}, u"#,##0");
+        add({4}, u"#,##0.00");
+        add({5}, u"\"¥\"#,##0;\"¥\"-#,##0");
+        add({6}, u"\"¥\"#,##0;[Red]\"¥\"-#,##0");
+        add({7}, u"\"¥\"#,##0.00;\"¥\"-#,##0.00");
+        add({8}, u"\"¥\"#,##0.00;[Red]\"¥\"-#,##0.00");
+        add({9}, u"0%");
+        add({10}, u"0.00%");
+        add({11}, u"0.00E+00");
+        add({14, 15, 16, 17, 27, 28, 29, 30, 31, 36, 50, 51, 52, 53, 54, 55, 56, 57, 58},
+            u"yyyy-mm-dd");
+        add({18, 19, 20, 21, 32, 33, 34, 35, 45, 47}, u"hh:mm:ss");
+        add({22}, u"yyyy-mm-dd hh:mm:ss");
+        add({37}, u"#,##0_);(#,##0)");
+        add({38}, u"#,##0_);[Red](#,##0)");
+        add({39}, u"#,##0.00_);(#,##0.00)");
+        add({40}, u"#,##0.00_);[Red](#,##0.00)");
+        add({41}, u"_ * #,##0_ ;_ * -#,##0_ ;_ * \"-\"_ ;_ @_ ");
+        add({42}, u"_ \"¥\"* #,##0_ ;_ \"¥\"* -#,##0_ ;_ \"¥\"* \"-\"_ ;_ @_ ");
+        add({43}, u"_ * #,##0.00_ ;_ * -#,##0.00_ ;_ * \"-\"??_ ;_ @_ ");
+        add({44}, u"_ \"¥\"* #,##0.00_ ;_ \"¥\"* -#,##0.00_ ;_ \"¥\"* \"-\"??_ ;_ @_ ");
+        add({46}, u"[h]:mm:ss");
+        add({48}, u"##0.0E+0");
+        return p;
+    }();
+    const auto it = patterns.find(index);
+    return it == patterns.end() ? NumberFormat{} : NumberFormatOf(*it);
+}
+
+NumberFormat NumberFormatOf(const QString& pattern) {
+    auto f = std::make_shared<NumberFormatSections>();
+    for (qsizetype i = 0; i <= pattern.size(); ++i) {
+        Section s = readSection(pattern, i);
+        // A text section (the fourth, or a last one holding '@') is for text
+        // cells; a number never shows through it.
+        if (f->sections.size() == 3 || (s.text && !f->sections.empty() && i >= pattern.size()))
+            break;
+        f->sections.push_back(std::move(s));
+    }
+    const std::vector<Section>& all = f->sections;
+    if (all.size() == 1 && all[0].tokens.size() == 1 && all[0].tokens[0].kind == Token::General &&
+        !all[0].explicitCondition)
+        return {};
+    return {std::move(f)};
+}
+
+QString ShownNumber(double value, const NumberFormat& format, bool date1904) {
+    if (!format.sections || !std::isfinite(value)) return FormatSpreadsheetNumber(value);
+    bool showSign = true;
+    const Section* s = sectionFor(*format.sections, value, showSign);
+    if (!s) return FormatSpreadsheetNumber(value);
+    if (s->shown != Shown::Number) return dateText(value, s->shown, date1904);
+    bool zero = true;
+    const QString text = numberText(*s, std::fabs(value), zero);
+    // A number rounded to nothing shows no sign, and neither does a section
+    // of text alone.
+    return value < 0 && showSign && s->numeric && !zero ? u'-' + text : text;
 }
 
 QString FormatSpreadsheetNumber(double value) {
     if (!std::isfinite(value)) return QString::number(value);
     if (value == 0) return QStringLiteral("0");  // also -0
     const double size = std::fabs(value);
-    // Plain digits from 1E-15 up to 1E+15 (every digit of a whole number, so
-    // a telephone number stored as a number reads back as it was typed), at
-    // most 15 significant ones; an exponent beyond, as 1E+20 or 2.5E-16.
-    if (size > 1e-15 && size <= 1e15) {
-        if (value == std::floor(value)) return QString::number(value, 'f', 0);
-        const int exponent = int(std::floor(std::log10(size)));
-        QString plain = QString::number(value, 'f', qMax(0, 14 - exponent));
-        if (plain.contains(u'.')) {
-            while (plain.endsWith(u'0')) plain.chop(1);
-            if (plain.endsWith(u'.')) plain.chop(1);
-        }
-        return plain == u"-0" ? QStringLiteral("0") : plain;
+    const QString sign = value < 0 ? QStringLiteral("-") : QString();
+    // Every digit of a whole number a double holds exactly, so that a
+    // telephone number stored as a number reads back as it was typed.
+    if (size < 9007199254740992.0 && size == std::floor(size))
+        return sign + QString::number(size, 'f', 0);
+    const Decimal d = decimalOf(size);
+    const int lead = d.point - 1;  // the exponent of the first digit
+    const int decimals = int(d.digits.size()) - d.point;
+    // Plain down to 1E-4 whatever its length, below that while it stays
+    // within 16 decimals and 1E-9; an exponent beyond either way.
+    const bool plain = lead < 15 && (lead >= -4 || (lead >= -9 && decimals <= 16));
+    if (plain) {
+        QString before;
+        QString after;
+        fixedDigits(d, qMax(0, decimals), before, after);
+        return sign + (before.isEmpty() ? QStringLiteral("0") : before) +
+               (after.isEmpty() ? QString() : u'.' + after);
     }
-    QString text = QString::number(value, 'e', 14);  // d.dddddddddddddde+XX
-    const qsizetype e = text.indexOf(u'e');
-    QString mantissa = text.left(e);
-    while (mantissa.endsWith(u'0')) mantissa.chop(1);
-    if (mantissa.endsWith(u'.')) mantissa.chop(1);
-    return mantissa + u'E' + text.mid(e + 1);
+    QString mantissa = d.digits.left(1);
+    if (d.digits.size() > 1) mantissa += u'.' + d.digits.mid(1);
+    return sign + mantissa + u'E' + (lead < 0 ? u'-' : u'+') +
+           QString::number(std::abs(lead)).rightJustified(2, u'0');
 }
 
 }  // namespace platform
