@@ -143,9 +143,10 @@ void addLiteral(Section& s, const QString& text) {
 Section readSection(const QString& pattern, qsizetype& i) {
     Section s;
     bool point = false;
-    int commas = 0;  // commas after the last integer placeholder so far
+    // Commas after the last placeholder divide by a thousand each.
+    int commas = 0;
     const auto endIntegers = [&] {
-        if (s.integers > 0)
+        if (s.integers + s.fractions > 0)
             s.thousandths += commas;
         else if (commas > 0)
             addLiteral(s, QString(commas, u','));
@@ -201,6 +202,7 @@ Section readSection(const QString& pattern, qsizetype& i) {
             if (s.exponent) {
                 s.tokens.push_back({Token::ExponentDigit, c, {}});
             } else if (point) {
+                commas = 0;  // a comma among the decimals shows nothing
                 s.tokens.push_back({Token::Fraction, c, {}});
                 ++s.fractions;
             } else {
@@ -212,7 +214,7 @@ Section readSection(const QString& pattern, qsizetype& i) {
                 s.tokens.push_back({Token::Integer, c, {}});
                 ++s.integers;
             }
-        } else if (c == u',' && !point && !s.exponent) {
+        } else if (c == u',' && !s.exponent) {
             ++commas;
         } else if (c == u'.' && !point && !s.exponent) {
             endIntegers();
@@ -330,7 +332,7 @@ QString numberText(const Section& s, double size, bool& zero) {
         int lead = d.point;
         exponent = place(lead);
         fixedDigits({d.digits, d.point - exponent}, s.fractions, before, after);
-        if (before.size() > integers || (!engineering && before.size() > integers)) {
+        if (before.size() > integers) {
             // Rounding carried into a new place: 9.99 read 1.00E+01.
             exponent = place(lead + 1);
             fixedDigits({d.digits, d.point - exponent}, s.fractions, before, after);
