@@ -1,0 +1,124 @@
+#!/usr/bin/env python3
+"""Makes the number-format fixtures of tests/platform/data/workbooks: one
+sheet of number cells, each beside the text of its format, written by three
+writers (xlwt, LibreOffice Calc and Gnumeric), and what LibreOffice shows of
+each as CSV (UTF-8, cells as shown), which the tests compare cell by cell.
+
+xlwt writes the source workbook; LibreOffice (`soffice`, Debian:
+libreoffice-calc-nogui) and Gnumeric (`ssconvert`, Debian: gnumeric) each
+read it and save it again in their own way (LibreOffice escapes a literal
+zero as \\0, Gnumeric leaves a hyphen bare). Needs /usr/bin/python3 with
+python3-xlwt, soffice and ssconvert on the machine that makes them; the tests
+only read the committed files.
+
+    tools/make_number_format_fixtures.py [output folder]
+"""
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+
+import xlwt
+
+# (format, value): every one is a number cell.
+CELLS = [
+    # Literal characters a phone number's format adds.
+    ("0##########", 1062345678),
+    ('"0"0000000000', 1062345678),
+    ("\\0#", 1062345678),
+    ('"010-"00000000', 62345678),
+    ("000-00000000", 2162345678),
+    ("0-0", -12),
+    ("(0):0", 123),
+    ("0_)", 5),
+    ('"Tel "General', 123),
+    # Sections and conditions.
+    ('[=1]"男";[=2]"女";General', 1),
+    ('[=1]"男";[=2]"女";General', 2),
+    ('[=1]"男";[=2]"女";General', 3),
+    ('00000000000;-00000000000;"无"', 0),
+    ('00000000000;-00000000000;"无"', 1062345678),
+    ('00000000000;-00000000000;"无"', -5),
+    ("0;(0)", -5),
+    # Placeholders, thousands, percent, exponent, colours and locales.
+    ("0.00", 2.675),
+    ("#.##", 0.5),
+    ("?.??", 1.5),
+    ("#,##0", 1234567),
+    ("#,##0.00", -1234.5),
+    ("#,##0,", 1234567),
+    ("0.0%", 0.125),
+    ("0.00E+00", 12345),
+    ("##0.0E+0", 12345),
+    ("[Red]0.0", 3),
+    ("[$-804]0", 5),
+    ("[$¥-804]#,##0.00", 1234.5),
+    # General: small and large numbers.
+    ("General", 1e-05),
+    ("General", 1.5e-09),
+    ("General", 1.23456e-07),
+    ("General", 1e-10),
+    ("General", -1.5e-10),
+    ("General", 0.0001234567891234),
+    ("General", 6.666666666666667e-05),
+    ("General", 1 / 3),
+    ("General", 0.1 + 0.2),
+    ("General", 1234567890123456),
+    ("General", 1e16),
+    # A date a moment before midnight.
+    ("YYYY-MM-DD", 45306.99999999),
+]
+
+DATE_CELLS = [("YYYY-MM-DD", 45306.99999999), ("YYYY-MM-DD", 45306)]
+
+CSV_FILTER = "csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,true,false,false,-1"
+
+
+def write_source(path, cells, date1904=False):
+    book = xlwt.Workbook(encoding="utf-8")
+    if date1904:
+        book.dates_1904 = True
+    sheet = book.add_sheet("Sheet1")
+    sheet.write(0, 0, "格式")
+    sheet.write(0, 1, "数值")
+    for row, (pattern, value) in enumerate(cells, start=1):
+        sheet.write(row, 0, pattern)
+        sheet.write(row, 1, value, xlwt.easyxf(num_format_str=pattern))
+    book.save(path)
+
+
+def soffice(args, cwd, profile):
+    subprocess.run(["soffice", "-env:UserInstallation=file://" + profile, "--headless"] + args,
+                   cwd=cwd, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+
+def main():
+    out = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else
+                          os.path.join(os.path.dirname(__file__), "..", "tests", "platform",
+                                       "data", "workbooks"))
+    os.makedirs(out, exist_ok=True)
+    with tempfile.TemporaryDirectory() as work:
+        profile = os.path.join(work, "profile")
+        books = []
+        for name, cells, date1904 in (("numformats", CELLS, False),
+                                      ("numformats_1904", DATE_CELLS, True)):
+            source = os.path.join(work, name + ".xls")
+            write_source(source, cells, date1904)
+            shutil.copy(source, os.path.join(out, name + "_xlwt.xls"))
+            books.append(os.path.join(out, name + "_xlwt.xls"))
+            # LibreOffice saves its own copy under the source's name.
+            lo = os.path.join(work, "lo")
+            soffice(["--convert-to", "xls", "--outdir", lo, source], work, profile)
+            shutil.move(os.path.join(lo, name + ".xls"), os.path.join(out, name + "_libreoffice.xls"))
+            books.append(os.path.join(out, name + "_libreoffice.xls"))
+            subprocess.run(["ssconvert", "--export-type=Gnumeric_Excel:excel_biff8", source,
+                            os.path.join(out, name + "_gnumeric.xls")],
+                           check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            books.append(os.path.join(out, name + "_gnumeric.xls"))
+        soffice(["--convert-to", CSV_FILTER, "--outdir", out] + books, work, profile)
+    print("made", len(books), "workbooks in", out)
+
+
+if __name__ == "__main__":
+    main()
