@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
-"""Makes the number-format fixtures of tests/platform/data/workbooks: one
-sheet of number cells, each beside the text of its format, written by three
-writers (xlwt, LibreOffice Calc and Gnumeric), and what LibreOffice shows of
-each as CSV (UTF-8, cells as shown), which the tests compare cell by cell.
+"""Makes the number-format fixtures of tests/platform/data/workbooks: sheets
+of number cells, each beside the text of its format, and an address list of
+phone numbers stored as numbers with formats, each written by three writers
+(xlwt, LibreOffice Calc and Gnumeric), and what LibreOffice shows of each as
+CSV (UTF-8, cells as shown), which the tests compare cell by cell.
 
 xlwt writes the source workbook; LibreOffice (`soffice`, Debian:
 libreoffice-calc-nogui) and Gnumeric (`ssconvert`, Debian: gnumeric) each
@@ -72,19 +73,37 @@ CELLS = [
 
 DATE_CELLS = [("YYYY-MM-DD", 45306.99999999), ("YYYY-MM-DD", 45306)]
 
+# An address list whose phone numbers are numbers: the format keeps the
+# leading 0 and the area code.
+CARDS = [
+    ["姓名", "电话区号", "办公电话", "传真", "手机"],
+    ["张三", (10, "\\000"), (1062345678, "0##########"), (1062345678, '"0"0000000000'),
+     13800138000],
+    ["李四", (21, '"0"00'), (62345678, '"010-"00000000'), (1062345679, "\\0#"), 13900139000],
+    ["王五", (21, "000"), (2162345678, "000-00000000"), (2162345679, "000-00000000"),
+     13700137000],
+]
+
 CSV_FILTER = "csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,true,false,false,-1"
 
 
-def write_source(path, cells, date1904=False):
+def format_rows(cells):
+    """A header, then each format's text beside a number in that format."""
+    return [["格式", "数值"]] + [[pattern, (value, pattern)] for pattern, value in cells]
+
+
+def write_source(path, rows, date1904=False):
+    """Rows of texts, plain numbers and (number, format) pairs."""
     book = xlwt.Workbook(encoding="utf-8")
     if date1904:
         book.dates_1904 = True
     sheet = book.add_sheet("Sheet1")
-    sheet.write(0, 0, "格式")
-    sheet.write(0, 1, "数值")
-    for row, (pattern, value) in enumerate(cells, start=1):
-        sheet.write(row, 0, pattern)
-        sheet.write(row, 1, value, xlwt.easyxf(num_format_str=pattern))
+    for r, row in enumerate(rows):
+        for c, cell in enumerate(row):
+            if isinstance(cell, tuple):
+                sheet.write(r, c, cell[0], xlwt.easyxf(num_format_str=cell[1]))
+            else:
+                sheet.write(r, c, cell)
     book.save(path)
 
 
@@ -101,10 +120,11 @@ def main():
     with tempfile.TemporaryDirectory() as work:
         profile = os.path.join(work, "profile")
         books = []
-        for name, cells, date1904 in (("numformats", CELLS, False),
-                                      ("numformats_1904", DATE_CELLS, True)):
+        for name, rows, date1904 in (("numformats", format_rows(CELLS), False),
+                                     ("numformats_1904", format_rows(DATE_CELLS), True),
+                                     ("phone_cards", CARDS, False)):
             source = os.path.join(work, name + ".xls")
-            write_source(source, cells, date1904)
+            write_source(source, rows, date1904)
             shutil.copy(source, os.path.join(out, name + "_xlwt.xls"))
             books.append(os.path.join(out, name + "_xlwt.xls"))
             # LibreOffice saves its own copy under the source's name.

@@ -519,6 +519,7 @@ NumberFormat BuiltInNumberFormat(int index) {
 }
 
 NumberFormat NumberFormatOf(const QString& pattern) {
+    if (pattern.trimmed().isEmpty()) return {};
     auto f = std::make_shared<NumberFormatSections>();
     for (qsizetype i = 0; i <= pattern.size(); ++i) {
         Section s = readSection(pattern, i);

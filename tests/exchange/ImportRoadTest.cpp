@@ -488,6 +488,8 @@ void PrintTo(const SuiteWorkbookCase& c, std::ostream* os) {
     *os << c.name;
 }
 
+constexpr const char* kPhoneColumns = "BC_Name, BC_PhoneAreaCode, BC_Phone, BC_Fax, BC_Mobile";
+
 class ImportSuiteWorkbook : public ImportRoad,
                             public ::testing::WithParamInterface<SuiteWorkbookCase> {};
 
@@ -522,6 +524,18 @@ INSTANTIATE_TEST_SUITE_P(
                                         "BC_Name, BC_Company, BC_Mobile, BC_Address, BC_Note"},
                       SuiteWorkbookCase{"formula_results", "formulas.xls", "formulas-Sheet1.csv",
                                         "BC_Name, IFNULL(BC_Note, '')"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Phone numbers stored as numbers keep the leading 0 and the area code their
+// format shows, whichever writer saved them.
+INSTANTIATE_TEST_SUITE_P(
+    PhoneFormats, ImportSuiteWorkbook,
+    ::testing::Values(SuiteWorkbookCase{"phones_by_libreoffice", "phone_cards_libreoffice.xls",
+                                        "phone_cards_libreoffice-Sheet1.csv", kPhoneColumns},
+                      SuiteWorkbookCase{"phones_by_gnumeric", "phone_cards_gnumeric.xls",
+                                        "phone_cards_gnumeric-Sheet1.csv", kPhoneColumns},
+                      SuiteWorkbookCase{"phones_by_xlwt", "phone_cards_xlwt.xls",
+                                        "phone_cards_xlwt-Sheet1.csv", kPhoneColumns}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The length of one record changed from 2 to 27: everything after it is

@@ -98,6 +98,7 @@ INSTANTIATE_TEST_SUITE_P(
         FormatCase{"currency_tag", "[$¥-804]#,##0.00", 1234.5, "¥1,234.50"},
         FormatCase{"text_placeholder", "@", 12.5, "12.5"},
         FormatCase{"general_word", "General", 1.5e-10, "1.5E-10"},
+        FormatCase{"empty_pattern_is_general", "", 0.5, "0.5"},
         // Dates and times.
         FormatCase{"date_of_the_serial", "yyyy-mm-dd", 45306.99999999, "2024-01-15"},
         FormatCase{"date_and_time_rounds_to_the_second", "yyyy-mm-dd hh:mm:ss", 45306.99999999,
