@@ -18,7 +18,18 @@ enum class Shown : uint8_t { Number, Date, DateTime, Time, Elapsed };
 
 // One piece of a section, in pattern order.
 struct Token {
-    enum Kind : uint8_t { Literal, Integer, Fraction, Point, Exponent, ExponentDigit, General };
+    enum Kind : uint8_t {
+        Literal,
+        Integer,
+        Fraction,
+        Point,
+        Exponent,
+        ExponentDigit,
+        General,
+        Numerator,
+        Slash,
+        Denominator
+    };
     Kind kind = Literal;
     QChar placeholder;  // '0', '#' or '?'; for Exponent, '+' or '-'
     QString text;       // a Literal's text
@@ -63,6 +74,9 @@ struct Section {
     int thousandths = 0;  // trailing commas, each dividing by 1000
     bool exponent = false;
     bool numeric = false;  // shows digits of the number at all
+    bool slash = false;    // a fraction, "# ?/?"
+    int denominators = 0;  // the denominator's placeholders
+    int denominator = 0;   // or its fixed value, "# ?/8"
     QString codes;         // lower-case codes outside literals, to tell dates
 };
 
@@ -201,6 +215,9 @@ Section readSection(const QString& pattern, qsizetype& i) {
             s.numeric = true;
             if (s.exponent) {
                 s.tokens.push_back({Token::ExponentDigit, c, {}});
+            } else if (s.slash) {
+                s.tokens.push_back({Token::Denominator, c, {}});
+                ++s.denominators;
             } else if (point) {
                 commas = 0;  // a comma among the decimals shows nothing
                 s.tokens.push_back({Token::Fraction, c, {}});
@@ -214,7 +231,18 @@ Section readSection(const QString& pattern, qsizetype& i) {
                 s.tokens.push_back({Token::Integer, c, {}});
                 ++s.integers;
             }
-        } else if (c == u',' && !s.exponent) {
+        } else if (c == u'/' && !s.slash && !point && !s.exponent && s.integers > 0) {
+            s.slash = true;
+            s.tokens.push_back({Token::Slash, c, {}});
+            // A denominator of digits other than placeholders is fixed.
+            qsizetype end = i + 1;
+            if (end < pattern.size() && pattern[end] >= u'1' && pattern[end] <= u'9')
+                while (end < pattern.size() && pattern[end] >= u'0' && pattern[end] <= u'9') ++end;
+            if (end > i + 1) {
+                s.denominator = qBound(1, pattern.mid(i + 1, end - i - 1).toInt(), 999999);
+                i = end - 1;
+            }
+        } else if (c == u',' && !s.exponent && !s.slash) {
             ++commas;
         } else if (c == u'.' && !point && !s.exponent) {
             endIntegers();
@@ -233,6 +261,19 @@ Section readSection(const QString& pattern, qsizetype& i) {
         }
     }
     endIntegers();
+    if (s.slash) {
+        // The placeholders just before the slash are the numerator's; any
+        // before those, apart from them, the whole number's.
+        auto k = std::find_if(s.tokens.begin(), s.tokens.end(),
+                              [](const Token& t) { return t.kind == Token::Slash; });
+        while (k != s.tokens.begin() && (k - 1)->kind == Token::Integer) {
+            --k;
+            k->kind = Token::Numerator;
+            --s.integers;
+        }
+        s.grouped = false;
+        s.thousandths = 0;
+    }
     // A point with no digits about it is only a character.
     if (s.integers + s.fractions == 0)
         for (Token& t : s.tokens)
@@ -309,9 +350,111 @@ QString emptyPlace(QChar placeholder) {
                                  : QString();
 }
 
+// `digits` right-aligned in `places` placeholders; the first takes any
+// digits more than there are places.
+QString rightAligned(const QString& digits, const std::vector<QChar>& places) {
+    QString out;
+    const qsizetype count = qsizetype(places.size());
+    for (qsizetype k = 0; k < count; ++k) {
+        const qsizetype fromRight = count - 1 - k;
+        if (k == 0) out += digits.left(qMax<qsizetype>(0, digits.size() - count));
+        out += fromRight < digits.size() ? QString(digits[digits.size() - 1 - fromRight])
+                                         : emptyPlace(places[size_t(k)]);
+    }
+    return out;
+}
+
+// A fraction section, "# ?/?": the whole number, then the nearest fraction
+// whose denominator has as many digits as its placeholders (or the fixed
+// one); a fraction of nothing shows blanks.
+QString fractionText(const Section& s, double size, bool& zero) {
+    std::vector<QChar> wholes;
+    std::vector<QChar> numerators;
+    for (const Token& t : s.tokens) {
+        if (t.kind == Token::Integer) wholes.push_back(t.placeholder);
+        if (t.kind == Token::Numerator) numerators.push_back(t.placeholder);
+    }
+    const bool hasWhole = !wholes.empty();
+    const double limit = 9.0e15;
+    if (!(size < limit)) return FormatSpreadsheetNumber(size);
+    double whole = hasWhole ? std::floor(size) : 0;
+    const double part = size - whole;
+    qint64 numerator = 0;
+    qint64 denominator = 1;
+    if (s.denominator > 0) {
+        denominator = s.denominator;
+        numerator = std::llround(part * double(denominator));
+    } else {
+        const qint64 most = qint64(std::pow(10.0, qBound(1, s.denominators, 5))) - 1;
+        double best = 2;
+        for (qint64 d = 1; d <= most; ++d) {
+            const qint64 n = std::llround(part * double(d));
+            const double error = std::fabs(part - double(n) / double(d));
+            if (error < best) {
+                best = error;
+                numerator = n;
+                denominator = d;
+            }
+        }
+    }
+    if (hasWhole && numerator >= denominator) {
+        whole += 1;
+        numerator = 0;
+    }
+    zero = whole == 0 && numerator == 0;
+    const bool blankFraction = hasWhole && numerator == 0;
+    const QString wholeDigits = whole > 0       ? QString::number(whole, 'f', 0)
+                                : blankFraction ? QStringLiteral("0")
+                                                : QString();
+    QString out;
+    bool wholeDone = false;
+    bool numeratorDone = false;
+    int denominatorAt = 0;
+    const QString denominatorDigits = QString::number(denominator);
+    for (const Token& t : s.tokens) {
+        switch (t.kind) {
+            case Token::Integer:
+                if (!wholeDone) out += rightAligned(wholeDigits, wholes);
+                wholeDone = true;
+                break;
+            case Token::Numerator:
+                if (!numeratorDone)
+                    out += blankFraction ? QString(qsizetype(numerators.size()), u' ')
+                                         : rightAligned(QString::number(numerator), numerators);
+                numeratorDone = true;
+                break;
+            case Token::Slash:
+                out += blankFraction ? u' ' : u'/';
+                if (s.denominator > 0)
+                    out +=
+                        blankFraction ? QString(denominatorDigits.size(), u' ') : denominatorDigits;
+                break;
+            case Token::Denominator: {
+                const int k = denominatorAt++;
+                if (blankFraction)
+                    out += u' ';
+                else if (k == 0 && denominatorDigits.size() > s.denominators)
+                    out += denominatorDigits;
+                else if (k < denominatorDigits.size() && denominatorDigits.size() <= s.denominators)
+                    out += denominatorDigits[k];
+                else if (denominatorDigits.size() <= s.denominators)
+                    out += emptyPlace(t.placeholder);
+                break;
+            }
+            case Token::Literal:
+                out += t.text;
+                break;
+            default:
+                break;
+        }
+    }
+    return out;
+}
+
 // The section's digits for a number not below zero; `zero` tells whether
 // every digit it shows is 0.
 QString numberText(const Section& s, double size, bool& zero) {
+    if (s.slash) return fractionText(s, size, zero);
     size *= std::pow(100.0, s.percents) / std::pow(1000.0, s.thousandths);
     QString before;
     QString after;
@@ -409,6 +552,9 @@ QString numberText(const Section& s, double size, bool& zero) {
                 break;
             }
             case Token::ExponentDigit:
+            case Token::Numerator:  // a fraction's, shown by fractionText
+            case Token::Slash:
+            case Token::Denominator:
                 break;
             case Token::General:
                 pieces.push_back({FormatSpreadsheetNumber(size), false});
@@ -498,6 +644,8 @@ NumberFormat BuiltInNumberFormat(int index) {
         add({9}, u"0%");
         add({10}, u"0.00%");
         add({11}, u"0.00E+00");
+        add({12}, u"# ?/?");
+        add({13}, u"# ?\?/?\?");
         add({14, 15, 16, 17, 27, 28, 29, 30, 31, 36, 50, 51, 52, 53, 54, 55, 56, 57, 58},
             u"yyyy-mm-dd");
         add({18, 19, 20, 21, 32, 33, 34, 35, 45, 47}, u"hh:mm:ss");
