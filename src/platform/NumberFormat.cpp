@@ -88,6 +88,8 @@ struct NumberFormatSections {
 
 namespace {
 
+constexpr qsizetype kLongestPattern = 255;
+
 // Serials past this many days either way show as numbers.
 constexpr double kLastSerialDay = 1e7;
 
@@ -364,6 +366,44 @@ QString rightAligned(const QString& digits, const std::vector<QChar>& places) {
     return out;
 }
 
+// The fraction nearest to `x` (not below zero) whose denominator is at most
+// `most`: the last convergent of its continued fraction within that bound,
+// or the semiconvergent after it where that comes nearer.
+void nearestFraction(double x, qint64 most, qint64& numerator, qint64& denominator) {
+    qint64 p0 = 0, q0 = 1, p1 = 1, q1 = 0;
+    double rest = x;
+    for (int step = 0; step < 64; ++step) {
+        const double whole = std::floor(rest);
+        if (whole > double(most) * 2 + 1) break;
+        const qint64 a = qint64(whole);
+        const qint64 q2 = a * q1 + q0;
+        if (q2 > most) break;
+        const qint64 p2 = a * p1 + p0;
+        p0 = p1;
+        q0 = q1;
+        p1 = p2;
+        q1 = q2;
+        if (rest == whole) break;
+        rest = 1 / (rest - whole);
+    }
+    if (q1 == 0) {  // x is beyond any fraction of that bound
+        numerator = std::llround(x * double(most));
+        denominator = most;
+        return;
+    }
+    numerator = p1;
+    denominator = q1;
+    const qint64 k = (most - q0) / q1;
+    if (k > 0) {
+        const qint64 p = p0 + k * p1;
+        const qint64 q = q0 + k * q1;
+        if (std::fabs(x - double(p) / double(q)) < std::fabs(x - double(p1) / double(q1))) {
+            numerator = p;
+            denominator = q;
+        }
+    }
+}
+
 // A fraction section, "# ?/?": the whole number, then the nearest fraction
 // whose denominator has as many digits as its placeholders (or the fixed
 // one); a fraction of nothing shows blanks.
@@ -385,17 +425,8 @@ QString fractionText(const Section& s, double size, bool& zero) {
         denominator = s.denominator;
         numerator = std::llround(part * double(denominator));
     } else {
-        const qint64 most = qint64(std::pow(10.0, qBound(1, s.denominators, 5))) - 1;
-        double best = 2;
-        for (qint64 d = 1; d <= most; ++d) {
-            const qint64 n = std::llround(part * double(d));
-            const double error = std::fabs(part - double(n) / double(d));
-            if (error < best) {
-                best = error;
-                numerator = n;
-                denominator = d;
-            }
-        }
+        const qint64 most = qint64(std::pow(10.0, qBound(1, s.denominators, 7))) - 1;
+        nearestFraction(part, most, numerator, denominator);
     }
     if (hasWhole && numerator >= denominator) {
         whole += 1;
@@ -667,7 +698,9 @@ NumberFormat BuiltInNumberFormat(int index) {
 }
 
 NumberFormat NumberFormatOf(const QString& pattern) {
-    if (pattern.trimmed().isEmpty()) return {};
+    // Spreadsheets take patterns of up to 255 characters; a longer one, which
+    // only a made-up file holds, would cost its length on every cell.
+    if (pattern.trimmed().isEmpty() || pattern.size() > kLongestPattern) return {};
     auto f = std::make_shared<NumberFormatSections>();
     for (qsizetype i = 0; i <= pattern.size(); ++i) {
         Section s = readSection(pattern, i);

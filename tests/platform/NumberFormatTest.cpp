@@ -106,6 +106,10 @@ INSTANTIATE_TEST_SUITE_P(
         FormatCase{"fraction_in_eighths", "# ?/8", 0.3, " 2/8"},
         FormatCase{"fraction_in_hundredths", "0/100", 0.25, "25/100"},
         FormatCase{"fraction_zero_whole", "0 ?/?", 0.25, "0 1/4"},
+        FormatCase{"fraction_exact", "# ?/?", 0.75, " 3/4"},
+        FormatCase{"fraction_too_small", "?/?", 0.001, "0/1"},
+        FormatCase{"fraction_three_digits", "# ?\?\?/?\?\?", 0.333333, "   1/3  "},
+        FormatCase{"fraction_semiconvergent", "# ?\?/?\?", 0.7071, " 70/99"},
         // Colours and locales show nothing; a currency tag shows its symbol.
         FormatCase{"colour", "[Red]0.0", 3, "3.0"}, FormatCase{"locale", "[$-804]0", 5, "5"},
         FormatCase{"currency_tag", "[$¥-804]#,##0.00", 1234.5, "¥1,234.50"},
@@ -120,6 +124,14 @@ INSTANTIATE_TEST_SUITE_P(
         FormatCase{"time_with_am_pm", "h:mm AM/PM", 0.75, "18:00:00"},
         FormatCase{"elapsed", "[h]:mm:ss", 1.5, "36:00:00"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A pattern longer than a spreadsheet takes shows as General.
+TEST(NumberFormatPatterns, PastTheLongestShowAsGeneral) {
+    const QString longest = QStringLiteral("0") + QString(254, u' ');
+    EXPECT_EQ(ShownNumber(2.5, NumberFormatOf(longest), false),
+              QStringLiteral("3") + QString(254, u' '));
+    EXPECT_EQ(ShownNumber(2.5, NumberFormatOf(longest + u' '), false), "2.5");
+}
 
 // The built-in formats a workbook names by index alone.
 TEST(NumberFormatBuiltIn, ShowsLikeItsPattern) {
