@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QStringList>
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -73,7 +74,10 @@ struct Section {
     int percents = 0;
     int thousandths = 0;  // trailing commas, each dividing by 1000
     bool exponent = false;
-    bool numeric = false;  // shows digits of the number at all
+    bool numeric = false;   // shows digits of the number at all
+    QString integerPlaces;  // the placeholders, in order
+    QString fractionPlaces;
+    int exponentZeros = 0;
     bool slash = false;    // a fraction, "# ?/?"
     int denominators = 0;  // the denominator's placeholders
     int denominator = 0;   // or its fixed value, "# ?/8"
@@ -276,6 +280,11 @@ Section readSection(const QString& pattern, qsizetype& i) {
         s.grouped = false;
         s.thousandths = 0;
     }
+    for (const Token& t : s.tokens) {
+        if (t.kind == Token::Integer) s.integerPlaces += t.placeholder;
+        if (t.kind == Token::Fraction) s.fractionPlaces += t.placeholder;
+        if (t.kind == Token::ExponentDigit && t.placeholder == u'0') ++s.exponentZeros;
+    }
     // A point with no digits about it is only a character.
     if (s.integers + s.fractions == 0)
         for (Token& t : s.tokens)
@@ -306,10 +315,19 @@ struct Decimal {
 
 Decimal decimalOf(double size) {
     if (size == 0 || !std::isfinite(size)) return {};
-    const QString text = QString::number(size, 'e', 14);  // d.dddddddddddddde+XX
-    const qsizetype e = text.indexOf(u'e');
-    Decimal d{text.left(1) + text.mid(2, e - 2), text.mid(e + 1).toInt() + 1};
-    while (d.digits.endsWith(u'0')) d.digits.chop(1);
+    char text[32];  // d.dddddddddddddde+XXX
+    const auto end =
+        std::to_chars(text, text + sizeof text, size, std::chars_format::scientific, 14).ptr;
+    const char* e = std::find(text, end, 'e');
+    int digits = int(e - text) - 1;  // the first, then those after the point
+    while (digits > 1 && text[digits] == '0') --digits;
+    Decimal d;
+    d.digits.reserve(digits);
+    d.digits += QLatin1Char(text[0]);
+    if (digits > 1) d.digits += QLatin1StringView(text + 2, digits - 1);
+    int exponent = 0;
+    std::from_chars(e + (e[1] == '+' ? 2 : 1), end, exponent);
+    d.point = exponent + 1;
     return d;
 }
 
@@ -494,10 +512,7 @@ QString numberText(const Section& s, double size, bool& zero) {
         const Decimal d = decimalOf(size);
         const int integers = qMax(1, s.integers);
         // "##0.0E+0" keeps the exponent a multiple of its integer places.
-        const bool engineering =
-            s.integers > 1 && std::any_of(s.tokens.begin(), s.tokens.end(), [](const Token& t) {
-                return t.kind == Token::Integer && t.placeholder == u'#';
-            });
+        const bool engineering = s.integers > 1 && s.integerPlaces.contains(u'#');
         const auto place = [&](int lead) {
             if (d.digits.isEmpty()) return 0;
             if (engineering) return int(std::floor(double(lead - 1) / integers)) * integers;
@@ -517,91 +532,69 @@ QString numberText(const Section& s, double size, bool& zero) {
     zero = before.isEmpty() && after.count(u'0') == after.size();
 
     // Trailing zeros of the decimals show only for '0' placeholders.
-    std::vector<QString> fractionText;
-    {
-        std::vector<QChar> places;
-        for (const Token& t : s.tokens)
-            if (t.kind == Token::Fraction) places.push_back(t.placeholder);
-        fractionText.resize(places.size());
-        bool trailing = true;
-        for (int k = int(places.size()) - 1; k >= 0; --k) {
-            if (trailing && after[k] == u'0' && places[size_t(k)] != u'0') {
-                fractionText[size_t(k)] = emptyPlace(places[size_t(k)]);
-            } else {
-                trailing = false;
-                fractionText[size_t(k)] = after[k];
-            }
-        }
-    }
+    int lastDecimal = s.fractions - 1;
+    while (lastDecimal >= 0 && after[lastDecimal] == u'0' && s.fractionPlaces[lastDecimal] != u'0')
+        --lastDecimal;
+    // The integer digits shown, for the thousands separators to count.
+    const qsizetype length = before.size();
+    int remaining = int(qMax<qsizetype>(0, length - s.integers));
+    for (int k = 0; k < s.integers; ++k)
+        if (s.integers - 1 - k < length || s.integerPlaces[k] == u'0') ++remaining;
 
-    // Pieces first, so the thousands separators can count the digits.
-    struct Piece {
-        QString text;
-        bool digit = false;
+    QString out;
+    out.reserve(32);
+    const auto digit = [&](QChar c) {
+        out += c;
+        if (s.grouped && --remaining > 0 && remaining % 3 == 0) out += u',';
     };
-    std::vector<Piece> pieces;
     int integer = 0;
     int fraction = 0;
-    std::vector<QChar> exponentPlaces;
     for (const Token& t : s.tokens) {
         switch (t.kind) {
             case Token::Literal:
-                pieces.push_back({t.text, false});
+                out += t.text;
                 break;
             case Token::Integer: {
-                const int fromRight = s.integers - 1 - integer;
-                if (integer == 0)
-                    for (qsizetype k = 0; k + s.integers < before.size(); ++k)
-                        pieces.push_back({QString(before[k]), true});
-                if (fromRight < before.size())
-                    pieces.push_back({QString(before[before.size() - 1 - fromRight]), true});
-                else
-                    pieces.push_back({emptyPlace(t.placeholder), t.placeholder == u'0'});
-                ++integer;
+                const int fromRight = s.integers - 1 - integer++;
+                if (fromRight == s.integers - 1)
+                    for (qsizetype k = 0; k + s.integers < length; ++k) digit(before[k]);
+                if (fromRight < length)
+                    digit(before[length - 1 - fromRight]);
+                else if (t.placeholder == u'0')
+                    digit(u'0');
+                else if (t.placeholder == u'?')
+                    out += u' ';
                 break;
             }
             case Token::Point:
-                if (s.integers == 0) pieces.push_back({before, false});
-                pieces.push_back({QStringLiteral("."), false});
+                if (s.integers == 0) out += before;
+                out += u'.';
                 break;
-            case Token::Fraction:
-                pieces.push_back({fractionText[size_t(fraction++)], false});
-                break;
-            case Token::Exponent: {
-                const bool negative = exponent < 0;
-                pieces.push_back(
-                    {QStringLiteral("E") + (negative                ? QStringLiteral("-")
-                                            : t.placeholder == u'+' ? QStringLiteral("+")
-                                                                    : QString()),
-                     false});
-                int zeros = 0;
-                for (const Token& e : s.tokens)
-                    if (e.kind == Token::ExponentDigit && e.placeholder == u'0') ++zeros;
-                pieces.push_back(
-                    {QString::number(negative ? -exponent : exponent).rightJustified(zeros, u'0'),
-                     false});
+            case Token::Fraction: {
+                const int k = fraction++;
+                if (k <= lastDecimal)
+                    out += after[k];
+                else if (t.placeholder == u'?')
+                    out += u' ';
                 break;
             }
+            case Token::Exponent:
+                out += u'E';
+                if (exponent < 0)
+                    out += u'-';
+                else if (t.placeholder == u'+')
+                    out += u'+';
+                out += QString::number(std::abs(exponent)).rightJustified(s.exponentZeros, u'0');
+                break;
             case Token::ExponentDigit:
             case Token::Numerator:  // a fraction's, shown by fractionText
             case Token::Slash:
             case Token::Denominator:
                 break;
             case Token::General:
-                pieces.push_back({FormatSpreadsheetNumber(size), false});
+                out += FormatSpreadsheetNumber(size);
                 if (size != 0) zero = false;
                 break;
-        }
-    }
-    QString out;
-    int digits = 0;
-    if (s.grouped)
-        for (const Piece& p : pieces) digits += p.digit ? int(p.text.size()) : 0;
-    for (const Piece& p : pieces) {
-        out += p.text;
-        if (s.grouped && p.digit && !p.text.isEmpty()) {
-            --digits;
-            if (digits > 0 && digits % 3 == 0) out += u',';
         }
     }
     return out;
