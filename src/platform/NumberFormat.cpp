@@ -79,6 +79,7 @@ struct Section {
     QString fractionPlaces;
     int exponentZeros = 0;
     bool slash = false;    // a fraction, "# ?/?"
+    bool invalid = false;  // no format a spreadsheet takes
     int denominators = 0;  // the denominator's placeholders
     int denominator = 0;   // or its fixed value, "# ?/8"
     QString codes;         // lower-case codes outside literals, to tell dates
@@ -292,7 +293,7 @@ Section readSection(const QString& pattern, qsizetype& i) {
 
     // Date and time codes, as "yyyy-mm-dd" or "[h]:mm:ss".
     QString codes = s.codes;
-    codes.remove(QStringLiteral("am/pm")).remove(QStringLiteral("a/p"));
+    codes.remove(QStringLiteral("ampm"));  // AM/PM, its slash not among the codes
     const bool date = codes.contains(u'y') || codes.contains(u'd');
     const bool time = codes.contains(u'h') || codes.contains(u's') || codes.contains(u'[');
     if (codes.contains(u'[') && !date)
@@ -303,6 +304,9 @@ Section readSection(const QString& pattern, qsizetype& i) {
         s.shown = Shown::Date;
     else if (time)
         s.shown = Shown::Time;
+    // Day, month or year codes among digit placeholders ("0.00 km") make no
+    // format; the number shows as General.
+    s.invalid = s.shown == Shown::Date && s.integers + s.fractions > 0;
     return s;
 }
 
@@ -701,6 +705,7 @@ NumberFormat NumberFormatOf(const QString& pattern) {
         // cells; a number never shows through it.
         if (f->sections.size() == 3 || (s.text && !f->sections.empty() && i >= pattern.size()))
             break;
+        if (s.invalid) return {};
         f->sections.push_back(std::move(s));
     }
     const std::vector<Section>& all = f->sections;

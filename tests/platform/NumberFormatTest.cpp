@@ -122,6 +122,11 @@ INSTANTIATE_TEST_SUITE_P(
                    "2024-01-16 00:00:00"},
         FormatCase{"chinese_date", "yyyy\"年\"m\"月\"d\"日\"", 45000, "2023-03-15"},
         FormatCase{"time_with_am_pm", "h:mm AM/PM", 0.75, "18:00:00"},
+        FormatCase{"month_and_year", "mmm yy", 45000, "2023-03-15"},
+        FormatCase{"month_code_beside_digits_is_no_format", "0 m", 5.5, "5.5"},
+        FormatCase{"month_code_in_a_word_is_no_format", "0.00 km", 5, "5"},
+        FormatCase{"other_letter_beside_digits", "#,##0 x", 1234, "1,234 x"},
+        FormatCase{"quoted_letters_beside_digits", "0 \"km\"", 5, "5 km"},
         FormatCase{"elapsed", "[h]:mm:ss", 1.5, "36:00:00"}),
     [](const auto& info) { return std::string(info.param.name); });
 
