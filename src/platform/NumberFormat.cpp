@@ -656,10 +656,12 @@ QString dateText(double value, Shown shown, bool date1904) {
 // The built-in formats by index, as a Chinese (PRC) spreadsheet has them;
 // the ones not named here show as General.
 NumberFormat BuiltInNumberFormat(int index) {
-    static const QHash<int, QString> patterns = [] {
-        QHash<int, QString> p;
+    // Read once; a workbook names them in every XF record.
+    static const QHash<int, NumberFormat> formats = [] {
+        QHash<int, NumberFormat> p;
         const auto add = [&](std::initializer_list<int> indexes, const char16_t* pattern) {
-            for (int i : indexes) p.insert(i, QString::fromUtf16(pattern));
+            const NumberFormat format = NumberFormatOf(QString::fromUtf16(pattern));
+            for (int i : indexes) p.insert(i, format);
         };
         add({1}, u"0");
         add({2}, u"0.00");
@@ -690,8 +692,7 @@ NumberFormat BuiltInNumberFormat(int index) {
         add({48}, u"##0.0E+0");
         return p;
     }();
-    const auto it = patterns.find(index);
-    return it == patterns.end() ? NumberFormat{} : NumberFormatOf(*it);
+    return formats.value(index);
 }
 
 NumberFormat NumberFormatOf(const QString& pattern) {
