@@ -605,8 +605,9 @@ QString numberText(const Section& s, double size, bool& zero) {
 }
 
 // The section a value shows through, and whether it shows the value's
-// sign: the second section and the ones after show the number without it,
-// as a first one does whose own condition takes only numbers below zero.
+// sign: a second section without a condition of its own and the third show
+// the number without it, as a first one does whose own condition takes only
+// numbers below zero.
 const Section* sectionFor(const NumberFormatSections& f, double value, bool& signed_) {
     const std::vector<Section>& all = f.sections;
     const size_t count = all.size();
