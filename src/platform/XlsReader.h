@@ -2,7 +2,7 @@
 // Our own reader of Excel 97-2003 workbooks (BIFF8 inside a compound file),
 // beside our writer. It reads what an import needs: the sheet list, the
 // shared strings, the cells of one sheet with their cached formula results,
-// and the number formats that tell dates and zero-padded numbers apart.
+// and the number formats that show their numbers.
 // Every length and index is checked against its record before use; a file
 // that cannot be read is refused with a reason, never read half.
 #include <QByteArray>
@@ -11,6 +11,8 @@
 #include <QStringList>
 #include <functional>
 #include <memory>
+
+#include "platform/NumberFormat.h"
 
 namespace platform {
 
@@ -65,11 +67,8 @@ public:
     int colCount() const { return cols_; }
     // The cell as a spreadsheet shows it: texts as they are, formulas as
     // their stored result (an error reads empty), booleans TRUE or FALSE,
-    // numbers of a format of zeros only padded with those zeros, dates and
-    // times as "YYYY-MM-DD", "YYYY-MM-DD HH:MM:SS" and "HH:MM:SS" (elapsed
-    // time as hours that run past 24), other numbers as
-    // FormatSpreadsheetNumber gives them. An empty cell gives an
-    // empty text. TooLarge for a text past 32,767 characters.
+    // numbers as ShownNumber shows them under their cell's format. An empty
+    // cell gives an empty text. TooLarge for a text past 32,767 characters.
     Status cellText(int row, int col, QString& text) const;
     // The same text appended to `out` (nothing appended unless Ok), so that a
     // row reads into one text without a text per cell.
@@ -98,9 +97,5 @@ private:
     int rows_ = 0;
     int cols_ = 0;
 };
-
-// A number the way a spreadsheet's general format shows it: plain digits
-// (at most 15 significant ones) from 1E-15 to 1E+15, an exponent beyond.
-QString FormatSpreadsheetNumber(double value);
 
 }  // namespace platform

@@ -506,6 +506,8 @@ void PrintTo(const SuiteWorkbookCase& c, std::ostream* os) {
     *os << c.name;
 }
 
+constexpr const char* kPhoneColumns = "BC_Name, BC_PhoneAreaCode, BC_Phone, BC_Fax, BC_Mobile";
+
 class ImportSuiteWorkbook : public ImportRoad,
                             public ::testing::WithParamInterface<SuiteWorkbookCase> {};
 
@@ -589,6 +591,18 @@ TEST_F(ImportRoad, AWorkbookWithAPasswordOfItsOwnIsRefusedAndNothingStored) {
     EXPECT_EQ(dialogRuns, 0);
     EXPECT_EQ(db("SELECT COUNT(*) FROM BusinessCard"), QStringList{"0"});
 }
+
+// Phone numbers stored as numbers keep the leading 0 and the area code their
+// format shows, whichever writer saved them.
+INSTANTIATE_TEST_SUITE_P(
+    PhoneFormats, ImportSuiteWorkbook,
+    ::testing::Values(SuiteWorkbookCase{"phones_by_libreoffice", "phone_cards_libreoffice.xls",
+                                        "phone_cards_libreoffice-Sheet1.csv", kPhoneColumns},
+                      SuiteWorkbookCase{"phones_by_gnumeric", "phone_cards_gnumeric.xls",
+                                        "phone_cards_gnumeric-Sheet1.csv", kPhoneColumns},
+                      SuiteWorkbookCase{"phones_by_xlwt", "phone_cards_xlwt.xls",
+                                        "phone_cards_xlwt-Sheet1.csv", kPhoneColumns}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // The length of one record changed from 2 to 27: everything after it is
 // misread, so the workbook is refused and nothing is stored.

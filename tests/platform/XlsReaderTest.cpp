@@ -5,6 +5,7 @@
 
 #include <QBuffer>
 #include <QTemporaryDir>
+#include <QRegularExpression>
 #include <QtEndian>
 #include <functional>
 
@@ -34,13 +35,18 @@ void PrintTo(const FixtureCase& c, std::ostream* os) {
 
 class XlsFixture : public ::testing::TestWithParam<FixtureCase> {};
 
-// What the suite shows, with one difference: a formula whose result is an
-// error reads as an empty cell.
+// What the suite shows, with two differences: a formula whose result is an
+// error reads as an empty cell, and an exponent has two digits where the
+// suite pads it to three (1E+016 reads 1E+16).
 XlsRows expectedRows(const QString& csv) {
+    static const QRegularExpression threeDigitExponent(
+        QStringLiteral("^(-?\\d(?:\\.\\d+)?E[+-])0(\\d\\d)$"));
     XlsRows rows = readCsvRows(csv);
     for (QStringList& row : rows)
-        for (QString& cell : row)
+        for (QString& cell : row) {
             if (cell.startsWith(u'#') && cell.endsWith(u'!')) cell.clear();
+            cell.replace(threeDigitExponent, QStringLiteral("\\1\\2"));
+        }
     return rows;
 }
 
@@ -70,6 +76,23 @@ INSTANTIATE_TEST_SUITE_P(
                       FixtureCase{"empty_text", "empty_text.xls", 0, "empty_text-Sheet1.csv"},
                       FixtureCase{"first_sheet", "two_sheets.xls", 0, "two_sheets-通讯录.csv"},
                       FixtureCase{"second_sheet", "two_sheets.xls", 1, "two_sheets-部门.csv"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Number cells beside the text of their format, as three writers save them.
+INSTANTIATE_TEST_SUITE_P(
+    NumberFormats, XlsFixture,
+    ::testing::Values(FixtureCase{"formats_by_libreoffice", "numformats_libreoffice.xls", 0,
+                                  "numformats_libreoffice-Sheet1.csv"},
+                      FixtureCase{"formats_by_gnumeric", "numformats_gnumeric.xls", 0,
+                                  "numformats_gnumeric-Sheet1.csv"},
+                      FixtureCase{"formats_by_xlwt", "numformats_xlwt.xls", 0,
+                                  "numformats_xlwt-Sheet1.csv"},
+                      FixtureCase{"dates_1904_by_libreoffice", "numformats_1904_libreoffice.xls", 0,
+                                  "numformats_1904_libreoffice-Sheet1.csv"},
+                      FixtureCase{"dates_1904_by_gnumeric", "numformats_1904_gnumeric.xls", 0,
+                                  "numformats_1904_gnumeric-Sheet1.csv"},
+                      FixtureCase{"dates_1904_by_xlwt", "numformats_1904_xlwt.xls", 0,
+                                  "numformats_1904_xlwt-Sheet1.csv"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(XlsFixtures, ListTheirSheetsInOrder) {

@@ -338,6 +338,16 @@ INSTANTIATE_TEST_SUITE_P(
                       ShownCase{"general_large_fraction", "", 1.25e17, false, "1.25E+17"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A date alone is the serial's own day; a number keeps its format's literals.
+INSTANTIATE_TEST_SUITE_P(
+    Formats, XlsShown,
+    ::testing::Values(
+        ShownCase{"last_second_of_a_day", "14", 45306.99999999, false, "2024-01-15"},
+        ShownCase{"last_second_of_a_day_1904", "YYYY-MM-DD", 45306.99999999, true, "2028-01-16"},
+        ShownCase{"number_with_area_code", "\"010-\"00000000", 62345678, false, "010-62345678"},
+        ShownCase{"conditional_sections", "[=1]\"M\";[=2]\"F\";General", 3, false, "3"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // A writer that splits a formula's long text across a STRING record and its
 // CONTINUE as plain bytes, inside a character and with no option byte: the
 // text reads whole, and so do the rows around it.
