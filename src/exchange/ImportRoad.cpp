@@ -94,8 +94,11 @@ bool TfrmImport::keepLackingCharacters() {
         QStringLiteral("有 %1 个单元格含有无法保存的字符，导入后每个这样的字符将保存为“?”：")
             .arg(lacking.count);
     for (const LackingCells::Cell& cell : lacking.first) {
+        // A long cell is shown cut, never inside a character of two units.
+        qsizetype cut = 20;
+        if (cell.text.size() > cut && cell.text[cut - 1].isHighSurrogate()) --cut;
         const QString shown =
-            cell.text.size() > 20 ? cell.text.left(20) + QStringLiteral("…") : cell.text;
+            cell.text.size() > cut ? cell.text.left(cut) + QStringLiteral("…") : cell.text;
         text +=
             QStringLiteral("\n第%1行：%2（“%3”）").arg(cell.row + 1).arg(shown, cell.characters);
     }

@@ -650,19 +650,22 @@ TEST_F(ImportRoad, ALackingDepartmentNameIsAskedAboutAndStoredWithItsMark) {
     const QString path =
         writeText("staff.csv", QStringLiteral("姓名,部门\r\n"
                                               "张三,研发部😀\r\n"
-                                              "李四,一二三四五六七八九十一二三四五六七八九十김\r\n")
+                                              "李四,一二三四五六七八九十一二三四五六七八九十김\r\n"
+                                              "王五,一二三四五六七八九十一二三四五六七八九😀\r\n")
                                    .toUtf8());
     messages.answer(platform::IDOK);
     EXPECT_TRUE(runImport(kStaff, kRoot, 0, path));
     EXPECT_EQ(messages.texts().value(0),
-              QStringLiteral("有 2 个单元格含有无法保存的字符，导入后每个这样的字符将保存为“?”：\n"
+              QStringLiteral("有 3 个单元格含有无法保存的字符，导入后每个这样的字符将保存为“?”：\n"
                              "第2行：研发部😀（“😀”）\n"
                              "第3行：一二三四五六七八九十一二三四五六七八九十…（“김”）\n"
+                             "第4行：一二三四五六七八九十一二三四五六七八九…（“😀”）\n"
                              "是否继续导入？"));
     EXPECT_EQ(db("SELECT d.Dep_Name, s.SC_Name FROM Staff s JOIN Department d ON d.Dep_Id = "
                  "s.Dep_Id ORDER BY s.SC_Order"),
               (QStringList{QStringLiteral("研发部?|张三"),
-                           QStringLiteral("一二三四五六七八九十一二三四五六七八九十?|李四")}));
+                           QStringLiteral("一二三四五六七八九十一二三四五六七八九十?|李四"),
+                           QStringLiteral("一二三四五六七八九十一二三四五六七八九?|王五")}));
 }
 
 }  // namespace
