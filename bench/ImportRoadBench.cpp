@@ -4,7 +4,9 @@
 // tree reload the command adds. Cards at the card root grouped by a column of
 // 100 names, and staff at the directory root grouped by two levels, at
 // 10,000 and 100,000 rows; and cards without grouping columns into the one
-// group chosen in the tree, until the group lists them. The baseline, in the
+// group chosen in the tree, until the group lists them, also from a UTF-8
+// file where every 100th name holds a character the cards cannot keep (the
+// question about them answered with going on). The baseline, in the
 // same run, is sqlite3's own ".import" of the same file into a table of its
 // columns plus one UPDATE filling the derived columns (group, order, status;
 // for the one group the icon and the area code's leading 0), run by the
@@ -13,6 +15,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFile>
 #include <QProcess>
 #include <QPushButton>
 #include <QTreeWidget>
@@ -29,6 +32,7 @@
 #include "database/ListFile.h"
 #include "exchange/UnitGroupDef.h"
 #include "exchange/UnitImport.h"
+#include "platform/MessageService.h"
 #include "platform/StringGrid.h"
 #include "platform/StringGridView.h"
 #include "shell/UnitMain.h"
@@ -54,6 +58,7 @@ struct Road {
     const char* update;      // the baseline's UPDATE of its staging table
     int columns = kFields;   // the file's columns, all of them in the staging table
     bool intoGroup = false;  // into the one group below the root, not the root
+    bool lacking = false;    // a UTF-8 file with characters GBK lacks
 };
 
 QStringList cardRow(int i) {
@@ -128,6 +133,18 @@ Road oneGroupRoad(const TParamL& p) {
             true};
 }
 
+// The same into one group, every 100th name holding a character GBK lacks.
+Road lackingRoad(const TParamL& p) {
+    Road road = oneGroupRoad(p);
+    road.row = [](int i) {
+        QStringList row = cardRow(i).mid(0, 19);
+        if (i % 100 == 0) row[1] += QStringLiteral("😀");
+        return row;
+    };
+    road.lacking = true;
+    return road;
+}
+
 Road staffRoad(const TParamL& p) {
     QStringList header = ListCaptions(p.StaffCardLabel).mid(0, 15);
     header << "处"
@@ -146,7 +163,13 @@ void writeFile(const Road& road, const QString& path, int rows) {
     QStringList lines{road.header.join(u',')};
     lines.reserve(rows + 1);
     for (int i = 0; i < rows; ++i) lines << JoinCommaText(road.row(i));
-    SaveListFile(path, lines);  // GBK with CR LF
+    if (!road.lacking) {
+        SaveListFile(path, lines);  // GBK with CR LF
+        return;
+    }
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly))
+        file.write((lines.join(QStringLiteral("\r\n")) + "\r\n").toUtf8());
 }
 
 // The baseline: the sqlite3 program imports the file into a staging table of
@@ -216,6 +239,8 @@ void importRoad(benchmark::State& state, Road (*make)(const TParamL&), Span span
         }
         QApplication::processEvents();
         dialogs.answer(file);
+        workspace.messages.boxes.clear();
+        if (road.lacking) workspace.messages.answer(platform::IDOK);
         double program = 0;
         const LoopGaps gaps([&] {
             program = secondsOf([&] {
@@ -228,7 +253,7 @@ void importRoad(benchmark::State& state, Road (*make)(const TParamL&), Span span
         });
         longestGap = std::max(longestGap, gaps.longestMs());
         window.hide();
-        if (!workspace.messages.boxes.isEmpty() ||
+        if (workspace.messages.boxes.size() != (road.lacking ? 1 : 0) ||
             BareDb(main.UserDbFile).number(count.constData()) != rows)
             state.SkipWithError("the import did not store every row");
         if (road.intoGroup && main.sgList->grid()->rowCount() != rows + 1)
@@ -255,6 +280,9 @@ void BM_ImportCardsWindowAlone(benchmark::State& state) {
 void BM_ImportCardsIntoOneGroup(benchmark::State& state) {
     importRoad(state, oneGroupRoad, Span::Command);
 }
+void BM_ImportCardsWithLackingCharactersIntoOneGroup(benchmark::State& state) {
+    importRoad(state, lackingRoad, Span::Command);
+}
 void BM_ImportStaffGroupedByTwoLevels(benchmark::State& state) {
     importRoad(state, staffRoad, Span::Command);
 }
@@ -268,6 +296,7 @@ void sizes(benchmark::internal::Benchmark* b) {
 BENCHMARK(BM_ImportCardsGroupedByOneColumn)->Apply(sizes);
 BENCHMARK(BM_ImportCardsWindowAlone)->Apply(sizes);
 BENCHMARK(BM_ImportCardsIntoOneGroup)->Apply(sizes);
+BENCHMARK(BM_ImportCardsWithLackingCharactersIntoOneGroup)->Apply(sizes);
 BENCHMARK(BM_ImportStaffGroupedByTwoLevels)->Apply(sizes);
 BENCHMARK(BM_ImportStaffWindowAlone)->Apply(sizes);
 

@@ -142,9 +142,8 @@ CREATE TABLE User (
 -- Recordings are looked up by their call and by their file name.
 CREATE INDEX VoiceRecord_Call ON VoiceRecord (CRec_Id);
 CREATE INDEX VoiceRecord_File ON VoiceRecord (VRec_RecFile);
--- Cards are listed a group at a time.
-CREATE INDEX BusinessCard_Group ON BusinessCard (Grp_Id);
--- A group's cards are read in their order without a sort.
+-- Cards are listed a group at a time, in their order without a sort; the
+-- index serves every look-up by group alone as well.
 CREATE INDEX BusinessCard_GroupOrder ON BusinessCard (Grp_Id, BC_Order);
 -- Staff are listed a department at a time.
 CREATE INDEX Staff_Department ON Staff (Dep_Id);

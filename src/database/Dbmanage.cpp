@@ -373,8 +373,8 @@ bool TDBManage::ParseId(const QString& text, int& id) {
 
 // Each group's cards and each department's staff are looked up by their
 // group or department; without these indexes every member list scans the
-// whole table. A group's cards are also read in their order through an
-// index, so a large group is listed as it is read, without a sort first.
+// whole table. A group's cards are read in their order through their index,
+// so a large group is listed as it is read, without a sort first.
 // Made here, not only in the template, so databases made before them get
 // them too; the engine and the telephone read a file with an extra index as
 // before. A file that cannot take one (read-only, or without the table) is
@@ -384,10 +384,13 @@ TDBApp::TDBApp(const QString& path) : TDBManage(path) {
     // The member lists are read one after another, each from pages spread
     // over the whole table; a cache that holds the table reads each page once.
     SqlExec(hDB, "PRAGMA cache_size=-65536;");
-    SqlExec(hDB, "CREATE INDEX IF NOT EXISTS BusinessCard_Group ON BusinessCard (Grp_Id);");
     SqlExec(hDB,
             "CREATE INDEX IF NOT EXISTS BusinessCard_GroupOrder ON BusinessCard (Grp_Id, "
             "BC_Order);");
+    // The group-and-order index answers every look-up by group, so the index
+    // on the group alone, which databases made before had, only slows every
+    // card stored.
+    SqlExec(hDB, "DROP INDEX IF EXISTS BusinessCard_Group;");
     SqlExec(hDB, "CREATE INDEX IF NOT EXISTS Staff_Department ON Staff (Dep_Id);");
 }
 

@@ -52,20 +52,6 @@ int iconItemFor(const QString& value) {
     return item < 16 ? item : -1;
 }
 
-// The characters of a text that GBK cannot hold, each once, in their order.
-QString charactersGbkLacks(const QString& text) {
-    QString lacking;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const qsizetype length = text[i].isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
-        const QString character = text.mid(i, length);
-        i += length - 1;
-        if (platform::fromAnsi(platform::toAnsi(character)) != character &&
-            !lacking.contains(character))
-            lacking += character;
-    }
-    return lacking;
-}
-
 // Puts the editor cell back as it was, in the grid and in the open in-place
 // editor, and names the characters that cannot be stored.
 void refuseEditorText(platform::StringGridView& editor, int column, int row, const QString& before,
@@ -150,7 +136,7 @@ void TfrmMain::sgEditSetEditText(int column, int row, const QString& value) {
         editStart_ = {column, row, listRow, list->rowTexts(listRow), tlbEditSave->isEnabled()};
     // A character the database would store as "?" is refused, not converted,
     // and the whole edit with it: the cell and Save are as they were before.
-    const QString lacking = charactersGbkLacks(value);
+    const QString lacking = platform::charactersAnsiLacks(value);
     if (!lacking.isEmpty()) {
         refuseEditorText(*sgEdit, column, row, revertEdit(), lacking);
         return;

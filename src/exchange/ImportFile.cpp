@@ -354,10 +354,8 @@ bool hasHighByte(const QByteArray& bytes) {
     return false;
 }
 
-// The text by its byte-order mark, else UTF-8 when valid and not ASCII, else
-// GBK; `viaAnsi` tells that GBK decoded it.
-QString decodeText(const QByteArray& bytes, bool& viaAnsi) {
-    viaAnsi = false;
+// The text by its byte-order mark, else UTF-8 when valid and not ASCII, else GBK.
+QString decodeText(const QByteArray& bytes) {
     if (bytes.startsWith("\xEF\xBB\xBF"))
         return QString::fromUtf8(bytes.constData() + 3, bytes.size() - 3);
     if (bytes.startsWith("\xFF\xFE"))
@@ -369,7 +367,6 @@ QString decodeText(const QByteArray& bytes, bool& viaAnsi) {
         QString text = utf8.decode(bytes);
         if (!utf8.hasError()) return text;
     }
-    viaAnsi = true;
     return platform::fromAnsi(bytes);
 }
 
@@ -626,8 +623,7 @@ QString SplitCsvLine(QStringView line) {
 }
 
 QString DecodeImportText(const QByteArray& bytes) {
-    bool viaAnsi = false;
-    return decodeText(bytes, viaAnsi);
+    return decodeText(bytes);
 }
 
 void ApplyHeaderAliases(platform::StringGrid& buffer, const TParamL& param) {
@@ -676,11 +672,10 @@ bool LoadCsvFile(const QString& path, platform::StringGrid& buffer, const TParam
         turn();
     }
     if (!hasByteOrderMark16(bytes) && looksBinary(bytes)) return refuse(kNotText), false;
-    bool viaAnsi = false;
-    QString text = decodeText(bytes, viaAnsi);
+    QString text = decodeText(bytes);
     turn();
-    // Text decoded from GBK already holds only what GBK holds.
-    if (!viaAnsi) text = throughAnsi(text);
+    // Characters GBK lacks stay as read: the import asks about them before
+    // anything is stored.
     const qsizetype lines = dropStrayControls(text);
     if (lines > kImportMaxLines) return refuse(kTooLarge), false;
     if (headerColumns(text) > kImportMaxHeaderFields || !fillBuffer(text, lines, buffer, turn)) {

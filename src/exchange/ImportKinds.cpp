@@ -6,6 +6,7 @@
 #include "database/CaptionHeaders.h"
 #include "database/CommaText.h"
 #include "database/GridRows.h"
+#include "platform/AnsiText.h"
 #include "platform/StringGrid.h"
 
 namespace {
@@ -116,4 +117,43 @@ void ApplyImportDefaults(platform::StringGrid& target, const ImportKindColumns& 
         if (QStringView* cell = at(kind.status)) *cell = status;
         target.setRowViews(r, cells);
     }
+}
+
+namespace {
+
+// The data row's cells, which the grid keeps one after another in one text:
+// most rows are checked in one pass over that text.
+QStringView rowCells(const platform::StringGrid& grid, int row) {
+    const QStringView first = grid.cellView(0, row);
+    const QStringView last = grid.cellView(grid.colCount() - 1, row);
+    if (!first.data() || !last.data()) return {};
+    return QStringView(first.data(), last.data() + last.size());
+}
+
+template <typename PerCell>
+void forEachLackingCell(const platform::StringGrid& grid, PerCell&& perCell) {
+    for (int r = 1; r < grid.rowCount(); ++r) {
+        if (platform::ansiHolds(rowCells(grid, r))) continue;
+        for (int c = 0; c < grid.colCount(); ++c)
+            if (!platform::ansiHolds(grid.cellView(c, r))) perCell(c, r);
+    }
+}
+
+}  // namespace
+
+LackingCells FindLackingCells(const platform::StringGrid& target, int shown) {
+    LackingCells found;
+    forEachLackingCell(target, [&](int col, int row) {
+        ++found.count;
+        if (qsizetype(found.first.size()) >= shown) return;
+        const QStringView cell = target.cellView(col, row);
+        found.first.push_back({row, cell.toString(), platform::charactersAnsiLacks(cell)});
+    });
+    return found;
+}
+
+void ReplaceLackingCharacters(platform::StringGrid& target) {
+    forEachLackingCell(target, [&](int col, int row) {
+        target.setCell(col, row, platform::fromAnsi(platform::toAnsi(target.cell(col, row))));
+    });
 }

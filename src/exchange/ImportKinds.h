@@ -4,6 +4,7 @@
 // columns whose cells an imported row must not take from the file.
 #include <QString>
 #include <QStringList>
+#include <vector>
 
 class TParamL;
 
@@ -39,3 +40,19 @@ void PrepareTargetTable(platform::StringGrid& target, const ImportKindColumns& k
 // the file as order from 0, and the status digit of a new row.
 void ApplyImportDefaults(platform::StringGrid& target, const ImportKindColumns& kind,
                          const QString& groupId);
+
+// The data cells of the target table holding characters the card tables
+// cannot keep (GBK lacks them; stored, each becomes "?"): how many, and the
+// first `shown` of them with their rows and those characters.
+struct LackingCells {
+    struct Cell {
+        int row = 0;  // the target's row: the file's record, its header being row 0
+        QString text;
+        QString characters;
+    };
+    qsizetype count = 0;
+    std::vector<Cell> first;
+};
+LackingCells FindLackingCells(const platform::StringGrid& target, int shown);
+// Writes each such character of the data cells as "?", as the tables will hold it.
+void ReplaceLackingCharacters(platform::StringGrid& target);

@@ -61,6 +61,10 @@ bool TfrmImport::importOfKind(int kind, const QString& fileName) {
         betweenSteps();
         ApplyImportDefaults(*sgTemp, columns, FGroupId);
         betweenSteps();
+        if (!keepLackingCharacters()) {
+            hide();
+            return false;
+        }
         if (StoreRows()) {
             if (unnamedRows_ > 0) tellUnnamedRows();
             return true;
@@ -76,6 +80,35 @@ bool TfrmImport::importOfKind(int kind, const QString& fileName) {
     const QString reason = DBApp ? DBApp->WriteFaultText() : QString();
     platform::MessageBox(reason.isEmpty() ? text : text + QLatin1Char('\n') + reason,
                          QStringLiteral("错误"), platform::MB_OK | platform::MB_ICONERROR);
+    return true;
+}
+
+// Characters the card tables cannot keep would become "?" when stored: the
+// user is asked first, with the first few cells shown by their rows. False
+// when the user cancels; otherwise those characters are "?" from here on.
+bool TfrmImport::keepLackingCharacters() {
+    constexpr int kShown = 5;
+    const LackingCells lacking = FindLackingCells(*sgTemp, kShown);
+    if (lacking.count == 0) return true;
+    QString text =
+        QStringLiteral("有 %1 个单元格含有无法保存的字符，导入后每个这样的字符将保存为“?”：")
+            .arg(lacking.count);
+    for (const LackingCells::Cell& cell : lacking.first) {
+        // A long cell is shown cut, never inside a character of two units.
+        qsizetype cut = 20;
+        if (cell.text.size() > cut && cell.text[cut - 1].isHighSurrogate()) --cut;
+        const QString shown =
+            cell.text.size() > cut ? cell.text.left(cut) + QStringLiteral("…") : cell.text;
+        text +=
+            QStringLiteral("\n第%1行：%2（“%3”）").arg(cell.row + 1).arg(shown, cell.characters);
+    }
+    if (lacking.count > qsizetype(lacking.first.size())) text += QStringLiteral("\n……");
+    text += QStringLiteral("\n是否继续导入？");
+    if (platform::MessageBox(text, QStringLiteral("提示"),
+                             platform::MB_OKCANCEL | platform::MB_ICONQUESTION) != platform::IDOK)
+        return false;
+    ReplaceLackingCharacters(*sgTemp);
+    betweenSteps();
     return true;
 }
 

@@ -104,6 +104,58 @@ char* writeAnsi(char* o, QStringView text) {
     return o;
 }
 
+namespace {
+
+// The character at text[i] (a unit, or a surrogate pair) is one toAnsi
+// writes as "?": outside the plane GBK covers, or without bytes in GBK.
+bool lacksAt(const GbkTables& t, const char16_t* p, qsizetype i) {
+    const char16_t c = p[i];
+    return c >= 0x80 && (QChar::isSurrogate(c) || t.fromUnicode[c] == 0);
+}
+
+}  // namespace
+
+bool ansiHolds(QStringView text) {
+    const GbkTables& t = tables();
+    const char16_t* p = text.utf16();
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+#if defined(__SSE2__)
+    // Every imported cell passes here: runs of ASCII are passed eight units
+    // at a time.
+    const __m128i high = _mm_set1_epi16(short(0xFF80));
+    for (; i + 8 <= n; i += 8) {
+        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(units, high), _mm_setzero_si128())) ==
+            0xFFFF)
+            continue;
+        for (qsizetype k = i; k < i + 8; ++k)
+            if (lacksAt(t, p, k)) return false;
+    }
+#endif
+    for (; i < n; ++i)
+        if (lacksAt(t, p, i)) return false;
+    return true;
+}
+
+QString charactersAnsiLacks(QStringView text) {
+    QString lacking;
+    if (ansiHolds(text)) return lacking;
+    const GbkTables& t = tables();
+    const char16_t* p = text.utf16();
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (!lacksAt(t, p, i)) continue;
+        const qsizetype length =
+            QChar::isHighSurrogate(p[i]) && i + 1 < text.size() && QChar::isLowSurrogate(p[i + 1])
+                ? 2
+                : 1;
+        const QStringView character = text.sliced(i, length);
+        if (!lacking.contains(character)) lacking += character;
+        i += length - 1;
+    }
+    return lacking;
+}
+
 void appendFromAnsi(QString& out, const char* bytes, qsizetype n) {
     const GbkTables& t = tables();
     const qsizetype start = out.size();

@@ -14,6 +14,11 @@ void appendToAnsi(QByteArray& out, QStringView text);
 // The same encoding written at `out`, which has room for two bytes a unit of
 // the text; answers where the bytes end.
 char* writeAnsi(char* out, QStringView text);
+// True when GBK holds every character of the text: toAnsi writes no "?"
+// in place of one.
+bool ansiHolds(QStringView text);
+// The characters of the text that GBK lacks, each once, in their order.
+QString charactersAnsiLacks(QStringView text);
 // Bytes that are not valid GBK decode to U+FFFD rather than vanish.
 QString fromAnsi(const QByteArray& bytes);
 QString fromAnsi(const char* bytes);

@@ -246,14 +246,18 @@ void StringGrid::storeRow(int row, const Text* fields, int count) {
     qsizetype length = 0;
     for (int c = 0; c < count; ++c) length += fields[c].size();
     if (length > kMaxRowText) count = 0;
+    // The row is made at its length and the cells copied in: a text appended
+    // cell by cell costs more than the copying, once per cell of every row.
     QString text;
-    text.reserve(count > 0 ? length : 0);
+    if (count > 0 && length > 0) text = QString(length, Qt::Uninitialized);
+    QChar* const begin = text.data();
+    QChar* out = begin;
     std::uint32_t* ends = ends_.data() + index(0, row);
     for (int c = 0; c < count; ++c) {
-        text.append(fields[c]);
-        ends[c] = std::uint32_t(text.size());
+        out = std::copy_n(fields[c].data(), fields[c].size(), out);
+        ends[c] = std::uint32_t(out - begin);
     }
-    std::fill(ends + count, ends + cols_, std::uint32_t(text.size()));
+    std::fill(ends + count, ends + cols_, std::uint32_t(out - begin));
     rowTexts_[std::size_t(row)] = std::move(text);
 }
 

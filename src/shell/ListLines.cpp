@@ -63,8 +63,9 @@ bool putLine(platform::StringGrid& grid, int row, QStringView line, const ListCo
     };
     qsizetype length = 0;
     eachField([&](int, QStringView field) { length += field.size(); });
-    QString text;
-    text.reserve(length);
+    QString text(length, Qt::Uninitialized);
+    QChar* const begin = text.data();
+    QChar* out = begin;
     std::uint32_t ends[64];
     std::vector<std::uint32_t> moreEnds;
     std::uint32_t* end = ends;
@@ -74,10 +75,10 @@ bool putLine(platform::StringGrid& grid, int row, QStringView line, const ListCo
     }
     QStringView key;
     eachField([&](int c, QStringView field) {
-        const qsizetype at = text.size();
-        text.append(field);
-        end[c] = std::uint32_t(text.size());
-        if (c == columns.key) key = QStringView(text).sliced(at);
+        QChar* const at = out;
+        out = std::copy_n(field.data(), field.size(), out);
+        end[c] = std::uint32_t(out - begin);
+        if (c == columns.key) key = QStringView(at, out);
     });
     if (TrimmedView(key).isEmpty()) return false;
     grid.setRowText(row, std::move(text), std::span<const std::uint32_t>(end, std::size_t(count)));

@@ -114,10 +114,6 @@ TEST_P(MemberIndex, IsInTheTemplateAndAddedToAnOlderDatabaseWhenOpened) {
 INSTANTIATE_TEST_SUITE_P(
     Indexes, MemberIndex,
     ::testing::Values(
-        MemberIndexCase{"BusinessCard_Group",
-                        "CREATE INDEX BusinessCard_Group ON BusinessCard (Grp_Id)",
-                        "INSERT INTO BusinessCard (BC_Id, Grp_Id, BC_Name) VALUES (1, 2, 'a')",
-                        "1|2|a", "SELECT BC_Id, Grp_Id, BC_Name FROM BusinessCard"},
         MemberIndexCase{"BusinessCard_GroupOrder",
                         "CREATE INDEX BusinessCard_GroupOrder ON BusinessCard (Grp_Id, BC_Order)",
                         "INSERT INTO BusinessCard (BC_Id, Grp_Id, BC_Order) VALUES (1, 2, 3)",
@@ -126,5 +122,46 @@ INSTANTIATE_TEST_SUITE_P(
                         "INSERT INTO Staff (SC_Id, Dep_Id, SC_Name) VALUES (1, 2, 'a')", "1|2|a",
                         "SELECT SC_Id, Dep_Id, SC_Name FROM Staff"}),
     [](const auto& info) { return std::string(info.param.index); });
+
+// The index on the group alone is a prefix of the group-and-order index and
+// only slows every card stored: the template has none, opening a database
+// made before drops it, and every look-up of cards by group still goes
+// through an index.
+TEST(CardGroupIndex, TheGroupAloneIndexIsGoneAndLookUpsByGroupUseTheOther) {
+    const char* const lookUp =
+        "SELECT name FROM sqlite_master WHERE type='index' AND tbl_name='BusinessCard' ORDER BY "
+        "name";
+    EXPECT_EQ(sqliteRows(templateDatabasePath(), lookUp), QStringList{"BusinessCard_GroupOrder"});
+
+    TempProgramFolder folder;
+    const QString older = folder.copyTemplate("older.db");
+    sqliteExec(older, "CREATE INDEX BusinessCard_Group ON BusinessCard (Grp_Id)");
+    sqliteExec(older,
+               "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 200) "
+               "INSERT INTO BusinessCard (BC_Id, Grp_Id, BC_Name, BC_Order) "
+               "SELECT i, i % 7, 'a', i FROM n");
+    ASSERT_EQ(sqliteRows(older, lookUp),
+              (QStringList{"BusinessCard_Group", "BusinessCard_GroupOrder"}));
+    { TDBApp db(older); }
+    EXPECT_EQ(sqliteRows(older, lookUp), QStringList{"BusinessCard_GroupOrder"});
+    EXPECT_EQ(
+        sqliteRows(older, "SELECT COUNT(*), SUM(BC_Order) FROM BusinessCard WHERE Grp_Id = 3"),
+        QStringList{"29|2929"});
+    EXPECT_EQ(sqliteRows(older, "PRAGMA integrity_check"), QStringList{"ok"});
+
+    // The program's queries of cards by group: a group's list, its next
+    // order number, and the cards going with their group.
+    for (const char* query :
+         {"SELECT BC_Id, BC_Name FROM BusinessCard WHERE Grp_Id = 3 ORDER BY BC_Order",
+          "SELECT MAX(BC_Order) FROM BusinessCard WHERE Grp_Id = 3",
+          "DELETE FROM BusinessCard WHERE Grp_Id=3"}) {
+        const QString plan =
+            sqliteRows(older, QStringLiteral("EXPLAIN QUERY PLAN ") + query).join(u'\n');
+        EXPECT_TRUE(plan.contains(QStringLiteral("INDEX BusinessCard_GroupOrder (Grp_Id=?)")))
+            << query << "\n"
+            << plan.toStdString();
+        EXPECT_FALSE(plan.contains(QStringLiteral("TEMP B-TREE"))) << query;
+    }
+}
 
 }  // namespace

@@ -235,7 +235,8 @@ INSTANTIATE_TEST_SUITE_P(
                      "张三"},
         EncodingCase{"utf16be_with_mark", utf16(u"姓名\r\n张三\r\n", QStringConverter::Utf16BE),
                      "张三"},
-        EncodingCase{"utf8_outside_gbk", utf8(u"姓名\r\n한국\r\n"), "??"},
+        // Read as it stands: the import asks about such characters before storing.
+        EncodingCase{"utf8_outside_gbk", utf8(u"姓名\r\n한국\r\n"), "한국"},
         EncodingCase{"ascii", "name\r\nLee\r\n", "Lee"}),
     [](const auto& info) { return caseName(info.param.name); });
 

@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMap>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -628,6 +629,123 @@ TEST_F(ImportRoad, AMissingFileIsNoImport) {
     EXPECT_FALSE(runImport(kStaff, kRoot, 0, dir.filePath("gone.csv")));
     EXPECT_TRUE(messages.boxes.isEmpty());
     EXPECT_EQ(dialogRuns, 0);
+}
+
+// ------------------------------------------------------------ characters the cards cannot keep
+
+// Names and addresses GBK lacks a character of, in a file of either reader.
+const XlsRows kLackingRows = {{"姓名", "手机", "地址"}, {"김민수", "139", "深圳"},
+                              {"王𠀀", "138", ""},      {"笑脸😀", "137", "£¥©®™"},
+                              {"张三", "136", "北京"},  {"李四", "135", "©"},
+                              {"𠀀𠀀", "134", ""}};
+
+const QString kLackingQuestion = QStringLiteral(
+    "有 6 个单元格含有无法保存的字符，导入后每个这样的字符将保存为“?”：\n"
+    "第2行：김민수（“김민수”）\n"
+    "第3行：王𠀀（“𠀀”）\n"
+    "第4行：笑脸😀（“😀”）\n"
+    "第4行：£¥©®™（“£¥©®™”）\n"
+    "第6行：©（“©”）\n"
+    "……\n"
+    "是否继续导入？");
+
+struct LackingCase {
+    const char* name;
+    bool workbook;
+    int answer;
+};
+void PrintTo(const LackingCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ImportLackingCharacters : public ImportRoad,
+                                public ::testing::WithParamInterface<LackingCase> {
+protected:
+    QString writeLackingFile() {
+        if (GetParam().workbook) {
+            const QString path = dir.filePath("cards.xls");
+            EXPECT_TRUE(writeXlsRows(path, kLackingRows));
+            return path;
+        }
+        QString text;
+        for (const QStringList& row : kLackingRows) text += row.join(u',') + QStringLiteral("\r\n");
+        return writeText("cards.csv", text.toUtf8());
+    }
+    // The bytes of the database and of every list file.
+    QMap<QString, QByteArray> storedBytes() const {
+        QMap<QString, QByteArray> bytes{{main_->UserDbFile, readFileBytes(main_->UserDbFile)}};
+        for (const QString& name : cacheFiles()) bytes.insert(name, readFileBytes(cache(name)));
+        return bytes;
+    }
+};
+
+TEST_P(ImportLackingCharacters, AreToldBeforeAnythingIsStored) {
+    const LackingCase& c = GetParam();
+    seed("INSERT INTO GrpCard VALUES (1, 0, '朋友', 0, 0)");
+    main_->LoadCardTree();
+    listColumn("朋友", "姓名");  // its list file written
+    const QString path = writeLackingFile();
+    const QMap<QString, QByteArray> before = storedBytes();
+    const QStringList treesBefore = trees();
+    qsizetype cardsWhenAsked = -1;
+    messages.whileShown = [&](const RecordedBox&) {
+        cardsWhenAsked = db("SELECT COUNT(*) FROM BusinessCard").value(0).toInt();
+    };
+    messages.answer(c.answer);
+    const bool stored = runImport(kCards, "1", 1, path);
+    ASSERT_EQ(messages.boxes.size(), 1);
+    EXPECT_EQ(messages.boxes[0].text, kLackingQuestion) << messages.boxes[0].text.toStdString();
+    EXPECT_EQ(messages.boxes[0].buttons(), platform::MB_OKCANCEL);
+    EXPECT_EQ(messages.boxes[0].icon(), platform::MB_ICONQUESTION);
+    EXPECT_EQ(cardsWhenAsked, 0);
+    if (c.answer == platform::IDOK) {
+        EXPECT_TRUE(stored);
+        EXPECT_TRUE(endsFinished());
+        EXPECT_EQ(db(kCardRows), (QStringList{"???|139|深圳", "王?|138|", "笑脸?|137|?????",
+                                              "张三|136|北京", "李四|135|?", "??|134|"}));
+        EXPECT_EQ(listColumn("朋友", "姓名"),
+                  (QStringList{"???", "王?", "笑脸?", "张三", "李四", "??"}));
+    } else {
+        EXPECT_FALSE(stored);
+        EXPECT_FALSE(window_->isVisible());
+        EXPECT_TRUE(main_->isEnabled());
+        EXPECT_EQ(db("SELECT COUNT(*) FROM BusinessCard"), QStringList{"0"});
+        EXPECT_EQ(storedBytes(), before) << "the database and the list files are untouched";
+        EXPECT_EQ(trees(), treesBefore);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, ImportLackingCharacters,
+                         ::testing::Values(LackingCase{"CsvGoingOn", false, platform::IDOK},
+                                           LackingCase{"CsvCancelled", false, platform::IDCANCEL},
+                                           LackingCase{"WorkbookGoingOn", true, platform::IDOK},
+                                           LackingCase{"WorkbookCancelled", true,
+                                                       platform::IDCANCEL}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A department named by a grouping column is stored text too; a long cell is
+// shown cut.
+TEST_F(ImportRoad, ALackingDepartmentNameIsAskedAboutAndStoredWithItsMark) {
+    groups = {QStringLiteral("部门")};
+    const QString path =
+        writeText("staff.csv", QStringLiteral("姓名,部门\r\n"
+                                              "张三,研发部😀\r\n"
+                                              "李四,一二三四五六七八九十一二三四五六七八九十김\r\n"
+                                              "王五,一二三四五六七八九十一二三四五六七八九😀\r\n")
+                                   .toUtf8());
+    messages.answer(platform::IDOK);
+    EXPECT_TRUE(runImport(kStaff, kRoot, 0, path));
+    EXPECT_EQ(messages.texts().value(0),
+              QStringLiteral("有 3 个单元格含有无法保存的字符，导入后每个这样的字符将保存为“?”：\n"
+                             "第2行：研发部😀（“😀”）\n"
+                             "第3行：一二三四五六七八九十一二三四五六七八九十…（“김”）\n"
+                             "第4行：一二三四五六七八九十一二三四五六七八九…（“😀”）\n"
+                             "是否继续导入？"));
+    EXPECT_EQ(db("SELECT d.Dep_Name, s.SC_Name FROM Staff s JOIN Department d ON d.Dep_Id = "
+                 "s.Dep_Id ORDER BY s.SC_Order"),
+              (QStringList{QStringLiteral("研发部?|张三"),
+                           QStringLiteral("一二三四五六七八九十一二三四五六七八九十?|李四"),
+                           QStringLiteral("一二三四五六七八九十一二三四五六七八九?|王五")}));
 }
 
 }  // namespace

@@ -92,3 +92,51 @@ TEST(AnsiText, DecodesLongAsciiRunsAroundOtherBytes) {
         EXPECT_EQ(fromAnsi(bytes), text) << "lead " << lead;
     }
 }
+
+// What the check calls held is exactly what comes back unchanged from a trip
+// through GBK, for every unit of the plane, alone and at each place of a
+// longer ASCII run (the run is read eight units at a time).
+TEST(AnsiHolds, AgreesWithTheTripThroughGbkForEveryUnit) {
+    int differences = 0;
+    for (int code = 1; code <= 0xFFFF; ++code) {
+        const QString character = QChar(char16_t(code));
+        const bool trip = fromAnsi(toAnsi(character)) == character;
+        if (platform::ansiHolds(character) != trip) ++differences;
+        const QString inRun = QString(code % 11, u'a') + character + QString(9, u'b');
+        if (platform::ansiHolds(inRun) != trip) ++differences;
+    }
+    EXPECT_EQ(differences, 0);
+}
+
+struct LacksCase {
+    const char* name;
+    QString text;
+    QString lacking;
+};
+void PrintTo(const LacksCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class AnsiLacks : public ::testing::TestWithParam<LacksCase> {};
+
+TEST_P(AnsiLacks, NamesEachCharacterGbkLacksOnce) {
+    const LacksCase& c = GetParam();
+    EXPECT_EQ(platform::charactersAnsiLacks(c.text), c.lacking);
+    EXPECT_EQ(platform::ansiHolds(c.text), c.lacking.isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AnsiLacks,
+    ::testing::Values(LacksCase{"ascii", QStringLiteral("Tom Lee, 139-0000-0000 ?"), QString()},
+                      LacksCase{"chinese_and_euro", QStringLiteral("张三 €5 “名片”"), QString()},
+                      LacksCase{"hangul", QStringLiteral("김민수"), QStringLiteral("김민수")},
+                      LacksCase{"outside_the_plane", QStringLiteral("王𠀀"), QStringLiteral("𠀀")},
+                      LacksCase{"emoji_twice_after_a_long_run",
+                                QStringLiteral("0123456789笑脸😀 abcdefgh😀"), QStringLiteral("😀")},
+                      LacksCase{"signs", QStringLiteral("£¥©®™"), QStringLiteral("£¥©®™")},
+                      LacksCase{"lone_surrogates", QString(QChar(0xD83D)) + u'a' + QChar(0xDE00),
+                                QString(QChar(0xD83D)) + QChar(0xDE00)},
+                      LacksCase{"replacement_character", QString(QChar(0xFFFD)),
+                                QString(QChar(0xFFFD))},
+                      LacksCase{"empty", QString(), QString()}),
+    [](const auto& info) { return std::string(info.param.name); });
