@@ -124,7 +124,8 @@ int TfrmMain::SelectCurrentRecording() {
 }
 
 // The step is taken from the row that is current once a pending note was
-// stored or dropped, so that neither lands on the row moved to.
+// stored, so that it does not land on the row moved to; after No or Escape
+// there is no step.
 bool TfrmMain::SelectPreviousRecording() {
     const QTreeWidgetItem* node = tvTree->currentItem();
     if (!node) return true;
