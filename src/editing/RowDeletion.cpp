@@ -3,6 +3,7 @@
 // of recordings take their files in the recording folder with them. A file
 // goes only once its row is gone from the database.
 #include <QFile>
+#include <QToolButton>
 #include <QTreeWidget>
 
 #include "core/RecordingPaths.h"
@@ -45,13 +46,16 @@ bool askOk(const QString& question) {
            platform::IDOK;
 }
 
-// A question about several rows says how many.
+// A question about several rows says how many; the player's names its
+// recording.
 bool confirmKind(const TfrmMain& window, void (TfrmMain::*run)()) {
     const int rows = window.sgList->grid()->selection().count();
     for (const DeletionKind& kind : kDeletionKinds) {
         if (kind.run != run) continue;
-        const QString question = QString::fromUtf16(kind.question);
-        return askOk(rows > 1 ? question + QStringLiteral("\n（共 %1 条）").arg(rows) : question);
+        QString question = QString::fromUtf16(kind.question);
+        if (rows > 1) question += QStringLiteral("\n（共 %1 条）").arg(rows);
+        if (!window.DeletionTitle.isEmpty()) question += QLatin1Char('\n') + window.DeletionTitle;
+        return askOk(question);
     }
     return false;
 }
@@ -97,7 +101,10 @@ void TfrmMain::mmiEditDeleteRecordClick() {
     const platform::GridSelection selected = list->selection();
     if (selected.isEmpty() || TrimmedField(list->cell(0, selected.top)).isEmpty()) return;
     if (!ConfirmSaveChanges()) {
+        // After Escape the edit is still pending.
+        const bool pending = tlbEditSave->isEnabled();
         UpdateCommandStates(1);
+        tlbEditSave->setEnabled(pending);
         return;
     }
     DeleteSelectedRecords();
@@ -105,11 +112,17 @@ void TfrmMain::mmiEditDeleteRecordClick() {
     UpdateCommandStates(sgList->grid()->row());
 }
 
-// The player deletes the recording it plays: a note typed for it is
-// settled first, as for the tool bar's Delete.
-bool TfrmMain::DeleteRecordingsAndReload() {
-    if (!ConfirmSaveChanges()) return false;
+// The player deletes the recording it shows, and only that one, though the
+// list had more selected: a note typed is settled first, as for the tool
+// bar's Delete. Once nothing is pending the list shows the player's row.
+bool TfrmMain::DeleteRecordingsAndReload(const QString& recordingId) {
+    const bool settled = ConfirmSaveChanges();
+    if (tlbEditSave->isEnabled()) return false;  // Escape: the edit waits
+    const bool shown = ShowRecordingRow(recordingId);
+    if (!settled || !shown) return false;
+    DeletionTitle = RecordingTitleOf(sgList->grid()->row());
     DeleteSelectedRecords();
+    DeletionTitle.clear();
     ReloadRecordTreeInPlace();
     return true;
 }

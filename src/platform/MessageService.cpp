@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QMetaObject>
+#include <QPushButton>
 
 namespace platform {
 
@@ -35,10 +36,16 @@ public:
                 box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
                 box.setDefaultButton(QMessageBox::Ok);
                 break;
-            case MB_YESNO:
+            case MB_YESNO: {
                 box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
                 box.setDefaultButton(QMessageBox::Yes);
+                // Escape and the frame's close answer neither: a hidden
+                // button takes them, so that they never count as No.
+                QPushButton* away = box.addButton(QMessageBox::Cancel);
+                away->hide();
+                box.setEscapeButton(away);
                 break;
+            }
             default:
                 box.setStandardButtons(QMessageBox::Ok);
                 break;

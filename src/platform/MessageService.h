@@ -26,6 +26,7 @@ class MessageService {
 public:
     virtual ~MessageService() = default;
     // Shows a modal box and answers the button pressed (IDOK, IDCANCEL, IDYES, IDNO).
+    // A Yes/No box left by Escape or by its frame's close answers IDCANCEL.
     virtual int showMessage(const QString& text, const QString& caption, unsigned flags) = 0;
     virtual void beep() = 0;
     // Asks the application to end once control returns to the event loop.

@@ -233,6 +233,8 @@ int StringGridView::topRow() const {
 }
 
 void StringGridView::setTopRow(int row) {
+    // A layout still pending after new rows would set the scroll bar again.
+    executeDelayedItemsLayout();
     const int vr = gridModel_->viewRow(row);
     if (vr < 0 || vr >= model()->rowCount() || isRowHidden(vr)) return;
     int shownBefore = 0;

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <algorithm>
 
 #include "core/RecordingPaths.h"
 #include "database/Dbmanage.h"
@@ -123,24 +124,56 @@ int TfrmMain::SelectCurrentRecording() {
 }
 
 // The step is taken from the row that is current once a pending note was
-// stored or dropped, so that neither lands on the row moved to.
-void TfrmMain::SelectPreviousRecording() {
+// stored, so that it does not land on the row moved to; after No or Escape
+// there is no step.
+bool TfrmMain::SelectPreviousRecording() {
     const QTreeWidgetItem* node = tvTree->currentItem();
-    if (!node) return;
+    if (!node) return true;
     const QString root = rootText(node);
     const platform::StringGrid& list = *sgList->grid();
-    MoveListRow([&](int current) {
+    return MoveListRow([&](int current) {
         return previousRecordingRow(list, root, blockAround(list, current).top);
     });
 }
 
-void TfrmMain::SelectNextRecording() {
+bool TfrmMain::SelectNextRecording() {
     const QTreeWidgetItem* node = tvTree->currentItem();
-    if (!node) return;
+    if (!node) return true;
     const QString root = rootText(node);
     const platform::StringGrid& list = *sgList->grid();
-    MoveListRow(
+    return MoveListRow(
         [&](int current) { return nextRecordingRow(list, root, blockAround(list, current)); });
+}
+
+bool TfrmMain::ShowRecordingRow(const QString& recordingId) {
+    platform::StringGrid& list = *sgList->grid();
+    const QStringList key{recordingId};
+    const int row = rowOfRecord(key, std::max(list.selection().top, 1));
+    if (recordingId.trimmed().isEmpty() || recordKeyOf(row) != key) return false;
+    list.setRow(row);
+    ShowListRow(row);
+    return true;
+}
+
+QString TfrmMain::RecordingTitleOf(int row) const {
+    const QTreeWidgetItem* node = tvShape->currentItem();
+    if (!node) return {};
+    const platform::StringGrid& list = *sgList->grid();
+    const QString kind = node->parent() ? nodeText(node->parent()) : nodeText(node);
+    // Columns of the name, the number and the date in each record list.
+    int name = 2, number = 3, date = 4;
+    if (kind == kCallRecordings) {
+        date = 5;
+    } else if (kind == kLocalRecordings) {
+        name = 1;
+        number = -1;
+        date = 2;
+    } else if (kind != kCallRecords) {
+        return {};
+    }
+    QString who = list.cell(name, row).trimmed();
+    if (who.isEmpty() && number >= 0) who = list.cell(number, row).trimmed();
+    return who + QStringLiteral("  ") + list.cell(date, row).trimmed();
 }
 
 bool TfrmMain::NoLaterCallRecording() {

@@ -8,6 +8,7 @@
 #include "platform/StringGrid.h"
 #include "platform/StringGridView.h"
 #include "shell/CommandStates.h"
+#include "shell/HeldClick.h"
 #include "shell/TreeNodes.h"
 #include "shell/UnitMain.h"
 
@@ -20,8 +21,8 @@ bool TfrmMain::MoveListRow(const std::function<int(int current)>& pick) {
         return true;
     }
     const QStringList record = recordKeyOf(from);
-    if (!ConfirmSaveChanges() && tlbEditSave->isEnabled()) return false;
-    // After No the list was read anew: the record that was current is found again.
+    // No drops the edit and the move with it, as every command after No.
+    if (!ConfirmSaveChanges()) return false;
     ShowListRow(pick(rowOfRecord(record, from)));
     return true;
 }
@@ -47,6 +48,10 @@ bool TfrmMain::askBeforeRowChange(int row) {
     const QStringList target = recordKeyOf(row);
     const bool saved = ConfirmSaveChanges();
     if (!saved && tlbEditSave->isEnabled()) return false;
+    // A double-click that would open another row: after No the edited row
+    // stays current, and nothing opens.
+    if (!saved && listDrillsDown() && heldListClick && heldListClick->lettingGoForSecondClick())
+        return false;
     const int found = rowOfRecord(target, row);
     ShowListRow(found);
     // After a save the click goes on as made, so that the second half of a

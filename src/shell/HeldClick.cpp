@@ -28,6 +28,14 @@ bool HeldClick::eventFilter(QObject* watched, QEvent* event) {
     }
     if (!view_) return false;
     const bool onViewport = watched == view_->viewport();
+    if (refusedPair_ && onViewport && event->type() != QEvent::KeyPress) {
+        // The rest of a double-click whose first click was refused, up to
+        // its release.
+        if (event->type() == QEvent::MouseMove) return false;
+        if (event->type() == QEvent::MouseButtonRelease) refusedPair_ = false;
+        return true;
+    }
+    refusedPair_ = false;
     if (!held_) return onViewport && holdPress(event);
     switch (event->type()) {
         case QEvent::MouseButtonRelease:
@@ -44,9 +52,19 @@ bool HeldClick::eventFilter(QObject* watched, QEvent* event) {
             letGo();
             return false;
         case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonDblClick:
-        case QEvent::KeyPress:
+        case QEvent::MouseButtonDblClick: {
             // The held click goes first, in the order the user gave them.
+            const QPoint at = held_->position.toPoint();
+            secondClick_ = onViewport;
+            letGo();
+            secondClick_ = false;
+            // A first click the view refused (a question answered No) takes
+            // its second one with it: nothing opens and the row stays.
+            refusedPair_ =
+                onViewport && view_ && view_->indexAt(at).row() != view_->currentIndex().row();
+            return refusedPair_;
+        }
+        case QEvent::KeyPress:
             letGo();
             return false;
         default:

@@ -21,6 +21,9 @@ public:
     // viewport, whether the click waits.
     HeldClick(QAbstractItemView* view, std::function<bool(const QPoint&)> hold);
     bool holding() const { return held_.has_value(); }
+    // True while the held click goes on because a second click came: the
+    // two are a double-click.
+    bool lettingGoForSecondClick() const { return secondClick_; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -39,6 +42,9 @@ private:
     QPointer<QAbstractItemView> view_;
     std::function<bool(const QPoint&)> hold_;
     std::optional<Click> held_;
+    bool secondClick_ = false;
+    // The first click of a double-click was refused: the rest of it goes.
+    bool refusedPair_ = false;
     QTimer wait_;
 };
 

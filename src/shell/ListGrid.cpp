@@ -96,11 +96,22 @@ void TfrmMain::sgListFixedCellClick(int column, int) {
 }
 
 void TfrmMain::ReloadRecordTreeInPlace() {
+    reloadTreeInPlace([this] { LoadRecordTree(); });
+}
+
+void TfrmMain::ReloadCardTreeInPlace() {
+    reloadTreeInPlace([this] { LoadCardTree(); });
+}
+
+// The current record stays current and where it showed on the screen: the
+// rows above it on the screen stay as many as they were.
+void TfrmMain::reloadTreeInPlace(const std::function<void()>& load) {
     platform::StringGrid* list = sgList->grid();
     const int row = list->row();
+    const int firstShown = sgList->topRow();
     const QStringList record = recordKeyOf(row);
     const int sorted = SortedColumn;
-    LoadRecordTree();
+    load();
     const QTreeWidgetItem* node = tvShape->currentItem();
     int current = std::clamp(row, 1, std::max(list->rowCount() - 1, 1));
     if (node && sorted >= 0) {
@@ -112,6 +123,12 @@ void TfrmMain::ReloadRecordTreeInPlace() {
     current = rowOfRecord(record, current);
     list->setRow(current);
     ShowListRow(current);
+    if (firstShown >= 1) KeepRowOnScreen(current, row - firstShown);
+}
+
+void TfrmMain::KeepRowOnScreen(int row, int above) {
+    const int rows = sgList->grid()->rowCount();
+    if (row >= 1 && row < rows) sgList->setTopRow(std::clamp(row - above, 1, rows - 1));
 }
 
 void TfrmMain::SortGrid(platform::StringGrid* grid, int column, bool compareAsText,

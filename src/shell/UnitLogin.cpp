@@ -187,25 +187,31 @@ QString TfrmLogin::ForeignFolderRefusal(const QString& name) const {
         .arg(QDir::toNativeSeparators(path));
 }
 
-void TfrmLogin::AddUser(const QString& name, const QString& password) {
-    if (refusedForDataFolder() || refusedForUsersDb(QStringLiteral("创建用户失败!"))) return;
+bool TfrmLogin::AddUser(const QString& name, const QString& password) {
+    if (refusedForDataFolder() || refusedForUsersDb(QStringLiteral("创建用户失败!"))) return false;
+    const auto refuse = [this](const QString& text) {
+        warn(text);
+        return false;
+    };
     // The name names a folder: check it here too, whoever called.
     const QString trimmed = platform::trimBlanks(name);
-    if (!IsAcceptableUserName(trimmed)) return warn(QStringLiteral("创建用户失败!"));
+    if (!IsAcceptableUserName(trimmed)) return refuse(QStringLiteral("创建用户失败!"));
     for (qsizetype i = 1; i < Users.size(); i += 3)
-        if (platform::trimBlanks(Users[i]) == trimmed) return warn(QStringLiteral("用户名已存在!"));
+        if (platform::trimBlanks(Users[i]) == trimmed)
+            return refuse(QStringLiteral("用户名已存在!"));
     // Deleting the user would delete what the folder holds.
-    if (!ForeignFolderRefusal(trimmed).isEmpty()) return warn(QStringLiteral("创建用户失败!"));
+    if (!ForeignFolderRefusal(trimmed).isEmpty()) return refuse(QStringLiteral("创建用户失败!"));
     QDir().mkpath(platform::JoinPath(UsersDir, trimmed));
     const QString stored = shell::HashPassword(password);
     const int id = UserDb->AddUser(trimmed, stored.toLatin1().constData());
-    if (id == -1) return warn(QStringLiteral("创建用户失败!"));
+    if (id == -1) return refuse(QStringLiteral("创建用户失败!"));
     lbUsers->addItem(trimmed);
     Users << QString::number(id) << trimmed << stored;
     if (lbUsers->count() > 0) {
         enableUserButtons(true);
         if (!lbUsers->currentItem()) lbUsers->setCurrentRow(0);
     }
+    return true;
 }
 
 void TfrmLogin::ChangePassword(const QString& name, const QString& password) {

@@ -22,7 +22,8 @@ public:
     // Compares the typed password with the stored one of the selected user.
     bool CheckPassword();
     // Called by the user dialog.
-    void AddUser(const QString& name, const QString& password);
+    // False when refused, with the reason told.
+    bool AddUser(const QString& name, const QString& password);
     void ChangePassword(const QString& name, const QString& password);
     // Deletes a folder with everything in it; the caller checks it is gone.
     static void DeleteDirectoryTree(const QString& path);

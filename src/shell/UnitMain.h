@@ -169,8 +169,8 @@ public:
     //     current row or of its rows passes here ---
     // Another row becomes current. The ask-to-save step runs first, while the
     // edited row is still current; `pick` then chooses the new row from the
-    // row current by then (the same record, found again when No read the list
-    // anew). False when a failed save keeps the user on the edited row.
+    // row current by then (the same record, found again after the save).
+    // False when the move does not happen: No, Escape, or a failed save.
     bool MoveListRow(const std::function<int(int current)>& pick);
     // The rows changed and every pending edit stayed with its record (a sort,
     // a row move, a paste, a new or deleted row, a list read anew): `row`
@@ -180,6 +180,10 @@ public:
     // The record view read anew from the database, keeping the list's sort
     // and its current record (or, when that is gone, the row in its place).
     void ReloadRecordTreeInPlace();
+    void ReloadCardTreeInPlace();
+    // Scrolls the list so that `above` shown rows stand above `row`, as they
+    // did before its rows were read anew.
+    void KeepRowOnScreen(int row, int above);
 
     // --- list grid ---
     // The view made `row` current (a click or key, asked before): the editor
@@ -197,9 +201,16 @@ public:
     // Takes the selected list row as the current recording: 0, or -1 when the
     // row has no recording.
     int SelectCurrentRecording();
-    // Move the list selection to the previous or next row with a recording.
-    void SelectPreviousRecording();
-    void SelectNextRecording();
+    // Move the list selection to the previous or next row with a recording;
+    // false when the ask-to-save step stopped the move.
+    bool SelectPreviousRecording();
+    bool SelectNextRecording();
+    // Selects the row of the recording with this id alone and shows it in
+    // the editor; false when the list does not hold it.
+    bool ShowRecordingRow(const QString& recordingId);
+    // What names the recording of a list row to the user: its name or
+    // number, and its date.
+    QString RecordingTitleOf(int row) const;
     // True when no call record below the selection has a recording.
     bool NoLaterCallRecording();
     // True when playing the whole list has reached its end.
@@ -208,9 +219,12 @@ public:
     QString GetRecordNote(const QString& recordingId);
     void tlbPlayRecordbtnClick();
     void pmiListPlayRecordClick();
-    // Deletes the selected recordings with their files and reloads the list;
-    // false when a pending note kept them. Defined by the list editing.
-    bool DeleteRecordingsAndReload();
+    // The player's Delete: the recording it shows (by its id) goes with its
+    // files, whatever else the list has selected, once the user agreed to a
+    // question that names it; the list is then reloaded. After any answer the
+    // list shows that recording alone, or the row in its place once it went.
+    // False when the ask-to-save step stopped it. Defined by the list editing.
+    bool DeleteRecordingsAndReload(const QString& recordingId);
 
     // --- navigation trees (NavigationTrees.cpp) ---
     // Enter or refresh a view: regenerate its cache files, rebuild both trees
@@ -589,6 +603,9 @@ public:
     bool CardMode = false;
     std::atomic<bool> UsbConnected{false};
     CurrentRecording Recording;
+    // While the player deletes its recording: the line naming it, added to
+    // the deletion's question.
+    QString DeletionTitle;
     QString CardSearchRoot;
     // The root ("名片管理" or "内部通讯") whose cards or staff the list shows
     // as search hits; empty while the list is the selected node's own.
@@ -663,6 +680,7 @@ private:
     bool holdsListClickAt(const QPoint& at) const;
     // What tells the record of a list row again after the list was read anew.
     QStringList recordKeyOf(int row) const;
+    void reloadTreeInPlace(const std::function<void()>& load);
     // The row holding that record: `near` when it still does, else the first
     // that does; `near` when none does.
     int rowOfRecord(const QStringList& key, int near) const;

@@ -159,10 +159,9 @@ void TfrmUserAdd::btnOKClick() {
     if (mePassword->text() != mePasswordConfirm->text())
         return refuse(mePassword, QStringLiteral("密码不符，请重新输入密码!"));
     if (frmLogin) {
-        if (AddMode)
-            frmLogin->AddUser(name, mePassword->text());
-        else
-            frmLogin->ChangePassword(name, mePassword->text());
+        // A refused user stays in the dialog with what was typed.
+        if (AddMode && !frmLogin->AddUser(name, mePassword->text())) return;
+        if (!AddMode) frmLogin->ChangePassword(name, mePassword->text());
     }
     shell::WipeMaskedEdit(mePassword);
     shell::WipeMaskedEdit(mePasswordConfirm);

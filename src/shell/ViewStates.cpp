@@ -125,6 +125,9 @@ bool TfrmMain::ConfirmSaveChanges() {
         pmiListSave->setEnabled(!saved);
         return saved;
     }
+    // A box left by Escape or its close answers nothing: the edit stays
+    // pending and the command waits.
+    if (answer != platform::IDNO) return false;
     // No drops the edits; the command that asked is not carried out, and
     // passes when repeated since nothing is pending then.
     tlbEditSave->setEnabled(false);

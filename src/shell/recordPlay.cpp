@@ -13,6 +13,7 @@
 #include <QRadioButton>
 #include <QSlider>
 #include <QTimer>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -301,7 +302,10 @@ void TRecordPlayer::recordStopbtnClick() {
 }
 
 void TRecordPlayer::recordUpbtnClick() {
-    frmMain->SelectPreviousRecording();
+    if (!frmMain->SelectPreviousRecording()) {
+        stayOnShown();
+        return;
+    }
     const int top = selectedTopRow();
     if (top == rememberedRow_) {
         Stop();
@@ -325,8 +329,10 @@ void TRecordPlayer::recordDownbtnClick() {
 
 void TRecordPlayer::recordDeletebtnClick() {
     CloseDevice();
-    const bool deleted = frmMain->DeleteRecordingsAndReload();
-    if (!deleted || frmMain->SelectCurrentRecording() == 0) {
+    frmMain->DeleteRecordingsAndReload(shownId_);
+    // The list shows the recording kept, or the row in the place of the one
+    // that went: the player opens what the list shows.
+    if (frmMain->SelectCurrentRecording() == 0) {
         takeMainRecording();
         OpenCurrent();
     } else if (frmMain->sgList->grid()->rowCount() > 2) {
@@ -406,14 +412,14 @@ void TRecordPlayer::endOfFile() {
 void TRecordPlayer::endOfFileByMode() {
     const bool repeat = recordPlayRepeatchk->isChecked();
     const bool all = recordPlayAllrb->isChecked();
-    if (all && (repeat || !frmMain->IsLastRecording())) {
-        PlayNextRow();
+    const bool moved = all && (repeat || !frmMain->IsLastRecording()) && PlayNextRow();
+    if (moved) {
         Play();
         setPlaying(true);
         return;
     }
     savedPosition_ = 0;
-    if (all) {  // the end of the list: ready at the start
+    if (all) {  // the end of the list, or a move refused: ready at the start
         trckbrRecordPlayer->setValue(0);
         lblRecordTime->setText(QStringLiteral("0"));
         setPlaying(false);
@@ -437,16 +443,32 @@ void TRecordPlayer::endOfFileByMode() {
 
 // ---------------------------------------------------------------- rows and files
 
-void TRecordPlayer::PlayNextRow() {
-    frmMain->SelectNextRecording();
+bool TRecordPlayer::PlayNextRow() {
+    if (!frmMain->SelectNextRecording()) {
+        stayOnShown();
+        return false;
+    }
     rememberedRow_ = selectedTopRow();
     if (frmMain->SelectCurrentRecording() == -1) {
         hideRequest_ = true;
-        return;
+        return true;
     }
     takeMainRecording();
     CloseDevice();
     if (OpenCurrent() == 0 && !playing_) startPlaying();
+    return true;
+}
+
+// A step the ask-to-save box stopped: the player stays on its recording, and
+// the list shows it again once the answer dropped the edit; the note shown is
+// what is stored or still typed.
+void TRecordPlayer::stayOnShown() {
+    if (!frmMain->tlbEditSave->isEnabled()) frmMain->ShowRecordingRow(shownId_);
+    rememberedRow_ = selectedTopRow();
+    if (frmMain->SelectCurrentRecording() == 0 && frmMain->Recording.segments == segments_) {
+        notes_ = frmMain->Recording.notes;
+        lblNoteText->setText(notes_.value(segmentNumber_ - 1, QStringLiteral(" ")));
+    }
 }
 
 int TRecordPlayer::SetRecordingFile(const QStringList& segments, const QStringList& notes) {
@@ -545,7 +567,8 @@ void TRecordPlayer::EnableButtons(bool enabled) {
 }
 
 void TRecordPlayer::takeMainRecording() {
-    SetRecordingFile(frmMain->Recording.segments, frmMain->Recording.notes);
+    if (SetRecordingFile(frmMain->Recording.segments, frmMain->Recording.notes) == 0)
+        shownId_ = frmMain->Recording.id;
 }
 
 int TRecordPlayer::selectedTopRow() const {

@@ -70,7 +70,9 @@ public:
     void SeekTo(int ms);
     int GetLength() const;
     int GetPosition() const;
-    void PlayNextRow();
+    // Steps to the next recording; false when the ask-to-save step kept the
+    // list where it was.
+    bool PlayNextRow();
     void EnableButtons(bool enabled);
     // The free space on the temporary folder's disk, in whole MiB, must be
     // at least ten times the Speex file's size in MiB; an unknown free space passes.
@@ -129,6 +131,7 @@ private:
     void setPlaying(bool playing);
     void startPlaying();
     void takeMainRecording();
+    void stayOnShown();
     int convertCurrent(const QString& source);
     int warn(int result, const QString& text, const QString& caption, unsigned icon);
     int showMessage(const QString& text, const QString& caption, unsigned flags);
@@ -151,6 +154,8 @@ private:
     int segmentNumber_ = 0;
     int savedPosition_ = 0;
     int rememberedRow_ = 0;
+    // The record id of the recording shown: what the player's Delete deletes.
+    QString shownId_;
 };
 
 extern TRecordPlayer* RecordPlayer;

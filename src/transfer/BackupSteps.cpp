@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QProgressBar>
 #include <QRegularExpression>
+#include <algorithm>
 
 #include "core/ParamL.h"
 #include "database/Dbmanage.h"
@@ -52,8 +53,13 @@ QString AskFolder(QWidget* parent, const QString& title) {
                                                   QStringLiteral("备份文件 (*)"));
 }
 
-FolderState PrepareFolder(const QString& folder) {
+FolderState PrepareFolder(const QString& folder, const QStringList& replaced) {
     const QFileInfo info(folder);
+    const auto holds = [&folder](const QString& name) {
+        return QFileInfo::exists(platform::JoinPath(folder, name));
+    };
+    if (info.isDir() && std::none_of(replaced.begin(), replaced.end(), holds))
+        return FolderState::Ready;
     if (info.isDir()) {
         const int answer =
             platform::MessageBox(QStringLiteral(" 确定覆盖旧的备份文件吗 ？ "), kWarningCaption,

@@ -26,10 +26,10 @@ bool RefuseFolder(const QString& folder);
 QString AskFolder(QWidget* parent, const QString& title);
 
 enum class FolderState { Ready, Cancelled, Failed };
-// An existing folder is used after the user said OK to replacing the old
-// backup in it (its other contents stay); a missing one is created with
-// its parents.
-FolderState PrepareFolder(const QString& folder);
+// An existing folder is used as it is, or, when it holds one of the entries
+// the backup replaces, after the user said OK to replacing them (its other
+// contents stay); a missing one is created with its parents.
+FolderState PrepareFolder(const QString& folder, const QStringList& replaced);
 
 // Runs work on the user database: the open database object when it is on
 // that file, otherwise one opened for the call. False when none opened.

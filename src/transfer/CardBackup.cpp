@@ -90,7 +90,7 @@ void TfrmMain::ExportCardBackup(const QString& fileName) {
     const QString folder = backup::AskFolder(this, QStringLiteral(" 导出备份 "));
     QDir::setCurrent(ProgramDir);
     if (folder.isEmpty() || backup::RefuseFolder(folder)) return;
-    const backup::FolderState state = backup::PrepareFolder(folder);
+    const backup::FolderState state = backup::PrepareFolder(folder, {fileName});
     if (state == backup::FolderState::Cancelled) return;
     if (state == backup::FolderState::Ready && WriteCardBackup(folder, fileName) == 0)
         backup::ShowSucceeded();
@@ -151,7 +151,8 @@ void TfrmMain::ImportBtnClick() {
             prbMain->setValue(0);
         }
     }
-    LoadCardTree();
+    // The current card stays current, where it showed, if still listed.
+    ReloadCardTreeInPlace();
 }
 
 bool TfrmMain::ImportCardsFromDb(const QString& path, bool replace) {

@@ -244,7 +244,7 @@ void TfrmMain::RecExportBtnClick() {
     const QString folder = backup::AskFolder(this, QStringLiteral(" 备份当前内容 "));
     QDir::setCurrent(ProgramDir);
     if (folder.isEmpty() || backup::RefuseFolder(folder)) return;
-    const backup::FolderState state = backup::PrepareFolder(folder);
+    const backup::FolderState state = backup::PrepareFolder(folder, {kBackupDbName, kRecordFolder});
     if (state == backup::FolderState::Cancelled) return;
     const bool earlier = holdsBackup(folder);
     int failed = 0;
@@ -374,7 +374,8 @@ void TfrmMain::RecImportBtnClick() {
         else
             startRestoreCopy(marked, false);
     }
-    LoadRecordTree();
+    // The current record stays current, where it showed, if still listed.
+    ReloadRecordTreeInPlace();
 }
 
 ImportRecord* TfrmMain::startRestoreCopy(bool marked, bool held) {

@@ -22,6 +22,7 @@
 #include "platform/JobGate.h"
 #include "platform/MessageService.h"
 #include "platform/ProgramFolder.h"
+#include "shell/TreeNodes.h"
 #include "shell/UnitMain.h"
 #include "transfer/CardPackage.h"
 #include "transfer/ExportRecList.h"
@@ -425,9 +426,13 @@ void TfrmCom::reportMissingRecordings() {
                          QStringLiteral("提示"), platform::MB_OK | platform::MB_ICONINFORMATION);
 }
 
+// The view shown stays as the user left it: the current record stays
+// current, where it showed, as long as it is still listed.
 void TfrmCom::rebuildTree() {
     if (frmMain->CardMode)
-        frmMain->LoadCardTree();
+        frmMain->ReloadCardTreeInPlace();
+    else if (frmMain->ViewName == shell::kRecordView)
+        frmMain->ReloadRecordTreeInPlace();
     else
         frmMain->ShowRecordView();
 }

@@ -60,6 +60,10 @@ TEST_P(DrillDown, AnEditedGroupListIsSettledBeforeTheGroupOpens) {
               QStringList{QString::fromUtf8(c.stored)});
     const QString opened = QString::fromUtf8(c.opened);
     EXPECT_EQ(selectedName(), opened.isEmpty() ? QStringLiteral("名片管理") : opened);
+    // Nothing opened: the edited row stays current.
+    if (opened.isEmpty()) {
+        EXPECT_EQ(list()->row(), friends.y());
+    }
     EXPECT_FALSE(main_->tlbEditSave->isEnabled());
 }
 
@@ -73,7 +77,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A user's double-click on another row with an edit pending asks once, after
 // its second click has come: after 是 the row opens, after 否 the edit is
-// dropped and the clicked row is current. A single click asks as well.
+// dropped and the edited row stays current. A single click asks as well,
+// and moves after either answer.
 class ByHand : public ::testing::WithParamInterface<int> {
 protected:
     bool yes() const { return GetParam() == platform::IDYES; }
@@ -116,7 +121,7 @@ TEST_P(GroupsByHand, ADoubleClickOnAnotherGroupOpensItAfterOneQuestion) {
         EXPECT_EQ(selectedName(), firstName);
     } else {
         EXPECT_EQ(selectedName(), QStringLiteral("名片管理"));
-        EXPECT_EQ(list()->row(), cellOf(firstName).y());
+        EXPECT_EQ(list()->row(), cellOf(QStringLiteral("同事")).y());
     }
     EXPECT_FALSE(main_->tlbEditSave->isEnabled());
 }

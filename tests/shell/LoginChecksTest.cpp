@@ -94,7 +94,13 @@ TEST_P(BadDataFolder, IsNamedAndNothingIsMadeOrRemoved) {
     enter(kUser, "");
     EXPECT_FALSE(frmMain->LoggedIn);
     EXPECT_TRUE(frmMain->UserDir.isEmpty());
-    createUser("carl", "");
+    createUser("carl", "pw");
+    // The refused user stays in the dialog with what was typed.
+    EXPECT_TRUE(frmUserAdd->isVisible());
+    EXPECT_EQ(frmUserAdd->edtUserName->text(), "carl");
+    EXPECT_EQ(frmUserAdd->mePassword->text(), "pw");
+    frmUserAdd->btnCancel->click();
+    EXPECT_TRUE(login()->isEnabled());
     clickItem(login()->lbUsers, "bob", QEvent::MouseButtonPress);
     messages.answer(platform::IDYES);
     login()->btnDelete->click();
@@ -336,6 +342,8 @@ TEST_P(DamagedUsersDatabase, SaysWhyAndIsNeverWritten) {
                             .arg(native(usersDb));
     showActive(login());
     createUser("carl", "");
+    EXPECT_TRUE(frmUserAdd->isVisible());
+    frmUserAdd->btnCancel->click();
     QStringList expected{QStringLiteral("创建用户失败!\n") + why};
     if (login()->lbUsers->count() > 0) {
         clickItem(login()->lbUsers, "bob", QEvent::MouseButtonPress);

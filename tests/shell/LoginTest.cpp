@@ -449,7 +449,9 @@ TEST_F(LoginTest, DuplicateAfterTrimmingIsRefused) {
     createUser("jack", "");
     createUser(" jack  ", "");
     EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("用户名已存在!")});
-    EXPECT_FALSE(frmUserAdd->isVisible());
+    // Refused, the dialog stays with what was typed.
+    EXPECT_TRUE(frmUserAdd->isVisible());
+    EXPECT_EQ(frmUserAdd->edtUserName->text(), " jack  ");
     EXPECT_EQ(storedUsers().size(), 3);
 }
 

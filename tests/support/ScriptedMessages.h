@@ -20,6 +20,7 @@ class ScriptedMessages : public platform::MessageService {
 public:
     // Queues the answer for the next box that asks a question (OK/Cancel or
     // Yes/No). Boxes with only an OK button need no answer and take none.
+    // IDCANCEL to a Yes/No box is the box left by Escape or by its frame.
     void answer(int id) { answers_.push_back(id); }
 
     int showMessage(const QString& text, const QString& caption, unsigned flags) override;

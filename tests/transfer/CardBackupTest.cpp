@@ -187,6 +187,21 @@ TEST_F(CardBackup, ExistingFolderKeepsItsOtherFilesAndCancelKeepsTheOldBackup) {
               (QStringList{"k5100.bin", "notes.txt"}));
 }
 
+// A folder holding other backups only is no old card backup: nothing is
+// asked, and what was there stays.
+TEST_F(CardBackup, AFirstCardBackupIntoAFolderOfOtherBackupsAsksNothing) {
+    const QString dir = outside(QStringLiteral("cards"));
+    ASSERT_TRUE(QDir().mkpath(dir + "/record"));
+    ASSERT_TRUE(writeFileBytes(dir + "/record.bin", "record backup"));
+    ASSERT_TRUE(writeFileBytes(dir + "/k5100.bin", "another model's backup"));
+
+    backUp(main_->pmiExportBackup, QStringLiteral("k5200v.bin"));
+    EXPECT_EQ(texts(), QStringList{QStringLiteral(" 备份成功 ！ ")});
+    EXPECT_EQ(cards(dir + "/k5200v.bin"), cards(main_->UserDbFile));
+    EXPECT_EQ(readFileBytes(dir + "/record.bin"), "record backup");
+    EXPECT_EQ(readFileBytes(dir + "/k5100.bin"), "another model's backup");
+}
+
 // A restore that cannot take a whole card set leaves the user's cards and
 // local information as they were, whatever went wrong.
 class CardRestoreFailures : public CardBackup,

@@ -201,9 +201,9 @@ TEST_F(KilledJobs, ABackupRemovesOnlyStagingFoldersOfEndedProcesses) {
     ASSERT_TRUE(pumpUntil([&] { return staging().size() == 1; }));
     const QString live = staging().front();
 
-    messages.answer(platform::IDOK);
+    // No record backup is there yet: nothing is asked.
     backUp(dir);
-    EXPECT_EQ(texts(), (QStringList{QStringLiteral(" 确定覆盖旧的备份文件吗 ？ "), kSucceeded}));
+    EXPECT_EQ(texts(), QStringList{kSucceeded});
     QStringList expected{".backup-photos", live, "record", "record.bin"};
     // The folder lists its names without regard to case, as entries() does.
     expected.sort(Qt::CaseInsensitive);

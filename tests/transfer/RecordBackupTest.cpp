@@ -6,15 +6,21 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QRegularExpression>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QTreeWidget>
 
 #include "BackupFixture.h"
 #include "core/RunningWorkers.h"
 #include "platform/MessageService.h"
+#include "platform/StringGrid.h"
+#include "platform/StringGridView.h"
+#include "shell/TreeNodes.h"
 #include "support/FifoWatchdog.h"
 #include "support/FileBytes.h"
 #include "support/FullDisk.h"
+#include "support/GridClicks.h"
 #include "transfer/FolderCopy.h"
 
 namespace {
@@ -93,6 +99,41 @@ TEST_F(RecordBackup, BackupRestoredIntoAFreshUserBringsRecordsAndFilesBack) {
     EXPECT_EQ(records(), before);
     EXPECT_EQ(filesBelow(main_->RecordDir),
               (QStringList{"a/1.spx=the new user's own", "a/b/2.spx=two", "top.spx=top"}));
+}
+
+// A restore reloads the record view: the record the user was on stays current.
+TEST_F(RecordBackup, ARestoreKeepsTheCurrentRecord) {
+    const QString file = backUp(outside(QStringLiteral("calls")));
+    main_->resize(1000, 700);
+    main_->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(main_.get()));
+    QTreeWidgetItem* calls = nullptr;
+    for (int i = 0; i < shell::NodeCount(main_->tvTree); ++i)
+        if (shell::NodeAt(main_->tvTree, i)->text(0) == QStringLiteral("通话记录"))
+            calls = shell::NodeAt(main_->tvTree, i);
+    ASSERT_NE(calls, nullptr);
+    QTest::mouseClick(main_->tvTree->viewport(), Qt::LeftButton, {},
+                      main_->tvTree->visualItemRect(calls).center());
+    platform::StringGrid* list = main_->sgList->grid();
+    ASSERT_EQ(list->rowCount(), 3);
+    QTest::mouseClick(main_->sgList->viewport(), Qt::LeftButton, {},
+                      GridRowPoint(main_->sgList, 2));
+    ASSERT_EQ(list->row(), 2);
+    const QString id = list->cell(0, 2);
+    restore(file);
+    EXPECT_EQ(list->row(), 2);
+    EXPECT_EQ(list->cell(0, list->row()), id);
+}
+
+// A folder holding only a card backup holds no record backup to replace.
+TEST_F(RecordBackup, AFolderOfACardBackupOnlyIsUsedWithoutAQuestion) {
+    const QString dir = outside(QStringLiteral("calls"));
+    ASSERT_TRUE(QDir().mkpath(dir));
+    ASSERT_TRUE(writeFileBytes(dir + "/k5200v.bin", "card backup"));
+    backUp(dir);
+    EXPECT_EQ(texts(), QStringList{kSucceeded});
+    EXPECT_EQ(entries(dir), (QStringList{"k5200v.bin", "record", "record.bin"}));
+    EXPECT_EQ(readFileBytes(dir + "/k5200v.bin"), "card backup");
 }
 
 TEST_F(RecordBackup, AnExistingFolderKeepsItsOtherContentAndGetsAFreshRecordFolder) {
