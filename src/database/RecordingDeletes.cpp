@@ -97,14 +97,6 @@ QMap<QString, platform::JournalFinisher> RecordingFinishers(const QString& userD
              [finish](const platform::JournalEntry& e) { return finish(e, true); }}};
 }
 
-int FinishRecordingDeletes(const QString& userDir, const QString& recordDir,
-                           const QString& databaseFile, TDBApp& db) {
-    QFile::remove(platform::JoinPath(userDir, QString::fromLatin1(platform::kReceivedDbName)) +
-                  QLatin1String(kPartialSuffix));
-    return platform::FinishUnfinishedWork(userDir,
-                                          RecordingFinishers(userDir, recordDir, databaseFile, db));
-}
-
 bool RemoveSpentJournal(const QString& databaseFile) {
     QFile journal(databaseFile + QStringLiteral("-journal"));
     if (!journal.open(QIODevice::ReadOnly)) return false;

@@ -32,22 +32,14 @@ bool DeleteRowsAndFiles(const QString& userDir, const QString& databaseFile,
                         const QStringList& files, const std::function<bool()>& removeRows,
                         platform::WriteFault* fault = nullptr);
 
-// The list of the recordings a fetch asks the telephone for, in the cache
-// folder: the fetch's input, never a record of what it made.
-inline constexpr const char* kFetchListName = "record.lst";
-
-// What the login does with the user's left deletes and fetches: a fetch's
-// partial files go; the files listed go where db is the database the entry
-// was written for and no row of it names them.
+// What the login does with the user's left deletes and fetches, handed to
+// platform::FinishUnfinishedWork: a fetch's partial files go; the files
+// listed go where db is the database the entry was written for and no row
+// of it names them.
 QMap<QString, platform::JournalFinisher> RecordingFinishers(const QString& userDir,
                                                             const QString& recordDir,
                                                             const QString& databaseFile,
                                                             TDBApp& db);
-
-// At login, before anything else writes: finishes the deletes and fetches
-// that a killed run of this user left. Answers the entries finished.
-int FinishRecordingDeletes(const QString& userDir, const QString& recordDir,
-                           const QString& databaseFile, TDBApp& db);
 
 // Removes the engine's journal beside the database file when it holds
 // nothing to roll back (its header zeroed, as a run killed between two

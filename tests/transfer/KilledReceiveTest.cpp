@@ -2,11 +2,10 @@
 // recording folder holding only what the database names, with no partial
 // file of the fetch.
 #include <signal.h>
+#include <unistd.h>
 
 #include <QDirIterator>
 #include <QFileInfo>
-#include <QTimer>
-#include <csignal>
 #include <functional>
 
 #include "TransferWindowTest.h"
@@ -100,7 +99,7 @@ TEST_F(KilledReceive, TheNextLoginRemovesOnlyWhatTheFetchMadeForItsOwnDatabase) 
         ASSERT_TRUE(RunKilledChild("KilledReceiveChild.RunsForTheParent", {{kDataEnv, dataDir}}))
             << "the fetch ended before the chosen step";
         ASSERT_TRUE(filesIn(main_->RecordDir).contains("day1/a.spx"));
-        ASSERT_EQ(workEntries(userDir).size(), 1);
+        ASSERT_EQ(workEntries(userDir).size(), 1) << filesIn(userDir).join(',').toStdString();
         c.change(db);
 
         logInOn(dataDir);
@@ -145,12 +144,13 @@ TEST_F(KilledReceiveChild, RunsForTheParent) {
     logInOn(dataDir);
     serveRecordsWithRecordings();
     prepareFetch({kCallRecordingA, kCallRecordingB, kVoiceMessage});
-    QTimer killer;
-    killer.setInterval(0);
-    QObject::connect(&killer, &QTimer::timeout, [this] {
-        if (QFileInfo::exists(main_->RecordDir + "day1/a.spx")) std::raise(SIGKILL);
-    });
-    killer.start();
+    // A recording takes about two seconds, so the fetch is still at the next
+    // one when the first is whole, however busy the machine.
+    phone.setPacing(3000);
+    // Watched on a thread of its own, so that a busy window thread does not
+    // let the fetch run to its end first.
+    const QByteArray first = QFile::encodeName(main_->RecordDir + "day1/a.spx");
+    const KillWhen atTheStep([&first] { return ::access(first.constData(), F_OK) == 0; });
     com_->StartReceive(false);
     waitHidden(60000);
     FAIL() << "the fetch ended before the chosen step";
