@@ -24,15 +24,16 @@ protected:
         EditingWindow::SetUp();
         seedRows();
     }
-    // Logs in anew on another data folder, shows the window and seeds it.
-    void showOn(const QString& dataDir) {
+    // Logs in anew on another data folder, shows the window and seeds it
+    // unless it was seeded before.
+    void showOn(const QString& dataDir, bool seeded = false) {
         logIn(dataDir);
         main_->LoggedIn = true;
         main_->move(0, 0);
         main_->resize(1200, 800);
         main_->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(main_.get()));
-        seedRows();
+        if (!seeded) seedRows();
     }
     void seedRows() const {
         addGroup(1, "0", "朋友");
@@ -406,6 +407,11 @@ TEST_F(RowDeletion, CancelAtTheSecondQuestionStopsThere) {
     EXPECT_EQ(count("SELECT COUNT(*) FROM CallRecord WHERE CRec_Id=2"), 1);
     EXPECT_EQ(count("SELECT COUNT(*) FROM VoiceRecord"), 2);
     EXPECT_TRUE(recordingExists("day1/5.spx"));
+    // The list shows what is stored: the call asked about first is kept,
+    // and so is the one after it, never reached.
+    EXPECT_EQ(count("SELECT COUNT(*) FROM CallRecord WHERE CRec_Id=1"), 1);
+    EXPECT_GT(rowWith(0, "1"), 0);
+    EXPECT_GT(rowWith(0, "2"), 0);
 }
 
 TEST_F(RowDeletion, AMissingFileIsPassedOverSilently) {
@@ -568,7 +574,7 @@ class KilledRowDeleteChild : public KilledRowDelete {};
 TEST_F(KilledRowDeleteChild, RunsForTheParent) {
     const QString dataDir = qEnvironmentVariable(kChildDataEnv);
     if (dataDir.isEmpty()) GTEST_SKIP() << "runs only as the child of the kill tests";
-    showOn(dataDir);
+    showOn(dataDir, true);
     recordDir_ = main_->RecordDir;
     const QString node = qEnvironmentVariable(kChildNodeEnv);
     const bool calls = node == QStringLiteral("通话记录");
