@@ -10,7 +10,7 @@
 #include <cerrno>
 #include <cstdlib>
 
-#include "platform/FolderWalk.h"
+#include "platform/Deleter.h"
 #include "platform/ProgramFolder.h"
 
 namespace platform {
@@ -61,22 +61,6 @@ bool processRuns(qint64 pid) {
     return ::kill(pid_t(pid), 0) == 0 || errno != ESRCH;
 }
 
-// Everything below folder except its mark; links are removed as files.
-bool removeContents(const QString& folder, const std::atomic<bool>* stop, bool keepMark) {
-    const QFileInfoList entries = folderWalk().entries(folder, stop);
-    bool removed = true;
-    for (const QFileInfo& entry : entries) {
-        if (stop && stop->load()) return false;
-        if (keepMark && entry.fileName() == QLatin1String(kOwnerMarkName)) continue;
-        const QString path = entry.absoluteFilePath();
-        if (entry.isDir() && !entry.isSymLink())
-            removed = removeContents(path, stop, false) && QDir().rmdir(path) && removed;
-        else
-            removed = QFile::remove(path) && removed;
-    }
-    return removed;
-}
-
 }  // namespace
 
 QString MakeOwnedFolder(const QString& parent, const QString& prefix) {
@@ -123,9 +107,9 @@ QStringList LeftOwnedFolders(const QString& parent, const QString& prefix) {
 bool RemoveOwnedFolder(const QString& folder, const std::atomic<bool>* stop) {
     Mark mark;
     if (!readMark(folder, &mark)) return false;
-    if (!removeContents(folder, stop, true)) return false;
-    return QFile::remove(JoinPath(folder, QString::fromLatin1(kOwnerMarkName))) &&
-           QDir().rmdir(folder);
+    const QString markName = QString::fromLatin1(kOwnerMarkName);
+    if (!RemoveFolderContents(folder, {markName}, stop)) return false;
+    return RemoveInside(folder, markName) && QDir().rmdir(folder);
 }
 
 }  // namespace platform
