@@ -1,6 +1,7 @@
 #include "platform/OwnedFolder.h"
 
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -12,6 +13,7 @@
 
 #include "platform/FolderWalk.h"
 #include "platform/ProgramFolder.h"
+#include "platform/SafeSave.h"
 
 namespace platform {
 
@@ -28,15 +30,27 @@ QByteArray hostName() {
     return QSysInfo::machineHostName().toUtf8();
 }
 
+// The folder a mark was written for: its device, node and name. A copy of
+// the mark in any other folder (a user's, or a copy of the backup) names
+// another folder, so it makes nothing there the program's.
+QByteArray folderIdentity(const QString& folder) {
+    struct stat info {};
+    if (::lstat(QFile::encodeName(folder).constData(), &info) != 0 || !S_ISDIR(info.st_mode))
+        return QByteArray();
+    return QByteArray::number(quint64(info.st_dev)) + ':' +
+           QByteArray::number(quint64(info.st_ino)) + ':' + QFileInfo(folder).fileName().toUtf8();
+}
+
 struct Mark {
     qint64 pid = 0;
     QByteArray host;
     QByteArray boot;
+    QByteArray folder;
 };
 
 QByteArray markText(const Mark& mark) {
     return kProgramLine + "\npid=" + QByteArray::number(mark.pid) + "\nhost=" + mark.host +
-           "\nboot=" + mark.boot + '\n';
+           "\nboot=" + mark.boot + "\nfolder=" + mark.folder + '\n';
 }
 
 // The mark of a folder, when it holds the program's; not through a link.
@@ -47,14 +61,16 @@ bool readMark(const QString& folder, Mark* mark) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return false;
     const QList<QByteArray> lines = file.read(4096).split('\n');
-    if (lines.size() < 4 || lines[0] != kProgramLine) return false;
+    if (lines.size() < 5 || lines[0] != kProgramLine) return false;
     bool number = false;
     for (const QByteArray& line : lines) {
         if (line.startsWith("pid=")) mark->pid = line.mid(4).toLongLong(&number);
         if (line.startsWith("host=")) mark->host = line.mid(5);
         if (line.startsWith("boot=")) mark->boot = line.mid(5);
+        if (line.startsWith("folder=")) mark->folder = line.mid(7);
     }
-    return number && mark->pid > 0;
+    return number && mark->pid > 0 && !mark->folder.isEmpty() &&
+           mark->folder == folderIdentity(folder);
 }
 
 bool processRuns(qint64 pid) {
@@ -84,11 +100,14 @@ QString MakeOwnedFolder(const QString& parent, const QString& prefix) {
     if (!::mkdtemp(pattern.data())) return QString();
     const QString folder = QFile::decodeName(pattern);
     QFile mark(JoinPath(folder, QString::fromLatin1(kOwnerMarkName)));
-    const QByteArray text = markText({qint64(::getpid()), hostName(), bootId()});
-    const bool marked = mark.open(QIODevice::WriteOnly | QIODevice::NewOnly) &&
-                        mark.write(text) == text.size() && mark.flush();
+    const QByteArray text =
+        markText({qint64(::getpid()), hostName(), bootId(), folderIdentity(folder)});
+    const bool written = mark.open(QIODevice::WriteOnly | QIODevice::NewOnly) &&
+                         mark.write(text) == text.size() && mark.flush();
     mark.close();
-    if (marked) return folder;
+    // The mark, and the folder's name in its parent, outlive a power cut:
+    // what the folder receives later is only ever found through them.
+    if (written && SyncFile(mark.fileName()) && SyncFile(folder) && SyncFile(parent)) return folder;
     mark.remove();
     QDir().rmdir(folder);
     return QString();

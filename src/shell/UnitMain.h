@@ -428,6 +428,10 @@ public:
     int WriteRecordBackup(const QString& folder, int* failedFiles = nullptr,
                           bool* noRoom = nullptr);
     void RecImportBtnClick();
+    // Carries to their end the switches of backups killed in folder, and
+    // removes their staging folders on a worker while the window takes its
+    // turns. False when a close stopped the removal to end the program.
+    bool FinishLeftStaging(const QString& folder);
     // Copies a folder with its sub-folders, never replacing a file; always 1.
     // failedFiles grows by the files that could not be copied.
     int CopyFolder(const QString& source, const QString& destination, int* failedFiles = nullptr);

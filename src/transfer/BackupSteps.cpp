@@ -8,7 +8,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProgressBar>
-#include <QRegularExpression>
 
 #include "core/ParamL.h"
 #include "database/Dbmanage.h"
@@ -117,32 +116,54 @@ bool runSwitch(const QString& backupFolder, const QString& staging, const QStrin
            QFile::remove(platform::JoinPath(staging, kSwitchPlanName));
 }
 
-QStringList switchPlanOf(const QString& staging) {
+// The plan a killed backup left in staging; empty when there is none. A plan
+// naming anything but a backup's own entries was not written by a backup:
+// *foreign is set, and none of it is to be carried out.
+QStringList switchPlanOf(const QString& staging, bool* foreign) {
+    *foreign = false;
     QFile file(platform::JoinPath(staging, kSwitchPlanName));
     if (!file.open(QIODevice::ReadOnly)) return {};
     QStringList plan;
-    static const QRegularExpression entry(QStringLiteral("^[+-][^/]+$"));
-    for (const QString& line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n')))
-        if (entry.match(line).hasMatch() && line.mid(1) != QLatin1String(".") &&
-            line.mid(1) != QLatin1String(".."))
-            plan << line;
+    for (const QString& line : QString::fromUtf8(file.read(4096)).split(QLatin1Char('\n'))) {
+        if (line.isEmpty()) continue;
+        const bool step = line.startsWith(QLatin1Char('+')) || line.startsWith(QLatin1Char('-'));
+        if (!step || !IsSwitchedEntry(line.mid(1))) {
+            *foreign = true;
+            return {};
+        }
+        plan << line;
+    }
     return plan;
 }
 
 }  // namespace
 
-void FinishLeftStaging(const QString& backupFolder) {
+bool IsSwitchedEntry(const QString& name) {
+    return name == QLatin1String(kRecordBackupDbName) ||
+           name == QLatin1String(platform::kRecordFolderName);
+}
+
+QStringList FinishLeftSwitches(const QString& backupFolder) {
+    QStringList left;
     for (const QString& staging : platform::LeftOwnedFolders(backupFolder, kStagingPrefix)) {
         // A switch begun is carried to its end; a staging folder whose
         // switch cannot end is left with its contents.
-        const QStringList plan = switchPlanOf(staging);
-        if (!plan.isEmpty() && !runSwitch(backupFolder, staging, plan)) continue;
-        platform::RemoveOwnedFolder(staging);
+        bool foreign = false;
+        const QStringList plan = switchPlanOf(staging, &foreign);
+        if (foreign || (!plan.isEmpty() && !runSwitch(backupFolder, staging, plan))) continue;
+        left << staging;
     }
+    return left;
+}
+
+bool RemoveLeftStaging(const QStringList& stagingFolders, const std::atomic<bool>* stop) {
+    bool removed = true;
+    for (const QString& staging : stagingFolders)
+        removed = platform::RemoveOwnedFolder(staging, stop) && removed;
+    return removed;
 }
 
 StagingFolder::StagingFolder(const QString& backupFolder) : backupFolder_(backupFolder) {
-    FinishLeftStaging(backupFolder);
     path_ = platform::MakeOwnedFolder(backupFolder, kStagingPrefix);
 }
 
@@ -158,6 +179,8 @@ bool StagingFolder::Commit(const QStringList& staged, const QStringList& dropped
     QStringList plan;
     for (const QString& name : staged) plan << QLatin1Char('+') + name;
     for (const QString& name : dropped) plan << QLatin1Char('-') + name;
+    for (const QString& name : staged + dropped)
+        if (!IsSwitchedEntry(name)) return false;
     if (!isValid() ||
         !platform::SaveWholeFile(filePath(kSwitchPlanName), plan.join(QLatin1Char('\n')).toUtf8()))
         return false;

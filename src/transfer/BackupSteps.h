@@ -4,6 +4,7 @@
 // boxes that tell how it went.
 #include <QString>
 #include <QStringList>
+#include <atomic>
 #include <functional>
 
 class QWidget;
@@ -47,11 +48,17 @@ bool HoldsRows(const QString& userDbFile, const QStringList& tables);
 bool StageDatabaseCopy(const QString& userDbFile, const QString& staged,
                        bool (TDBApp::*empty)(const QString&), bool sync = true);
 
+// The database file of a record backup; with the recording folder, the only
+// entries a backup's switch puts into or takes from a backup folder.
+inline constexpr const char* kRecordBackupDbName = "record.bin";
+bool IsSwitchedEntry(const QString& name);
+
 // A folder of its own inside the backup folder, marked as this process's,
 // where a new backup is written before it goes in; it goes, with whatever is
 // left in it (an earlier backup moved aside), when this object does, unless
 // it was removed before or is kept for later. Such folders left by a backup
-// that was killed are finished and removed when the next one is made there.
+// that was killed are finished and removed (FinishLeftSwitches, then
+// RemoveLeftStaging) before the next one is made there.
 class StagingFolder {
 public:
     explicit StagingFolder(const QString& backupFolder);
@@ -67,7 +74,7 @@ public:
     // as one switch: once it has begun, a kill leaves it to be carried to its
     // end by the next clean-up, so the backup folder holds the whole earlier
     // backup or the whole new one. False, with everything as it was, when it
-    // could not be made.
+    // could not be made or names an entry that is not a backup's.
     bool Commit(const QStringList& staged, const QStringList& dropped);
     // Leaves the folder for a later clean-up (a run that must end at once).
     void Keep() { kept_ = true; }
@@ -79,8 +86,14 @@ private:
 };
 
 // Carries to their end the switches begun in backup folder by backups that
-// were killed, and removes the staging folders their processes left there.
-void FinishLeftStaging(const QString& backupFolder);
+// were killed; answers the staging folders they left there, now to remove.
+// Only a folder whose mark was written for it, by a process now ended, is
+// such a folder; a plan naming anything but a backup's entries is no plan of
+// the program's, and its folder is left as it is. Renames only: quick.
+QStringList FinishLeftSwitches(const QString& backupFolder);
+// Removes those folders, with the earlier backups they may hold: many files,
+// so the caller runs it on a worker. Stops between files once stop is set.
+bool RemoveLeftStaging(const QStringList& stagingFolders, const std::atomic<bool>* stop);
 
 // Whether a file is one a restore may open: a regular file (a FIFO or a
 // device would block the program), checked without blocking.

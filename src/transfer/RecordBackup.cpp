@@ -31,7 +31,7 @@
 
 namespace {
 
-const QString kBackupDbName = QStringLiteral("record.bin");
+const QString kBackupDbName = QString::fromLatin1(backup::kRecordBackupDbName);
 const QString kRecordFolder = QString::fromLatin1(platform::kRecordFolderName);
 const QStringList kRecordTables = {QStringLiteral("CallRecord"), QStringLiteral("VoiceRecord"),
                                    QStringLiteral("LeaveWord")};
@@ -178,6 +178,18 @@ WorkEnd removeOnWorker(TfrmMain& window, backup::StagingFolder& staging) {
     return end;
 }
 
+// Removes folders on a worker, as removeOnWorker does: a close stops the
+// removal at once, and the next backup there removes the rest.
+WorkEnd removeFoldersOnWorker(TfrmMain& window, const QStringList& folders) {
+    if (folders.isEmpty()) return WorkEnd::Whole;
+    return runOnWorker(
+        window,
+        [folders](const std::atomic<bool>& stop) {
+            return backup::RemoveLeftStaging(folders, &stop);
+        },
+        [] { return true; });
+}
+
 bool holdsBackup(const QString& folder) {
     return QFileInfo::exists(platform::JoinPath(folder, kBackupDbName)) ||
            QFileInfo::exists(platform::JoinPath(folder, kRecordFolder));
@@ -274,6 +286,7 @@ int TfrmMain::WriteRecordBackup(const QString& folder, int* failedFiles, bool* n
     if (failedFiles) *failedFiles = 0;
     if (noRoom) *noRoom = false;
     backup::RemoveInterruptedCopies(UserDir);
+    if (!FinishLeftStaging(folder)) return 0;
     backup::StagingFolder staging(folder);
     if (!staging.isValid()) return -1;
     // Only the snapshot reads the database, here on the window thread; its
@@ -316,6 +329,11 @@ int TfrmMain::WriteRecordBackup(const QString& folder, int* failedFiles, bool* n
     return result;
 }
 
+bool TfrmMain::FinishLeftStaging(const QString& folder) {
+    return removeFoldersOnWorker(*this, backup::FinishLeftSwitches(folder)) !=
+           WorkEnd::StoppedForExit;
+}
+
 int TfrmMain::CopyFolder(const QString& source, const QString& destination, int* failedFiles) {
     copyOnWorker(*this, QString(), source, destination, failedFiles);
     return 1;
@@ -333,7 +351,7 @@ void TfrmMain::RecImportBtnClick() {
         RestoreFile = chosen;
         RestoreFolder = platform::FolderPath(QFileInfo(chosen).absolutePath());
         // A backup killed as it went in there is carried to its end first.
-        backup::FinishLeftStaging(RestoreFolder);
+        if (!FinishLeftStaging(RestoreFolder)) return;
         backup::RemoveInterruptedCopies(UserDir);
         // A FIFO or a device is refused before the engine would block on it.
         const bool regular = backup::IsRegularFile(chosen);

@@ -14,6 +14,7 @@
 #include "BackupFixture.h"
 #include "platform/FolderWalk.h"
 #include "platform/MessageService.h"
+#include "platform/OwnedFolder.h"
 #include "platform/ProgramFolder.h"
 #include "support/KilledChild.h"
 #include "transfer/BackupSteps.h"
@@ -86,6 +87,13 @@ bool runKilled(const KilledJob& job) {
     return child.exitStatus() == QProcess::CrashExit && child.exitCode() == SIGKILL;
 }
 
+// The new call and recording a second backup into dir brings; that backup
+// is killed between the moves of its switch (at the system call that would
+// move the earlier "record.bin" aside, the new recording folder already in).
+struct KilledSwitch {
+    QStringList records, files;
+};
+
 class KilledJobs : public BackupFixture {
 protected:
     void SetUp() override {
@@ -103,6 +111,48 @@ protected:
     KilledJob job(const QString& name, const QString& target, const QString& watch,
                   const QString& pattern) const {
         return {name, ParamL->DataDir, ParamL->GetUserName(), target, watch, pattern, QString()};
+    }
+    // Backs up into dir, then kills a second backup there between the moves
+    // of its switch; *killed names what that backup brings.
+    void killInsideSwitch(const QString& dir, KilledSwitch* killed) {
+        const QString strace = QStandardPaths::findExecutable(QStringLiteral("strace"));
+        if (strace.isEmpty()) GTEST_SKIP() << "needs strace to kill at a system call";
+        backUp(dir);
+        ASSERT_EQ(texts(), QStringList{kSucceeded});
+        seed(
+            QStringLiteral("INSERT INTO CallRecord VALUES (601, 0, 1, '新', '601', "
+                           "'2024-02-01 10:00:00', 30, 0, 0);"
+                           "INSERT INTO VoiceRecord VALUES (601, 601, 'new.spx', "
+                           "'2024-02-01', 30, 0, '新的');"));
+        putRecording("new.spx", "new");
+        killed->records = records();
+        killed->files = filesBelow(main_->RecordDir);
+        QProcess child;
+        startChild(child, job("backup", dir, dir, "(?!)"),
+                   {strace, "-f", "-qq", "-o", "/dev/null", "-P", dir + "/record.bin", "-e",
+                    "trace=rename,renameat,renameat2", "-e",
+                    "inject=rename,renameat,renameat2:signal=KILL:when=1"});
+        ASSERT_TRUE(child.waitForFinished(120000));
+        ASSERT_TRUE(QFileInfo::exists(dir + "/record/new.spx")) << "the kill missed the move";
+        ASSERT_EQ(entries(dir).filter(QRegularExpression("^\\.backup-")).size(), 1);
+        messages.boxes.clear();
+    }
+    // A staging folder that a child made in dir and left as it was killed;
+    // its name.
+    QString leftStaging(const QString& dir) const {
+        const QStringList before = entries(dir);
+        QProcess child;
+        startChild(child, job("stage", dir, dir, "(?!)"));
+        QString made;
+        EXPECT_TRUE(pumpUntil([&] {
+            const QStringList now = entries(dir).filter(QRegularExpression("^\\.backup-"));
+            for (const QString& name : now)
+                if (!before.contains(name)) made = name;
+            return !made.isEmpty();
+        }));
+        child.kill();
+        EXPECT_TRUE(child.waitForFinished());
+        return made;
     }
 };
 
@@ -244,35 +294,14 @@ TEST_F(KilledJobs, ABackupKilledAsTheEarlierGoesLeavesTheNewWhole) {
     EXPECT_EQ(entries(dir), (QStringList{"record", "record.bin"}));
 }
 
-// Killed between the moves that put a new backup in place of an earlier one
-// (at the system call that would move the new recordings in), the backup is
-// carried to its end before it is restored: the restore brings the new
-// backup's records and recordings, and no staging folder is left.
+// Killed between its moves, a backup is carried to its end before the
+// backup folder is restored: the restore brings the new backup's records
+// and recordings, and no staging folder is left.
 TEST_F(KilledJobs, ABackupKilledBetweenItsMovesIsFinishedBeforeItsRestore) {
-    const QString strace = QStandardPaths::findExecutable(QStringLiteral("strace"));
-    if (strace.isEmpty()) GTEST_SKIP() << "needs strace to kill at a system call";
     const QString dir = outside(QStringLiteral("calls"));
-    backUp(dir);
-    ASSERT_EQ(texts(), QStringList{kSucceeded});
-    seed(
-        QStringLiteral("INSERT INTO CallRecord VALUES (601, 0, 1, '新', '601', "
-                       "'2024-02-01 10:00:00', 30, 0, 0);"
-                       "INSERT INTO VoiceRecord VALUES (601, 601, 'new.spx', "
-                       "'2024-02-01', 30, 0, '新的');"));
-    putRecording("new.spx", "new");
-    const QStringList newRecords = records();
-    const QStringList newFiles = filesBelow(main_->RecordDir);
-
-    // The new recording folder is in; the child dies as it is about to move
-    // the earlier "record.bin" aside.
-    QProcess child;
-    startChild(child, job("backup", dir, dir, "(?!)"),
-               {strace, "-f", "-qq", "-o", "/dev/null", "-P", dir + "/record.bin", "-e",
-                "trace=rename,renameat,renameat2", "-e",
-                "inject=rename,renameat,renameat2:signal=KILL:when=1"});
-    ASSERT_TRUE(child.waitForFinished(120000));
-    ASSERT_TRUE(QFileInfo::exists(dir + "/record/new.spx")) << "the kill missed the move";
-    ASSERT_EQ(entries(dir).filter(QRegularExpression("^\\.backup-")).size(), 1);
+    KilledSwitch killed;
+    killInsideSwitch(dir, &killed);
+    if (IsSkipped() || HasFatalFailure()) return;
 
     main_.reset();
     logIn(QString(), QStringLiteral("李四"));
@@ -280,10 +309,213 @@ TEST_F(KilledJobs, ABackupKilledBetweenItsMovesIsFinishedBeforeItsRestore) {
     restore(dir + "/record.bin");
     EXPECT_EQ(texts(), QStringList{});
     EXPECT_EQ(entries(dir), (QStringList{"record", "record.bin"}));
-    EXPECT_EQ(filesBelow(dir + "/record"), newFiles);
-    EXPECT_EQ(records(), newRecords);
-    EXPECT_EQ(filesBelow(main_->RecordDir), newFiles);
+    EXPECT_EQ(filesBelow(dir + "/record"), killed.files);
+    EXPECT_EQ(records(), killed.records);
+    EXPECT_EQ(filesBelow(main_->RecordDir), killed.files);
 }
+
+// The user's next login carries the switch to its end too, so the folder is
+// never left mixed (new recordings beside an earlier "record.bin") until the
+// next backup or restore there; another user's login leaves it alone.
+TEST_F(KilledJobs, ABackupKilledBetweenItsMovesIsFinishedAtItsUsersNextLogin) {
+    const QString dir = outside(QStringLiteral("calls"));
+    KilledSwitch killed;
+    killInsideSwitch(dir, &killed);
+    if (IsSkipped() || HasFatalFailure()) return;
+    const QStringList mixed = filesBelow(dir);
+    const QString newCall = QStringLiteral("SELECT count(*) FROM CallRecord WHERE CRec_Id = 601");
+    ASSERT_EQ(sqliteRows(dir + "/record.bin", newCall), QStringList{"0"});
+
+    main_.reset();
+    logIn(QString(), QStringLiteral("李四"));
+    EXPECT_EQ(filesBelow(dir), mixed);
+
+    main_.reset();
+    logIn(QString());
+    EXPECT_EQ(texts(), QStringList{});
+    EXPECT_EQ(filesBelow(dir + "/record"), killed.files);
+    EXPECT_EQ(sqliteRows(dir + "/record.bin", newCall), QStringList{"1"});
+}
+
+// A mark copied out of a killed backup's staging folder into a user's own
+// hidden folder, or the whole staging folder copied, makes nothing there the
+// program's: neither the next backup into that folder nor the restore of
+// any ".bin" beside it removes the user's files. The staging folder itself
+// still goes.
+struct ForeignMark {
+    const char* name;
+    const char* folder;  // the user's folder, beside the staging folder
+    bool wholeCopy;      // every file of the staging folder copied, or the mark alone
+    bool restore;        // a restore of another ".bin" there, or a backup
+};
+void PrintTo(const ForeignMark& mark, std::ostream* out) {
+    *out << mark.name;
+}
+
+class ForeignMarks : public KilledJobs, public ::testing::WithParamInterface<ForeignMark> {};
+
+TEST_P(ForeignMarks, MakeNoUserFolderDeletable) {
+    const ForeignMark& mark = GetParam();
+    const QString dir = outside(QStringLiteral("calls"));
+    backUp(dir);
+    ASSERT_EQ(texts(), QStringList{kSucceeded});
+    const QString staging = leftStaging(dir);
+    ASSERT_FALSE(staging.isEmpty());
+    const QString user = dir + '/' + mark.folder;
+    ASSERT_TRUE(QDir().mkpath(user));
+    ASSERT_TRUE(writeFileBytes(user + "/thesis.doc", "my thesis"));
+    for (const QString& name : entries(dir + '/' + staging)) {
+        if (mark.wholeCopy || name == platform::kOwnerMarkName) {
+            ASSERT_TRUE(QFile::copy(dir + '/' + staging + '/' + name, user + '/' + name));
+        }
+    }
+    const QStringList userFiles = filesBelow(user);
+
+    messages.boxes.clear();
+    messages.answer(platform::IDOK);
+    if (mark.restore)
+        restore(fileWithBytes(dir, "photos.bin", "not a backup"));
+    else
+        backUp(dir);
+    EXPECT_EQ(filesBelow(user), userFiles);
+    EXPECT_FALSE(QFileInfo::exists(dir + '/' + staging)) << "a real leftover stays";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    KilledJobs, ForeignMarks,
+    ::testing::Values(ForeignMark{"MarkInPhotosThenBackup", ".backup-photos", false, false},
+                      ForeignMark{"MarkInPhotosThenRestore", ".backup-photos", false, true},
+                      ForeignMark{"WholeCopyThenBackup", ".backup-mine01", true, false},
+                      ForeignMark{"WholeCopyThenRestore", ".backup-mine01", true, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A plan found in a killed backup's staging folder may name only a backup's
+// own entries: one naming a user's file in the backup folder is none of the
+// program's, and neither drops nor replaces that file.
+struct ForeignPlan {
+    const char* name;
+    const char* plan;
+};
+void PrintTo(const ForeignPlan& plan, std::ostream* out) {
+    *out << plan.name;
+}
+
+class ForeignPlans : public KilledJobs, public ::testing::WithParamInterface<ForeignPlan> {};
+
+TEST_P(ForeignPlans, TouchNoUserFile) {
+    const QString dir = outside(QStringLiteral("calls"));
+    backUp(dir);
+    ASSERT_EQ(texts(), QStringList{kSucceeded});
+    ASSERT_TRUE(writeFileBytes(dir + "/userfile.doc", "mine"));
+    ASSERT_TRUE(writeFileBytes(dir + "/notes.txt", "my notes"));
+    const QString staging = dir + '/' + leftStaging(dir);
+    ASSERT_TRUE(writeFileBytes(staging + "/notes.txt", "staged"));
+    ASSERT_TRUE(writeFileBytes(staging + "/switch.plan", GetParam().plan));
+
+    messages.boxes.clear();
+    messages.answer(platform::IDOK);
+    backUp(dir);
+    EXPECT_EQ(texts(), (QStringList{QStringLiteral(" 确定覆盖旧的备份文件吗 ？ "), kSucceeded}));
+    EXPECT_EQ(readFileBytes(dir + "/userfile.doc"), "mine");
+    EXPECT_EQ(readFileBytes(dir + "/notes.txt"), "my notes");
+    EXPECT_EQ(filesBelow(dir + "/record"), filesBelow(main_->RecordDir));
+}
+
+INSTANTIATE_TEST_SUITE_P(KilledJobs, ForeignPlans,
+                         ::testing::Values(ForeignPlan{"DropsAUserFile", "-userfile.doc"},
+                                           ForeignPlan{"ReplacesAUserFile", "+notes.txt"},
+                                           ForeignPlan{"AmongTheBackupsOwn",
+                                                       "+record.bin\n-userfile.doc\n+notes.txt"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// What a killed backup left is removed on a worker while the window takes
+// its turns: the walk of the left folder waits for a turn of the window,
+// which it would never see were it run on the window thread.
+class LeftStagingRemovals;
+struct LeftStagingRemoval {
+    const char* name;
+    std::function<void(LeftStagingRemovals& test, const QString& dir)> command;
+};
+void PrintTo(const LeftStagingRemoval& removal, std::ostream* out) {
+    *out << removal.name;
+}
+
+class LeftStagingRemovals : public KilledJobs,
+                            public ::testing::WithParamInterface<LeftStagingRemoval> {
+public:
+    using KilledJobs::backUp;
+    using KilledJobs::dialogs;
+    using KilledJobs::main_;
+    using KilledJobs::messages;
+    using KilledJobs::restore;
+    using KilledJobs::seed;
+};
+
+TEST_P(LeftStagingRemovals, RunOffTheWindowThreadWhileTheWindowTakesTurns) {
+    const QString dir = outside(QStringLiteral("calls"));
+    backUp(dir);
+    ASSERT_EQ(texts(), QStringList{kSucceeded});
+    const QString staging = dir + '/' + leftStaging(dir);
+    // A whole earlier backup moved aside, as a kill may leave it.
+    ASSERT_TRUE(QDir().mkpath(staging + "/record.old/r"));
+    for (int i = 0; i < 40; ++i)
+        ASSERT_TRUE(writeFileBytes(staging + QStringLiteral("/record.old/r/%1.spx").arg(i), "old"));
+
+    std::atomic<int> turns{0};
+    QTimer turn;
+    turn.setInterval(0);
+    QObject::connect(&turn, &QTimer::timeout, [&] { ++turns; });
+    turn.start();
+    struct TurnWatchingWalk : platform::FolderWalk {
+        QString watched;
+        std::atomic<int>* turns = nullptr;
+        std::atomic<bool> onWindow{false}, offWindow{false}, sawTurn{false};
+        QFileInfoList entries(const QString& folder, const std::atomic<bool>* stop) override {
+            if (folder.startsWith(watched)) {
+                if (QThread::currentThread() == qApp->thread()) {
+                    onWindow = true;
+                } else if (!offWindow.exchange(true)) {
+                    const int before = *turns;
+                    for (int i = 0; i < 60000 && *turns <= before + 1; ++i) QThread::msleep(1);
+                    sawTurn = *turns > before + 1;
+                }
+            }
+            return platform::directoryWalk().entries(folder, stop);
+        }
+    } walk;
+    walk.watched = staging;
+    walk.turns = &turns;
+    platform::setFolderWalk(&walk);
+    messages.boxes.clear();
+    messages.answer(platform::IDOK);
+    GetParam().command(*this, dir);
+    platform::setFolderWalk(nullptr);
+
+    EXPECT_FALSE(QFileInfo::exists(staging));
+    EXPECT_FALSE(walk.onWindow);
+    EXPECT_TRUE(walk.offWindow);
+    EXPECT_TRUE(walk.sawTurn);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    KilledJobs, LeftStagingRemovals,
+    ::testing::Values(
+        LeftStagingRemoval{"RecordBackup",
+                           [](LeftStagingRemovals& test, const QString& dir) { test.backUp(dir); }},
+        LeftStagingRemoval{"CardBackup",
+                           [](LeftStagingRemovals& test, const QString& dir) {
+                               test.seed(
+                                   "INSERT INTO GrpCard VALUES (1, 0, '客户', 1, 0);"
+                                   "INSERT INTO BusinessCard (BC_Id, Grp_Id, BC_Name) "
+                                   "VALUES (1, 1, '王小明');");
+                               test.dialogs.answer(dir);
+                               test.main_->mnik5100->trigger();
+                           }},
+        LeftStagingRemoval{"RecordRestore",
+                           [](LeftStagingRemovals& test, const QString& dir) {
+                               test.restore(dir + "/record.bin");
+                           }}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // Not a test of its own: the body of the child processes above.
 class KilledJobChild : public BackupFixture {};
