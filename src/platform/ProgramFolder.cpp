@@ -22,6 +22,14 @@ QString FolderPath(const QString& folder) {
     return clean.endsWith(QLatin1Char('/')) ? clean : clean + QLatin1Char('/');
 }
 
+QString HiddenName(const QString& name) {
+    return QString::fromLatin1(kHiddenPrefix) + name;
+}
+
+bool IsHiddenName(const QString& fileName) {
+    return fileName.startsWith(QLatin1String(kHiddenPrefix));
+}
+
 bool IsReservedDataFolderName(const QString& name) {
     return name.compare(QLatin1String(kCacheFolderName), Qt::CaseInsensitive) == 0;
 }

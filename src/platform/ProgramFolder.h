@@ -16,6 +16,13 @@ inline constexpr const char* kReceivedDbName = "Rec.bin";
 // In the user folder while a record restore's recording copy runs.
 inline constexpr const char* kUnfinishedRestoreName = "restore.unfinished";
 
+// Every file and folder the program makes for itself beside the user's files
+// starts with this: no user would choose such a name, and one without it is
+// never taken for the program's.
+inline constexpr const char* kHiddenPrefix = ".telcompanion-";
+QString HiddenName(const QString& name);
+bool IsHiddenName(const QString& fileName);
+
 // Joins a folder and a name inside it with one "/" between them, however the
 // folder ends; every path of the program is joined here.
 QString JoinPath(const QString& folder, const QString& name);

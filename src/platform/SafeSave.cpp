@@ -15,6 +15,9 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/Deleter.h"
+#include "platform/ProgramFolder.h"
+
 namespace platform {
 
 namespace {
@@ -23,11 +26,16 @@ QString systemError() {
     return QString::fromLocal8Bit(std::strerror(errno));
 }
 
-// A name beside the target that no other file holds; created exclusively.
+// A name beside the target that no other file holds, under the program's
+// hidden prefix so that no file of the user's is ever taken for one of
+// these; created exclusively.
 int createBeside(const QString& path, QString& temporaryPath) {
+    const QFileInfo target(path);
+    const QString folder = target.path() + QLatin1Char('/');
     for (int attempt = 0; attempt < 100; ++attempt) {
-        temporaryPath = path + QStringLiteral(".%1.new").arg(QRandomGenerator::global()->generate(),
-                                                             8, 16, QLatin1Char('0'));
+        temporaryPath = folder + HiddenName(target.fileName()) +
+                        QStringLiteral(".%1.new").arg(QRandomGenerator::global()->generate(), 8, 16,
+                                                      QLatin1Char('0'));
         const int fd = ::open(QFile::encodeName(temporaryPath).constData(),
                               O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0 || errno != EEXIST) return fd;
@@ -193,31 +201,35 @@ bool CopyWholeFile(const QString& source, const QString& target, QString* error,
 
 bool IsLeftoverTemporary(const QString& fileName) {
     static const QRegularExpression pattern(QStringLiteral("\\.[0-9a-f]{8}\\.new$"));
-    return pattern.match(fileName).hasMatch();
+    return IsHiddenName(fileName) && fileName.size() > int(std::strlen(kHiddenPrefix)) + 13 &&
+           pattern.match(fileName).hasMatch();
+}
+
+QString TargetNameOfTemporary(const QString& fileName) {
+    if (!IsLeftoverTemporary(fileName)) return QString();
+    return fileName.mid(int(std::strlen(kHiddenPrefix))).chopped(13);
 }
 
 int RemoveLeftoverTemporaries(const QString& folder) {
     int removed = 0;
+    // Links to folders are not walked into, nor are links removed here.
     QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks,
                     QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString path = it.next();
-        if (IsLeftoverTemporary(it.fileName()) && QFile::remove(path)) ++removed;
+        if (IsLeftoverTemporary(it.fileName()) && RemovePathInside(folder, path)) ++removed;
     }
     return removed;
 }
 
 int RemoveLeftoversOf(const QString& target) {
     const QFileInfo file(target);
-    const QDir folder = file.absoluteDir();
-    const QString prefix = file.fileName() + QLatin1Char('.');
+    const QString folder = file.absolutePath();
     int removed = 0;
     // Compared by hand: the file's own name may hold wildcard characters.
-    const QStringList names = folder.entryList(QDir::Files | QDir::Hidden | QDir::System);
+    const QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
     for (const QString& name : names)
-        if (name.size() == prefix.size() + 12 && name.startsWith(prefix) &&
-            IsLeftoverTemporary(name) && QFile::remove(folder.filePath(name)))
-            ++removed;
+        if (TargetNameOfTemporary(name) == file.fileName() && RemoveInside(folder, name)) ++removed;
     return removed;
 }
 

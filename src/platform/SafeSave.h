@@ -87,9 +87,12 @@ bool CopyWholeFile(const QString& source, const QString& target, QString* error 
 int OpenRegularFile(const QString& path, bool followLinks);
 
 // The copies that a whole-file save or a batch writes beside their targets
-// are named target + "." + 8 hex digits + ".new"; one left behind by an
-// interrupted run is never the user's file.
+// are named the hidden prefix + target + "." + 8 hex digits + ".new"; one
+// left behind by an interrupted run is never the user's file. A name
+// without the prefix is the user's, whatever it ends with.
 bool IsLeftoverTemporary(const QString& fileName);
+// The name of the target such a copy was written for; empty for others.
+QString TargetNameOfTemporary(const QString& fileName);
 // Removes such leftovers in folder and every folder below it (links are not
 // followed); answers how many went.
 int RemoveLeftoverTemporaries(const QString& folder);

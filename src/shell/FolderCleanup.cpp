@@ -27,7 +27,7 @@ bool isCacheFileName(QString name) {
     static const QRegularExpression perItem(
         QStringLiteral("^(Grp|Dep|Res|REC|THJL) *[+-]?[0-9]+ *\\.tmp$"));
     // A save's leftover is the target's name, "." and 8 hex digits, ".new".
-    if (platform::IsLeftoverTemporary(name)) name.chop(13);
+    if (platform::IsLeftoverTemporary(name)) name = platform::TargetNameOfTemporary(name);
     return fixed.contains(name) || perItem.match(name).hasMatch();
 }
 

@@ -150,14 +150,24 @@ TEST(SafeSave, AMissingFolderOrSourceIsAFailure) {
 
 namespace {
 
+// Only names under the program's hidden prefix are its copies: a user's file
+// that merely ends like one stays.
 TEST(SafeSave, LeftoverCopiesAreKnownByTheirWholeNameAndRemovedBelowAFolder) {
     struct Case {
         const char* name;
         bool leftover;
     };
-    const Case cases[] = {{"a.spx.0123abcd.new", true},  {"Rec.bin.deadbeef.new", true},
-                          {"notes.new", false},          {"a.spx.0123abcd.new.spx", false},
-                          {"a.spx.0123ABCD.new", false}, {"a.spx.0123abc.new", false}};
+    const Case cases[] = {{".telcompanion-a.spx.0123abcd.new", true},
+                          {".telcompanion-Rec.bin.deadbeef.new", true},
+                          {"a.spx.0123abcd.new", false},
+                          {"minutes.cafebabe.new", false},
+                          {"letter.12345678.new", false},
+                          {"report.20241216.new", false},
+                          {"notes.new", false},
+                          {".telcompanion-a.spx.0123abcd.new.spx", false},
+                          {".telcompanion-a.spx.0123ABCD.new", false},
+                          {".telcompanion-a.spx.0123abc.new", false},
+                          {".telcompanion-.0123abcd.new", false}};
     QTemporaryDir dir;
     ASSERT_TRUE(QDir().mkpath(dir.filePath("sub")));
     for (const Case& c : cases) {

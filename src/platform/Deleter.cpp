@@ -1,0 +1,132 @@
+#include "platform/Deleter.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFile>
+#include <cerrno>
+
+#include "platform/FolderWalk.h"
+
+namespace platform {
+
+namespace {
+
+bool stopped(const std::atomic<bool>* stop) {
+    return stop && stop->load();
+}
+
+// The names of a folder's entries. They are read through the folder walk,
+// which tests may hold; every name is then acted on through the folder's
+// own descriptor, so a folder swapped for a link meanwhile leads nowhere.
+QStringList entryNames(const QString& shownPath, const std::atomic<bool>* stop) {
+    QStringList names;
+    for (const QFileInfo& entry : folderWalk().entries(shownPath, stop)) names << entry.fileName();
+    return names;
+}
+
+bool removeAt(int parent, const QString& parentPath, const QString& name,
+              const std::atomic<bool>* stop);
+
+// Everything in the folder open at fd but the names in keep.
+bool removeEntriesOf(int fd, const QString& path, const QStringList& keep,
+                     const std::atomic<bool>* stop) {
+    struct stat own {};
+    // A folder the user made unwritable still goes: it is inside ours.
+    if (::fstat(fd, &own) == 0 && (own.st_mode & 0700) != 0700) ::fchmod(fd, own.st_mode | 0700);
+    bool removed = true;
+    for (const QString& name : entryNames(path, stop)) {
+        if (stopped(stop)) return false;
+        if (keep.contains(name)) continue;
+        removed = removeAt(fd, path, name, stop) && removed;
+    }
+    return removed && !stopped(stop);
+}
+
+// Removes the entry name in the folder open at parent; a link is removed
+// itself, a folder is opened without following a link and emptied first.
+bool removeAt(int parent, const QString& parentPath, const QString& name,
+              const std::atomic<bool>* stop) {
+    const QByteArray raw = QFile::encodeName(name);
+    struct stat info {};
+    if (::fstatat(parent, raw.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0) return errno == ENOENT;
+    if (!S_ISDIR(info.st_mode))
+        return ::unlinkat(parent, raw.constData(), 0) == 0 || errno == ENOENT;
+    const int fd =
+        ::openat(parent, raw.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool emptied = removeEntriesOf(fd, parentPath + QLatin1Char('/') + name, {}, stop);
+    ::close(fd);
+    return emptied && (::unlinkat(parent, raw.constData(), AT_REMOVEDIR) == 0 || errno == ENOENT);
+}
+
+// The names of relative, or none when it would leave its folder.
+QStringList namesOf(const QString& relative) {
+    if (relative.isEmpty() || relative.startsWith(QLatin1Char('/'))) return {};
+    QStringList names = relative.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    for (const QString& name : names)
+        if (name == QLatin1String("..") || name == QLatin1String(".")) return {};
+    return names;
+}
+
+}  // namespace
+
+QString RelativeInside(const QString& folder, const QString& path) {
+    if (folder.isEmpty() || path.isEmpty()) return QString();
+    const QString base = QDir::cleanPath(folder);
+    const QString full = QDir::cleanPath(QDir::isAbsolutePath(path) ? path : base + '/' + path);
+    const QString prefix = base.endsWith(QLatin1Char('/')) ? base : base + QLatin1Char('/');
+    if (!full.startsWith(prefix) || full.size() == prefix.size()) return QString();
+    return full.mid(prefix.size());
+}
+
+bool RemoveInside(const QString& folder, const QString& relative, const std::atomic<bool>* stop) {
+    const QStringList names = namesOf(relative);
+    if (names.isEmpty() || folder.isEmpty()) return false;
+    int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return errno == ENOENT;
+    QString path = QDir::cleanPath(folder);
+    // Every folder on the way is opened without following a link; a link on
+    // the way means the entry is not inside, and it is left alone.
+    for (qsizetype i = 0; i + 1 < names.size(); ++i) {
+        const int next = ::openat(fd, QFile::encodeName(names[i]).constData(),
+                                  O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        const int why = errno;
+        ::close(fd);
+        if (next < 0) return why == ENOENT;
+        fd = next;
+        path += QLatin1Char('/') + names[i];
+    }
+    const bool removed = removeAt(fd, path, names.last(), stop);
+    ::close(fd);
+    return removed;
+}
+
+bool RemovePathInside(const QString& folder, const QString& path, const std::atomic<bool>* stop) {
+    const QString relative = RelativeInside(folder, path);
+    return !relative.isEmpty() && RemoveInside(folder, relative, stop);
+}
+
+bool RemoveFolderContents(const QString& folder, const QStringList& keep,
+                          const std::atomic<bool>* stop) {
+    if (folder.isEmpty()) return false;
+    const int fd =
+        ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return errno == ENOENT;
+    const bool removed = removeEntriesOf(fd, QDir::cleanPath(folder), keep, stop);
+    ::close(fd);
+    return removed;
+}
+
+bool RemoveTree(const QString& folder, const std::atomic<bool>* stop) {
+    const QString clean = QDir::cleanPath(folder);
+    const qsizetype slash = clean.lastIndexOf(QLatin1Char('/'));
+    if (folder.isEmpty() || clean == QLatin1String("/") || slash < 0) return false;
+    const QString parent = slash == 0 ? QStringLiteral("/") : clean.left(slash);
+    return RemoveInside(parent, clean.mid(slash + 1), stop);
+}
+
+}  // namespace platform

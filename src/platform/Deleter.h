@@ -1,0 +1,39 @@
+#pragma once
+// The one way the program deletes files and folder trees. Every deletion
+// names the folder it works in; the path below it is walked one name at a
+// time without following a link, so a link inside the folder (to a file or
+// a folder elsewhere) is removed itself and never leads a deletion out.
+#include <QString>
+#include <QStringList>
+#include <atomic>
+
+namespace platform {
+
+// Removes the entry at relative inside folder: a file or a link is
+// unlinked, a folder goes with everything in it. relative may hold several
+// names joined by '/', never "..", nor be absolute. folder itself may be
+// reached through links (it is the caller's own); nothing below it is.
+// True when the entry is gone (or was not there); false when it was
+// refused, stopped (stop set, read between entries) or not all of it went.
+bool RemoveInside(const QString& folder, const QString& relative,
+                  const std::atomic<bool>* stop = nullptr);
+
+// The same for an absolute or folder-relative path that must lie inside
+// folder by its text (no ".." out of it); refused otherwise.
+bool RemovePathInside(const QString& folder, const QString& path,
+                      const std::atomic<bool>* stop = nullptr);
+
+// Removes everything inside folder but the entries at its top named in
+// keep; folder itself stays. Same rules and answer as RemoveInside.
+bool RemoveFolderContents(const QString& folder, const QStringList& keep = {},
+                          const std::atomic<bool>* stop = nullptr);
+
+// Removes a whole folder tree whose own path the caller vouches for; when
+// that path is a link, the link alone goes. Same answer as RemoveInside.
+bool RemoveTree(const QString& folder, const std::atomic<bool>* stop = nullptr);
+
+// The path of path relative to folder when it lies inside it by its text,
+// else an empty text.
+QString RelativeInside(const QString& folder, const QString& path);
+
+}  // namespace platform

@@ -1,0 +1,286 @@
+#include "platform/WorkJournal.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QSysInfo>
+#include <cerrno>
+
+#include "platform/Deleter.h"
+#include "platform/SafeSave.h"
+
+namespace platform {
+
+namespace {
+
+QString JoinPathText(const QString& folder, const QString& name) {
+    return folder.endsWith(QLatin1Char('/')) ? folder + name : folder + QLatin1Char('/') + name;
+}
+
+const QByteArray kFirstLine = QByteArrayLiteral("telcompanion unfinished work");
+const QString kEntryPrefix = QStringLiteral("work.");
+// Values of the job's own are kept apart from the entry's keys.
+const QString kValuePrefix = QStringLiteral("value.");
+
+QByteArray bootId() {
+    QFile file(QStringLiteral("/proc/sys/kernel/random/boot_id"));
+    return file.open(QIODevice::ReadOnly) ? file.readAll().trimmed() : QByteArray();
+}
+
+// Lossless in one line: a path may hold any character but NUL.
+QByteArray escaped(const QString& text) {
+    QByteArray out;
+    for (const char c : text.toUtf8()) {
+        if (c == '\\')
+            out += "\\\\";
+        else if (c == '\n')
+            out += "\\n";
+        else if (c == '\r')
+            out += "\\r";
+        else
+            out += c;
+    }
+    return out;
+}
+
+QString unescaped(const QByteArray& line) {
+    QByteArray out;
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        if (line[i] != '\\' || i + 1 == line.size()) {
+            out += line[i];
+            continue;
+        }
+        const char next = line[++i];
+        out += next == 'n' ? '\n' : next == 'r' ? '\r' : next;
+    }
+    return QString::fromUtf8(out);
+}
+
+QByteArray pathLines(const QStringList& relatives) {
+    QByteArray text;
+    for (const QString& relative : relatives) text += "path=" + escaped(relative) + '\n';
+    return text;
+}
+
+// The folder's own place, links resolved, as the entry names it.
+QString placeOf(const QString& folder) {
+    const QString real = QFileInfo(folder).canonicalFilePath();
+    return real.isEmpty() ? QDir::cleanPath(folder) : real;
+}
+
+// Only names made of folders and files below, never leading out.
+bool staysInside(const QString& relative) {
+    if (relative.isEmpty() || relative.startsWith(QLatin1Char('/'))) return false;
+    for (const QString& name : relative.split(QLatin1Char('/')))
+        if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
+            return false;
+    return true;
+}
+
+bool processRuns(qint64 pid) {
+    return pid > 0 && (::kill(pid_t(pid), 0) == 0 || errno != ESRCH);
+}
+
+// Whether the process that wrote the entry may still be at its work.
+bool writtenByLiveProcess(const QMap<QString, QString>& keys) {
+    if (keys.value(QStringLiteral("host")) != QSysInfo::machineHostName()) return true;
+    const QString boot = QString::fromLatin1(bootId());
+    const QString written = keys.value(QStringLiteral("boot"));
+    if (written != boot) return boot.isEmpty() || written.isEmpty();
+    bool number = false;
+    const qint64 pid = keys.value(QStringLiteral("pid")).toLongLong(&number);
+    return !number || processRuns(pid);
+}
+
+struct ReadEntry {
+    QMap<QString, QString> keys;
+    JournalEntry entry;
+};
+
+// An entry file, when it is one: its lines up to the last whole one (an
+// append cut short by a kill wrote no file yet).
+bool readEntry(const QString& folder, const QString& name, ReadEntry* out) {
+    const int fd = OpenRegularFile(JoinPathText(folder, name), false);
+    if (fd < 0) return false;
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFile::AutoCloseHandle)) {
+        ::close(fd);
+        return false;
+    }
+    QByteArray text = file.readAll();
+    text.truncate(text.lastIndexOf('\n') + 1);
+    const QList<QByteArray> lines = text.split('\n');
+    if (lines.isEmpty() || lines.first() != kFirstLine) return false;
+    out->entry.file = JoinPathText(folder, name);
+    out->entry.folder = folder;
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const qsizetype eq = lines[i].indexOf('=');
+        if (eq <= 0) continue;
+        const QString key = QString::fromUtf8(lines[i].left(eq));
+        const QString value = unescaped(lines[i].mid(eq + 1));
+        if (key == QLatin1String("path")) {
+            // A path that would lead out of the folder is no part of its work.
+            if (staysInside(value)) out->entry.paths << value;
+        } else if (key.startsWith(kValuePrefix)) {
+            out->entry.values.insert(key.mid(kValuePrefix.size()), value);
+        } else {
+            out->keys.insert(key, value);
+        }
+    }
+    out->entry.kind = out->keys.value(QStringLiteral("kind"));
+    return !out->entry.kind.isEmpty();
+}
+
+// Written for this folder: its place, or its identity when it was moved.
+bool writtenFor(const QString& folder, const QMap<QString, QString>& keys) {
+    if (keys.value(QStringLiteral("folder")) == placeOf(folder)) return true;
+    const QString identity = FileIdentity(folder);
+    return !identity.isEmpty() && keys.value(QStringLiteral("identity")) == identity;
+}
+
+}  // namespace
+
+QString FileIdentity(const QString& path) {
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0) return QString();
+    return QStringLiteral("%1:%2").arg(quint64(info.st_dev)).arg(quint64(info.st_ino));
+}
+
+QString JournalEntry::pathOf(const QString& relative) const {
+    return JoinPathText(QDir::cleanPath(folder), relative);
+}
+
+WorkJournal::~WorkJournal() = default;
+
+WorkJournal::WorkJournal(WorkJournal&& other) noexcept {
+    *this = std::move(other);
+}
+
+WorkJournal& WorkJournal::operator=(WorkJournal&& other) noexcept {
+    folder_ = std::move(other.folder_);
+    file_ = std::move(other.file_);
+    fault_ = other.fault_;
+    broken_ = other.broken_;
+    other.file_.clear();
+    return *this;
+}
+
+bool WorkJournal::fail(int error) {
+    fault_ = FaultOfWrite(folder_, error);
+    return false;
+}
+
+bool WorkJournal::Begin(const QString& folder, const QString& kind, const QStringList& paths,
+                        const QMap<QString, QString>& values) {
+    folder_ = folder;
+    file_.clear();
+    fault_ = WriteFault::None;
+    broken_ = false;
+    QStringList relatives;
+    for (const QString& path : paths) {
+        const QString relative =
+            QDir::isAbsolutePath(path) ? RelativeInside(folder, path) : QDir::cleanPath(path);
+        if (!staysInside(relative)) return false;
+        relatives << relative;
+    }
+    QByteArray text = kFirstLine + '\n';
+    text += "kind=" + escaped(kind) + '\n';
+    text += "folder=" + escaped(placeOf(folder)) + '\n';
+    text += "identity=" + escaped(FileIdentity(folder)) + '\n';
+    text += "pid=" + QByteArray::number(qint64(::getpid())) + '\n';
+    text += "host=" + escaped(QSysInfo::machineHostName()) + '\n';
+    text += "boot=" + bootId() + '\n';
+    for (auto it = values.cbegin(); it != values.cend(); ++it)
+        text += escaped(kValuePrefix + it.key()) + '=' + escaped(it.value()) + '\n';
+    text += pathLines(relatives);
+    // A name no entry holds yet: an unfinished entry is never replaced.
+    QString file;
+    do {
+        file = JoinPathText(
+            folder, HiddenName(kEntryPrefix) +
+                        QStringLiteral("%1").arg(QRandomGenerator::global()->generate(), 8, 16,
+                                                 QLatin1Char('0')));
+    } while (QFileInfo(file).exists() || QFileInfo(file).isSymLink());
+    SafeSave save(file);
+    if (!save.open() || save.write(text) != text.size() || !save.commit()) {
+        fault_ = save.fault() != WriteFault::None ? save.fault() : FaultOfFolder(folder);
+        return false;
+    }
+    file_ = file;
+    return true;
+}
+
+bool WorkJournal::Add(const QStringList& paths) {
+    if (!Active() || broken_) return false;
+    QStringList relatives;
+    for (const QString& path : paths) {
+        const QString relative =
+            QDir::isAbsolutePath(path) ? RelativeInside(folder_, path) : QDir::cleanPath(path);
+        if (!staysInside(relative)) return false;
+        relatives << relative;
+    }
+    const QByteArray text = pathLines(relatives);
+    const int fd =
+        ::open(QFile::encodeName(file_).constData(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return fail(errno);
+    struct stat before {};
+    ::fstat(fd, &before);
+    qsizetype done = 0;
+    int error = 0;
+    while (done < text.size() && error == 0) {
+        const ssize_t n = ::write(fd, text.constData() + done, size_t(text.size() - done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0)
+            error = n < 0 ? errno : ENOSPC;
+        else
+            done += n;
+    }
+    if (error == 0 && ::fsync(fd) != 0) error = errno;
+    if (error != 0) {
+        // What went in of a cut line is taken back; no later line may follow it.
+        if (::ftruncate(fd, before.st_size) == 0) ::fsync(fd);
+        broken_ = true;
+    }
+    ::close(fd);
+    return error == 0 || fail(error);
+}
+
+bool WorkJournal::End() {
+    if (!Active()) return true;
+    const QString file = file_;
+    if (!RemovePathInside(folder_, file)) return false;
+    file_.clear();
+    return true;
+}
+
+QList<JournalEntry> UnfinishedWork(const QString& folder) {
+    QList<JournalEntry> entries;
+    const QStringList names =
+        QDir(folder).entryList(QStringList{HiddenName(kEntryPrefix) + QLatin1Char('*')},
+                               QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    for (const QString& name : names) {
+        ReadEntry read;
+        if (IsLeftoverTemporary(name) || !readEntry(folder, name, &read)) continue;
+        if (!writtenFor(folder, read.keys) || writtenByLiveProcess(read.keys)) continue;
+        entries << read.entry;
+    }
+    return entries;
+}
+
+int FinishUnfinishedWork(const QString& folder, const QMap<QString, JournalFinisher>& finishers) {
+    int finished = 0;
+    for (const JournalEntry& entry : UnfinishedWork(folder)) {
+        const auto finisher = finishers.constFind(entry.kind);
+        if (finisher == finishers.cend() || !(*finisher)(entry)) continue;
+        if (RemovePathInside(folder, entry.file)) ++finished;
+    }
+    return finished;
+}
+
+}  // namespace platform

@@ -1,0 +1,125 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <atomic>
+#include <memory>
+
+#include "platform/Deleter.h"
+#include "support/FileBytes.h"
+
+namespace {
+
+// A folder to delete in, holding record/a.spx, record/sub/b.spx, and links
+// out of it: record/linkdir to a folder outside, record/linkfile to a file
+// outside; and a folder outside with the files the links lead to.
+class Deleter : public ::testing::Test {
+protected:
+    void SetUp() override {
+        root_ = std::make_unique<QTemporaryDir>();
+        ASSERT_TRUE(QDir().mkpath(in("record/sub")));
+        ASSERT_TRUE(QDir().mkpath(out("")));
+        for (const char* name : {"record/a.spx", "record/sub/b.spx"})
+            ASSERT_TRUE(writeFileBytes(in(name), "in"));
+        for (const char* name : {"a.spx", "sub.spx", "kept.txt"})
+            ASSERT_TRUE(writeFileBytes(out(name), "outside"));
+        ASSERT_TRUE(QFile::link(out(""), in("record/linkdir")));
+        ASSERT_TRUE(QFile::link(out("kept.txt"), in("record/linkfile")));
+    }
+    QString in(const QString& name) const { return root_->filePath("user/" + name); }
+    QString out(const QString& name) const { return root_->filePath("elsewhere/" + name); }
+    QString folder() const { return root_->filePath("user"); }
+    void expectOutsideWhole() const {
+        for (const char* name : {"a.spx", "sub.spx", "kept.txt"})
+            EXPECT_EQ(readFileBytes(out(name)), "outside") << name;
+    }
+    static bool present(const QString& path) {
+        return QFileInfo::exists(path) || QFileInfo(path).isSymLink();
+    }
+
+    std::unique_ptr<QTemporaryDir> root_;
+};
+
+TEST_F(Deleter, RemovesInsideItsFolderAndNeverThroughALink) {
+    struct Case {
+        const char* relative;
+        bool answer;
+        const char* gone;  // what the deletion removed, if anything
+        const char* stays;
+    };
+    const Case cases[] = {
+        {"record/a.spx", true, "record/a.spx", "record/sub/b.spx"},
+        {"record/sub", true, "record/sub", "record/a.spx"},
+        {"record/linkdir", true, "record/linkdir", "record/a.spx"},
+        {"record/linkfile", true, "record/linkfile", "record/a.spx"},
+        // A link on the way leads out: refused, nothing goes.
+        {"record/linkdir/a.spx", false, nullptr, "record/linkdir"},
+        {"record/../../elsewhere/a.spx", false, nullptr, "record/a.spx"},
+        {"/record/a.spx", false, nullptr, "record/a.spx"},
+        {"", false, nullptr, "record/a.spx"},
+        {"record/missing.spx", true, nullptr, "record/a.spx"},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        EXPECT_EQ(platform::RemoveInside(folder(), QString::fromUtf8(c.relative)), c.answer)
+            << c.relative;
+        if (c.gone) {
+            EXPECT_FALSE(present(in(c.gone))) << c.relative;
+        }
+        EXPECT_TRUE(present(in(c.stays))) << c.relative;
+        expectOutsideWhole();
+    }
+}
+
+TEST_F(Deleter, AWholeTreeTakesItsLinksButNotWhatTheyLeadTo) {
+    EXPECT_TRUE(platform::RemoveTree(in("record")));
+    EXPECT_FALSE(present(in("record")));
+    expectOutsideWhole();
+    // A tree that is itself a link: the link goes, its target stays.
+    ASSERT_TRUE(QFile::link(out(""), in("aside")));
+    EXPECT_TRUE(platform::RemoveTree(in("aside")));
+    EXPECT_FALSE(present(in("aside")));
+    expectOutsideWhole();
+}
+
+TEST_F(Deleter, APathIsJudgedByItsPlaceInTheFolder) {
+    struct Case {
+        const char* path;
+        bool answer;
+    };
+    const Case cases[] = {{"record/a.spx", true},
+                          {"record/linkdir/a.spx", false},
+                          {"../elsewhere/a.spx", false},
+                          {"record/sub/../a.spx", true}};
+    for (const Case& c : cases) {
+        SetUp();
+        const QString absolute = folder() + "/" + QString::fromUtf8(c.path);
+        EXPECT_EQ(platform::RemovePathInside(folder(), absolute), c.answer) << c.path;
+        expectOutsideWhole();
+    }
+    EXPECT_FALSE(platform::RemovePathInside(folder(), out("a.spx")));
+    EXPECT_FALSE(platform::RemovePathInside(folder(), folder()));
+    expectOutsideWhole();
+}
+
+TEST_F(Deleter, ContentsGoAroundWhatIsKeptAndFoldersMadeUnwritable) {
+    ASSERT_TRUE(writeFileBytes(in(".mark"), "mark"));
+    ASSERT_TRUE(QFile::setPermissions(in("record/sub"), QFile::ReadOwner | QFile::ExeOwner));
+    EXPECT_TRUE(platform::RemoveFolderContents(folder(), {".mark"}));
+    EXPECT_EQ(QDir(folder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{".mark"});
+    expectOutsideWhole();
+}
+
+TEST_F(Deleter, AStopLeavesTheRestAndSaysSo) {
+    std::atomic<bool> stop{true};
+    EXPECT_FALSE(platform::RemoveTree(in("record"), &stop));
+    EXPECT_TRUE(present(in("record")));
+    stop = false;
+    EXPECT_TRUE(platform::RemoveTree(in("record"), &stop));
+    EXPECT_FALSE(present(in("record")));
+}
+
+}  // namespace

@@ -1,0 +1,231 @@
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <csignal>
+
+#include "platform/WorkJournal.h"
+#include "support/FileBytes.h"
+#include "support/FullDisk.h"
+#include "support/KilledChild.h"
+#include "support/ReadOnlyFolder.h"
+
+using platform::JournalEntry;
+using platform::WorkJournal;
+
+namespace {
+
+const char* const kChildFolderEnv = "TC_JOURNAL_CHILD_FOLDER";
+
+// A process id that no process holds any more.
+QByteArray endedPid() {
+    const pid_t child = ::fork();
+    if (child == 0) ::_exit(0);
+    ::waitpid(child, nullptr, 0);
+    return QByteArray::number(child);
+}
+
+QStringList journalFiles(const QString& folder) {
+    return QDir(folder).entryList({".telcompanion-work.*"}, QDir::Files | QDir::Hidden);
+}
+
+class Journal : public ::testing::Test {
+protected:
+    QString folder(const QString& name) {
+        const QString path = root_.filePath(name);
+        QDir().mkpath(path);
+        return path;
+    }
+    // An entry written here whose process has ended, as a killed run leaves it.
+    QString leftEntry(const QString& where, const QString& kind, const QStringList& paths,
+                      const QMap<QString, QString>& values = {}) {
+        WorkJournal journal;
+        EXPECT_TRUE(journal.Begin(where, kind, paths, values));
+        QByteArray text = readFileBytes(journal.File());
+        text.replace("pid=" + QByteArray::number(::getpid()) + '\n', "pid=" + endedPid() + '\n');
+        EXPECT_TRUE(writeFileBytes(journal.File(), text));
+        return journal.File();
+    }
+
+    QTemporaryDir root_;
+};
+
+// What is written comes back whole: any character, values, paths relative to
+// the folder, in order, and nothing of another entry.
+TEST_F(Journal, AnEntryComesBackAsItWasWritten) {
+    const QString user = folder("dåta ñ ß/u");
+    const QStringList paths = {"record/ø ñ ß.spx", "record/day1/a\nb\\n.spx",
+                               user + "/record/abs.spx"};
+    const QString file = leftEntry(user, "delete", paths, {{"database", "u 用户.db"}});
+    leftEntry(user, "fetch", {"record/other.spx"});
+    const QList<JournalEntry> entries = platform::UnfinishedWork(user);
+    ASSERT_EQ(entries.size(), 2);
+    const JournalEntry& entry = entries[0].file == file ? entries[0] : entries[1];
+    EXPECT_EQ(entry.kind, "delete");
+    EXPECT_EQ(entry.values.value("database"), "u 用户.db");
+    EXPECT_EQ(entry.paths,
+              (QStringList{"record/ø ñ ß.spx", "record/day1/a\nb\\n.spx", "record/abs.spx"}));
+    EXPECT_EQ(entry.pathOf("record/abs.spx"), user + "/record/abs.spx");
+    EXPECT_TRUE(readFileBytes(file).contains("record/\xc3\xb8 \xc3\xb1 \xc3\x9f.spx"))
+        << "written as UTF-8";
+}
+
+// Which entries a login may finish: only its own folder's, of processes that
+// have ended; a path that leads out of the folder is no part of any entry.
+TEST_F(Journal, OnlyEntriesOfThisFolderAndOfEndedProcessesAreUnfinishedWork) {
+    struct Case {
+        const char* name;
+        std::function<void(const QString& mine, const QString& other)> make;
+        int listed;
+        QStringList paths;
+    };
+    const Case cases[] = {
+        {"an ended process's entry",
+         [&](const QString& mine, const QString&) { leftEntry(mine, "delete", {"a.spx"}); },
+         1,
+         {"a.spx"}},
+        {"this process's work in hand",
+         [&](const QString& mine, const QString&) {
+             WorkJournal live;
+             live.Begin(mine, "delete", {"a.spx"});
+         },
+         0,
+         {}},
+        {"an entry copied from another folder",
+         [&](const QString& mine, const QString& other) {
+             const QString file = leftEntry(other, "delete", {"a.spx"});
+             QFile::copy(file, mine + "/" + QFileInfo(file).fileName());
+         },
+         0,
+         {}},
+        {"paths leading out, edited in",
+         [&](const QString& mine, const QString&) {
+             const QString file = leftEntry(mine, "delete", {"a.spx"});
+             QByteArray text = readFileBytes(file);
+             text += "path=../other/x.spx\npath=/etc/passwd\npath=record//b.spx\n";
+             writeFileBytes(file, text);
+         },
+         1,
+         {"a.spx"}},
+        {"a last line cut short by a kill",
+         [&](const QString& mine, const QString&) {
+             const QString file = leftEntry(mine, "fetch", {"a.spx"});
+             writeFileBytes(file, readFileBytes(file) + "path=b.s");
+         },
+         1,
+         {"a.spx"}},
+        {"not an entry of the program",
+         [&](const QString& mine, const QString&) {
+             writeFileBytes(mine + "/.telcompanion-work.0000abcd", "kind=delete\npath=a.spx\n");
+         },
+         0,
+         {}},
+    };
+    int round = 0;
+    for (const Case& c : cases) {
+        const QString mine = folder(QString("mine%1").arg(round));
+        const QString other = folder(QString("other%1").arg(round++));
+        c.make(mine, other);
+        const QList<JournalEntry> entries = platform::UnfinishedWork(mine);
+        ASSERT_EQ(entries.size(), c.listed) << c.name;
+        if (c.listed) {
+            EXPECT_EQ(entries[0].paths, c.paths) << c.name;
+        }
+    }
+}
+
+// An entry stays until its finisher says it is done, and a later job never
+// takes its place.
+TEST_F(Journal, AnEntryGoesOnlyOnceFinishedAndIsNeverOverwritten) {
+    const QString user = folder("u");
+    leftEntry(user, "delete", {"a.spx"});
+    leftEntry(user, "backup switch", {"b.spx"});
+    WorkJournal later;
+    ASSERT_TRUE(later.Begin(user, "delete", {"c.spx"}));
+    EXPECT_EQ(journalFiles(user).size(), 3);
+
+    QStringList seen;
+    const auto refuse = [&](const JournalEntry& e) { return seen << e.paths, false; };
+    EXPECT_EQ(platform::FinishUnfinishedWork(user, {{"delete", refuse}}), 0);
+    EXPECT_EQ(seen, QStringList{"a.spx"});
+    EXPECT_EQ(journalFiles(user).size(), 3);
+
+    const auto finish = [&](const JournalEntry&) { return true; };
+    EXPECT_EQ(platform::FinishUnfinishedWork(user, {{"delete", finish}}), 1);
+    EXPECT_EQ(journalFiles(user).size(), 2) << "the other kind and the live job stay";
+    EXPECT_TRUE(later.End());
+    EXPECT_EQ(journalFiles(user).size(), 1);
+}
+
+// A folder moved in one piece keeps its entries; a copy does not share them.
+TEST_F(Journal, AMovedFolderKeepsItsEntries) {
+    const QString before = folder("before");
+    leftEntry(before, "delete", {"a.spx"});
+    const QString after = root_.filePath("after");
+    ASSERT_TRUE(QDir().rename(before, after));
+    EXPECT_EQ(platform::UnfinishedWork(after).size(), 1);
+}
+
+TEST_F(Journal, PathsAreAddedBeforeTheWorkMakesThemAndTheEntryGoesAtItsEnd) {
+    const QString user = folder("u");
+    WorkJournal journal;
+    EXPECT_FALSE(journal.Begin(user, "fetch", {root_.filePath("elsewhere/a.spx")}));
+    EXPECT_FALSE(journal.Begin(user, "fetch", {"../a.spx"}));
+    EXPECT_TRUE(journalFiles(user).isEmpty()) << "a refused entry leaves nothing";
+    ASSERT_TRUE(journal.Begin(user, "fetch"));
+    EXPECT_TRUE(journal.Add({"record/a.spx"}));
+    EXPECT_TRUE(journal.Add({user + "/record/b.spx"}));
+    EXPECT_FALSE(journal.Add({"/etc/c.spx"}));
+    const QByteArray text = readFileBytes(journal.File());
+    EXPECT_TRUE(text.endsWith("path=record/a.spx\npath=record/b.spx\n")) << text.constData();
+    EXPECT_TRUE(journal.End());
+    EXPECT_TRUE(journalFiles(user).isEmpty());
+}
+
+// A journal that cannot be written says why, and nothing of it is left: the
+// work it was for must not start.
+TEST_F(Journal, AnEntryThatCannotBeWrittenTellsTheFullDiskOrTheReadOnlyFolder) {
+    FullDisk disk(FullDisk::Kind::SmallTmpfs);
+    if (disk.kind() != FullDisk::Kind::SmallTmpfs) GTEST_SKIP() << "needs a real full disk";
+    disk.leaveRoom(0);
+    WorkJournal journal;
+    EXPECT_FALSE(journal.Begin(disk.path(), "delete", {"a.spx"}));
+    EXPECT_EQ(journal.Fault(), platform::WriteFault::NoRoom);
+    EXPECT_TRUE(disk.entries().isEmpty()) << disk.entries().join(", ").toStdString();
+
+    const QString user = folder("readonly");
+    ReadOnlyFolder readOnly(user);
+    if (!readOnly.made()) GTEST_SKIP() << "cannot make a read-only folder here";
+    EXPECT_FALSE(journal.Begin(user, "delete", {"a.spx"}));
+    EXPECT_EQ(journal.Fault(), platform::WriteFault::ReadOnly);
+}
+
+// A real process killed after writing its entry: the entry is left, and a
+// finish in this process finds and removes it.
+TEST_F(Journal, AKilledProcessLeavesItsEntryForTheNextLogin) {
+    const QString user = folder("u");
+    ASSERT_TRUE(RunKilledChild("JournalChild.WritesAnEntryAndIsKilled", {{kChildFolderEnv, user}}));
+    ASSERT_EQ(journalFiles(user).size(), 1);
+    QStringList finished;
+    EXPECT_EQ(
+        platform::FinishUnfinishedWork(
+            user, {{"delete", [&](const JournalEntry& e) { return finished << e.paths, true; }}}),
+        1);
+    EXPECT_EQ(finished, (QStringList{"record/a.spx", "record/b.spx"}));
+    EXPECT_TRUE(journalFiles(user).isEmpty());
+}
+
+TEST(JournalChild, WritesAnEntryAndIsKilled) {
+    const QString user = qEnvironmentVariable(kChildFolderEnv);
+    if (user.isEmpty()) GTEST_SKIP() << "runs only as the child of the kill test";
+    WorkJournal journal;
+    ASSERT_TRUE(journal.Begin(user, "delete", {"record/a.spx"}));
+    ASSERT_TRUE(journal.Add({"record/b.spx"}));
+    std::raise(SIGKILL);
+}
+
+}  // namespace
