@@ -259,6 +259,22 @@ bool WorkJournal::End() {
     return true;
 }
 
+bool WorkJournal::Leave() {
+    if (!Active()) return true;
+    QFile file(file_);
+    if (!file.open(QIODevice::ReadOnly)) return false;
+    QList<QByteArray> lines = file.readAll().split('\n');
+    file.close();
+    // No process holds it now: pid 0 names none.
+    for (QByteArray& line : lines)
+        if (line.startsWith("pid=")) line = "pid=0";
+    const QByteArray text = lines.join('\n');
+    SafeSave save(file_);
+    if (!save.open() || save.write(text) != text.size() || !save.commit()) return false;
+    file_.clear();
+    return true;
+}
+
 QList<JournalEntry> UnfinishedWork(const QString& folder) {
     QList<JournalEntry> entries;
     const QStringList names =
