@@ -33,6 +33,7 @@ class ImportRecord;
 namespace platform {
 class StringGrid;
 class StringGridView;
+class WorkJournal;
 enum class WriteFault;
 }  // namespace platform
 
@@ -640,8 +641,9 @@ private:
     bool loadSearchResult(const QString& path, int keyColumn, bool recordings);
 
     // Starts the copy of the restored recordings on its worker; a held one
-    // moves nothing in until released.
-    ImportRecord* startRestoreCopy(bool marked, bool held);
+    // moves nothing in until released. mark, where given, is moved to the
+    // worker, which ends it once every recording is in.
+    ImportRecord* startRestoreCopy(platform::WorkJournal* mark, bool held);
     // List loaders (ListLoaders.cpp).
     void drillDown(QTreeWidget* tree, int column, int row);
     // Status text and progress of the view-wide cache builders (CacheWriters.cpp).

@@ -7,6 +7,8 @@
 #include <atomic>
 #include <functional>
 
+#include "platform/WorkJournal.h"
+
 class QWidget;
 class TDBApp;
 
@@ -48,17 +50,12 @@ bool HoldsRows(const QString& userDbFile, const QStringList& tables);
 bool StageDatabaseCopy(const QString& userDbFile, const QString& staged,
                        bool (TDBApp::*empty)(const QString&), bool sync = true);
 
-// The database file of a record backup; with the recording folder, the only
-// entries a backup's switch puts into or takes from a backup folder.
-inline constexpr const char* kRecordBackupDbName = "record.bin";
-bool IsSwitchedEntry(const QString& name);
-
 // A folder of its own inside the backup folder, marked as this process's,
 // where a new backup is written before it goes in; it goes, with whatever is
 // left in it (an earlier backup moved aside), when this object does, unless
 // it was removed before or is kept for later. Such folders left by a backup
-// that was killed are finished and removed (FinishLeftSwitches, then
-// RemoveLeftStaging) before the next one is made there.
+// that was killed are finished and removed (TfrmMain::FinishLeftStaging)
+// before the next one is made there.
 class StagingFolder {
 public:
     explicit StagingFolder(const QString& backupFolder);
@@ -76,24 +73,18 @@ public:
     // backup or the whole new one. False, with everything as it was, when it
     // could not be made or names an entry that is not a backup's.
     bool Commit(const QStringList& staged, const QStringList& dropped);
+    // Removes the folder with what it holds (on a worker: it may hold a
+    // whole earlier backup); false when stopped or not all of it went.
+    bool Remove(const std::atomic<bool>* stop);
     // Leaves the folder for a later clean-up (a run that must end at once).
     void Keep() { kept_ = true; }
 
 private:
     QString backupFolder_;
     QString path_;
+    platform::WorkJournal entry_;
     bool kept_ = false;
 };
-
-// Carries to their end the switches begun in backup folder by backups that
-// were killed; answers the staging folders they left there, now to remove.
-// Only a folder whose mark was written for it, by a process now ended, is
-// such a folder; a plan naming anything but a backup's entries is no plan of
-// the program's, and its folder is left as it is. Renames only: quick.
-QStringList FinishLeftSwitches(const QString& backupFolder);
-// Removes those folders, with the earlier backups they may hold: many files,
-// so the caller runs it on a worker. Stops between files once stop is set.
-bool RemoveLeftStaging(const QStringList& stagingFolders, const std::atomic<bool>* stop);
 
 // Whether a file is one a restore may open: a regular file (a FIFO or a
 // device would block the program), checked without blocking.

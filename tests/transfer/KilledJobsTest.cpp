@@ -14,7 +14,6 @@
 #include "BackupFixture.h"
 #include "platform/FolderWalk.h"
 #include "platform/MessageService.h"
-#include "platform/OwnedFolder.h"
 #include "platform/ProgramFolder.h"
 #include "support/KilledChild.h"
 #include "transfer/BackupSteps.h"
@@ -35,6 +34,8 @@ const QString kCalls =
 const QString kVoices =
     QStringLiteral("SELECT VRec_RecFile, VRec_Note FROM VoiceRecord ORDER BY VRec_RecFile");
 constexpr int kRecordings = 600;
+// A journal entry's file.
+const char* const kWorkEntry = "^\\.telcompanion-work\\.";
 
 // Files below folder whose path relative to it matches pattern.
 int filesMatching(const QString& folder, const QRegularExpression& pattern) {
@@ -134,7 +135,7 @@ protected:
                     "inject=rename,renameat,renameat2:signal=KILL:when=1"});
         ASSERT_TRUE(child.waitForFinished(120000));
         ASSERT_TRUE(QFileInfo::exists(dir + "/record/new.spx")) << "the kill missed the move";
-        ASSERT_EQ(entries(dir).filter(QRegularExpression("^\\.backup-")).size(), 1);
+        ASSERT_EQ(entries(dir).filter(QRegularExpression("^\\.telcompanion-backup-")).size(), 1);
         messages.boxes.clear();
     }
     // A staging folder that a child made in dir and left as it was killed;
@@ -145,7 +146,8 @@ protected:
         startChild(child, job("stage", dir, dir, "(?!)"));
         QString made;
         EXPECT_TRUE(pumpUntil([&] {
-            const QStringList now = entries(dir).filter(QRegularExpression("^\\.backup-"));
+            const QStringList now =
+                entries(dir).filter(QRegularExpression("^\\.telcompanion-backup-"));
             for (const QString& name : now)
                 if (!before.contains(name)) made = name;
             return !made.isEmpty();
@@ -165,12 +167,14 @@ TEST_F(KilledJobs, ABackupKilledMidCopyLeavesAFolderTheNextBackupThereRemoves) {
     for (const char* other : {".backup-keep-me", ".backup-abc", ".backups-abcdef"})
         ASSERT_TRUE(QDir().mkpath(dir + '/' + other + "/x"));
 
-    ASSERT_TRUE(runKilled(job("backup", dir, dir, "^\\.backup-[A-Za-z0-9]{6}/record/")));
-    const QStringList left = entries(dir).filter(QRegularExpression("^\\.backup-[A-Za-z0-9]{6}$"));
+    ASSERT_TRUE(
+        runKilled(job("backup", dir, dir, "^\\.telcompanion-backup-[A-Za-z0-9]{6}/record/")));
+    const QStringList left =
+        entries(dir).filter(QRegularExpression("^\\.telcompanion-backup-[A-Za-z0-9]{6}$"));
     ASSERT_EQ(left.size(), 1) << "the kill came after the copy";
     // The earlier backup stayed whole.
     QStringList kept = filesBelow(dir);
-    kept.removeIf([](const QString& f) { return f.startsWith(".backup-"); });
+    kept.removeIf([](const QString& f) { return f.startsWith(".telcompanion-"); });
     EXPECT_EQ(kept, earlier);
 
     putRecording("new.spx", "new");
@@ -244,17 +248,18 @@ TEST_F(KilledJobs, ABackupRemovesOnlyStagingFoldersOfEndedProcesses) {
     QProcess other;
     startChild(other, job("stage", dir, dir, "(?!)"));
     const auto staging = [&] {
-        QStringList found = entries(dir).filter(QRegularExpression("^\\.backup-"));
-        found.removeAll(".backup-photos");
-        return found;
+        return entries(dir).filter(QRegularExpression("^\\.telcompanion-backup-"));
     };
     ASSERT_TRUE(pumpUntil([&] { return staging().size() == 1; }));
     const QString live = staging().front();
+    // The journal's entry that makes it the program's.
+    const QStringList liveEntry = entries(dir).filter(QRegularExpression(kWorkEntry));
+    ASSERT_EQ(liveEntry.size(), 1);
 
     messages.answer(platform::IDOK);
     backUp(dir);
     EXPECT_EQ(texts(), (QStringList{QStringLiteral(" 确定覆盖旧的备份文件吗 ？ "), kSucceeded}));
-    QStringList expected{".backup-photos", live, "record", "record.bin"};
+    QStringList expected{".backup-photos", live, liveEntry.front(), "record", "record.bin"};
     // The folder lists its names without regard to case, as entries() does.
     expected.sort(Qt::CaseInsensitive);
     EXPECT_EQ(entries(dir), expected);
@@ -282,7 +287,7 @@ TEST_F(KilledJobs, ABackupKilledAsTheEarlierGoesLeavesTheNewWhole) {
     KilledJob killed = job("backup", dir, dir, "(?!)");
     killed.walk = QStringLiteral("/record.old");
     ASSERT_TRUE(runKilled(killed));
-    QStringList left = entries(dir).filter(QRegularExpression("^\\.backup-"));
+    QStringList left = entries(dir).filter(QRegularExpression("^\\.telcompanion-backup-"));
     ASSERT_EQ(left.size(), 1);
     EXPECT_TRUE(QFileInfo(dir + '/' + left.front() + "/record.old").isDir());
     EXPECT_EQ(filesBelow(dir + "/record"), filesBelow(main_->RecordDir));
@@ -337,11 +342,10 @@ TEST_F(KilledJobs, ABackupKilledBetweenItsMovesIsFinishedAtItsUsersNextLogin) {
     EXPECT_EQ(sqliteRows(dir + "/record.bin", newCall), QStringList{"1"});
 }
 
-// A mark copied out of a killed backup's staging folder into a user's own
-// hidden folder, or the whole staging folder copied, makes nothing there the
-// program's: neither the next backup into that folder nor the restore of
-// any ".bin" beside it removes the user's files. The staging folder itself
-// still goes.
+// The entry that makes a killed backup's staging folder the program's,
+// copied into a user's own hidden folder, alone or with the whole staging
+// folder, makes nothing there the program's: neither the next backup into that folder nor the
+// restore of any ".bin" beside it removes the user's files. The staging folder itself still goes.
 struct ForeignMark {
     const char* name;
     const char* folder;  // the user's folder, beside the staging folder
@@ -364,10 +368,15 @@ TEST_P(ForeignMarks, MakeNoUserFolderDeletable) {
     const QString user = dir + '/' + mark.folder;
     ASSERT_TRUE(QDir().mkpath(user));
     ASSERT_TRUE(writeFileBytes(user + "/thesis.doc", "my thesis"));
-    for (const QString& name : entries(dir + '/' + staging)) {
-        if (mark.wholeCopy || name == platform::kOwnerMarkName) {
-            ASSERT_TRUE(QFile::copy(dir + '/' + staging + '/' + name, user + '/' + name));
-        }
+    // The journal's entry that makes the staging folder the program's, and
+    // with a whole copy every file of the folder too.
+    const QStringList marks = entries(dir).filter(QRegularExpression(kWorkEntry));
+    ASSERT_EQ(marks.size(), 1);
+    QStringList copied = marks;
+    if (mark.wholeCopy) copied += entries(dir + '/' + staging);
+    for (const QString& name : copied) {
+        const QString from = (marks.contains(name) ? dir : dir + '/' + staging) + '/' + name;
+        ASSERT_TRUE(QFile::copy(from, user + '/' + name));
     }
     const QStringList userFiles = filesBelow(user);
 
@@ -389,12 +398,15 @@ INSTANTIATE_TEST_SUITE_P(
                       ForeignMark{"WholeCopyThenRestore", ".backup-mine01", true, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// A plan found in a killed backup's staging folder may name only a backup's
-// own entries: one naming a user's file in the backup folder is none of the
-// program's, and neither drops nor replaces that file.
+// A switch left by a killed backup may name only a backup's own entries
+// and its staging folder: a hand-made one naming a user's file in the
+// backup folder, or a user's folder as its staging folder, is none of the
+// program's, and neither drops nor replaces the user's files.
 struct ForeignPlan {
     const char* name;
-    const char* plan;
+    const char* staging;  // null: the killed backup's own staging folder
+    const char* in;       // names that go in, joined by '/'
+    const char* aside;    // names that only go aside
 };
 void PrintTo(const ForeignPlan& plan, std::ostream* out) {
     *out << plan.name;
@@ -403,14 +415,29 @@ void PrintTo(const ForeignPlan& plan, std::ostream* out) {
 class ForeignPlans : public KilledJobs, public ::testing::WithParamInterface<ForeignPlan> {};
 
 TEST_P(ForeignPlans, TouchNoUserFile) {
+    const ForeignPlan& plan = GetParam();
     const QString dir = outside(QStringLiteral("calls"));
     backUp(dir);
     ASSERT_EQ(texts(), QStringList{kSucceeded});
     ASSERT_TRUE(writeFileBytes(dir + "/userfile.doc", "mine"));
     ASSERT_TRUE(writeFileBytes(dir + "/notes.txt", "my notes"));
-    const QString staging = dir + '/' + leftStaging(dir);
-    ASSERT_TRUE(writeFileBytes(staging + "/notes.txt", "staged"));
-    ASSERT_TRUE(writeFileBytes(staging + "/switch.plan", GetParam().plan));
+    ASSERT_TRUE(QDir().mkpath(dir + "/.backup-photos"));
+    ASSERT_TRUE(writeFileBytes(dir + "/.backup-photos/record.bin", "my photos"));
+    const QString staging = leftStaging(dir);
+    ASSERT_TRUE(writeFileBytes(dir + '/' + staging + "/notes.txt", "staged"));
+    // The switch is forged from the killed backup's own entry: the same
+    // folder, the same ended process.
+    const QStringList marks = entries(dir).filter(QRegularExpression(kWorkEntry));
+    ASSERT_EQ(marks.size(), 1);
+    QByteArray entry = readFileBytes(dir + '/' + marks.front());
+    ASSERT_TRUE(entry.contains("kind=staging\n"));
+    entry.replace("kind=staging\n", "kind=backup switch\n");
+    entry.replace(QByteArray("path=") + staging.toUtf8() + '\n', "");
+    entry += QByteArray("value.staging=") +
+             (plan.staging ? QByteArray(plan.staging) : staging.toUtf8()) +
+             "\nvalue.in=" + plan.in + "\nvalue.aside=" + plan.aside + '\n';
+    ASSERT_TRUE(writeFileBytes(dir + "/.telcompanion-work.f0f0f0f0", entry));
+    const QStringList userFiles = filesBelow(dir + "/.backup-photos");
 
     messages.boxes.clear();
     messages.answer(platform::IDOK);
@@ -418,15 +445,19 @@ TEST_P(ForeignPlans, TouchNoUserFile) {
     EXPECT_EQ(texts(), (QStringList{QStringLiteral(" 确定覆盖旧的备份文件吗 ？ "), kSucceeded}));
     EXPECT_EQ(readFileBytes(dir + "/userfile.doc"), "mine");
     EXPECT_EQ(readFileBytes(dir + "/notes.txt"), "my notes");
+    EXPECT_EQ(filesBelow(dir + "/.backup-photos"), userFiles);
     EXPECT_EQ(filesBelow(dir + "/record"), filesBelow(main_->RecordDir));
 }
 
-INSTANTIATE_TEST_SUITE_P(KilledJobs, ForeignPlans,
-                         ::testing::Values(ForeignPlan{"DropsAUserFile", "-userfile.doc"},
-                                           ForeignPlan{"ReplacesAUserFile", "+notes.txt"},
-                                           ForeignPlan{"AmongTheBackupsOwn",
-                                                       "+record.bin\n-userfile.doc\n+notes.txt"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    KilledJobs, ForeignPlans,
+    ::testing::Values(ForeignPlan{"DropsAUserFile", nullptr, "", "userfile.doc"},
+                      ForeignPlan{"ReplacesAUserFile", nullptr, "notes.txt", ""},
+                      ForeignPlan{"AmongTheBackupsOwn", nullptr, "record.bin/notes.txt",
+                                  "userfile.doc"},
+                      ForeignPlan{"StagesInAUsersFolder", ".backup-photos", "record.bin", ""},
+                      ForeignPlan{"StagesOutside", "..", "record.bin", ""}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // What a killed backup left is removed on a worker while the window takes
 // its turns: the walk of the left folder waits for a turn of the window,
