@@ -342,6 +342,55 @@ TEST_F(KilledJobs, ABackupKilledBetweenItsMovesIsFinishedAtItsUsersNextLogin) {
     EXPECT_EQ(sqliteRows(dir + "/record.bin", newCall), QStringList{"1"});
 }
 
+// The entry that makes a staging folder the program's reaches the disk
+// before the folder is made, and the folder's name in the backup folder
+// after it: a power cut leaves no staging folder that no synced entry names.
+TEST_F(KilledJobs, AStagingFolderIsWrittenDownAndSyncedAsItIsMade) {
+    const QString strace = QStandardPaths::findExecutable(QStringLiteral("strace"));
+    if (strace.isEmpty()) GTEST_SKIP() << "needs strace to see the syncs";
+    const QString dir = outside(QStringLiteral("calls"));
+    ASSERT_TRUE(QDir().mkpath(dir));
+    const QString trace = folder.file(QStringLiteral("syncs.txt"));
+    QProcess child;
+    startChild(
+        child, job("stage", dir, dir, "(?!)"),
+        {strace, "-f", "-qq", "-y", "-o", trace, "-e", "trace=fsync,fdatasync,mkdir,mkdirat"});
+    ASSERT_TRUE(pumpUntil([&] {
+        return !entries(dir).filter(QRegularExpression("^\\.telcompanion-backup-")).isEmpty();
+    }));
+    const QString staging =
+        dir + '/' + entries(dir).filter(QRegularExpression("^\\.telcompanion-backup-")).front();
+    // Syncs in the child's order: the entry, the folder made, the folder's name.
+    const auto first = [&](const QString& pattern, qsizetype from = 0) {
+        const QStringList lines = QString::fromUtf8(readFileBytes(trace)).split('\n');
+        const QRegularExpression expression(pattern);
+        for (qsizetype i = from; i < lines.size(); ++i)
+            if (expression.match(lines[i]).hasMatch()) return i;
+        return qsizetype(-1);
+    };
+    const QString inDir = "f(data)?sync\\(\\d+<" + QRegularExpression::escape(dir);
+    const auto made = [&] {
+        return first("mkdir(at)?\\(.*" + QRegularExpression::escape(staging) + "\"");
+    };
+    const auto nameSynced = [&] { return made() < 0 ? -1 : first(inDir + ">\\)", made()); };
+    EXPECT_TRUE(pumpUntil([&] { return nameSynced() >= 0; }));
+    // The traced child is named in its entry; strace goes with it.
+    const QStringList marks = entries(dir).filter(QRegularExpression(kWorkEntry));
+    ASSERT_EQ(marks.size(), 1);
+    const auto pid = QRegularExpression("\\npid=(\\d+)\\n")
+                         .match(QString::fromUtf8(readFileBytes(dir + '/' + marks.front())))
+                         .captured(1)
+                         .toInt();
+    ASSERT_GT(pid, 0);
+    ::kill(pid, SIGKILL);
+    ASSERT_TRUE(child.waitForFinished());
+    ASSERT_GE(made(), 0) << readFileBytes(trace).constData();
+    const qsizetype entrySynced = first(inDir + "/[^>]*telcompanion-work");
+    EXPECT_GE(entrySynced, 0);
+    EXPECT_LT(entrySynced, made());
+    EXPECT_GT(nameSynced(), made());
+}
+
 // The entry that makes a killed backup's staging folder the program's,
 // copied into a user's own hidden folder, alone or with the whole staging
 // folder, makes nothing there the program's: neither the next backup into that folder nor the
