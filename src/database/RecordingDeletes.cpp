@@ -1,7 +1,6 @@
 #include "database/RecordingDeletes.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
@@ -9,24 +8,28 @@
 
 #include "core/RecordingPaths.h"
 #include "database/Dbmanage.h"
-#include "database/ListFile.h"
 #include "platform/AnsiText.h"
+#include "platform/Deleter.h"
 #include "platform/ProgramFolder.h"
 
 namespace {
 
-const char* const kListName = "recordings.delete";
+const QString kDatabaseKey = QStringLiteral("database");
+const QString kIdentityKey = QStringLiteral("database identity");
+const char* const kPartialSuffix = ".part";
 
-// The local file of every recording a row of db names; nothing when a query
-// failed, so that nothing is taken for unnamed.
-std::optional<QSet<QString>> namedFiles(const QString& recordDir, TDBApp& db) {
+// The file of every recording a row of db names, relative to the user
+// folder; nothing when a query failed, so that nothing is taken for unnamed.
+std::optional<QSet<QString>> namedFiles(const QString& userDir, const QString& recordDir,
+                                        TDBApp& db) {
     QSet<QString> named;
     for (const char* sql :
          {"SELECT VRec_RecFile FROM VoiceRecord", "SELECT LW_RecFile FROM LeaveWord"}) {
         const bool read = db.EachRow(QString::fromLatin1(sql), [&](TDBManage::RowCells cells) {
             const QString local = LocalRecordingPath(
                 recordDir, cells[0] ? platform::fromAnsi(cells[0]).trimmed() : QString());
-            if (!local.isEmpty()) named.insert(QDir::cleanPath(local));
+            const QString relative = platform::RelativeInside(userDir, local);
+            if (!relative.isEmpty()) named.insert(relative);
             return true;
         });
         if (!read) return std::nullopt;
@@ -34,78 +37,64 @@ std::optional<QSet<QString>> namedFiles(const QString& recordDir, TDBApp& db) {
     return named;
 }
 
-bool inside(const QString& folder, const QString& file) {
-    const QString base = QDir::cleanPath(folder) + QLatin1Char('/');
-    return QDir::cleanPath(file).startsWith(base);
-}
-
-// The lines of a list file; none when it cannot be read.
-QStringList readLines(const QString& path) {
-    try {
-        return LoadListFile(path);
-    } catch (const ListFileError&) {
-        return {};
-    }
+// The entry was written for this very database file, not one put in its place.
+bool sameDatabase(const platform::JournalEntry& entry, const QString& userDir,
+                  const QString& databaseFile) {
+    const QMap<QString, QString> now = DatabaseValues(userDir, databaseFile);
+    return !now.value(kIdentityKey).isEmpty() &&
+           entry.values.value(kDatabaseKey) == now.value(kDatabaseKey) &&
+           entry.values.value(kIdentityKey) == now.value(kIdentityKey);
 }
 
 }  // namespace
 
-QString WrittenDownDeletesPath(const QString& userDir) {
-    return platform::JoinPath(userDir, QString::fromLatin1(kListName));
+QMap<QString, QString> DatabaseValues(const QString& userDir, const QString& databaseFile) {
+    return {{kDatabaseKey, platform::RelativeInside(userDir, databaseFile)},
+            {kIdentityKey, platform::FileIdentity(databaseFile)}};
 }
 
-bool DeleteRowsAndFiles(const QString& userDir, const QStringList& files,
-                        const std::function<bool()>& removeRows, platform::WriteFault* fault) {
-    const QString list = WrittenDownDeletesPath(userDir);
-    if (!files.isEmpty()) {
-        try {
-            SaveListFile(list, files);
-        } catch (const ListFileError& e) {
-            if (fault) *fault = e.fault;
-            return false;
-        }
+bool DeleteRowsAndFiles(const QString& userDir, const QString& databaseFile,
+                        const QStringList& files, const std::function<bool()>& removeRows,
+                        platform::WriteFault* fault) {
+    platform::WorkJournal journal;
+    if (!files.isEmpty() && !journal.Begin(userDir, QLatin1String(kDeleteWork), files,
+                                           DatabaseValues(userDir, databaseFile))) {
+        if (fault) *fault = journal.Fault();
+        return false;
     }
-    const bool removed = removeRows();
-    if (removed)
-        for (const QString& file : files) QFile::remove(file);
-    if (!files.isEmpty()) QFile::remove(list);
-    return removed;
-}
-
-// Removes each listed file that no row names and lies inside the recording
-// folder; answers the files removed.
-static int removeUnnamed(const QStringList& files, const QString& recordDir,
-                         const QSet<QString>& named) {
-    int removed = 0;
+    if (!removeRows()) {
+        journal.End();
+        return false;
+    }
+    bool allGone = true;
     for (const QString& file : files)
-        if (inside(recordDir, file) && !named.contains(QDir::cleanPath(file)))
-            removed += QFile::remove(file);
-    return removed;
+        allGone = platform::RemovePathInside(userDir, file) && allGone;
+    // A file that would not go is deleted at the next login.
+    if (allGone) journal.End();
+    return true;
 }
 
-int FinishRecordingDeletes(const QString& userDir, const QString& recordDir,
-                           const QString& fetchList, TDBApp& db) {
-    QFile::remove(platform::JoinPath(userDir, QString::fromLatin1(platform::kReceivedDbName)) +
-                  QStringLiteral(".part"));
-    const QString list = WrittenDownDeletesPath(userDir);
-    const bool deletes = QFileInfo::exists(list);
-    if ((!deletes && !QFileInfo::exists(fetchList)) || !db.IsOpen() || recordDir.isEmpty())
-        return 0;
-    const std::optional<QSet<QString>> named = namedFiles(recordDir, db);
-    if (!named) return 0;
-    int removed = 0;
-    if (deletes) {
-        removed += removeUnnamed(readLines(list), recordDir, *named);
-        QFile::remove(list);
-    }
-    QStringList fetched;
-    for (const QString& remote : readLines(fetchList)) {
-        const QString local = LocalRecordingPath(recordDir, remote);
-        if (local.isEmpty()) continue;
-        QFile::remove(local + QStringLiteral(".part"));
-        fetched.append(local);
-    }
-    return removed + removeUnnamed(fetched, recordDir, *named);
+QMap<QString, platform::JournalFinisher> RecordingFinishers(const QString& userDir,
+                                                            const QString& recordDir,
+                                                            const QString& databaseFile,
+                                                            TDBApp& db) {
+    const auto finish = [=, &db](const platform::JournalEntry& entry, bool fetch) {
+        // What a fetch was writing is never whole.
+        if (fetch)
+            for (const QString& path : entry.paths)
+                platform::RemoveInside(userDir, path + QLatin1String(kPartialSuffix));
+        // Rows of another database say nothing about these files: they stay.
+        if (!db.IsOpen() || !sameDatabase(entry, userDir, databaseFile)) return true;
+        const std::optional<QSet<QString>> named = namedFiles(userDir, recordDir, db);
+        if (!named) return false;
+        for (const QString& path : entry.paths)
+            if (!named->contains(path)) platform::RemoveInside(userDir, path);
+        return true;
+    };
+    return {{QLatin1String(kDeleteWork),
+             [finish](const platform::JournalEntry& e) { return finish(e, false); }},
+            {QLatin1String(kFetchWork),
+             [finish](const platform::JournalEntry& e) { return finish(e, true); }}};
 }
 
 bool RemoveSpentJournal(const QString& databaseFile) {

@@ -79,10 +79,9 @@ QStringList localFiles(const QString& folder, const QString& names) {
     return files;
 }
 
-void removeRecording(const QString& folder, const QString& name) {
-    const QString local = LocalRecordingPath(folder, name.trimmed());
-    if (!local.isEmpty()) QFile::remove(local);
-}
+// Where the rows of the two recording lists name their file.
+constexpr int kCallRecordingFileColumn = 7;
+constexpr int kLocalRecordingFileColumn = 4;
 
 bool isWholeNumber(const QString& text) {
     int id = 0;
@@ -111,10 +110,12 @@ bool TfrmMain::DeleteRecordingsAndReload() {
     if (!ConfirmSaveChanges()) return false;
     DeleteSelectedRecords();
     ReloadRecordTreeInPlace();
-    return true;
+    // A delete that failed leaves the player at the recording it showed.
+    return !deleteFailed_;
 }
 
 void TfrmMain::DeleteSelectedRecords() {
+    deleteFailed_ = false;
     const QTreeWidgetItem* node = tvTree->currentItem();
     if (!node) {
         platform::MessageBox(QStringLiteral("请选择要删除的项目！ "), QStringLiteral("提醒"),
@@ -177,45 +178,88 @@ void TfrmMain::deleteMemberRows(MemberKind kind) {
 
 void TfrmMain::DeleteCallRecordings() {
     if (confirmKind(*this, &TfrmMain::DeleteCallRecordings))
-        deleteRecordingRows(&TDBApp::DeleteVoiceRecord, &TfrmMain::DeleteRecordingFile);
+        deleteRecordingRows(&TDBApp::DeleteVoiceRecord, kCallRecordingFileColumn);
 }
 
 void TfrmMain::DeleteLocalRecordings() {
     if (confirmKind(*this, &TfrmMain::DeleteLocalRecordings))
-        deleteRecordingRows(&TDBApp::DeleteLeaveWord, &TfrmMain::DeleteLocalRecordingFile);
+        deleteRecordingRows(&TDBApp::DeleteLeaveWord, kLocalRecordingFileColumn);
 }
 
-// A row whose id is no whole number is passed over; a file stays when its
-// row could not be deleted.
-void TfrmMain::deleteRecordingRows(int (TDBApp::*deleteRow)(const QString&),
-                                   void (TfrmMain::*deleteFile)(int)) {
+// The selected rows and their files go as one job, written down before the
+// rows' delete is committed; when it cannot be, nothing goes and the grid
+// stays as stored. A row whose id is no whole number is passed over.
+void TfrmMain::deleteRecordingRows(int (TDBApp::*deleteRow)(const QString&), int fileColumn) {
     if (!DBApp) return;
-    for (const int r : sgList->grid()->selection().rows()) {
-        const QString id = sgList->grid()->cell(0, r);
-        if (isWholeNumber(id) && (DBApp->*deleteRow)(id) > 0) (this->*deleteFile)(r);
+    const platform::StringGrid* list = sgList->grid();
+    QStringList ids;
+    QStringList files;
+    for (const int r : list->selection().rows()) {
+        const QString id = list->cell(0, r);
+        if (!isWholeNumber(id)) continue;
+        ids << id;
+        files << localFiles(RecordDir, list->cell(fileColumn, r));
     }
+    platform::WriteFault fault = platform::WriteFault::None;
+    const bool deleted = DeleteRowsAndFiles(
+        UserDir, CurrentDbFile, files,
+        [&] {
+            TDBManage::ScopedTransaction transaction(*DBApp);
+            if (!transaction.IsOpen()) return false;
+            for (const QString& id : ids)
+                if ((DBApp->*deleteRow)(id) < 0) return false;
+            return transaction.Commit();
+        },
+        &fault);
+    if (!deleted) return tellNotDeleted(fault);
     RemoveSelectedRows();
 }
 
 void TfrmMain::DeleteCallRecords() {
     if (!DBApp || !confirmKind(*this, &TfrmMain::DeleteCallRecords)) return;
-    const platform::StringGrid* list = sgList->grid();
+    platform::StringGrid* list = sgList->grid();
+    platform::GridSelection gone;
     for (const int r : list->selection().rows()) {
         const QString id = list->cell(0, r);
-        if (!isWholeNumber(id)) continue;
+        if (!isWholeNumber(id)) {
+            gone = gone.with(r, r);
+            continue;
+        }
         if (list->cell(6, r) != kHasRecordings) {
-            DBApp->DeleteCallRecord(id);
+            if (DBApp->DeleteCallRecord(id) >= 0) gone = gone.with(r, r);
             continue;
         }
         // Cancel stops here; the calls deleted before stay deleted.
-        if (!askOk(QStringLiteral(" 该通话记录有录音，确定和录音一起删除吗？"))) return;
-        DeleteCallRecordFiles(id, [&] {
-            TDBManage::ScopedTransaction transaction(*DBApp);
-            return transaction.IsOpen() && DBApp->DeleteCallRecord(id) >= 0 &&
-                   DBApp->DeleteVoiceRecordsOfCall(id) >= 0 && transaction.Commit();
-        });
+        if (!askOk(QStringLiteral(" 该通话记录有录音，确定和录音一起删除吗？"))) break;
+        platform::WriteFault fault = platform::WriteFault::None;
+        const bool deleted = DeleteCallRecordFiles(
+            id,
+            [&] {
+                TDBManage::ScopedTransaction transaction(*DBApp);
+                return transaction.IsOpen() && DBApp->DeleteCallRecord(id) >= 0 &&
+                       DBApp->DeleteVoiceRecordsOfCall(id) >= 0 && transaction.Commit();
+            },
+            &fault);
+        if (!deleted) {
+            tellNotDeleted(fault);
+            break;
+        }
+        gone = gone.with(r, r);
     }
+    // The grid loses exactly the calls that are gone from the database.
+    if (gone.isEmpty()) return;
+    list->setSelection(gone);
     RemoveSelectedRows();
+}
+
+void TfrmMain::tellNotDeleted(platform::WriteFault fault) {
+    deleteFailed_ = true;
+    const QString reason = fault != platform::WriteFault::None ? platform::FaultText(fault, UserDir)
+                           : DBApp                             ? DBApp->WriteFaultText()
+                                                               : QString();
+    const QString text = QStringLiteral(" 删除失败 ！ ");
+    platform::MessageBox(reason.isEmpty() ? text : text + QLatin1Char('\n') + reason,
+                         kWarningCaption, platform::MB_OK | platform::MB_ICONERROR);
 }
 
 void TfrmMain::RemoveSelectedRows() {
@@ -237,25 +281,19 @@ void TfrmMain::RemoveSelectedRows() {
     UpdateSaveState();
 }
 
-void TfrmMain::DeleteRecordingFile(int row) {
-    removeRecording(RecordDir, sgList->grid()->cell(7, row));
-}
-
-void TfrmMain::DeleteLocalRecordingFile(int row) {
-    removeRecording(RecordDir, sgList->grid()->cell(4, row));
-}
-
-void TfrmMain::DeleteCallRecordFiles(const QString& callId,
-                                     const std::function<bool()>& removeRows) {
-    if (!DBApp) return;
-    DeleteRowsAndFiles(UserDir, localFiles(RecordDir, DBApp->GetRecordingsOfCall(callId)),
-                       removeRows);
+bool TfrmMain::DeleteCallRecordFiles(const QString& callId, const std::function<bool()>& removeRows,
+                                     platform::WriteFault* fault) {
+    if (!DBApp) return false;
+    return DeleteRowsAndFiles(UserDir, CurrentDbFile,
+                              localFiles(RecordDir, DBApp->GetRecordingsOfCall(callId)), removeRows,
+                              fault);
 }
 
 bool TfrmMain::DeleteTableRecordingFiles(const QString& table,
                                          const std::function<bool()>& removeRows,
                                          platform::WriteFault* fault) {
     if (!DBApp) return false;
-    return DeleteRowsAndFiles(UserDir, localFiles(RecordDir, DBApp->GetRecordingFiles(table)),
-                              removeRows, fault);
+    return DeleteRowsAndFiles(UserDir, CurrentDbFile,
+                              localFiles(RecordDir, DBApp->GetRecordingFiles(table)), removeRows,
+                              fault);
 }

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -147,8 +148,25 @@ bool writtenFor(const QString& folder, const QMap<QString, QString>& keys) {
 }  // namespace
 
 QString FileIdentity(const QString& path) {
+    const QByteArray raw = QFile::encodeName(path);
+#ifdef STATX_BTIME
+    // A number freed by a deleted file may be handed to the next new one: its
+    // birth time tells the two apart where the file system keeps it.
+    struct statx extended {};
+    if (::statx(AT_FDCWD, raw.constData(), 0, STATX_INO | STATX_BTIME, &extended) == 0) {
+        QString identity =
+            QStringLiteral("%1:%2")
+                .arg(quint64(::makedev(extended.stx_dev_major, extended.stx_dev_minor)))
+                .arg(quint64(extended.stx_ino));
+        if (extended.stx_mask & STATX_BTIME)
+            identity += QStringLiteral(":%1.%2")
+                            .arg(qint64(extended.stx_btime.tv_sec))
+                            .arg(extended.stx_btime.tv_nsec);
+        return identity;
+    }
+#endif
     struct stat info {};
-    if (::stat(QFile::encodeName(path).constData(), &info) != 0) return QString();
+    if (::stat(raw.constData(), &info) != 0) return QString();
     return QStringLiteral("%1:%2").arg(quint64(info.st_dev)).arg(quint64(info.st_ino));
 }
 

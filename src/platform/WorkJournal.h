@@ -21,7 +21,8 @@
 
 namespace platform {
 
-// A file's identity on its disk ("device:inode"), empty when it is missing;
+// A file's identity on its disk (device, inode and, where kept, birth
+// time), empty when it is missing;
 // a file replaced by another of the same name has another identity.
 QString FileIdentity(const QString& path);
 

@@ -7,6 +7,7 @@
 
 #include "core/ParamL.h"
 #include "database/ListFile.h"
+#include "platform/Deleter.h"
 #include "platform/SafeSave.h"
 #include "shell/UnitMain.h"
 
@@ -52,28 +53,6 @@ QString realPlaceOf(const QString& path) {
                                         : parent + QLatin1Char('/') + info.fileName();
 }
 
-bool removeEntry(const QFileInfo& entry);
-
-// Everything inside first, stopping at the first failure, then the folder.
-bool removeTree(const QString& folder) {
-    QFile::setPermissions(folder, QFile::permissions(folder) | QFile::ReadOwner |
-                                      QFile::WriteOwner | QFile::ExeOwner);
-    const QFileInfoList entries = QDir(folder).entryInfoList(QDir::AllEntries | QDir::Hidden |
-                                                             QDir::System | QDir::NoDotAndDotDot);
-    for (const QFileInfo& entry : entries)
-        if (!removeEntry(entry)) return false;
-    return QDir().rmdir(folder);
-}
-
-// A link is removed itself and never followed.
-bool removeEntry(const QFileInfo& entry) {
-    const QString path = entry.absoluteFilePath();
-    if (entry.isSymLink()) return QFile::remove(path);
-    if (entry.isDir()) return removeTree(path);
-    QFile::setPermissions(path, QFile::permissions(path) | QFile::WriteOwner);
-    return QFile::remove(path);
-}
-
 }  // namespace
 
 void TfrmMain::DeleteCacheFiles(const std::function<void()>& betweenFiles) {
@@ -109,5 +88,5 @@ bool TfrmMain::DeleteFolderTree(const QString& path, const QString& chosenFolder
     if (!entry.isDir()) return false;
     // The current folder must not hold on to what is being removed.
     if (isInside(QDir::currentPath(), place, true)) QDir::setCurrent(entry.absolutePath());
-    return removeTree(place);
+    return platform::RemoveTree(place);
 }

@@ -18,6 +18,7 @@
 #include "database/Dbmanage.h"
 #include "platform/AnsiText.h"
 #include "platform/Blanks.h"
+#include "platform/Deleter.h"
 #include "platform/MessageService.h"
 #include "platform/ProgramFolder.h"
 #include "shell/MaskedEdit.h"
@@ -217,13 +218,9 @@ void TfrmLogin::ChangePassword(const QString& name, const QString& password) {
 }
 
 void TfrmLogin::DeleteDirectoryTree(const QString& path) {
+    // A link is removed itself, here and below; what it points at is not the user's.
     const QFileInfo folder(path);
-    // A link is removed itself; what it points at is not the user's.
-    if (folder.isSymLink()) {
-        QFile::remove(path);
-        return;
-    }
-    if (folder.isDir()) QDir(path).removeRecursively();
+    if (folder.isSymLink() || folder.isDir()) platform::RemoveTree(path);
 }
 
 // --------------------------------------------------------------- commands

@@ -571,7 +571,7 @@ void TfrmMain::OpenUserWorkspace() {
     // From here the file changes: a session that does not end leaves no note.
     ForgetDatabaseSound(UserDbFile);
     OpenDatabase();
-    finishInterruptedDeletes();
+    finishUnfinishedWork();
 
     const QDateTime now = QDateTime::currentDateTime();
     RecStopDate->setDate(now.date());
@@ -585,11 +585,14 @@ void TfrmMain::OpenUserWorkspace() {
     RecordClipboardKind = 0;
 }
 
-// A run killed between a deletion's commit and its files, or during a fetch,
-// left files that no row names, and perhaps a spent journal.
-void TfrmMain::finishInterruptedDeletes() {
+// The one finish of what a killed run of this user left written down in the
+// user's folder: a deletion between its rows and its files, a fetch.
+void TfrmMain::finishUnfinishedWork() {
     if (!DBApp || RestoreCopiesRunning > 0 || TransferRunning()) return;
-    FinishRecordingDeletes(UserDir, RecordDir, CacheDir + QLatin1String(kFetchListName), *DBApp);
+    QFile::remove(platform::JoinPath(UserDir, QString::fromLatin1(platform::kReceivedDbName)) +
+                  QStringLiteral(".part"));
+    platform::FinishUnfinishedWork(UserDir,
+                                   RecordingFinishers(UserDir, RecordDir, UserDbFile, *DBApp));
     RemoveSpentJournal(UserDbFile);
 }
 

@@ -210,7 +210,7 @@ public:
     void tlbPlayRecordbtnClick();
     void pmiListPlayRecordClick();
     // Deletes the selected recordings with their files and reloads the list;
-    // false when a pending note kept them. Defined by the list editing.
+    // false when a pending note kept them or the delete failed. Defined by the list editing.
     bool DeleteRecordingsAndReload();
 
     // --- navigation trees (NavigationTrees.cpp) ---
@@ -345,15 +345,15 @@ public:
     void DeleteLocalRecordings();
     // Takes the selected block out of sgList and shows the row after it.
     void RemoveSelectedRows();
-    // The recording file named in that row of a call-recording or
-    // local-recording list; a name that leads outside RecordDir is none.
-    void DeleteRecordingFile(int row);
-    void DeleteLocalRecordingFile(int row);
+    // Says that a delete of rows failed and why: the full disk or the
+    // read-only folder that took no journal, or the database's fault.
+    void tellNotDeleted(platform::WriteFault fault);
     // The files of a call's recordings, or of every row of "LeaveWord" or
     // "VoiceRecord": their names are read and written down first, then
     // removeRows runs, and the files go only when it answered true. False
     // when nothing was deleted; *fault tells a list that could not be written.
-    void DeleteCallRecordFiles(const QString& callId, const std::function<bool()>& removeRows);
+    bool DeleteCallRecordFiles(const QString& callId, const std::function<bool()>& removeRows,
+                               platform::WriteFault* fault = nullptr);
     bool DeleteTableRecordingFiles(const QString& table, const std::function<bool()>& removeRows,
                                    platform::WriteFault* fault = nullptr);
 
@@ -619,13 +619,14 @@ private:
     void addMemberRow(MemberKind kind, const QString& parentId);
     void moveSelectedBlock(bool up);
     void deleteMemberRows(MemberKind kind);
-    void deleteRecordingRows(int (TDBApp::*deleteRow)(const QString&),
-                             void (TfrmMain::*deleteFile)(int));
+    void deleteRecordingRows(int (TDBApp::*deleteRow)(const QString&), int fileColumn);
+    // The last Delete command failed and was told.
+    bool deleteFailed_ = false;
 
     void showLoginUntilLoggedIn();
     void createSettingsAndLog();
     // The login step that finishes deletions a killed run left half done.
-    void finishInterruptedDeletes();
+    void finishUnfinishedWork();
     // Navigation trees (NavigationTrees.cpp).
     void connectNavigation();
     bool rebuildTrees(const std::function<void(shell::TreeLines&)>& makeLines,

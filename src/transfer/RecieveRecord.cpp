@@ -6,6 +6,7 @@
 
 #include "core/AppException.h"
 #include "core/RecordingPaths.h"
+#include "database/RecordingDeletes.h"
 #include "platform/AnsiText.h"
 #include "platform/ProgramFolder.h"
 #include "platform/SafeSave.h"
@@ -37,7 +38,22 @@ RecieveRecord::~RecieveRecord() {
 void RecieveRecord::InitPaths(const QString& recordingsFolder, const QString& cacheFolder) {
     recordingsFolder_ = recordingsFolder;
     cacheFolder_ = cacheFolder;
+    userFolder_ = QFileInfo(QDir::cleanPath(recordingsFolder)).path();
     QDir().mkpath(recordingsFolder_);
+}
+
+void RecieveRecord::WriteDownIn(const QString& userFolder, const QString& databaseFile) {
+    userFolder_ = userFolder;
+    databaseFile_ = databaseFile;
+}
+
+bool RecieveRecord::BeginJournal() {
+    if (journal_.Begin(userFolder_, QLatin1String(kFetchWork), {},
+                       DatabaseValues(userFolder_, databaseFile_)))
+        return true;
+    const QString why = platform::FaultText(journal_.Fault(), userFolder_);
+    emit errorRaised(2, openFailed(userFolder_).message + (why.isEmpty() ? QString() : "\n" + why));
+    return false;
 }
 
 QString RecieveRecord::RecordListPath() const {
@@ -56,6 +72,10 @@ bool RecieveRecord::PrepareLocalFile(const QString& localPath) {
 
 void RecieveRecord::Execute() {
     LoadRemotePaths();
+    if (!BeginJournal()) {
+        emit transferFinished(Outcome::Failed);
+        return;
+    }
     std::unique_ptr<Package> link;
     Outcome outcome = Outcome::Failed;
     try {
@@ -68,6 +88,8 @@ void RecieveRecord::Execute() {
     }
     link.reset();
     DropPartialFile();
+    // The fetch has ended, whole or stopped: what it made stays.
+    journal_.End();
     if (!WriteExportList() && outcome == Outcome::Completed) outcome = Outcome::Failed;
     if (StopRequested()) {
         QFile::remove(RecordListPath());
@@ -133,6 +155,11 @@ bool RecieveRecord::AskForNext(Package& link) {
         MadeProgress();
         fetchedPaths_.append(remote);
         link.SendStart();
+    } else if (!journal_.Add({local})) {
+        // A file not written down first would be no one's after a kill.
+        const QString why = platform::FaultText(journal_.Fault(), userFolder_);
+        throw AppException(
+            2, openFailed(journal_.File()).message + (why.isEmpty() ? QString() : "\n" + why));
     } else if (link.SendFileRequest(remote) >= 0) {
         currentRemote_ = remote;
         currentLocal_ = local;

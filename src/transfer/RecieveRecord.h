@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <atomic>
 
+#include "platform/WorkJournal.h"
 #include "transfer/TransferWorker.h"
 
 class RecieveRecord : public TransferWorker {
@@ -18,6 +19,12 @@ public:
                   const QString& portName, int fetchTotal, const std::atomic<bool>& usbConnected,
                   QObject* parent = nullptr);
     ~RecieveRecord() override;
+
+    // The user's folder, whose journal lists each file the fetch makes before
+    // it makes it, and the database whose rows decide, should the fetch be
+    // killed, which of them the next login removes. Without it the folder
+    // above the recordings folder is taken, and no whole file is removed.
+    void WriteDownIn(const QString& userFolder, const QString& databaseFile);
 
     // True when the local file exists; otherwise makes its folder.
     static bool PrepareLocalFile(const QString& localPath);
@@ -41,7 +48,13 @@ private:
     // False, reported and with no list left, when it cannot be written.
     bool WriteExportList();
 
+    // False, reported, when the fetch's journal cannot be written.
+    bool BeginJournal();
+
     QString recordingsFolder_;
+    QString userFolder_;
+    QString databaseFile_;
+    platform::WorkJournal journal_;
     QString cacheFolder_;
     int fetchTotal_;
     const std::atomic<bool>& usbConnected_;

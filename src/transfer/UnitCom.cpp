@@ -146,6 +146,7 @@ void TfrmCom::StartReceive(bool database) {
             Mode = kFetchRecordings;
             auto* fetch = new RecieveRecord(frmMain->RecordDir, frmMain->CacheDir, portName(),
                                             FetchTotal, frmMain->UsbConnected);
+            fetch->WriteDownIn(frmMain->UserDir, frmMain->UserDbFile);
             fetchRequested_ = transfertext::ReadLines(fetch->RecordListPath()).size();
             beginRun(fetch);
         }

@@ -101,7 +101,7 @@ TEST(ListFile, SaveReplacesEarlierFile) {
     SaveListFile(path, {"h", "1", "2", "3"});
     SaveListFile(path, {"h"});
     EXPECT_EQ(LoadListFile(path), QStringList{"h"});
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"Groups.lst"});
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"Groups.lst"});
 }
 
 TEST(ListFile, FailuresRaiseListFileError) {

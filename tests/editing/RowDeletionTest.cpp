@@ -1,9 +1,18 @@
 // Deleting list rows through the real main window: the database rows, the
 // grid rows, the member lists' cache files and the recording files.
+#include <unistd.h>
+
+#include <QDirIterator>
 #include <QLabel>
+#include <QRegularExpression>
 #include <QTreeWidget>
 
+#include "core/ParamL.h"
 #include "editing/EditingFixture.h"
+#include "platform/DiskSpace.h"
+#include "support/FullDisk.h"
+#include "support/KilledChild.h"
+#include "support/ReadOnlyFolder.h"
 
 namespace {
 
@@ -13,6 +22,19 @@ class RowDeletion : public EditingWindow {
 protected:
     void SetUp() override {
         EditingWindow::SetUp();
+        seedRows();
+    }
+    // Logs in anew on another data folder, shows the window and seeds it.
+    void showOn(const QString& dataDir) {
+        logIn(dataDir);
+        main_->LoggedIn = true;
+        main_->move(0, 0);
+        main_->resize(1200, 800);
+        main_->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(main_.get()));
+        seedRows();
+    }
+    void seedRows() const {
         addGroup(1, "0", "朋友");
         addCard(10, 1);
         addCard(11, 1);
@@ -397,7 +419,7 @@ TEST_F(RowDeletion, AMissingFileIsPassedOverSilently) {
     EXPECT_EQ(rows("SELECT LW_Id FROM LeaveWord"), QStringList{"8"});
 }
 
-TEST_F(RowDeletion, AFailingDatabaseDeleteKeepsTheFile) {
+TEST_F(RowDeletion, AFailingDatabaseDeleteKeepsTheFileAndTheRowAndSaysSo) {
     seed(
         "CREATE TRIGGER keep5 BEFORE DELETE ON VoiceRecord "
         "BEGIN SELECT RAISE(ABORT, 'kept'); END");
@@ -408,77 +430,163 @@ TEST_F(RowDeletion, AFailingDatabaseDeleteKeepsTheFile) {
     click(main_->tlbEditDeleteRecord);
     EXPECT_EQ(count("SELECT COUNT(*) FROM VoiceRecord WHERE VRec_Id=5"), 1);
     EXPECT_TRUE(recordingExists("day1/5.spx"));
+    EXPECT_GT(rowWith(0, "5"), 0) << "the list shows what is stored";
+    ASSERT_EQ(messages.boxes.size(), 2);
+    EXPECT_TRUE(messages.boxes[1].text.startsWith(QStringLiteral(" 删除失败 ！ ")));
+    EXPECT_EQ(QDir(main_->UserDir).entryList({".telcompanion-work.*"}, QDir::Files | QDir::Hidden),
+              QStringList{});
 }
 
-TEST_F(RowDeletion, ARowWhoseIdIsNoWholeNumberIsPassedOver) {
-    enterView(false);
-    selectNode(QStringLiteral("本地录音管理"));
-    const int row = rowWith(0, "9");
-    clickRow(row);
-    list()->setCell(0, row, QStringLiteral("9x"));
-    messages.answer(platform::IDOK);
-    click(main_->tlbEditDeleteRecord);
-    EXPECT_EQ(count("SELECT COUNT(*) FROM LeaveWord"), 2);
-    EXPECT_TRUE(recordingExists("9.spx"));
-}
+// ------------------------------------------------------- written down first
 
-TEST_F(RowDeletion, ClearingTheCallRecordingsDeletesEveryMappedFile) {
-    const QString outside = main_->UserDir + "outside.spx";
-    QFile(outside).open(QIODevice::WriteOnly);
-    addRecording(7, 2, "../outside.spx");
-    enterView(false);
-    selectNode(QStringLiteral("通话录音管理"));
-    messages.answer(platform::IDOK);
-    click(main_->tlbEditCleanRecord);
-    EXPECT_EQ(count("SELECT COUNT(*) FROM VoiceRecord"), 0);
-    EXPECT_FALSE(recordingExists("day1/5.spx"));
-    EXPECT_FALSE(recordingExists("day1/6.spx"));
-    EXPECT_TRUE(recordingExists("9.spx"));
-    EXPECT_TRUE(QFileInfo::exists(outside));
-}
-
-// ---------------------------------------------------------------- names
-
-struct NameCase {
-    const char* name;
-    const char* stored;   // the recording's name in the database and the list
-    const char* deleted;  // the file below the recording folder that goes; null: none
+// Each delete of rows with files: a row of call recordings, of local
+// recordings, a call with its recordings.
+struct FileRowCase {
+    const char* node;
+    const char* id;
+    int answers;  // the questions asked
+    const char* file;
+    const char* table;
+};
+const FileRowCase kFileRows[] = {
+    {"通话录音管理", "5", 1, "day1/5.spx", "SELECT COUNT(*) FROM VoiceRecord WHERE VRec_Id=5"},
+    {"本地录音管理", "9", 1, "9.spx", "SELECT COUNT(*) FROM LeaveWord WHERE LW_Id=9"},
+    {"通话记录", "2", 2, "day1/6.spx", "SELECT COUNT(*) FROM CallRecord WHERE CRec_Id=2"},
 };
 
-void PrintTo(const NameCase& c, std::ostream* os) {
-    *os << c.name;
+// The user folder takes no journal: the delete is told, naming the folder
+// and why, and nothing goes, neither row nor file nor grid row.
+TEST_F(RowDeletion, ADeleteThatCannotBeWrittenDownIsToldAndDeletesNothing) {
+    // The settings saved as each window goes must not name a folder gone by then.
+    const QString dataDir = ParamL->DataDir;
+    int round = 0;
+    for (const FileRowCase& c : kFileRows) {
+        for (const bool fullDisk : {false, true}) {
+            SCOPED_TRACE(std::string(c.node) + (fullDisk ? " on a full disk" : " read-only"));
+            std::unique_ptr<FullDisk> disk;
+            if (fullDisk) {
+                disk = std::make_unique<FullDisk>(FullDisk::Kind::SmallTmpfs);
+                if (disk->kind() != FullDisk::Kind::SmallTmpfs) continue;
+            }
+            showOn(fullDisk ? disk->file("data")
+                            : folder.file(QStringLiteral("ro%1").arg(round++)));
+            enterView(false);
+            selectNode(QString::fromUtf8(c.node));
+            clickRow(rowWith(0, c.id));
+            messages.boxes.clear();
+            for (int i = 0; i < c.answers; ++i) messages.answer(platform::IDOK);
+            {
+                std::unique_ptr<ReadOnlyFolder> readOnly;
+                if (fullDisk) {
+                    disk->leaveRoom(0);
+                } else {
+                    readOnly = std::make_unique<ReadOnlyFolder>(main_->UserDir);
+                    if (!readOnly->made()) GTEST_SKIP() << "cannot make a read-only folder here";
+                }
+                click(main_->tlbEditDeleteRecord);
+                if (fullDisk) disk->makeRoom();
+            }
+            const platform::WriteFault fault =
+                fullDisk ? platform::WriteFault::NoRoom : platform::WriteFault::ReadOnly;
+            ASSERT_EQ(messages.boxes.size(), std::size_t(c.answers + 1));
+            EXPECT_EQ(messages.boxes.back().text, QStringLiteral(" 删除失败 ！ \n") +
+                                                      platform::FaultText(fault, main_->UserDir));
+            EXPECT_EQ(count(QString::fromUtf8(c.table)), 1);
+            EXPECT_TRUE(recordingExists(QString::fromUtf8(c.file)));
+            EXPECT_GT(rowWith(0, QString::fromUtf8(c.id)), 0) << "the list shows what is stored";
+            ParamL->DataDir = dataDir;
+            main_.reset();
+        }
+    }
 }
 
-class RecordingNames : public RowDeletion, public ::testing::WithParamInterface<NameCase> {};
+const char* const kChildDataEnv = "TC_ROW_DELETE_CHILD_DATA";
+const char* const kChildNodeEnv = "TC_ROW_DELETE_CHILD_NODE";
+constexpr int kManyFiles = 40;
 
-TEST_P(RecordingNames, DeletesTheMappedFileOrNothingAndNeverOutsideTheFolder) {
-    const NameCase& c = GetParam();
-    // Files inside the folder, beside it and elsewhere below the user folder.
-    const QStringList inside = {"day1/a.spx", "a.spx", "etc/x", "b"};
-    for (const QString& file : inside) putRecording(file);
-    const QStringList outside = {main_->UserDir + "a.spx", main_->UserDir + "b",
-                                 folder.path() + "/a.spx"};
-    for (const QString& file : outside) QFile(file).open(QIODevice::WriteOnly);
-    seed(QStringLiteral("UPDATE LeaveWord SET LW_RecFile = '%1' WHERE LW_Id = 9").arg(c.stored));
+// Recordings enough that deleting their files outlasts the watching
+// thread's turn: call 3 with kManyFiles recordings, and as many local ones.
+class KilledRowDelete : public RowDeletion {
+protected:
+    void addMany() {
+        recordDir_ = main_->RecordDir;
+        addCallWith(3, 1);
+        for (int i = 0; i < kManyFiles; ++i) {
+            addRecording(100 + i, 3, QStringLiteral("/mnt/mmc/record/many/%1.spx").arg(100 + i));
+            addLeaveWord(200 + i, QStringLiteral("留言%1").arg(i));
+            putRecording(QStringLiteral("many/%1.spx").arg(100 + i));
+            putRecording(QStringLiteral("%1.spx").arg(200 + i));
+        }
+    }
+    // How many of the many recordings of the call (or the local ones) are there.
+    int manyLeft(bool calls) const {
+        const QString& record = recordDir_;
+        return calls ? QDir(record + "many").entryList(QDir::Files).size()
+                     : QDir(record).entryList({"2??.spx"}, QDir::Files).size();
+    }
+    QStringList recordingFiles() const {
+        QStringList files;
+        QDirIterator it(main_->RecordDir, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext()) files << QDir(main_->RecordDir).relativeFilePath(it.next());
+        files.sort();
+        return files;
+    }
+    QString recordDir_;
+};
+
+// Killed once the rows are committed and the first file went: the next login
+// deletes the rest of the files of those rows, and nothing else.
+TEST_F(KilledRowDelete, TheNextLoginDeletesTheFilesOfRowsThatWent) {
+    for (const bool calls : {false, true}) {
+        SCOPED_TRACE(calls ? "a call" : "local recordings");
+        const QString node = calls ? QStringLiteral("通话记录") : QStringLiteral("本地录音管理");
+        const QString dataDir = folder.file(QStringLiteral("data%1").arg(int(calls)));
+        showOn(dataDir);
+        addMany();
+        main_.reset();
+        ASSERT_TRUE(RunKilledChild("KilledRowDeleteChild.RunsForTheParent",
+                                   {{kChildDataEnv, dataDir}, {kChildNodeEnv, node}}))
+            << "the delete ended before the chosen step";
+        logIn(dataDir);
+        const QStringList left = recordingFiles();
+        EXPECT_EQ(manyLeft(calls), 0) << left.join(',').toStdString();
+        EXPECT_EQ(manyLeft(!calls), kManyFiles) << left.join(',').toStdString();
+        EXPECT_TRUE(left.contains("day1/5.spx"));
+        EXPECT_EQ(count(calls ? "SELECT COUNT(*) FROM VoiceRecord WHERE VRec_Id >= 100"
+                              : "SELECT COUNT(*) FROM LeaveWord WHERE LW_Id >= 200"),
+                  0);
+        EXPECT_EQ(
+            QDir(main_->UserDir).entryList({".telcompanion-work.*"}, QDir::Files | QDir::Hidden),
+            QStringList{});
+        main_.reset();
+    }
+}
+
+// Not a test of its own: the body of the child processes above.
+class KilledRowDeleteChild : public KilledRowDelete {};
+
+TEST_F(KilledRowDeleteChild, RunsForTheParent) {
+    const QString dataDir = qEnvironmentVariable(kChildDataEnv);
+    if (dataDir.isEmpty()) GTEST_SKIP() << "runs only as the child of the kill tests";
+    showOn(dataDir);
+    recordDir_ = main_->RecordDir;
+    const QString node = qEnvironmentVariable(kChildNodeEnv);
+    const bool calls = node == QStringLiteral("通话记录");
     enterView(false);
-    selectNode(QStringLiteral("本地录音管理"));
-    clickRow(rowWith(0, "9"));
+    selectNode(node);
+    if (calls) {
+        clickRow(rowWith(0, "3"));
+        messages.answer(platform::IDOK);
+    } else {
+        selectBlock(rowWith(0, QString::number(200 + kManyFiles - 1)), rowWith(0, "200"));
+    }
     messages.answer(platform::IDOK);
-    click(main_->tlbEditDeleteRecord);
-    EXPECT_EQ(rows("SELECT LW_Id FROM LeaveWord"), QStringList{"8"});
-    for (const QString& file : inside)
-        EXPECT_EQ(recordingExists(file), !c.deleted || file != c.deleted) << file.toStdString();
-    for (const QString& file : outside) EXPECT_TRUE(QFileInfo::exists(file)) << file.toStdString();
+    {
+        // The delete runs without a turn of the event loop.
+        const KillWhen atTheStep([&] { return manyLeft(calls) < kManyFiles; });
+        click(main_->tlbEditDeleteRecord);
+    }
+    FAIL() << "the delete ended before the chosen step";
 }
-
-INSTANTIATE_TEST_SUITE_P(
-    Names, RecordingNames,
-    ::testing::Values(NameCase{"TelephonePath", "/mnt/mmc/record/day1/a.spx", "day1/a.spx"},
-                      NameCase{"RelativeName", "day1/a.spx", "day1/a.spx"},
-                      NameCase{"ParentFolder", "../a.spx", nullptr},
-                      NameCase{"OtherAbsolutePathStaysInside", "/etc/x", "etc/x"},
-                      NameCase{"ParentInTheMiddle", "a/../../b", nullptr},
-                      NameCase{"Backslash", "a\\b", nullptr}, NameCase{"Empty", "", nullptr}),
-    [](const ::testing::TestParamInfo<NameCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -171,7 +171,7 @@ TEST_P(ExcelOversize, IsRefusedBeforeAnythingIsWritten) {
     TExcel(file(), &bar, false).WriteGrid(file(), &grid);
     EXPECT_TRUE(onlyBox(c.text, c.flags)) << messages.texts().join(" / ").toStdString();
     EXPECT_EQ(readFileBytes(file()), QByteArray("old workbook"));
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"book.xls"});
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"book.xls"});
 }
 
 INSTANTIATE_TEST_SUITE_P(

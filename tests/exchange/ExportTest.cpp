@@ -180,8 +180,10 @@ TEST_F(ExportTest, TheNextExportOfAWorkbookRemovesItsKilledCopy) {
     const auto root = node({}, "名片管理", "名片管理");
     const auto a = node(root, "1", "客户");
     nodeFile("Grp1.tmp", {cardLine("甲", "139")});
-    const QStringList others{"other.xls.89abcdef.new", "out.xls.notes.new", "out.xls.0123abcd"};
-    for (const QString& name : others + QStringList{"out.xls.0123abcd.new"})
+    // Only a copy under the program's hidden name is the program's.
+    const QStringList others{".telcompanion-other.xls.89abcdef.new", "out.xls.notes.new",
+                             "out.xls.0123abcd", "out.xls.0123abcd.new"};
+    for (const QString& name : others + QStringList{".telcompanion-out.xls.0123abcd.new"})
         ASSERT_TRUE(writeFileBytes(folder.file(name), "half"));
     select(a);
     open(4);
@@ -189,7 +191,8 @@ TEST_F(ExportTest, TheNextExportOfAWorkbookRemovesItsKilledCopy) {
     EXPECT_EQ(messages.texts(), QStringList{"导出数据成功！"});
     QStringList expected = others + QStringList{"out.xls"};
     expected.sort();
-    EXPECT_EQ(QDir(folder.path()).entryList({"*.xls*"}, QDir::Files, QDir::Name), expected);
+    EXPECT_EQ(QDir(folder.path()).entryList({"*.xls*"}, QDir::Files | QDir::Hidden, QDir::Name),
+              expected);
 }
 
 // Gathering many groups' rows takes long; the window's messages (its
@@ -431,7 +434,8 @@ TEST_F(ExportTest, MoreRecordsThanASheetHoldsAreRefusedAndTheOldWorkbookKept) {
     QTest::mouseClick(dialog.btnOK, Qt::LeftButton);
     EXPECT_EQ(messages.texts(), QStringList{"Excel工作簿最多保存65535条记录，请导出为CSV文件。"});
     EXPECT_EQ(readFileBytes(folder.file("out.xls")), QByteArray("old workbook"));
-    EXPECT_EQ(QDir(folder.path()).entryList({"out.xls*"}, QDir::Files), QStringList{"out.xls"});
+    EXPECT_EQ(QDir(folder.path()).entryList({"*out.xls*"}, QDir::Files | QDir::Hidden),
+              QStringList{"out.xls"});
 }
 
 TEST_F(ExportTest, CardsWithTenThousandCharacterNotesGoToAWorkbookWhole) {

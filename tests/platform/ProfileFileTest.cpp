@@ -221,7 +221,7 @@ TEST(ProfileFile, FailedSaveLeavesNoTemporaryFileBehind) {
     ASSERT_TRUE(QDir(dir.path()).mkdir("keep.ini"));
     EXPECT_FALSE(file.save());
     EXPECT_TRUE(QFileInfo(path).isDir());
-    const QStringList leftovers = QDir(dir.path()).entryList(QDir::Files);
+    const QStringList leftovers = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
     EXPECT_TRUE(leftovers.isEmpty()) << leftovers.join(",").toStdString();
 }
 

@@ -110,7 +110,7 @@ TEST(SafeSave, ANewFileAppearsOnlyOnCommit) {
     EXPECT_FALSE(QFile::exists(target));
     EXPECT_TRUE(file.commit());
     EXPECT_EQ(readFileBytes(target), "abc");
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"new.lst"});
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"new.lst"});
 }
 
 TEST(SafeSave, ASaveDroppedUncommittedLeavesTheOldFile) {
@@ -123,7 +123,7 @@ TEST(SafeSave, ASaveDroppedUncommittedLeavesTheOldFile) {
         file.write("half");
     }
     EXPECT_EQ(readFileBytes(target), kOld);
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"kept.ini"});
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"kept.ini"});
 }
 
 TEST(SafeSave, TheNewFileKeepsThePermissionsOfTheOld) {

@@ -95,7 +95,7 @@ TEST_P(SpeexRefusalTest, FailsAndLeavesTheTargetAsItWas) {
     QFile old(wav);
     ASSERT_TRUE(old.open(QIODevice::ReadOnly));
     EXPECT_EQ(old.readAll(), QByteArray("old bytes"));
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 2);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, SpeexRefusalTest,

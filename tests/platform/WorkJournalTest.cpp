@@ -252,3 +252,29 @@ TEST(JournalChild, WritesAnEntryAndIsKilled) {
 }
 
 }  // namespace
+
+namespace {
+
+// A file made anew in the place of another, as a new database put where a
+// missing one was, is another file, though the disk may give it the old
+// one's number; a file written to stays the same.
+TEST(FileIdentity, AFileMadeAnewInAnothersPlaceIsAnotherFile) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("user.db");
+    ASSERT_TRUE(writeFileBytes(path, "first"));
+    const QString first = platform::FileIdentity(path);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::Append));
+    file.write("more");
+    file.close();
+    EXPECT_EQ(platform::FileIdentity(path), first);
+    for (int round = 0; round < 20; ++round) {
+        ASSERT_TRUE(QFile::remove(path));
+        ASSERT_TRUE(writeFileBytes(path, "again"));
+        EXPECT_NE(platform::FileIdentity(path), first) << round;
+    }
+    ASSERT_TRUE(QFile::remove(path));
+    EXPECT_EQ(platform::FileIdentity(path), QString());
+}
+
+}  // namespace

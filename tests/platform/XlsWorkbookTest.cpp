@@ -171,7 +171,7 @@ TEST_F(XlsWorkbook, AFailedSaveLeavesTheOldFileAndNoTemporary) {
     // A stream too short for the container makes the write fail half way.
     EXPECT_FALSE(platform::SaveXlsWorkbook(file(), {QByteArray("short")}));
     EXPECT_EQ(readFileBytes(file()), QByteArray("old content"));
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"book.xls"});
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"book.xls"});
 }
 
 class XlsWorkbookOnFullDisk : public ::testing::TestWithParam<FullDisk::Kind> {};

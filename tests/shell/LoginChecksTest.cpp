@@ -159,7 +159,7 @@ TEST_F(SharedDataFolder, TheLoginRemovesOnlyTheProgramsOwnCacheFiles) {
                              "Deps.lst",
                              "card.rst",
                              "Thjl.rst",
-                             "Groups.lst.0123abcd.new"};
+                             ".telcompanion-Groups.lst.0123abcd.new"};
     for (const QString& name : own)
         ASSERT_TRUE(writeFileBytes(shared() + "/Temp/" + name, "the program's"));
     addStoredUser(kUser, "");

@@ -3,7 +3,7 @@
 #include <QDir>
 
 QStringList LoggedInWindow::cacheFiles() const {
-    QStringList files = QDir(main_->CacheDir).entryList(QDir::Files, QDir::Name);
+    QStringList files = QDir(main_->CacheDir).entryList(QDir::Files | QDir::Hidden, QDir::Name);
     return files;
 }
 

@@ -73,7 +73,7 @@ public:
         }
         EXPECT_FALSE(QFile::exists(packageDb()));
         EXPECT_FALSE(QFile::exists(packagePath()));
-        EXPECT_EQ(QDir(userFolder()).entryList(QDir::Files), QStringList());
+        EXPECT_EQ(QDir(userFolder()).entryList(QDir::Files | QDir::Hidden), QStringList());
     }
 
     TempProgramFolder folder;

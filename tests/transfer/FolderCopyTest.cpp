@@ -89,8 +89,9 @@ TEST_F(FolderCopyTest, FolderLinksAreNotFollowedButCounted) {
     ASSERT_EQ(::symlink(".", QFile::encodeName(dir.filePath("src/self")).constData()), 0);
     FolderCopy copy;
     ASSERT_TRUE(copy.Run(dir.filePath("src"), dir.filePath("dst")));
-    EXPECT_EQ(QDir(dir.filePath("dst")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
-              QStringList{"a.spx"});
+    EXPECT_EQ(
+        QDir(dir.filePath("dst")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+        QStringList{"a.spx"});
     EXPECT_EQ(copy.Copied(), 1);
     EXPECT_EQ(copy.Failed(), 2);
 }
@@ -100,7 +101,7 @@ TEST_F(FolderCopyTest, FolderLinksAreNotFollowedButCounted) {
 // copy left is not copied at all.
 TEST_F(FolderCopyTest, OpensOnlyRegularFilesAndSkipsLeftovers) {
     put("src/a.spx", "a");
-    put("src/b.spx.0123abcd.new", "half");
+    put("src/.telcompanion-b.spx.0123abcd.new", "half");
     put("secret.txt", "not a recording");
     ASSERT_EQ(::symlink(QFile::encodeName(dir.filePath("secret.txt")).constData(),
                         QFile::encodeName(dir.filePath("src/link.spx")).constData()),
@@ -111,8 +112,9 @@ TEST_F(FolderCopyTest, OpensOnlyRegularFilesAndSkipsLeftovers) {
     ASSERT_TRUE(copy.Run(dir.filePath("src"), dir.filePath("dst")));
     fifo.done();
     EXPECT_FALSE(fifo.fired());
-    EXPECT_EQ(QDir(dir.filePath("dst")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
-              QStringList{"a.spx"});
+    EXPECT_EQ(
+        QDir(dir.filePath("dst")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+        QStringList{"a.spx"});
     EXPECT_EQ(copy.Copied(), 1);
     EXPECT_EQ(copy.Failed(), 2);
 }

@@ -2,14 +2,15 @@
 // recording folder holding only what the database names, with no partial
 // file of the fetch.
 #include <signal.h>
+#include <unistd.h>
 
 #include <QDirIterator>
 #include <QFileInfo>
-#include <QTimer>
-#include <csignal>
+#include <functional>
 
 #include "TransferWindowTest.h"
 #include "core/ParamL.h"
+#include "core/RecordingPaths.h"
 #include "support/DbFixture.h"
 #include "support/FileBytes.h"
 #include "support/KilledChild.h"
@@ -56,6 +57,82 @@ TEST_F(KilledReceive, LeavesNoPartialFileAndNoRecordingWithoutARowAfterTheNextLo
     EXPECT_EQ(filesIn(main_->UserDir).filter(".part"), QStringList{});
 }
 
+// The entries of unfinished work in a folder.
+QStringList workEntries(const QString& folder) {
+    return QDir(folder).entryList({QStringLiteral(".telcompanion-work.*")},
+                                  QDir::Files | QDir::Hidden);
+}
+
+// A killed fetch's record is its user's and names only what the fetch made:
+// a file that was there before stays, and a database put in the place of
+// the one the fetch was for makes none of its files deletable.
+TEST_F(KilledReceive, TheNextLoginRemovesOnlyWhatTheFetchMadeForItsOwnDatabase) {
+    struct Case {
+        const char* name;
+        std::function<void(const QString& db)> change;
+        bool fetchedGone;
+    };
+    const Case cases[] = {
+        {"the same database", [](const QString&) {}, true},
+        {"a database put in its place",
+         [](const QString& db) {
+             ASSERT_TRUE(QFile::copy(db, db + ".copy"));
+             ASSERT_TRUE(QFile::remove(db));
+             ASSERT_TRUE(QFile::rename(db + ".copy", db));
+         },
+         false},
+        {"a missing database", [](const QString& db) { ASSERT_TRUE(QFile::remove(db)); }, false},
+    };
+    int round = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString dataDir = folder.file(QStringLiteral("data%1").arg(round++));
+        logInOn(dataDir);
+        // The user's own file where the fetch would put the second recording.
+        const QString own = LocalRecordingPath(main_->RecordDir, kCallRecordingB);
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(own).path()));
+        ASSERT_TRUE(writeFileBytes(own, "mine"));
+        const QString userDir = main_->UserDir;
+        const QString db = userDb();
+        main_->CloseDatabase();
+
+        ASSERT_TRUE(RunKilledChild("KilledReceiveChild.RunsForTheParent", {{kDataEnv, dataDir}}))
+            << "the fetch ended before the chosen step";
+        ASSERT_TRUE(filesIn(main_->RecordDir).contains("day1/a.spx"));
+        ASSERT_EQ(workEntries(userDir).size(), 1) << filesIn(userDir).join(',').toStdString();
+        c.change(db);
+
+        logInOn(dataDir);
+        EXPECT_EQ(filesIn(main_->RecordDir).contains("day1/a.spx"), !c.fetchedGone);
+        EXPECT_EQ(readFileBytes(own), "mine");
+        EXPECT_EQ(filesIn(main_->UserDir).filter(".part"), QStringList{});
+        EXPECT_EQ(workEntries(userDir), QStringList{});
+    }
+}
+
+// A fetch killed under one user is finished by that user's next login, not
+// by another user's.
+TEST_F(KilledReceive, OnlyTheFetchsOwnUserFinishesIt) {
+    const QString dataDir = folder.file(QStringLiteral("data"));
+    logInOn(dataDir);
+    const QString aliceRecord = main_->RecordDir;
+    const QString aliceDir = main_->UserDir;
+    ASSERT_TRUE(RunKilledChild("KilledReceiveChild.RunsForTheParent", {{kDataEnv, dataDir}}))
+        << "the fetch ended before the chosen step";
+    ASSERT_TRUE(filesIn(aliceRecord).contains("day1/a.spx"));
+
+    ParamL->SetUserName(QStringLiteral("bob"));
+    main_->OpenUserWorkspace();
+    ASSERT_NE(main_->UserDir, aliceDir);
+    EXPECT_TRUE(filesIn(aliceRecord).contains("day1/a.spx"));
+    EXPECT_EQ(workEntries(aliceDir).size(), 1);
+
+    ParamL->SetUserName(QStringLiteral("alice"));
+    main_->OpenUserWorkspace();
+    EXPECT_FALSE(filesIn(aliceRecord).contains("day1/a.spx"));
+    EXPECT_EQ(workEntries(aliceDir), QStringList{});
+}
+
 // Not a test of its own: the body of the child process above. It fetches
 // two recordings and kills itself once the first one is whole, before any
 // row names it.
@@ -66,13 +143,14 @@ TEST_F(KilledReceiveChild, RunsForTheParent) {
     if (dataDir.isEmpty()) GTEST_SKIP() << "runs only as the child of the kill test";
     logInOn(dataDir);
     serveRecordsWithRecordings();
-    prepareFetch({kCallRecordingA, kVoiceMessage});
-    QTimer killer;
-    killer.setInterval(0);
-    QObject::connect(&killer, &QTimer::timeout, [this] {
-        if (QFileInfo::exists(main_->RecordDir + "day1/a.spx")) std::raise(SIGKILL);
-    });
-    killer.start();
+    prepareFetch({kCallRecordingA, kCallRecordingB, kVoiceMessage});
+    // A recording takes about two seconds, so the fetch is still at the next
+    // one when the first is whole, however busy the machine.
+    phone.setPacing(3000);
+    // Watched on a thread of its own, so that a busy window thread does not
+    // let the fetch run to its end first.
+    const QByteArray first = QFile::encodeName(main_->RecordDir + "day1/a.spx");
+    const KillWhen atTheStep([&first] { return ::access(first.constData(), F_OK) == 0; });
     com_->StartReceive(false);
     waitHidden(60000);
     FAIL() << "the fetch ended before the chosen step";

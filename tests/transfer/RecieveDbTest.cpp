@@ -41,7 +41,7 @@ protected:
     // Nothing that a later step could open as a whole database is left.
     void expectNothingWholeLooking() const {
         EXPECT_FALSE(QFile::exists(received()));
-        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList());
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
     }
 
     std::atomic<bool> usb{true};
@@ -55,7 +55,7 @@ TEST_F(RecieveDbTest, TheDatabaseArrivesWholeAndByteIdentical) {
     EXPECT_EQ(commands(phone), "20 18 17 17 17 17");
     EXPECT_EQ(probe->steps(), 3);
     EXPECT_TRUE(probe->errors().isEmpty());
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"Rec.bin"});
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"Rec.bin"});
 }
 
 // Flag and escape bytes double on the line: the telephone sends shorter blocks

@@ -253,7 +253,8 @@ TEST_F(RecordBackup, FifosAreNeverOpened) {
 // backup, restore and login, and never go into a backup.
 TEST_F(RecordBackup, LeftoversOfAnInterruptedCopyGoAtBackupRestoreAndLogin) {
     const QString file = backUp(outside(QStringLiteral("first")));
-    const QStringList leftovers{"a/1.spx.0123abcd.new", "x.spx.deadbeef.new"};
+    const QStringList leftovers{"a/.telcompanion-1.spx.0123abcd.new",
+                                ".telcompanion-x.spx.deadbeef.new"};
     struct Road {
         const char* name;
         std::function<void()> run;
@@ -271,14 +272,16 @@ TEST_F(RecordBackup, LeftoversOfAnInterruptedCopyGoAtBackupRestoreAndLogin) {
         SCOPED_TRACE(road.name);
         for (const QString& name : leftovers) putRecording(name, "half");
         putRecording("notes.new", "the user's own");
+        putRecording("x.spx.deadbeef.new", "the user's own too");
         road.run();
         for (const QString& name : leftovers)
             EXPECT_FALSE(QFileInfo::exists(main_->RecordDir + name)) << name.toStdString();
         EXPECT_EQ(readFileBytes(main_->RecordDir + "notes.new"), "the user's own");
+        EXPECT_EQ(readFileBytes(main_->RecordDir + "x.spx.deadbeef.new"), "the user's own too");
     }
-    EXPECT_EQ(
-        filesBelow(outside(QStringLiteral("second")) + "/record"),
-        (QStringList{"a/1.spx=one", "a/b/2.spx=two", "notes.new=the user's own", "top.spx=top"}));
+    EXPECT_EQ(filesBelow(outside(QStringLiteral("second")) + "/record"),
+              (QStringList{"a/1.spx=one", "a/b/2.spx=two", "notes.new=the user's own",
+                           "top.spx=top", "x.spx.deadbeef.new=the user's own too"}));
 }
 
 // A folder in the data folder could be the recording folder itself, a

@@ -174,6 +174,12 @@ TEST_F(WholeClears, TheNextLoginRemovesASpentJournal) {
 
 // ---------------------------------------------------------------- killed
 
+// The entries of unfinished work in a folder.
+QStringList workEntries(const QString& folder) {
+    return QDir(folder).entryList({QStringLiteral(".telcompanion-work.*")},
+                                  QDir::Files | QDir::Hidden);
+}
+
 // Where the child kills itself: once the files to delete are written down
 // (the rows not yet committed), or once the first file went (the rows
 // committed, most files still there).
@@ -205,7 +211,7 @@ TEST_P(KilledRecordClear, LeavesRowsAndFilesTogetherAfterTheNextLogin) {
     } else {
         EXPECT_EQ(stored(), before);
     }
-    EXPECT_FALSE(QFileInfo::exists(main_->UserDir + "recordings.delete"));
+    EXPECT_EQ(workEntries(main_->UserDir), QStringList{});
 }
 
 INSTANTIATE_TEST_SUITE_P(Steps, KilledRecordClear,
@@ -222,12 +228,14 @@ TEST_F(KilledClearChild, RunsForTheParent) {
     logIn(dataDir);
     main_->ShowRecordView();
     const bool afterRows = qEnvironmentVariable(kChildStepEnv) == QLatin1String("firstFileGone");
-    const QByteArray watched = QFile::encodeName(afterRows ? main_->RecordDir + "r/1.spx"
-                                                           : main_->UserDir + "recordings.delete");
+    const QByteArray watched = QFile::encodeName(main_->RecordDir + "r/1.spx");
+    const QString userDir = main_->UserDir;
     {
         // The clear runs without a turn of the event loop.
-        const KillWhen atTheStep(
-            [&] { return (::access(watched.constData(), F_OK) == 0) != afterRows; });
+        const KillWhen atTheStep([&] {
+            return afterRows ? ::access(watched.constData(), F_OK) != 0
+                             : !workEntries(userDir).isEmpty();
+        });
         clearRoot(QStringLiteral("通话记录"));
     }
     FAIL() << "the clear ended before the chosen step";

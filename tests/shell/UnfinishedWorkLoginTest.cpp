@@ -1,0 +1,112 @@
+// A login finishes the unfinished work written down in the user's own
+// folder, exactly as written: it deletes no file of the user's for its name,
+// never follows a link out of the folder, and takes no record copied from
+// elsewhere for its own.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include "core/ParamL.h"
+#include "database/RecordingDeletes.h"
+#include "platform/WorkJournal.h"
+#include "support/FileBytes.h"
+#include "support/MainWindowFixture.h"
+
+namespace {
+
+class UnfinishedWorkLogin : public LoggedInWindow {
+protected:
+    // An entry of the user's journal as a run killed mid-delete leaves it:
+    // for the user's database, by a process that has ended.
+    QString leftDelete(const QString& userDir, const QStringList& paths) const {
+        platform::WorkJournal journal;
+        EXPECT_TRUE(journal.Begin(userDir, QLatin1String(kDeleteWork), paths,
+                                  DatabaseValues(userDir, main_->UserDbFile)));
+        const pid_t child = ::fork();
+        if (child == 0) ::_exit(0);
+        ::waitpid(child, nullptr, 0);
+        QByteArray text = readFileBytes(journal.File());
+        text.replace("pid=" + QByteArray::number(::getpid()) + '\n',
+                     "pid=" + QByteArray::number(child) + '\n');
+        EXPECT_TRUE(writeFileBytes(journal.File(), text));
+        return journal.File();
+    }
+    void logInAgain() {
+        main_->OpenUserWorkspace();
+        ASSERT_TRUE(DBApp);
+    }
+    static bool present(const QString& path) {
+        return QFileInfo::exists(path) || QFileInfo(path).isSymLink();
+    }
+};
+
+// Files the user made, whatever they are named, survive a login; only the
+// program's own hidden copies go.
+TEST_F(UnfinishedWorkLogin, NamesAreNotOwnership) {
+    struct Case {
+        const char* relative;  // to the user folder
+        bool programs;
+    };
+    const Case cases[] = {
+        {"record/own/report.20241216.new", false},
+        {"record/minutes.cafebabe.new", false},
+        {"letter.12345678.new", false},
+        {"record/c00001.spx.part", false},
+        {"record/c00002.spx.0123abcd.new", false},
+        {"record/.telcompanion-c00002.spx.0123abcd.new", true},
+        {".telcompanion-Groups.lst.89abcdef.new", true},
+    };
+    for (const Case& c : cases) {
+        const QString path = main_->UserDir + c.relative;
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(path).path()));
+        ASSERT_TRUE(writeFileBytes(path, "kept"));
+    }
+    logInAgain();
+    for (const Case& c : cases)
+        EXPECT_EQ(QFileInfo::exists(main_->UserDir + c.relative), !c.programs) << c.relative;
+}
+
+// A link inside the recording folder leads no deletion out of it: listed
+// through a link, a file outside stays; a listed link goes itself.
+TEST_F(UnfinishedWorkLogin, AFinishNeverFollowsALinkOutOfTheUserFolder) {
+    const QString outside = folder.file("outside");
+    ASSERT_TRUE(QDir().mkpath(outside));
+    for (const char* name : {"a.spx", "b.spx", "c.spx", "d.spx"})
+        ASSERT_TRUE(writeFileBytes(outside + "/" + name, "outside"));
+    ASSERT_TRUE(QFile::link(outside, main_->RecordDir + "linkdir"));
+    ASSERT_TRUE(QFile::link(outside + "/d.spx", main_->RecordDir + "linkfile"));
+    ASSERT_TRUE(writeFileBytes(main_->RecordDir + "gone.spx", "mine"));
+    leftDelete(main_->UserDir, {"record/linkdir/a.spx", "record/linkdir/b.spx", "record/linkfile",
+                                "record/gone.spx"});
+    ASSERT_TRUE(writeFileBytes(main_->UserDir + "record/linkdir/c.spx", "through the link"));
+    logInAgain();
+    for (const char* name : {"a.spx", "b.spx", "c.spx", "d.spx"})
+        EXPECT_TRUE(QFileInfo::exists(outside + "/" + name)) << name;
+    EXPECT_FALSE(present(main_->RecordDir + "linkfile"));
+    EXPECT_FALSE(present(main_->RecordDir + "gone.spx"));
+    EXPECT_TRUE(present(main_->RecordDir + "linkdir"));
+}
+
+// Another user's record copied into this user's folder is not this user's
+// work: nothing it lists goes, and it stays as it is.
+TEST_F(UnfinishedWorkLogin, ARecordCopiedFromAnotherFolderIsLeftAlone) {
+    const QString other = ParamL->DataDir + "/bob/";
+    ASSERT_TRUE(QDir().mkpath(other + "record"));
+    ASSERT_TRUE(writeFileBytes(main_->RecordDir + "mine.spx", "mine"));
+    const QString entry = leftDelete(other, {"record/mine.spx"});
+    const QString copy = main_->UserDir + QFileInfo(entry).fileName();
+    ASSERT_TRUE(QFile::copy(entry, copy));
+    logInAgain();
+    EXPECT_EQ(readFileBytes(main_->RecordDir + "mine.spx"), "mine");
+    EXPECT_TRUE(QFileInfo::exists(copy));
+    // The entry written here is finished: a file no row names goes.
+    leftDelete(main_->UserDir, {"record/mine.spx"});
+    logInAgain();
+    EXPECT_FALSE(QFileInfo::exists(main_->RecordDir + "mine.spx"));
+}
+
+}  // namespace
