@@ -1,6 +1,5 @@
 #include "transfer/BackupSteps.h"
 
-#include <stdio.h>
 #include <unistd.h>
 
 #include <QDate>
