@@ -13,8 +13,6 @@ inline constexpr const char* kDataFolderName = "user";
 inline constexpr const char* kCacheFolderName = "Temp";
 inline constexpr const char* kRecordFolderName = "record";
 inline constexpr const char* kReceivedDbName = "Rec.bin";
-// In the user folder while a record restore's recording copy runs.
-inline constexpr const char* kUnfinishedRestoreName = "restore.unfinished";
 
 // Every file and folder the program makes for itself beside the user's files
 // starts with this: no user would choose such a name, and one without it is

@@ -277,6 +277,34 @@ bool WorkJournal::End() {
     return true;
 }
 
+bool WorkJournal::Leave() {
+    if (!Active()) return true;
+    // The pid's digits become zeros in place: pid 0 names no process, and
+    // a disk too full for a new copy still takes the change.
+    const int fd = ::open(QFile::encodeName(file_).constData(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return false;
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFile::DontCloseHandle)) {
+        ::close(fd);
+        return false;
+    }
+    const QByteArray text = file.readAll();
+    file.close();
+    const qsizetype start = text.indexOf("\npid=");
+    const qsizetype digits = start < 0 ? -1 : start + 5;
+    const qsizetype end = start < 0 ? -1 : text.indexOf('\n', digits);
+    bool left = end > digits;
+    if (left) {
+        const QByteArray zeros(end - digits, '0');
+        left = ::pwrite(fd, zeros.constData(), size_t(zeros.size()), off_t(digits)) ==
+                   ssize_t(zeros.size()) &&
+               ::fsync(fd) == 0;
+    }
+    ::close(fd);
+    if (left) file_.clear();
+    return left;
+}
+
 QList<JournalEntry> UnfinishedWork(const QString& folder) {
     QList<JournalEntry> entries;
     const QStringList names =

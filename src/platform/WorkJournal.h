@@ -61,6 +61,11 @@ public:
     // The work ended, whole or stopped: the entry goes. False when it could
     // not be removed (it is then finished at the next login).
     bool End();
+    // The work stopped unfinished and is no longer in this process's hands
+    // (a copy that met a full disk): the entry is left for the next login
+    // to finish, even a login in this very process. False when it could not
+    // be rewritten (it is then finished once this process has ended).
+    bool Leave();
 
     bool Active() const { return !file_.isEmpty(); }
     const QString& File() const { return file_; }

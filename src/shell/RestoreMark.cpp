@@ -1,29 +1,30 @@
 #include "shell/RestoreMark.h"
 
 #include <QDir>
-#include <QFile>
 
+#include "platform/BackupStaging.h"
 #include "platform/MessageService.h"
-#include "platform/ProgramFolder.h"
-#include "platform/SafeSave.h"
+#include "platform/WorkJournal.h"
 
-QString RestoreMarkPath(const QString& userDir) {
-    return platform::JoinPath(userDir, QString::fromLatin1(platform::kUnfinishedRestoreName));
+namespace {
+const QString kRestoreWork = QStringLiteral("restore");
+const QString kBackupFileValue = QStringLiteral("backup");
+}  // namespace
+
+bool MarkRestoreUnfinished(const QString& userDir, const QString& backupFile,
+                           platform::WorkJournal* entry) {
+    return entry->Begin(userDir, kRestoreWork, {}, {{kBackupFileValue, backupFile}});
 }
 
-bool MarkRestoreUnfinished(const QString& userDir, const QString& backupFile) {
-    return platform::SaveWholeFile(RestoreMarkPath(userDir), backupFile.toUtf8());
-}
-
-void TellUnfinishedRestore(const QString& userDir) {
-    QFile mark(RestoreMarkPath(userDir));
-    if (!mark.open(QIODevice::ReadOnly)) return;
-    // A backup's path; more than that is no mark of ours.
-    const QString backupFile = QString::fromUtf8(mark.read(64 * 1024)).trimmed();
-    mark.close();
-    platform::MessageBox(QStringLiteral(" 上次从备份导入数据没有完成 ， 录音文件没有全部恢复 ！ \n"
-                                        "请再次从此备份导入数据 ： %1")
-                             .arg(QDir::toNativeSeparators(backupFile)),
-                         QStringLiteral(" 提示 "), platform::MB_OK | platform::MB_ICONWARNING);
-    QFile::remove(mark.fileName());
+void FinishUnfinishedBackupWork(const QString& userDir) {
+    QMap<QString, platform::JournalFinisher> finishers = platform::BackupFinishers();
+    finishers.insert(kRestoreWork, [](const platform::JournalEntry& entry) {
+        platform::MessageBox(
+            QStringLiteral(" 上次从备份导入数据没有完成 ， 录音文件没有全部恢复 ！ \n"
+                           "请再次从此备份导入数据 ： %1")
+                .arg(QDir::toNativeSeparators(entry.values.value(kBackupFileValue))),
+            QStringLiteral(" 提示 "), platform::MB_OK | platform::MB_ICONWARNING);
+        return true;
+    });
+    platform::FinishUnfinishedWork(userDir, finishers);
 }

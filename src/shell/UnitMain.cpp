@@ -554,7 +554,7 @@ void TfrmMain::OpenUserWorkspace() {
     if (RestoreCopiesRunning == 0) platform::RemoveLeftoverTemporaries(UserDir);
     if (RestoreCopiesRunning == 0 && !TransferRunning())
         QFile::remove(JoinPath(UserDir, QString::fromLatin1(platform::kReceivedDbName)));
-    if (RestoreCopiesRunning == 0) TellUnfinishedRestore(UserDir);
+    if (RestoreCopiesRunning == 0) FinishUnfinishedBackupWork(UserDir);
     CacheDir = FolderPath(JoinPath(dataDir, platform::kCacheFolderName));
     ParamL->WorkDir = UserDir;
     ParamL->TempDir = CacheDir;

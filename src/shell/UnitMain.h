@@ -33,6 +33,7 @@ class ImportRecord;
 namespace platform {
 class StringGrid;
 class StringGridView;
+class WorkJournal;
 enum class WriteFault;
 }  // namespace platform
 
@@ -443,6 +444,10 @@ public:
     int WriteRecordBackup(const QString& folder, int* failedFiles = nullptr,
                           bool* noRoom = nullptr);
     void RecImportBtnClick();
+    // Carries to their end the switches of backups killed in folder, and
+    // removes their staging folders on a worker while the window takes its
+    // turns. False when a close stopped the removal to end the program.
+    bool FinishLeftStaging(const QString& folder);
     // Copies a folder with its sub-folders, never replacing a file; always 1.
     // failedFiles grows by the files that could not be copied.
     int CopyFolder(const QString& source, const QString& destination, int* failedFiles = nullptr);
@@ -655,8 +660,9 @@ private:
     bool loadSearchResult(const QString& path, int keyColumn, bool recordings);
 
     // Starts the copy of the restored recordings on its worker; a held one
-    // moves nothing in until released.
-    ImportRecord* startRestoreCopy(bool marked, bool held);
+    // moves nothing in until released. mark, where given, is moved to the
+    // worker, which ends it once every recording is in.
+    ImportRecord* startRestoreCopy(platform::WorkJournal* mark, bool held);
     // List loaders (ListLoaders.cpp).
     void drillDown(QTreeWidget* tree, int column, int row);
     // Status text and progress of the view-wide cache builders (CacheWriters.cpp).

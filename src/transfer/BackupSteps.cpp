@@ -1,6 +1,5 @@
 #include "transfer/BackupSteps.h"
 
-#include <stdio.h>
 #include <unistd.h>
 
 #include <QDate>
@@ -8,15 +7,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProgressBar>
-#include <QRegularExpression>
 #include <algorithm>
 
 #include "core/ParamL.h"
 #include "database/Dbmanage.h"
+#include "platform/BackupStaging.h"
 #include "platform/DiskSpace.h"
 #include "platform/FileDialogs.h"
 #include "platform/MessageService.h"
-#include "platform/OwnedFolder.h"
 #include "platform/ProgramFolder.h"
 #include "platform/SafeSave.h"
 #include "shell/UnitMain.h"
@@ -69,91 +67,12 @@ FolderState PrepareFolder(const QString& folder, const QStringList& replaced) {
     return !info.exists() && QDir().mkpath(folder) ? FolderState::Ready : FolderState::Failed;
 }
 
-namespace {
-
-const QString kStagingPrefix = QStringLiteral(".backup-");
-// In a staging folder from the moment its switch into the backup folder
-// begins until it has ended: what goes in ("+name") and what only goes
-// aside ("-name").
-const QString kSwitchPlanName = QStringLiteral("switch.plan");
-
-QString asideName(const QString& name) {
-    return name + QStringLiteral(".old");
-}
-
-bool renamePath(const QString& from, const QString& to) {
-    return ::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
-}
-
-bool exists(const QString& path) {
-    return QFileInfo::exists(path) || QFileInfo(path).isSymLink();
-}
-
-// One step of a switch, safe to run again after a kill at any point: the
-// earlier entry goes aside into staging, then the staged one goes in.
-bool switchEntry(const QString& backupFolder, const QString& staging, const QString& line) {
-    const bool goesIn = line.startsWith(QLatin1Char('+'));
-    const QString name = line.mid(1);
-    const QString live = platform::JoinPath(backupFolder, name);
-    const QString staged = platform::JoinPath(staging, name);
-    const QString aside = platform::JoinPath(staging, asideName(name));
-    if (goesIn && !exists(staged)) return true;  // already in
-    if (exists(live) && !exists(aside) && !renamePath(live, aside)) return false;
-    return !goesIn || renamePath(staged, live);
-}
-
-// Takes back the steps of a switch that failed part way, last first.
-void takeBackSwitch(const QString& backupFolder, const QString& staging, const QStringList& plan) {
-    for (auto it = plan.crbegin(); it != plan.crend(); ++it) {
-        const QString name = it->mid(1);
-        const QString live = platform::JoinPath(backupFolder, name);
-        const QString staged = platform::JoinPath(staging, name);
-        const QString aside = platform::JoinPath(staging, asideName(name));
-        if (it->startsWith(QLatin1Char('+')) && !exists(staged) && exists(live))
-            renamePath(live, staged);
-        if (exists(aside) && !exists(live)) renamePath(aside, live);
-    }
-}
-
-bool runSwitch(const QString& backupFolder, const QString& staging, const QStringList& plan) {
-    for (const QString& line : plan)
-        if (!switchEntry(backupFolder, staging, line)) return false;
-    // The renames are made durable before the plan goes.
-    return platform::SyncFile(backupFolder) && platform::SyncFile(staging) &&
-           QFile::remove(platform::JoinPath(staging, kSwitchPlanName));
-}
-
-QStringList switchPlanOf(const QString& staging) {
-    QFile file(platform::JoinPath(staging, kSwitchPlanName));
-    if (!file.open(QIODevice::ReadOnly)) return {};
-    QStringList plan;
-    static const QRegularExpression entry(QStringLiteral("^[+-][^/]+$"));
-    for (const QString& line : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n')))
-        if (entry.match(line).hasMatch() && line.mid(1) != QLatin1String(".") &&
-            line.mid(1) != QLatin1String(".."))
-            plan << line;
-    return plan;
-}
-
-}  // namespace
-
-void FinishLeftStaging(const QString& backupFolder) {
-    for (const QString& staging : platform::LeftOwnedFolders(backupFolder, kStagingPrefix)) {
-        // A switch begun is carried to its end; a staging folder whose
-        // switch cannot end is left with its contents.
-        const QStringList plan = switchPlanOf(staging);
-        if (!plan.isEmpty() && !runSwitch(backupFolder, staging, plan)) continue;
-        platform::RemoveOwnedFolder(staging);
-    }
-}
-
 StagingFolder::StagingFolder(const QString& backupFolder) : backupFolder_(backupFolder) {
-    FinishLeftStaging(backupFolder);
-    path_ = platform::MakeOwnedFolder(backupFolder, kStagingPrefix);
+    path_ = platform::MakeStagingFolder(backupFolder, &entry_);
 }
 
 StagingFolder::~StagingFolder() {
-    if (!kept_ && platform::OwnedByThisProcess(path_)) platform::RemoveOwnedFolder(path_);
+    if (!kept_ && entry_.Active()) platform::RemoveStagingFolder(path_, &entry_);
 }
 
 QString StagingFolder::filePath(const QString& name) const {
@@ -161,16 +80,11 @@ QString StagingFolder::filePath(const QString& name) const {
 }
 
 bool StagingFolder::Commit(const QStringList& staged, const QStringList& dropped) {
-    QStringList plan;
-    for (const QString& name : staged) plan << QLatin1Char('+') + name;
-    for (const QString& name : dropped) plan << QLatin1Char('-') + name;
-    if (!isValid() ||
-        !platform::SaveWholeFile(filePath(kSwitchPlanName), plan.join(QLatin1Char('\n')).toUtf8()))
-        return false;
-    if (runSwitch(backupFolder_, path_, plan)) return true;
-    takeBackSwitch(backupFolder_, path_, plan);
-    QFile::remove(filePath(kSwitchPlanName));
-    return false;
+    return isValid() && platform::SwitchIn(backupFolder_, path_, staged, dropped);
+}
+
+bool StagingFolder::Remove(const std::atomic<bool>* stop) {
+    return !entry_.Active() || platform::RemoveStagingFolder(path_, &entry_, stop);
 }
 
 bool WithUserDatabase(const QString& userDbFile, const std::function<bool(TDBApp&)>& work) {

@@ -4,7 +4,10 @@
 // boxes that tell how it went.
 #include <QString>
 #include <QStringList>
+#include <atomic>
 #include <functional>
+
+#include "platform/WorkJournal.h"
 
 class QWidget;
 class TDBApp;
@@ -51,7 +54,8 @@ bool StageDatabaseCopy(const QString& userDbFile, const QString& staged,
 // where a new backup is written before it goes in; it goes, with whatever is
 // left in it (an earlier backup moved aside), when this object does, unless
 // it was removed before or is kept for later. Such folders left by a backup
-// that was killed are finished and removed when the next one is made there.
+// that was killed are finished and removed (TfrmMain::FinishLeftStaging)
+// before the next one is made there.
 class StagingFolder {
 public:
     explicit StagingFolder(const QString& backupFolder);
@@ -67,20 +71,20 @@ public:
     // as one switch: once it has begun, a kill leaves it to be carried to its
     // end by the next clean-up, so the backup folder holds the whole earlier
     // backup or the whole new one. False, with everything as it was, when it
-    // could not be made.
+    // could not be made or names an entry that is not a backup's.
     bool Commit(const QStringList& staged, const QStringList& dropped);
+    // Removes the folder with what it holds (on a worker: it may hold a
+    // whole earlier backup); false when stopped or not all of it went.
+    bool Remove(const std::atomic<bool>* stop);
     // Leaves the folder for a later clean-up (a run that must end at once).
     void Keep() { kept_ = true; }
 
 private:
     QString backupFolder_;
     QString path_;
+    platform::WorkJournal entry_;
     bool kept_ = false;
 };
-
-// Carries to their end the switches begun in backup folder by backups that
-// were killed, and removes the staging folders their processes left there.
-void FinishLeftStaging(const QString& backupFolder);
 
 // Whether a file is one a restore may open: a regular file (a FIFO or a
 // device would block the program), checked without blocking.

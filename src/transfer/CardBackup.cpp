@@ -105,6 +105,8 @@ void TfrmMain::ExportCardBackup(const QString& fileName) {
 // The copy is made and emptied beside the target and then renamed over it,
 // so a failure at any step leaves an earlier backup of that name whole.
 int TfrmMain::WriteCardBackup(const QString& folder, const QString& fileName) {
+    // A close meanwhile leaves the rest for later; the backup itself is quick.
+    FinishLeftStaging(folder);
     backup::StagingFolder staging(folder);
     if (!staging.isValid()) return -1;
     const QString staged = staging.filePath(QStringLiteral("card.bin"));

@@ -50,8 +50,11 @@ void ImportRecord::finish(int copied, int failed) {
     // Nothing is told before the records are in (or the restore given up).
     mayMoveIn();
     // A copy that left files behind (a full disk) is to be run again: its
-    // mark stays for the next login to tell.
-    if (!stopRequested_ && failed == 0 && !markFile_.isEmpty()) QFile::remove(markFile_);
+    // mark is left for the next login to tell, in this process too.
+    if (!stopRequested_ && failed == 0)
+        mark_.End();
+    else
+        mark_.Leave();
     emit copyFinished(copied, failed);
 }
 

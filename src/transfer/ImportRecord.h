@@ -10,6 +10,8 @@
 #include <QWaitCondition>
 #include <atomic>
 
+#include "platform/WorkJournal.h"
+
 class ImportRecord : public QThread {
     Q_OBJECT
 public:
@@ -26,9 +28,10 @@ public:
     // still being merged. Cancel instead drops what it wrote.
     void HoldUntilReleased() { held_ = true; }
     void Release();
-    // A file that goes once the copy has run to its end with every file
-    // copied (not when stopped, nor when files failed).
-    void RemoveWhenDone(const QString& markFile) { markFile_ = markFile; }
+    // A journal entry that ends once the copy has run to its end with every
+    // file copied; when stopped, or when files failed, it is left for the
+    // next login. Set before the copy starts, or while it is held.
+    void EndWhenDone(platform::WorkJournal entry) { mark_ = std::move(entry); }
 
 signals:
     void progress(int position, int maximum);
@@ -48,7 +51,7 @@ private:
     const QString backupFile_;
     const QString backupFolder_;
     const QString recordFolder_;
-    QString markFile_;
+    platform::WorkJournal mark_;
     std::atomic<bool> stopRequested_{false};
     QMutex holdLock_;
     QWaitCondition released_;

@@ -7,6 +7,7 @@
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QProgressBar>
+#include <QScopeGuard>
 #include <QThread>
 #include <QToolButton>
 #include <atomic>
@@ -16,11 +17,11 @@
 #include "core/ParamL.h"
 #include "core/RunningWorkers.h"
 #include "database/Dbmanage.h"
+#include "platform/BackupStaging.h"
 #include "platform/BusyWindow.h"
 #include "platform/DiskSpace.h"
 #include "platform/FileDialogs.h"
 #include "platform/MessageService.h"
-#include "platform/OwnedFolder.h"
 #include "platform/ProgramFolder.h"
 #include "platform/SafeSave.h"
 #include "shell/RestoreMark.h"
@@ -31,7 +32,7 @@
 
 namespace {
 
-const QString kBackupDbName = QStringLiteral("record.bin");
+const QString kBackupDbName = QString::fromLatin1(platform::kRecordBackupDbName);
 const QString kRecordFolder = QString::fromLatin1(platform::kRecordFolderName);
 const QStringList kRecordTables = {QStringLiteral("CallRecord"), QStringLiteral("VoiceRecord"),
                                    QStringLiteral("LeaveWord")};
@@ -165,17 +166,15 @@ WorkEnd copyOnWorker(TfrmMain& window, const QString& syncFirst, const QString& 
     return end;
 }
 
-// Removes the staging folder, with the earlier backup it may hold, on a
-// worker. The new backup is already whole: a close stops the removal at
-// once without a question, and the next backup there removes the rest.
-WorkEnd removeOnWorker(TfrmMain& window, backup::StagingFolder& staging) {
-    const QString path = staging.path();
-    const WorkEnd end = runOnWorker(
-        window,
-        [path](const std::atomic<bool>& stop) { return platform::RemoveOwnedFolder(path, &stop); },
+// Removes what a backup no longer needs (its staging folder with the
+// earlier backup it may hold, or what killed backups left) on a worker.
+// Any backup there is whole already: a close stops the removal at once
+// without a question, and the next backup there removes the rest.
+WorkEnd removeOnWorker(TfrmMain& window,
+                       const std::function<bool(const std::atomic<bool>* stop)>& remove) {
+    return runOnWorker(
+        window, [&remove](const std::atomic<bool>& stop) { return remove(&stop); },
         [] { return true; });
-    if (end == WorkEnd::StoppedForExit) staging.Keep();
-    return end;
 }
 
 bool holdsBackup(const QString& folder) {
@@ -274,6 +273,11 @@ int TfrmMain::WriteRecordBackup(const QString& folder, int* failedFiles, bool* n
     if (failedFiles) *failedFiles = 0;
     if (noRoom) *noRoom = false;
     backup::RemoveInterruptedCopies(UserDir);
+    // Remembered for the user's next login until the backup has ended.
+    platform::WorkJournal remembered;
+    platform::RememberBackupFolder(UserDir, folder, &remembered);
+    const auto forget = qScopeGuard([&remembered] { remembered.End(); });
+    if (!FinishLeftStaging(folder)) return 0;
     backup::StagingFolder staging(folder);
     if (!staging.isValid()) return -1;
     // Only the snapshot reads the database, here on the window thread; its
@@ -312,8 +316,21 @@ int TfrmMain::WriteRecordBackup(const QString& folder, int* failedFiles, bool* n
             result = 1;
     }
     // What staging holds may be many files: an earlier backup's or a copy's.
-    if (removeOnWorker(*this, staging) == WorkEnd::StoppedForExit) return 0;
+    if (removeOnWorker(*this, [&staging](const std::atomic<bool>* stop) {
+            return staging.Remove(stop);
+        }) == WorkEnd::StoppedForExit) {
+        staging.Keep();
+        return 0;
+    }
     return result;
+}
+
+bool TfrmMain::FinishLeftStaging(const QString& folder) {
+    platform::FinishLeftSwitches(folder);
+    if (!platform::HoldsLeftStaging(folder)) return true;
+    return removeOnWorker(*this, [&folder](const std::atomic<bool>* stop) {
+               return platform::RemoveLeftStaging(folder, stop);
+           }) != WorkEnd::StoppedForExit;
 }
 
 int TfrmMain::CopyFolder(const QString& source, const QString& destination, int* failedFiles) {
@@ -333,21 +350,22 @@ void TfrmMain::RecImportBtnClick() {
         RestoreFile = chosen;
         RestoreFolder = platform::FolderPath(QFileInfo(chosen).absolutePath());
         // A backup killed as it went in there is carried to its end first.
-        backup::FinishLeftStaging(RestoreFolder);
+        if (!FinishLeftStaging(RestoreFolder)) return;
         backup::RemoveInterruptedCopies(UserDir);
         // A FIFO or a device is refused before the engine would block on it.
         const bool regular = backup::IsRegularFile(chosen);
         bool merged = false;
         // Written before the first row is merged: a run killed anywhere from
         // here to the copy's end is told at the next login.
-        const bool marked = regular && MarkRestoreUnfinished(UserDir, RestoreFile);
+        platform::WorkJournal mark;
+        const bool marked = regular && MarkRestoreUnfinished(UserDir, RestoreFile, &mark);
         // Where the disk has room for both, the recordings are copied while
         // the records merge; none of them goes in before the records are in.
         ImportRecord* copy = nullptr;
         if (regular) {
             if (roomForBoth(UserDir, QFileInfo(chosen).size(),
                             platform::JoinPath(RestoreFolder, kRecordFolder)))
-                copy = startRestoreCopy(marked, true);
+                copy = startRestoreCopy(nullptr, true);
             const platform::BusyWindow busy(this);
             merged = mergeRecordBackup(UserDbFile, chosen);
         }
@@ -359,7 +377,7 @@ void TfrmMain::RecImportBtnClick() {
                 copy->wait();
                 --RestoreCopiesRunning;
             }
-            if (marked) QFile::remove(RestoreMarkPath(UserDir));
+            mark.End();
             // A full disk is no fault of the backup.
             const bool noRoom = regular && backup::NoRoomFor(UserDir, QFileInfo(chosen).size());
             platform::MessageBox(
@@ -369,20 +387,22 @@ void TfrmMain::RecImportBtnClick() {
             prbMain->setValue(0);
             return;
         }
-        if (copy)
+        if (copy) {
+            if (marked) copy->EndWhenDone(std::move(mark));
             copy->Release();
-        else
-            startRestoreCopy(marked, false);
+        } else {
+            startRestoreCopy(marked ? &mark : nullptr, false);
+        }
     }
     // The current record stays current, where it showed, if still listed.
     ReloadRecordTreeInPlace();
 }
 
-ImportRecord* TfrmMain::startRestoreCopy(bool marked, bool held) {
+ImportRecord* TfrmMain::startRestoreCopy(platform::WorkJournal* mark, bool held) {
     auto* worker = new ImportRecord(RestoreFile, RestoreFolder, RecordDir);
     if (held) worker->HoldUntilReleased();
     // Told at the next login when the program ends before the copy does.
-    if (marked) worker->RemoveWhenDone(RestoreMarkPath(UserDir));
+    if (mark) worker->EndWhenDone(std::move(*mark));
     connect(worker, &ImportRecord::progress, this, [this](int position, int maximum) {
         prbMain->setMaximum(maximum);
         prbMain->setValue(position);

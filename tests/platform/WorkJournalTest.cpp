@@ -186,6 +186,29 @@ TEST_F(Journal, PathsAreAddedBeforeTheWorkMakesThemAndTheEntryGoesAtItsEnd) {
     EXPECT_TRUE(journalFiles(user).isEmpty());
 }
 
+// Work this process gave up unfinished is left to the next login, even one
+// in this process; work still in hand is not, and an ended one is gone.
+TEST_F(Journal, AnEntryLeftByThisProcessIsUnfinishedWorkAtTheNextLogin) {
+    const QString user = folder("u");
+    WorkJournal inHand, left, ended;
+    ASSERT_TRUE(inHand.Begin(user, "restore", {}, {{"backup", "in hand"}}));
+    ASSERT_TRUE(left.Begin(user, "restore", {"record/a.spx"}, {{"backup", "left"}}));
+    ASSERT_TRUE(ended.Begin(user, "restore", {}, {{"backup", "ended"}}));
+    const QString leftFile = left.File();
+    ASSERT_TRUE(left.Leave());
+    EXPECT_FALSE(left.Active());
+    ASSERT_TRUE(ended.End());
+    EXPECT_TRUE(ended.Leave()) << "nothing left to leave";
+
+    const QList<JournalEntry> entries = platform::UnfinishedWork(user);
+    ASSERT_EQ(entries.size(), 1);
+    EXPECT_EQ(entries[0].file, leftFile);
+    EXPECT_EQ(entries[0].values.value("backup"), "left");
+    EXPECT_EQ(entries[0].paths, QStringList{"record/a.spx"});
+    EXPECT_EQ(journalFiles(user).size(), 2);
+    EXPECT_TRUE(inHand.End());
+}
+
 // A journal that cannot be written says why, and nothing of it is left: the
 // work it was for must not start.
 TEST_F(Journal, AnEntryThatCannotBeWrittenTellsTheFullDiskOrTheReadOnlyFolder) {

@@ -277,7 +277,8 @@ TEST_F(DuringACopy, ACloseWhileTheEarlierBackupIsRemovedEndsAtOnce) {
     // The new backup is in place; what was left of the earlier one is not.
     for (const QString& file : kRecordings + QStringList{"day1/c.spx"})
         EXPECT_TRUE(QFileInfo::exists(dir + "/record/" + file)) << file.toStdString();
-    const QStringList left = QDir(dir).entryList({".backup-*"}, QDir::Dirs | QDir::Hidden);
+    const QStringList left =
+        QDir(dir).entryList({".telcompanion-backup-*"}, QDir::Dirs | QDir::Hidden);
     ASSERT_EQ(left.size(), 1);
     EXPECT_TRUE(QFileInfo(dir + '/' + left.front() + "/record.old").isDir());
 }

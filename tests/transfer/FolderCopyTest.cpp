@@ -188,7 +188,8 @@ Below below(const QString& folder) {
 
 // A restore's copy started while its records are still merging: it writes
 // ahead but moves nothing in, nor takes the restore's mark away, until the
-// records are in; when they cannot go in it leaves nothing behind.
+// records are in; when they cannot go in it leaves nothing behind but the
+// mark, for the next login to tell.
 TEST_F(FolderCopyTest, AHeldRestoreCopyMovesNothingInUntilReleased) {
     put("backup/record/a.spx", "a");
     put("backup/record/2024/b.spx", "b");
@@ -196,8 +197,9 @@ TEST_F(FolderCopyTest, AHeldRestoreCopyMovesNothingInUntilReleased) {
     for (const bool released : {true, false}) {
         SCOPED_TRACE(released ? "released" : "cancelled");
         const QString target = dir.filePath(released ? "mine" : "dropped");
-        const QString mark = dir.filePath(released ? "mark1" : "mark2");
-        put(QFileInfo(mark).fileName(), "restore");
+        platform::WorkJournal entry;
+        ASSERT_TRUE(entry.Begin(dir.path(), "restore"));
+        const QString mark = entry.File();
         std::atomic<int> copied{-1}, failed{-1};
         auto* worker =
             new ImportRecord(dir.filePath("backup/record.bin"), dir.filePath("backup"), target);
@@ -208,7 +210,7 @@ TEST_F(FolderCopyTest, AHeldRestoreCopyMovesNothingInUntilReleased) {
                 failed = f;
             },
             Qt::DirectConnection);
-        worker->RemoveWhenDone(mark);
+        worker->EndWhenDone(std::move(entry));
         worker->HoldUntilReleased();
         worker->start();
         // The worker writes every file, then waits before moving them in.

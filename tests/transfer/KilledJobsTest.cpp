@@ -34,6 +34,8 @@ const QString kCalls =
 const QString kVoices =
     QStringLiteral("SELECT VRec_RecFile, VRec_Note FROM VoiceRecord ORDER BY VRec_RecFile");
 constexpr int kRecordings = 600;
+// A journal entry's file.
+const char* const kWorkEntry = "^\\.telcompanion-work\\.";
 
 // Files below folder whose path relative to it matches pattern.
 int filesMatching(const QString& folder, const QRegularExpression& pattern) {
@@ -86,6 +88,13 @@ bool runKilled(const KilledJob& job) {
     return child.exitStatus() == QProcess::CrashExit && child.exitCode() == SIGKILL;
 }
 
+// The new call and recording a second backup into dir brings; that backup
+// is killed between the moves of its switch (at the system call that would
+// move the earlier "record.bin" aside, the new recording folder already in).
+struct KilledSwitch {
+    QStringList records, files;
+};
+
 class KilledJobs : public BackupFixture {
 protected:
     void SetUp() override {
@@ -104,6 +113,49 @@ protected:
                   const QString& pattern) const {
         return {name, ParamL->DataDir, ParamL->GetUserName(), target, watch, pattern, QString()};
     }
+    // Backs up into dir, then kills a second backup there between the moves
+    // of its switch; *killed names what that backup brings.
+    void killInsideSwitch(const QString& dir, KilledSwitch* killed) {
+        const QString strace = QStandardPaths::findExecutable(QStringLiteral("strace"));
+        if (strace.isEmpty()) GTEST_SKIP() << "needs strace to kill at a system call";
+        backUp(dir);
+        ASSERT_EQ(texts(), QStringList{kSucceeded});
+        seed(
+            QStringLiteral("INSERT INTO CallRecord VALUES (601, 0, 1, '新', '601', "
+                           "'2024-02-01 10:00:00', 30, 0, 0);"
+                           "INSERT INTO VoiceRecord VALUES (601, 601, 'new.spx', "
+                           "'2024-02-01', 30, 0, '新的');"));
+        putRecording("new.spx", "new");
+        killed->records = records();
+        killed->files = filesBelow(main_->RecordDir);
+        QProcess child;
+        startChild(child, job("backup", dir, dir, "(?!)"),
+                   {strace, "-f", "-qq", "-o", "/dev/null", "-P", dir + "/record.bin", "-e",
+                    "trace=rename,renameat,renameat2", "-e",
+                    "inject=rename,renameat,renameat2:signal=KILL:when=1"});
+        ASSERT_TRUE(child.waitForFinished(120000));
+        ASSERT_TRUE(QFileInfo::exists(dir + "/record/new.spx")) << "the kill missed the move";
+        ASSERT_EQ(entries(dir).filter(QRegularExpression("^\\.telcompanion-backup-")).size(), 1);
+        messages.boxes.clear();
+    }
+    // A staging folder that a child made in dir and left as it was killed;
+    // its name.
+    QString leftStaging(const QString& dir) const {
+        const QStringList before = entries(dir);
+        QProcess child;
+        startChild(child, job("stage", dir, dir, "(?!)"));
+        QString made;
+        EXPECT_TRUE(pumpUntil([&] {
+            const QStringList now =
+                entries(dir).filter(QRegularExpression("^\\.telcompanion-backup-"));
+            for (const QString& name : now)
+                if (!before.contains(name)) made = name;
+            return !made.isEmpty();
+        }));
+        child.kill();
+        EXPECT_TRUE(child.waitForFinished());
+        return made;
+    }
 };
 
 TEST_F(KilledJobs, ABackupKilledMidCopyLeavesAFolderTheNextBackupThereRemoves) {
@@ -115,12 +167,14 @@ TEST_F(KilledJobs, ABackupKilledMidCopyLeavesAFolderTheNextBackupThereRemoves) {
     for (const char* other : {".backup-keep-me", ".backup-abc", ".backups-abcdef"})
         ASSERT_TRUE(QDir().mkpath(dir + '/' + other + "/x"));
 
-    ASSERT_TRUE(runKilled(job("backup", dir, dir, "^\\.backup-[A-Za-z0-9]{6}/record/")));
-    const QStringList left = entries(dir).filter(QRegularExpression("^\\.backup-[A-Za-z0-9]{6}$"));
+    ASSERT_TRUE(
+        runKilled(job("backup", dir, dir, "^\\.telcompanion-backup-[A-Za-z0-9]{6}/record/")));
+    const QStringList left =
+        entries(dir).filter(QRegularExpression("^\\.telcompanion-backup-[A-Za-z0-9]{6}$"));
     ASSERT_EQ(left.size(), 1) << "the kill came after the copy";
     // The earlier backup stayed whole.
     QStringList kept = filesBelow(dir);
-    kept.removeIf([](const QString& f) { return f.startsWith(".backup-"); });
+    kept.removeIf([](const QString& f) { return f.startsWith(".telcompanion-"); });
     EXPECT_EQ(kept, earlier);
 
     putRecording("new.spx", "new");
@@ -194,17 +248,18 @@ TEST_F(KilledJobs, ABackupRemovesOnlyStagingFoldersOfEndedProcesses) {
     QProcess other;
     startChild(other, job("stage", dir, dir, "(?!)"));
     const auto staging = [&] {
-        QStringList found = entries(dir).filter(QRegularExpression("^\\.backup-"));
-        found.removeAll(".backup-photos");
-        return found;
+        return entries(dir).filter(QRegularExpression("^\\.telcompanion-backup-"));
     };
     ASSERT_TRUE(pumpUntil([&] { return staging().size() == 1; }));
     const QString live = staging().front();
+    // The journal's entry that makes it the program's.
+    const QStringList liveEntry = entries(dir).filter(QRegularExpression(kWorkEntry));
+    ASSERT_EQ(liveEntry.size(), 1);
 
     // No record backup is there yet: nothing is asked.
     backUp(dir);
     EXPECT_EQ(texts(), QStringList{kSucceeded});
-    QStringList expected{".backup-photos", live, "record", "record.bin"};
+    QStringList expected{".backup-photos", live, liveEntry.front(), "record", "record.bin"};
     // The folder lists its names without regard to case, as entries() does.
     expected.sort(Qt::CaseInsensitive);
     EXPECT_EQ(entries(dir), expected);
@@ -232,7 +287,7 @@ TEST_F(KilledJobs, ABackupKilledAsTheEarlierGoesLeavesTheNewWhole) {
     KilledJob killed = job("backup", dir, dir, "(?!)");
     killed.walk = QStringLiteral("/record.old");
     ASSERT_TRUE(runKilled(killed));
-    QStringList left = entries(dir).filter(QRegularExpression("^\\.backup-"));
+    QStringList left = entries(dir).filter(QRegularExpression("^\\.telcompanion-backup-"));
     ASSERT_EQ(left.size(), 1);
     EXPECT_TRUE(QFileInfo(dir + '/' + left.front() + "/record.old").isDir());
     EXPECT_EQ(filesBelow(dir + "/record"), filesBelow(main_->RecordDir));
@@ -244,35 +299,14 @@ TEST_F(KilledJobs, ABackupKilledAsTheEarlierGoesLeavesTheNewWhole) {
     EXPECT_EQ(entries(dir), (QStringList{"record", "record.bin"}));
 }
 
-// Killed between the moves that put a new backup in place of an earlier one
-// (at the system call that would move the new recordings in), the backup is
-// carried to its end before it is restored: the restore brings the new
-// backup's records and recordings, and no staging folder is left.
+// Killed between its moves, a backup is carried to its end before the
+// backup folder is restored: the restore brings the new backup's records
+// and recordings, and no staging folder is left.
 TEST_F(KilledJobs, ABackupKilledBetweenItsMovesIsFinishedBeforeItsRestore) {
-    const QString strace = QStandardPaths::findExecutable(QStringLiteral("strace"));
-    if (strace.isEmpty()) GTEST_SKIP() << "needs strace to kill at a system call";
     const QString dir = outside(QStringLiteral("calls"));
-    backUp(dir);
-    ASSERT_EQ(texts(), QStringList{kSucceeded});
-    seed(
-        QStringLiteral("INSERT INTO CallRecord VALUES (601, 0, 1, '新', '601', "
-                       "'2024-02-01 10:00:00', 30, 0, 0);"
-                       "INSERT INTO VoiceRecord VALUES (601, 601, 'new.spx', "
-                       "'2024-02-01', 30, 0, '新的');"));
-    putRecording("new.spx", "new");
-    const QStringList newRecords = records();
-    const QStringList newFiles = filesBelow(main_->RecordDir);
-
-    // The new recording folder is in; the child dies as it is about to move
-    // the earlier "record.bin" aside.
-    QProcess child;
-    startChild(child, job("backup", dir, dir, "(?!)"),
-               {strace, "-f", "-qq", "-o", "/dev/null", "-P", dir + "/record.bin", "-e",
-                "trace=rename,renameat,renameat2", "-e",
-                "inject=rename,renameat,renameat2:signal=KILL:when=1"});
-    ASSERT_TRUE(child.waitForFinished(120000));
-    ASSERT_TRUE(QFileInfo::exists(dir + "/record/new.spx")) << "the kill missed the move";
-    ASSERT_EQ(entries(dir).filter(QRegularExpression("^\\.backup-")).size(), 1);
+    KilledSwitch killed;
+    killInsideSwitch(dir, &killed);
+    if (IsSkipped() || HasFatalFailure()) return;
 
     main_.reset();
     logIn(QString(), QStringLiteral("李四"));
@@ -280,10 +314,288 @@ TEST_F(KilledJobs, ABackupKilledBetweenItsMovesIsFinishedBeforeItsRestore) {
     restore(dir + "/record.bin");
     EXPECT_EQ(texts(), QStringList{});
     EXPECT_EQ(entries(dir), (QStringList{"record", "record.bin"}));
-    EXPECT_EQ(filesBelow(dir + "/record"), newFiles);
-    EXPECT_EQ(records(), newRecords);
-    EXPECT_EQ(filesBelow(main_->RecordDir), newFiles);
+    EXPECT_EQ(filesBelow(dir + "/record"), killed.files);
+    EXPECT_EQ(records(), killed.records);
+    EXPECT_EQ(filesBelow(main_->RecordDir), killed.files);
 }
+
+// The user's next login carries the switch to its end too, so the folder is
+// never left mixed (new recordings beside an earlier "record.bin") until the
+// next backup or restore there; another user's login leaves it alone.
+TEST_F(KilledJobs, ABackupKilledBetweenItsMovesIsFinishedAtItsUsersNextLogin) {
+    const QString dir = outside(QStringLiteral("calls"));
+    KilledSwitch killed;
+    killInsideSwitch(dir, &killed);
+    if (IsSkipped() || HasFatalFailure()) return;
+    const QStringList mixed = filesBelow(dir);
+    const QString newCall = QStringLiteral("SELECT count(*) FROM CallRecord WHERE CRec_Id = 601");
+    ASSERT_EQ(sqliteRows(dir + "/record.bin", newCall), QStringList{"0"});
+
+    main_.reset();
+    logIn(QString(), QStringLiteral("李四"));
+    EXPECT_EQ(filesBelow(dir), mixed);
+
+    main_.reset();
+    logIn(QString());
+    EXPECT_EQ(texts(), QStringList{});
+    EXPECT_EQ(filesBelow(dir + "/record"), killed.files);
+    EXPECT_EQ(sqliteRows(dir + "/record.bin", newCall), QStringList{"1"});
+}
+
+// The entry that makes a staging folder the program's reaches the disk
+// before the folder is made, and the folder's name in the backup folder
+// after it: a power cut leaves no staging folder that no synced entry names.
+TEST_F(KilledJobs, AStagingFolderIsWrittenDownAndSyncedAsItIsMade) {
+    const QString strace = QStandardPaths::findExecutable(QStringLiteral("strace"));
+    if (strace.isEmpty()) GTEST_SKIP() << "needs strace to see the syncs";
+    const QString dir = outside(QStringLiteral("calls"));
+    ASSERT_TRUE(QDir().mkpath(dir));
+    const QString trace = folder.file(QStringLiteral("syncs.txt"));
+    QProcess child;
+    startChild(
+        child, job("stage", dir, dir, "(?!)"),
+        {strace, "-f", "-qq", "-y", "-o", trace, "-e", "trace=fsync,fdatasync,mkdir,mkdirat"});
+    ASSERT_TRUE(pumpUntil([&] {
+        return !entries(dir).filter(QRegularExpression("^\\.telcompanion-backup-")).isEmpty();
+    }));
+    const QString staging =
+        dir + '/' + entries(dir).filter(QRegularExpression("^\\.telcompanion-backup-")).front();
+    // Syncs in the child's order: the entry, the folder made, the folder's name.
+    const auto first = [&](const QString& pattern, qsizetype from = 0) {
+        const QStringList lines = QString::fromUtf8(readFileBytes(trace)).split('\n');
+        const QRegularExpression expression(pattern);
+        for (qsizetype i = from; i < lines.size(); ++i)
+            if (expression.match(lines[i]).hasMatch()) return i;
+        return qsizetype(-1);
+    };
+    const QString inDir = "f(data)?sync\\(\\d+<" + QRegularExpression::escape(dir);
+    const auto made = [&] {
+        return first("mkdir(at)?\\(.*" + QRegularExpression::escape(staging) + "\"");
+    };
+    const auto nameSynced = [&] { return made() < 0 ? -1 : first(inDir + ">\\)", made()); };
+    EXPECT_TRUE(pumpUntil([&] { return nameSynced() >= 0; }));
+    // The traced child is named in its entry; strace goes with it.
+    const QStringList marks = entries(dir).filter(QRegularExpression(kWorkEntry));
+    ASSERT_EQ(marks.size(), 1);
+    const auto pid = QRegularExpression("\\npid=(\\d+)\\n")
+                         .match(QString::fromUtf8(readFileBytes(dir + '/' + marks.front())))
+                         .captured(1)
+                         .toInt();
+    ASSERT_GT(pid, 0);
+    ::kill(pid, SIGKILL);
+    ASSERT_TRUE(child.waitForFinished());
+    ASSERT_GE(made(), 0) << readFileBytes(trace).constData();
+    const qsizetype entrySynced = first(inDir + "/[^>]*telcompanion-work");
+    EXPECT_GE(entrySynced, 0);
+    EXPECT_LT(entrySynced, made());
+    EXPECT_GT(nameSynced(), made());
+}
+
+// The entry that makes a killed backup's staging folder the program's,
+// copied into a user's own hidden folder, alone or with the whole staging
+// folder, makes nothing there the program's: neither the next backup into that folder nor the
+// restore of any ".bin" beside it removes the user's files. The staging folder itself still goes.
+struct ForeignMark {
+    const char* name;
+    const char* folder;  // the user's folder, beside the staging folder
+    bool wholeCopy;      // every file of the staging folder copied, or the mark alone
+    bool restore;        // a restore of another ".bin" there, or a backup
+};
+void PrintTo(const ForeignMark& mark, std::ostream* out) {
+    *out << mark.name;
+}
+
+class ForeignMarks : public KilledJobs, public ::testing::WithParamInterface<ForeignMark> {};
+
+TEST_P(ForeignMarks, MakeNoUserFolderDeletable) {
+    const ForeignMark& mark = GetParam();
+    const QString dir = outside(QStringLiteral("calls"));
+    backUp(dir);
+    ASSERT_EQ(texts(), QStringList{kSucceeded});
+    const QString staging = leftStaging(dir);
+    ASSERT_FALSE(staging.isEmpty());
+    const QString user = dir + '/' + mark.folder;
+    ASSERT_TRUE(QDir().mkpath(user));
+    ASSERT_TRUE(writeFileBytes(user + "/thesis.doc", "my thesis"));
+    // The journal's entry that makes the staging folder the program's, and
+    // with a whole copy every file of the folder too.
+    const QStringList marks = entries(dir).filter(QRegularExpression(kWorkEntry));
+    ASSERT_EQ(marks.size(), 1);
+    QStringList copied = marks;
+    if (mark.wholeCopy) copied += entries(dir + '/' + staging);
+    for (const QString& name : copied) {
+        const QString from = (marks.contains(name) ? dir : dir + '/' + staging) + '/' + name;
+        ASSERT_TRUE(QFile::copy(from, user + '/' + name));
+    }
+    const QStringList userFiles = filesBelow(user);
+
+    messages.boxes.clear();
+    messages.answer(platform::IDOK);
+    if (mark.restore)
+        restore(fileWithBytes(dir, "photos.bin", "not a backup"));
+    else
+        backUp(dir);
+    EXPECT_EQ(filesBelow(user), userFiles);
+    EXPECT_FALSE(QFileInfo::exists(dir + '/' + staging)) << "a real leftover stays";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    KilledJobs, ForeignMarks,
+    ::testing::Values(ForeignMark{"MarkInPhotosThenBackup", ".backup-photos", false, false},
+                      ForeignMark{"MarkInPhotosThenRestore", ".backup-photos", false, true},
+                      ForeignMark{"WholeCopyThenBackup", ".backup-mine01", true, false},
+                      ForeignMark{"WholeCopyThenRestore", ".backup-mine01", true, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A switch left by a killed backup may name only a backup's own entries
+// and its staging folder: a hand-made one naming a user's file in the
+// backup folder, or a user's folder as its staging folder, is none of the
+// program's, and neither drops nor replaces the user's files.
+struct ForeignPlan {
+    const char* name;
+    const char* staging;  // null: the killed backup's own staging folder
+    const char* in;       // names that go in, joined by '/'
+    const char* aside;    // names that only go aside
+};
+void PrintTo(const ForeignPlan& plan, std::ostream* out) {
+    *out << plan.name;
+}
+
+class ForeignPlans : public KilledJobs, public ::testing::WithParamInterface<ForeignPlan> {};
+
+TEST_P(ForeignPlans, TouchNoUserFile) {
+    const ForeignPlan& plan = GetParam();
+    const QString dir = outside(QStringLiteral("calls"));
+    backUp(dir);
+    ASSERT_EQ(texts(), QStringList{kSucceeded});
+    ASSERT_TRUE(writeFileBytes(dir + "/userfile.doc", "mine"));
+    ASSERT_TRUE(writeFileBytes(dir + "/notes.txt", "my notes"));
+    ASSERT_TRUE(QDir().mkpath(dir + "/.backup-photos"));
+    ASSERT_TRUE(writeFileBytes(dir + "/.backup-photos/record.bin", "my photos"));
+    const QString staging = leftStaging(dir);
+    ASSERT_TRUE(writeFileBytes(dir + '/' + staging + "/notes.txt", "staged"));
+    // The switch is forged from the killed backup's own entry: the same
+    // folder, the same ended process.
+    const QStringList marks = entries(dir).filter(QRegularExpression(kWorkEntry));
+    ASSERT_EQ(marks.size(), 1);
+    QByteArray entry = readFileBytes(dir + '/' + marks.front());
+    ASSERT_TRUE(entry.contains("kind=staging\n"));
+    entry.replace("kind=staging\n", "kind=backup switch\n");
+    entry.replace(QByteArray("path=") + staging.toUtf8() + '\n', "");
+    entry += QByteArray("value.staging=") +
+             (plan.staging ? QByteArray(plan.staging) : staging.toUtf8()) +
+             "\nvalue.in=" + plan.in + "\nvalue.aside=" + plan.aside + '\n';
+    ASSERT_TRUE(writeFileBytes(dir + "/.telcompanion-work.f0f0f0f0", entry));
+    const QStringList userFiles = filesBelow(dir + "/.backup-photos");
+
+    messages.boxes.clear();
+    messages.answer(platform::IDOK);
+    backUp(dir);
+    EXPECT_EQ(texts(), (QStringList{QStringLiteral(" 确定覆盖旧的备份文件吗 ？ "), kSucceeded}));
+    EXPECT_EQ(readFileBytes(dir + "/userfile.doc"), "mine");
+    EXPECT_EQ(readFileBytes(dir + "/notes.txt"), "my notes");
+    EXPECT_EQ(filesBelow(dir + "/.backup-photos"), userFiles);
+    EXPECT_EQ(filesBelow(dir + "/record"), filesBelow(main_->RecordDir));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    KilledJobs, ForeignPlans,
+    ::testing::Values(ForeignPlan{"DropsAUserFile", nullptr, "", "userfile.doc"},
+                      ForeignPlan{"ReplacesAUserFile", nullptr, "notes.txt", ""},
+                      ForeignPlan{"AmongTheBackupsOwn", nullptr, "record.bin/notes.txt",
+                                  "userfile.doc"},
+                      ForeignPlan{"StagesInAUsersFolder", ".backup-photos", "record.bin", ""},
+                      ForeignPlan{"StagesOutside", "..", "record.bin", ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// What a killed backup left is removed on a worker while the window takes
+// its turns: the walk of the left folder waits for a turn of the window,
+// which it would never see were it run on the window thread.
+class LeftStagingRemovals;
+struct LeftStagingRemoval {
+    const char* name;
+    std::function<void(LeftStagingRemovals& test, const QString& dir)> command;
+};
+void PrintTo(const LeftStagingRemoval& removal, std::ostream* out) {
+    *out << removal.name;
+}
+
+class LeftStagingRemovals : public KilledJobs,
+                            public ::testing::WithParamInterface<LeftStagingRemoval> {
+public:
+    using KilledJobs::backUp;
+    using KilledJobs::dialogs;
+    using KilledJobs::main_;
+    using KilledJobs::messages;
+    using KilledJobs::restore;
+    using KilledJobs::seed;
+};
+
+TEST_P(LeftStagingRemovals, RunOffTheWindowThreadWhileTheWindowTakesTurns) {
+    const QString dir = outside(QStringLiteral("calls"));
+    backUp(dir);
+    ASSERT_EQ(texts(), QStringList{kSucceeded});
+    const QString staging = dir + '/' + leftStaging(dir);
+    // A whole earlier backup moved aside, as a kill may leave it.
+    ASSERT_TRUE(QDir().mkpath(staging + "/record.old/r"));
+    for (int i = 0; i < 40; ++i)
+        ASSERT_TRUE(writeFileBytes(staging + QStringLiteral("/record.old/r/%1.spx").arg(i), "old"));
+
+    std::atomic<int> turns{0};
+    QTimer turn;
+    turn.setInterval(0);
+    QObject::connect(&turn, &QTimer::timeout, [&] { ++turns; });
+    turn.start();
+    struct TurnWatchingWalk : platform::FolderWalk {
+        QString watched;
+        std::atomic<int>* turns = nullptr;
+        std::atomic<bool> onWindow{false}, offWindow{false}, sawTurn{false};
+        QFileInfoList entries(const QString& folder, const std::atomic<bool>* stop) override {
+            if (folder.startsWith(watched)) {
+                if (QThread::currentThread() == qApp->thread()) {
+                    onWindow = true;
+                } else if (!offWindow.exchange(true)) {
+                    const int before = *turns;
+                    for (int i = 0; i < 60000 && *turns <= before + 1; ++i) QThread::msleep(1);
+                    sawTurn = *turns > before + 1;
+                }
+            }
+            return platform::directoryWalk().entries(folder, stop);
+        }
+    } walk;
+    walk.watched = staging;
+    walk.turns = &turns;
+    platform::setFolderWalk(&walk);
+    messages.boxes.clear();
+    messages.answer(platform::IDOK);
+    GetParam().command(*this, dir);
+    platform::setFolderWalk(nullptr);
+
+    EXPECT_FALSE(QFileInfo::exists(staging));
+    EXPECT_FALSE(walk.onWindow);
+    EXPECT_TRUE(walk.offWindow);
+    EXPECT_TRUE(walk.sawTurn);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    KilledJobs, LeftStagingRemovals,
+    ::testing::Values(
+        LeftStagingRemoval{"RecordBackup",
+                           [](LeftStagingRemovals& test, const QString& dir) { test.backUp(dir); }},
+        LeftStagingRemoval{"CardBackup",
+                           [](LeftStagingRemovals& test, const QString& dir) {
+                               test.seed(
+                                   "INSERT INTO GrpCard VALUES (1, 0, '客户', 1, 0);"
+                                   "INSERT INTO BusinessCard (BC_Id, Grp_Id, BC_Name) "
+                                   "VALUES (1, 1, '王小明');");
+                               test.dialogs.answer(dir);
+                               test.main_->mnik5100->trigger();
+                           }},
+        LeftStagingRemoval{"RecordRestore",
+                           [](LeftStagingRemovals& test, const QString& dir) {
+                               test.restore(dir + "/record.bin");
+                           }}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // Not a test of its own: the body of the child processes above.
 class KilledJobChild : public BackupFixture {};

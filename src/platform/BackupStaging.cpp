@@ -1,0 +1,226 @@
+#include "platform/BackupStaging.h"
+
+#include <stdio.h>
+#include <sys/stat.h>
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QSet>
+#include <cerrno>
+
+#include "platform/Deleter.h"
+#include "platform/ProgramFolder.h"
+#include "platform/SafeSave.h"
+
+namespace platform {
+
+namespace {
+
+const QString kStagingWork = QStringLiteral("staging");
+const QString kSwitchWork = QStringLiteral("backup switch");
+const QString kStagingValue = QStringLiteral("staging");
+// The names that go in, and those that only go aside, joined by '/' (which
+// no name holds).
+const QString kInValue = QStringLiteral("in");
+const QString kAsideValue = QStringLiteral("aside");
+const QChar kNameSeparator = QLatin1Char('/');
+const QString kBackupWork = QStringLiteral("backup");
+const QString kFolderValue = QStringLiteral("folder");
+
+QString stagingPrefix() {
+    return HiddenName(QStringLiteral("backup-"));
+}
+
+bool isStagingName(const QString& name) {
+    return name.startsWith(stagingPrefix()) && !name.contains(kNameSeparator) &&
+           name.size() > stagingPrefix().size();
+}
+
+QString asideName(const QString& name) {
+    return name + QStringLiteral(".old");
+}
+
+bool renamePath(const QString& from, const QString& to) {
+    return ::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+}
+
+bool exists(const QString& path) {
+    return QFileInfo::exists(path) || QFileInfo(path).isSymLink();
+}
+
+bool isRealFolder(const QString& path) {
+    const QFileInfo info(path);
+    return info.isDir() && !info.isSymLink();
+}
+
+// One step of a switch ("+name" goes in, "-name" only aside), safe to run
+// again after a kill at any point: the earlier entry goes aside into
+// staging, then the staged one goes in.
+bool switchEntry(const QString& backupFolder, const QString& staging, const QString& step) {
+    const bool goesIn = step.startsWith(QLatin1Char('+'));
+    const QString name = step.mid(1);
+    const QString live = JoinPath(backupFolder, name);
+    const QString staged = JoinPath(staging, name);
+    const QString aside = JoinPath(staging, asideName(name));
+    if (goesIn && !exists(staged)) return true;  // already in
+    if (exists(live) && !exists(aside) && !renamePath(live, aside)) return false;
+    return !goesIn || renamePath(staged, live);
+}
+
+// Takes back the steps of a switch that failed part way, last first.
+void takeBackSwitch(const QString& backupFolder, const QString& staging, const QStringList& plan) {
+    for (auto it = plan.crbegin(); it != plan.crend(); ++it) {
+        const QString name = it->mid(1);
+        const QString live = JoinPath(backupFolder, name);
+        const QString staged = JoinPath(staging, name);
+        const QString aside = JoinPath(staging, asideName(name));
+        if (it->startsWith(QLatin1Char('+')) && !exists(staged) && exists(live))
+            renamePath(live, staged);
+        if (exists(aside) && !exists(live)) renamePath(aside, live);
+    }
+}
+
+// Every step, then the renames made durable before the entry may go.
+bool runSwitch(const QString& backupFolder, const QString& staging, const QStringList& plan) {
+    for (const QString& step : plan)
+        if (!switchEntry(backupFolder, staging, step)) return false;
+    return SyncFile(backupFolder) && SyncFile(staging);
+}
+
+QStringList planOf(const QStringList& staged, const QStringList& dropped) {
+    QStringList plan;
+    for (const QString& name : staged) plan << QLatin1Char('+') + name;
+    for (const QString& name : dropped) plan << QLatin1Char('-') + name;
+    return plan;
+}
+
+// The steps of a left switch entry; false when it names anything but a
+// backup's entries and a staging folder: then it is none of the program's.
+bool stepsOf(const JournalEntry& entry, QStringList* plan) {
+    const auto names = [&](const QString& key) {
+        const QString text = entry.values.value(key);
+        return text.isEmpty() ? QStringList() : text.split(kNameSeparator);
+    };
+    const QStringList staged = names(kInValue);
+    const QStringList dropped = names(kAsideValue);
+    for (const QString& name : staged + dropped)
+        if (!IsSwitchedEntry(name)) return false;
+    *plan = planOf(staged, dropped);
+    return !plan->isEmpty() && isStagingName(entry.values.value(kStagingValue));
+}
+
+bool finishSwitch(const JournalEntry& entry) {
+    QStringList plan;
+    if (!stepsOf(entry, &plan)) return false;
+    const QString staging = entry.pathOf(entry.values.value(kStagingValue));
+    return isRealFolder(staging) && runSwitch(entry.folder, staging, plan);
+}
+
+// The staging folders whose switch has not ended: they hold the only copy
+// of a backup's entries, and stay.
+QSet<QString> stagingOfLeftSwitches(const QString& backupFolder) {
+    QSet<QString> names;
+    for (const JournalEntry& entry : UnfinishedWork(backupFolder))
+        if (entry.kind == kSwitchWork) names << entry.values.value(kStagingValue);
+    return names;
+}
+
+}  // namespace
+
+bool IsSwitchedEntry(const QString& name) {
+    return name == QLatin1String(kRecordBackupDbName) || name == QLatin1String(kRecordFolderName);
+}
+
+QString MakeStagingFolder(const QString& backupFolder, WorkJournal* entry) {
+    static const QString letters =
+        QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789");
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        QString name = stagingPrefix();
+        for (int i = 0; i < 6; ++i)
+            name += letters.at(int(QRandomGenerator::global()->bounded(letters.size())));
+        const QString path = JoinPath(backupFolder, name);
+        if (exists(path)) continue;
+        // Written down before the folder is made: a kill leaves no folder
+        // that no entry names.
+        if (!entry->Begin(backupFolder, kStagingWork, {name})) return QString();
+        if (::mkdir(QFile::encodeName(path).constData(), 0700) == 0) {
+            if (SyncFile(backupFolder)) return path;
+            ::rmdir(QFile::encodeName(path).constData());
+            entry->End();
+            return QString();
+        }
+        const int error = errno;
+        entry->End();
+        if (error != EEXIST) return QString();
+    }
+    return QString();
+}
+
+bool RemoveStagingFolder(const QString& staging, WorkJournal* entry,
+                         const std::atomic<bool>* stop) {
+    return RemoveTree(staging, stop) && entry->End();
+}
+
+bool SwitchIn(const QString& backupFolder, const QString& staging, const QStringList& staged,
+              const QStringList& dropped) {
+    const QString stagingName = QFileInfo(staging).fileName();
+    for (const QString& name : staged + dropped)
+        if (!IsSwitchedEntry(name)) return false;
+    if (!isStagingName(stagingName)) return false;
+    WorkJournal entry;
+    if (!entry.Begin(backupFolder, kSwitchWork, QStringList{stagingName} + staged + dropped,
+                     {{kStagingValue, stagingName},
+                      {kInValue, staged.join(kNameSeparator)},
+                      {kAsideValue, dropped.join(kNameSeparator)}}))
+        return false;
+    const QStringList plan = planOf(staged, dropped);
+    if (runSwitch(backupFolder, staging, plan)) {
+        // An entry that stays is finished again at no harm: every step is done.
+        entry.End();
+        return true;
+    }
+    takeBackSwitch(backupFolder, staging, plan);
+    entry.End();
+    return false;
+}
+
+bool FinishLeftSwitches(const QString& backupFolder) {
+    FinishUnfinishedWork(backupFolder, {{kSwitchWork, finishSwitch}});
+    return stagingOfLeftSwitches(backupFolder).isEmpty();
+}
+
+bool HoldsLeftStaging(const QString& backupFolder) {
+    for (const JournalEntry& entry : UnfinishedWork(backupFolder))
+        if (entry.kind == kStagingWork) return true;
+    return false;
+}
+
+bool RemoveLeftStaging(const QString& backupFolder, const std::atomic<bool>* stop) {
+    const QSet<QString> switching = stagingOfLeftSwitches(backupFolder);
+    bool removed = true;
+    FinishUnfinishedWork(
+        backupFolder, {{kStagingWork, [&](const JournalEntry& entry) {
+                            const bool gone = entry.paths.size() == 1 &&
+                                              isStagingName(entry.paths.front()) &&
+                                              !switching.contains(entry.paths.front()) &&
+                                              RemoveInside(backupFolder, entry.paths.front(), stop);
+                            removed = removed && gone;
+                            return gone;
+                        }}});
+    return removed;
+}
+
+bool RememberBackupFolder(const QString& userDir, const QString& backupFolder, WorkJournal* entry) {
+    return entry->Begin(userDir, kBackupWork, {},
+                        {{kFolderValue, QFileInfo(backupFolder).absoluteFilePath()}});
+}
+
+QMap<QString, JournalFinisher> BackupFinishers() {
+    return {{kBackupWork, [](const JournalEntry& entry) {
+                 const QString folder = entry.values.value(kFolderValue);
+                 return QFileInfo(folder).isDir() && FinishLeftSwitches(folder);
+             }}};
+}
+
+}  // namespace platform
