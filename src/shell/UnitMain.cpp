@@ -563,6 +563,8 @@ void TfrmMain::OpenUserWorkspace() {
     ProgramDir = FolderPath(platform::ProgramFolder::path());
     const QString defaultDb = JoinPath(ProgramDir, platform::kTemplateDbName);
     UserDbFile = UserDatabaseFileOf(user);
+    // A new database names no file: nothing may be deleted for lack of a row in it.
+    const bool newDatabase = !QFileInfo::exists(UserDbFile);
     if (QFileInfo::exists(defaultDb)) {
         copyTemplateIfMissing(defaultDb, UserDbFile);
         copyTemplateIfMissing(defaultDb, JoinPath(UserDir, QStringLiteral("Tmp.db")));
@@ -571,7 +573,7 @@ void TfrmMain::OpenUserWorkspace() {
     // From here the file changes: a session that does not end leaves no note.
     ForgetDatabaseSound(UserDbFile);
     OpenDatabase();
-    finishInterruptedDeletes();
+    if (!newDatabase) finishInterruptedDeletes();
 
     const QDateTime now = QDateTime::currentDateTime();
     RecStopDate->setDate(now.date());

@@ -638,6 +638,9 @@ private:
     // Starts the copy of the restored recordings on its worker; a held one
     // moves nothing in until released.
     ImportRecord* startRestoreCopy(bool marked, bool held);
+    // The box of a restore that changed nothing: the full disk named, or
+    // the backup taken for incomplete.
+    void tellRestoreFailed(bool noRoom);
     // List loaders (ListLoaders.cpp).
     void drillDown(QTreeWidget* tree, int column, int row);
     // Status text and progress of the view-wide cache builders (CacheWriters.cpp).

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 
 #include "core/RunningWorkers.h"
+#include "platform/DiskSpace.h"
 #include "platform/ProgramFolder.h"
 #include "transfer/FolderCopy.h"
 
@@ -42,6 +43,10 @@ bool ImportRecord::mayMoveIn() {
     return !stopRequested_;
 }
 
+bool ImportRecord::metFullDisk(int failed) const {
+    return failed > 0 && platform::NoRoomFor(recordFolder_, 0);
+}
+
 void ImportRecord::run() {
     Execute();
 }
@@ -49,6 +54,7 @@ void ImportRecord::run() {
 void ImportRecord::finish(int copied, int failed) {
     // Nothing is told before the records are in (or the restore given up).
     mayMoveIn();
+    if (takenBack_ && !stopRequested_) emit takenBackForRoom();
     // A copy that left files behind (a full disk) is to be run again: its
     // mark stays for the next login to tell.
     if (!stopRequested_ && failed == 0 && !markFile_.isEmpty()) QFile::remove(markFile_);
@@ -58,7 +64,18 @@ void ImportRecord::finish(int copied, int failed) {
 void ImportRecord::Execute() {
     FolderCopy copy([this](int position, int maximum) { emit progress(position, maximum); },
                     &stopRequested_);
-    copy.SetCommitGate([this] { return mayMoveIn(); });
+    bool held = false;
+    {
+        const QMutexLocker lock(&holdLock_);
+        held = held_;
+    }
+    if (held) copy.WriteAllFirst();
+    copy.SetCommitGate([this, &copy, held] {
+        if (!mayMoveIn()) return false;
+        // Asked while the written files still fill the disk.
+        takenBack_ = held && metFullDisk(copy.Failed());
+        return !takenBack_;
+    });
     const QString source =
         platform::JoinPath(backupFolder_, QString::fromLatin1(platform::kRecordFolderName));
     const QFileInfo folder(source);
@@ -69,5 +86,7 @@ void ImportRecord::Execute() {
         return;
     }
     if (folder.isDir()) copy.Run(source, recordFolder_);
+    // Not one file written: the gate was never asked.
+    if (held && copy.Copied() == 0 && !takenBack_) takenBack_ = metFullDisk(copy.Failed());
     finish(copy.Copied(), copy.Failed());
 }

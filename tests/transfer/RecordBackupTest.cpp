@@ -6,12 +6,15 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QRegularExpression>
+#include <QStorageInfo>
 #include <QTimer>
 #include <QToolButton>
 
 #include "BackupFixture.h"
 #include "core/RunningWorkers.h"
+#include "platform/DiskSpace.h"
 #include "platform/MessageService.h"
+#include "shell/RestoreMark.h"
 #include "support/FifoWatchdog.h"
 #include "support/FileBytes.h"
 #include "support/FullDisk.h"
@@ -521,9 +524,29 @@ TEST_F(RecordBackup, RecordingsThatFillTheDiskLeaveNoBackupAndNameTheFullDisk) {
     EXPECT_EQ(entries(dir), QStringList{});
 }
 
-// The records fit, the recordings do not: the box says the disk is full
-// and names the folder, rather than blaming the backup.
-TEST_F(RecordBackup, ARestoreWhoseRecordingsFillTheDiskNamesTheFullDisk) {
+// Free space answered wrongly once, as when another program takes the room
+// between the restore's look and its copy; the real answer after that.
+class RoomTakenAfterTheLook : public platform::DiskSpace {
+public:
+    RoomTakenAfterTheLook() { platform::setDiskSpace(this); }
+    ~RoomTakenAfterTheLook() override { platform::setDiskSpace(nullptr); }
+    qint64 freeBytes(const QString& path) override {
+        if (lies_-- > 0) return qint64(1) << 40;
+        const QStorageInfo storage(path);
+        return storage.isValid() ? storage.bytesAvailable() : -1;
+    }
+
+private:
+    int lies_ = 1;
+};
+
+// The records fit, the recordings do not: whole or nothing. Where the look
+// before the merge sees too little room, nothing changes; where the disk
+// fills during the copy all the same, the merged records are taken back
+// with the copied files. Either way the box names the full disk.
+class RestoreOntoAFullDisk : public RecordBackup, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(RestoreOntoAFullDisk, ChangesNothingAndNamesTheFullDisk) {
     for (int i = 0; i < 40; ++i)
         putRecording(QStringLiteral("many/%1.spx").arg(i), QByteArray(32 * 1024, 'x'));
     const QString file = backUp(outside(QStringLiteral("calls")));
@@ -532,19 +555,48 @@ TEST_F(RecordBackup, ARestoreWhoseRecordingsFillTheDiskNamesTheFullDisk) {
     if (disk.kind() != FullDisk::Kind::SmallTmpfs) GTEST_SKIP() << "no file system to fill";
     main_.reset();
     logIn(disk.path() + '/');
+    const QStringList before = records();
     disk.leaveRoom(512 * 1024);
     messages.boxes.clear();
-    restore(file);
+    {
+        std::unique_ptr<RoomTakenAfterTheLook> lie;
+        if (GetParam()) lie = std::make_unique<RoomTakenAfterTheLook>();
+        restore(file);
+    }
     disk.makeRoom();
-    // The record tree, rebuilt while the copy runs, may find the disk full too.
-    const QStringList told = texts().filter(
-        QRegularExpression(QStringLiteral("^ \\d+ 个录音文件未能从备份中恢复 ！ \n")));
-    ASSERT_EQ(told.size(), 1) << texts().join('|').toStdString();
-    EXPECT_TRUE(told[0].endsWith(QStringLiteral("磁盘空间不足：") +
-                                 QDir::toNativeSeparators(main_->RecordDir)))
-        << told[0].toStdString();
+    EXPECT_EQ(texts().filter(QStringLiteral("从备份")),
+              QStringList{QStringLiteral(" 从备份导入数据失败 ！ 磁盘空间不足：") +
+                          QDir::toNativeSeparators(main_->UserDir)})
+        << texts().join('|').toStdString();
+    EXPECT_EQ(records(), before);
+    EXPECT_TRUE(filesBelow(main_->RecordDir).isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(RestoreMarkPath(main_->UserDir)));
+    // Only a copy that ran made the folders it copied into.
+    EXPECT_EQ(QFileInfo::exists(main_->RecordDir + "many"), GetParam());
     main_.reset();  // before the disk goes
 }
+
+INSTANTIATE_TEST_SUITE_P(Looks, RestoreOntoAFullDisk, ::testing::Bool(), [](const auto& info) {
+    return std::string(info.param ? "DiskFillsDuringTheCopy" : "TooLittleRoomBeforeTheMerge");
+});
+
+// A database the backup could not be restored from is no backup: a table
+// or column missing or added since the login, and the box says it failed.
+class RecordBackupOfAnUnlikeDatabase : public RecordBackup,
+                                       public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(RecordBackupOfAnUnlikeDatabase, IsNotReportedAsMade) {
+    seed(QString::fromLatin1(GetParam()));
+    const QString dir = outside(QStringLiteral("calls"));
+    backUp(dir);
+    EXPECT_EQ(texts(), QStringList{QStringLiteral(" 备份失败 ！ ")});
+    EXPECT_FALSE(QFileInfo::exists(dir + "/record.bin"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, RecordBackupOfAnUnlikeDatabase,
+                         ::testing::Values("DROP TABLE VoiceRecord",
+                                           "ALTER TABLE CallRecord DROP COLUMN CRec_Status",
+                                           "ALTER TABLE LeaveWord ADD COLUMN LW_Extra TEXT"));
 
 INSTANTIATE_TEST_SUITE_P(Disks, RecordRestoreFullDisk,
                          ::testing::Values(FullDisk::Kind::SmallTmpfs,
