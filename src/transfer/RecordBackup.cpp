@@ -220,7 +220,9 @@ const TDBApp* notedMerge = nullptr;
 
 bool execEach(TDBApp& db, const char* sql) {
     for (const RecordTable& t : kMergedTables)
-        if (db.Exec(QString::fromLatin1(sql).arg(QLatin1String(t.name), QLatin1String(t.id))) < 0)
+        if (db.Exec(QString::fromLatin1(sql)
+                        .replace(QLatin1String("%1"), QLatin1String(t.name))
+                        .replace(QLatin1String("%2"), QLatin1String(t.id))) < 0)
             return false;
     return true;
 }
