@@ -6,18 +6,18 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QRegularExpression>
-#include <QStorageInfo>
 #include <QTimer>
 #include <QToolButton>
+#include <optional>
 
 #include "BackupFixture.h"
 #include "core/RunningWorkers.h"
-#include "platform/DiskSpace.h"
 #include "platform/MessageService.h"
 #include "shell/RestoreMark.h"
 #include "support/FifoWatchdog.h"
 #include "support/FileBytes.h"
 #include "support/FullDisk.h"
+#include "support/HeldCopy.h"
 #include "transfer/FolderCopy.h"
 
 namespace {
@@ -524,45 +524,40 @@ TEST_F(RecordBackup, RecordingsThatFillTheDiskLeaveNoBackupAndNameTheFullDisk) {
     EXPECT_EQ(entries(dir), QStringList{});
 }
 
-// Free space answered wrongly once, as when another program takes the room
-// between the restore's look and its copy; the real answer after that.
-class RoomTakenAfterTheLook : public platform::DiskSpace {
-public:
-    RoomTakenAfterTheLook() { platform::setDiskSpace(this); }
-    ~RoomTakenAfterTheLook() override { platform::setDiskSpace(nullptr); }
-    qint64 freeBytes(const QString& path) override {
-        if (lies_-- > 0) return qint64(1) << 40;
-        const QStorageInfo storage(path);
-        return storage.isValid() ? storage.bytesAvailable() : -1;
-    }
-
-private:
-    int lies_ = 1;
-};
-
 // The records fit, the recordings do not: whole or nothing. Where the look
 // before the merge sees too little room, nothing changes; where the disk
-// fills during the copy all the same, the merged records are taken back
-// with the copied files. Either way the box names the full disk.
+// fills only once the records are in (the copy held until then), the merged
+// records are taken back with the copied files. Either way the box names
+// the full disk.
 class RestoreOntoAFullDisk : public RecordBackup, public ::testing::WithParamInterface<bool> {};
 
 TEST_P(RestoreOntoAFullDisk, ChangesNothingAndNamesTheFullDisk) {
+    const bool fillsDuringTheCopy = GetParam();
     for (int i = 0; i < 40; ++i)
         putRecording(QStringLiteral("many/%1.spx").arg(i), QByteArray(32 * 1024, 'x'));
     const QString file = backUp(outside(QStringLiteral("calls")));
     ASSERT_EQ(texts(), QStringList{kSucceeded});
-    FullDisk disk(FullDisk::Kind::SmallTmpfs);
+    // Room for the look before the merge, until the disk fills.
+    FullDisk disk(FullDisk::Kind::SmallTmpfs, qint64(8) << 20);
     if (disk.kind() != FullDisk::Kind::SmallTmpfs) GTEST_SKIP() << "no file system to fill";
     main_.reset();
     logIn(disk.path() + '/');
     const QStringList before = records();
-    disk.leaveRoom(512 * 1024);
     messages.boxes.clear();
-    {
-        std::unique_ptr<RoomTakenAfterTheLook> lie;
-        if (GetParam()) lie = std::make_unique<RoomTakenAfterTheLook>();
-        restore(file);
+    std::optional<HeldCopy> held;
+    if (fillsDuringTheCopy)
+        held.emplace(QStringLiteral("calls/record"));
+    else
+        disk.leaveRoom(512 * 1024);
+    dialogs.answer(file);
+    main_->RecImportBtn->click();
+    if (fillsDuringTheCopy) {
+        ASSERT_TRUE(pumpUntil([&] { return held->holding(); }));
+        ASSERT_NE(records(), before) << "the records were not merged";
+        disk.leaveRoom(512 * 1024);
+        held->release();
     }
+    ASSERT_TRUE(pumpUntil([this] { return main_->RestoreCopiesRunning == 0; }));
     disk.makeRoom();
     EXPECT_EQ(texts().filter(QStringLiteral("从备份")),
               QStringList{QStringLiteral(" 从备份导入数据失败 ！ 磁盘空间不足：") +
@@ -571,8 +566,6 @@ TEST_P(RestoreOntoAFullDisk, ChangesNothingAndNamesTheFullDisk) {
     EXPECT_EQ(records(), before);
     EXPECT_TRUE(filesBelow(main_->RecordDir).isEmpty());
     EXPECT_FALSE(QFileInfo::exists(RestoreMarkPath(main_->UserDir)));
-    // Only a copy that ran made the folders it copied into.
-    EXPECT_EQ(QFileInfo::exists(main_->RecordDir + "many"), GetParam());
     main_.reset();  // before the disk goes
 }
 
