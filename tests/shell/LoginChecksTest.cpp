@@ -620,9 +620,11 @@ TEST_P(MissingDatabase, OfAUserWhoLoggedInBeforeIsToldAndNoRecordingGoes) {
     ASSERT_TRUE(frmMain->LoggedIn);
     EXPECT_EQ(sqliteRows(dbFile, kCallCount), QStringList{"0"});
     const QMap<QString, QByteArray> after = filesBelow(folder.path());
-    for (auto it = before.begin(); it != before.end(); ++it)
-        if (it.key().contains("/record/"))
+    for (auto it = before.begin(); it != before.end(); ++it) {
+        if (it.key().contains("/record/")) {
             EXPECT_EQ(after.value(it.key()), it.value()) << it.key().toStdString();
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
