@@ -492,7 +492,7 @@ private:
 // The users database "userdb": table User (User_Id, User_Name, User_Password).
 class TDBUser : public TDBManage {
 public:
-    explicit TDBUser(const QString& path);
+    explicit TDBUser(const QString& path, OpenAs how = OpenAs::Work);
     ~TDBUser() override;
 
     // Appends id, name and password of every user, ordered by name; answers

@@ -90,7 +90,9 @@ TfrmLogin::TfrmLogin(QWidget* owner) : QDialog(owner) {
                      QDir::toNativeSeparators(usersDb), findingsText(found),
                      found.journal.isEmpty() ? QStringLiteral("此文件")
                                              : QStringLiteral("这两个文件"));
-    UserDb = std::make_unique<TDBUser>(usersDb);
+    // Read as it lies: a journal beside it is not replayed into it.
+    UserDb = std::make_unique<TDBUser>(
+        usersDb, UsersDbDamage.isEmpty() ? TDBManage::OpenAs::Work : TDBManage::OpenAs::ReadAsItIs);
     LoadUsers();
 }
 

@@ -502,6 +502,28 @@ INSTANTIATE_TEST_SUITE_P(
                       JournalCase{"WalOfAnotherDatabase", "-wal", walOfAnotherDatabase}),
     [](const auto& info) { return std::string(info.param.label); });
 
+// The users database beside a journal of another state is named with it,
+// and neither is written, not even by reading the users from it.
+TEST_F(AmysDatabase, AUsersDatabaseBesideAForeignJournalIsNamedWithItAndNeitherIsWritten) {
+    const QString usersDb = folder.file("userdb");
+    sqliteExec(usersDb, callsSql(1, 300));
+    journalOfALaterState(*this, usersDb);
+    const QByteArray bytes = readFileBytes(usersDb);
+    const QByteArray journal = readFileBytes(usersDb + "-journal");
+    showActive(login());
+    createUser("carl", "");
+    ASSERT_EQ(messages.texts().size(), 1);
+    EXPECT_TRUE(messages.texts()[0].startsWith(
+        QStringLiteral("创建用户失败!\n用户数据库已损坏：\n%1\n连同它旁边未写完的日志文件：\n%2\n"
+                       "翎助不会改动这两个文件。")
+            .arg(native(usersDb), native(usersDb + "-journal"))))
+        << messages.texts()[0].toStdString();
+    delete frmLogin;
+    frmLogin = nullptr;
+    EXPECT_EQ(readFileBytes(usersDb), bytes);
+    EXPECT_EQ(readFileBytes(usersDb + "-journal"), journal);
+}
+
 // The program's own crash: the journal belongs to the file, its replay is
 // sound, and the login goes on without a word to the state before the crash.
 TEST_F(AmysDatabase, AJournalOfTheFilesOwnCrashIsRolledBackAtTheLogin) {
