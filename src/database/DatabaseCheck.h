@@ -1,21 +1,42 @@
 #pragma once
 // The check a database file passes before the program works in it: a file
 // that fails is never opened for work and never written to, only named to
-// the user and, when the user chooses, set aside under a new name.
+// the user and, when the user chooses, set aside under a new name. The
+// check itself never writes: it reads the file as it lies on the disk, and
+// where a journal or WAL beside it would be replayed at the first open, it
+// replays them into a copy and checks what that gives.
 #include <QString>
+#include <QStringList>
 
 enum class DatabaseFileState {
     Missing,  // no file there: a new one may be made
-    Sound,    // opens and passes the quick check
+    Sound,    // opens, passes the quick check and holds the template's tables
     Damaged,  // there, but does not open, or fails the check
+    Unlike,   // reads whole, but its tables or columns are not the template's
 };
 
-// Opens the file on its own connection, checks it and closes it again. The
-// quick check reads the whole file; it is left out when the file is still
-// exactly as the program left it after a session that began with a passed
-// check (see NoteDatabaseSound). With no access library nothing can be
-// judged, and the file counts as sound (nothing is opened on it then either).
-DatabaseFileState CheckDatabaseFile(const QString& path);
+// What the check found beyond the state, for the messages that name it.
+struct DatabaseFindings {
+    // The journal or WAL beside the file that its next open would replay;
+    // empty when there is none. A Damaged state with one names both: the
+    // file together with it fails the check.
+    QString journal;
+    // For Unlike: what differs from the template, one line each.
+    QStringList differences;
+};
+
+// Checks the file and answers its state; findings, where given, says what
+// was found. The quick check reads the whole file; it is left out when the
+// file is still exactly as the program left it after a session that began
+// with a passed check (see NoteDatabaseSound). With no access library
+// nothing can be judged, and the file counts as sound.
+DatabaseFileState CheckDatabaseFile(const QString& path, DatabaseFindings* findings = nullptr);
+
+// How the tables and columns of the file at path differ from the template
+// database beside the program, one line each ("缺少表：X", "表X缺少列：Y",
+// "表X多出列：Z"); empty when alike, or when the template or the file cannot
+// be read. Tables of the template only; columns compared by name.
+QStringList DifferencesFromTemplate(const QString& path);
 
 // A note beside the file, written when the program closes a database it
 // opened after a passed check and left with no transaction pending: the
@@ -27,5 +48,11 @@ void ForgetDatabaseSound(const QString& path);
 
 // Renames a damaged file in its own folder to a name that tells it apart
 // (its name, ".damaged-", the date and time, and a number when taken),
-// never over another file. Answers the new path, empty when it failed.
+// never over another file; a journal or WAL beside it goes along under the
+// same new name, so that no new file there replays it. Answers the new
+// path, empty when it failed (then nothing was renamed).
 QString SetDamagedFileAside(const QString& path);
+
+// Whether the file exists and this process may not write to it (its mode,
+// its owner, a read-only mount), read back from the file system.
+bool DatabaseFileReadOnly(const QString& path);

@@ -1,6 +1,6 @@
 #include "database/Dbmanage.h"
 
-TDBUser::TDBUser(const QString& path) : TDBManage(path) {}
+TDBUser::TDBUser(const QString& path, OpenAs how) : TDBManage(path, how) {}
 
 TDBUser::~TDBUser() = default;
 

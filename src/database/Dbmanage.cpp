@@ -100,13 +100,23 @@ DbField DbField::raw(const char* column, std::optional<QByteArray> bytes) {
     return DbField(Raw{}, column, std::move(bytes));
 }
 
-TDBManage::TDBManage(const QString& path) {
+TDBManage::TDBManage(const QString& path) : TDBManage(path, OpenAs::Work) {}
+
+TDBManage::TDBManage(const QString& path, OpenAs how) {
     loader_ = &platform::dbAccessLoader();
     hLib = loader_->load(platform::kDbAccessLibraryName);
     if (hLib) lookUpEntryPoints();
     abort_ = false;
     hDB = 0;
     folder_ = QFileInfo(path).absolutePath();
+    file_ = QFileInfo(path).absoluteFilePath();
+    if (how == OpenAs::ReadAsItIs) {
+        const QFileInfo file(QFileInfo(path).absoluteFilePath());
+        if (!DbOpenAsItIs || !GetRecordsBySQL || !file.isFile()) return;
+        QDir::setCurrent(file.absolutePath());
+        DbOpenAsItIs(platform::toAnsi(file.fileName()).constData(), &hDB);
+        return;
+    }
     if (SqlExec) {
         hDB = OpenDatabaseFile(path);
         // NORMAL rather than OFF: a power loss must not corrupt the file.
@@ -147,6 +157,8 @@ void TDBManage::lookUpEntryPoints() {
     // transaction standing, and no full disk is told.
     find(InTransaction, "InTransaction");
     find(LastErrorCode, "LastErrorCode");
+    // Optional: without it, a check reads a copy of the file.
+    find(DbOpenAsItIs, "DbOpenAsItIs");
 }
 
 int TDBManage::OpenDatabaseFile(const QString& path) {
@@ -182,6 +194,16 @@ int TDBManage::noteWrite(int db, int answer) {
 int TDBManage::Exec(int db, const QString& sql) {
     if (!SqlExec || db == 0 || !mayWrite(db)) return -1;
     return noteWrite(db, SqlExec(db, platform::toAnsi(sql).constData()));
+}
+
+QString TDBManage::WriteFaultText() const {
+    // A folder that takes no writes is named as before; a file that alone
+    // takes none is named itself.
+    if (writeFault_ == platform::WriteFault::ReadOnly &&
+        platform::FaultOfFolder(folder_) != platform::WriteFault::ReadOnly &&
+        platform::FileTakesNoWrites(file_))
+        return platform::ReadOnlyFileText(file_);
+    return platform::FaultText(writeFault_, folder_);
 }
 
 bool TDBManage::PassesQuickCheck() {

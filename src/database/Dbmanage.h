@@ -77,6 +77,11 @@ public:
     // Loads the library and opens the file at path when it exists; never
     // throws. Opening sets the current directory to the file's folder.
     explicit TDBManage(const QString& path);
+    // ReadAsItIs opens the file read-only without replaying a journal or WAL
+    // beside it, where the library can (see CanReadAsItIs); nothing opens
+    // where it cannot.
+    enum class OpenAs { Work, ReadAsItIs };
+    TDBManage(const QString& path, OpenAs how);
     virtual ~TDBManage();
     TDBManage(const TDBManage&) = delete;
     TDBManage& operator=(const TDBManage&) = delete;
@@ -158,9 +163,10 @@ public:
     // opened, outside them the last write's; asked by the messages of
     // failed writes.
     platform::WriteFault LastWriteFault() const { return writeFault_; }
-    // The message part that names that fault and the database's folder;
-    // empty when no such fault was met.
-    QString WriteFaultText() const { return platform::FaultText(writeFault_, folder_); }
+    // The message part that names that fault and the database's folder (the
+    // file itself, where it is the file that takes no writes); empty when no
+    // such fault was met.
+    QString WriteFaultText() const;
     // The folder of the own database file, as the messages name it.
     const QString& Folder() const { return folder_; }
 
@@ -173,6 +179,7 @@ public:
     int Handle() const { return hDB; }
     bool IsOpen() const { return hDB != 0; }
     bool LibraryLoaded() const { return hLib != nullptr; }
+    bool CanReadAsItIs() const { return DbOpenAsItIs != nullptr; }
     // When set, the copy and merge operations stop at once.
     bool Aborted() const { return abort_; }
     void SetAbort(bool on) { abort_ = on; }
@@ -238,10 +245,12 @@ protected:
     bool transactionLost_ = false;
     platform::WriteFault writeFault_ = platform::WriteFault::None;
     QString folder_;
+    QString file_;
     platform::DbAccessLibrary* hLib = nullptr;
     int hDB = 0;
 
     platform::dbaccess::DbOpenFn DbOpen = nullptr;
+    platform::dbaccess::DbOpenAsItIsFn DbOpenAsItIs = nullptr;
     platform::dbaccess::DbCloseFn DbClose = nullptr;
     platform::dbaccess::FreeResultFn FreeResult = nullptr;
     platform::dbaccess::GetRecordsCountFn GetRecordsCount = nullptr;
@@ -483,7 +492,7 @@ private:
 // The users database "userdb": table User (User_Id, User_Name, User_Password).
 class TDBUser : public TDBManage {
 public:
-    explicit TDBUser(const QString& path);
+    explicit TDBUser(const QString& path, OpenAs how = OpenAs::Work);
     ~TDBUser() override;
 
     // Appends id, name and password of every user, ordered by name; answers

@@ -206,15 +206,6 @@ void TExcel::ReadSheet(const QString& fileName, const QString& sheetName,
     }
 }
 
-QString WriteFailureText(const QString& path, qint64 bytes, const QString& error) {
-    const QString folder = QFileInfo(path).absolutePath();
-    const qint64 free = platform::diskSpace().freeBytes(folder);
-    if (free >= 0 && free < bytes)
-        return QStringLiteral("磁盘空间不足，无法写入文件：") + QDir::toNativeSeparators(path);
-    return error.isEmpty() ? QStringLiteral("无法写入文件：") + QDir::toNativeSeparators(path)
-                           : error;
-}
-
 void TExcel::WriteGrid(const QString&, platform::StringGrid* grid) {
     if (!grid || grid->rowCount() < 2) return;
     CutCells cut;
@@ -247,7 +238,7 @@ void TExcel::WriteGrid(const QString&, platform::StringGrid* grid) {
         if (!saveWhileWindowPaints(fileName_, stream, &error)) {
             qint64 bytes = 0;
             for (const QByteArray& piece : stream) bytes += piece.size();
-            return errorBox(kWriteError + WriteFailureText(fileName_, bytes, error));
+            return errorBox(kWriteError + platform::WriteFailureText(fileName_, bytes, error));
         }
     } catch (const std::exception& e) {
         return errorBox(kWriteError + QString::fromLocal8Bit(e.what()));

@@ -18,11 +18,6 @@ class StringGrid;
 class XlsReader;
 }  // namespace platform
 
-// What a user is told when a file of `bytes` bytes could not be written at
-// path: that the disk lacks room when it does, else `error`, the system's
-// words (or the file's name when there are none).
-QString WriteFailureText(const QString& path, qint64 bytes, const QString& error);
-
 class TExcel {
 public:
     // Opens nothing yet. The progress bar (may be null) follows the records

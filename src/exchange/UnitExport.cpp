@@ -14,6 +14,7 @@
 #include "exchange/ExcelAccess.h"
 #include "platform/AnsiText.h"
 #include "platform/BusyWindow.h"
+#include "platform/DiskSpace.h"
 #include "platform/FileDialogs.h"
 #include "platform/MessageService.h"
 #include "platform/ProgramFolder.h"
@@ -450,7 +451,7 @@ void TfrmExport::writeCsv(const QString& fileName) {
     QString error;
     const QByteArray bytes = platform::toAnsi(text);
     if (!platform::SaveWholeFile(fileName, bytes, &error))
-        platform::MessageBox(
-            QStringLiteral("导出数据出错:") + WriteFailureText(fileName, bytes.size(), error),
-            QStringLiteral("错误"), platform::MB_OK | platform::MB_ICONERROR);
+        platform::MessageBox(QStringLiteral("导出数据出错:") +
+                                 platform::WriteFailureText(fileName, bytes.size(), error),
+                             QStringLiteral("错误"), platform::MB_OK | platform::MB_ICONERROR);
 }

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <charconv>
 #include <climits>
 #include <cstdint>
@@ -344,7 +345,22 @@ bool readableDatabase(sqlite3* db) {
     return execute(db, "SELECT count(*) FROM sqlite_master") == 0;
 }
 
-int DbOpen(const char* fileName, int* handle) {
+// A file name as the path of a "file:" URI: every byte but the unreserved
+// ones and "/" escaped, so that "?", "#" and "%" stay part of the name.
+QByteArray uriPath(const QByteArray& name) {
+    static const char hex[] = "0123456789ABCDEF";
+    QByteArray uri = "file:";
+    for (const char c : name) {
+        const auto u = static_cast<unsigned char>(c);
+        if (std::isalnum(u) || std::strchr("/-._~", c))
+            uri += c;
+        else
+            uri.append('%').append(hex[u >> 4]).append(hex[u & 15]);
+    }
+    return uri;
+}
+
+int openFile(const char* fileName, int* handle, bool asItIs) {
     if (!handle) return -1;
     *handle = 0;
     if (isEmpty(fileName)) return -1;
@@ -352,9 +368,16 @@ int DbOpen(const char* fileName, int* handle) {
     const QFileInfo info(name);
     if (!info.isFile() || info.size() == 0) return -1;
     sqlite3* db = nullptr;
-    if (sqlite3_open_v2(QFile::encodeName(name).constData(), &db,
-                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK ||
-        !readableDatabase(db) || InstallGbkLike(db) != SQLITE_OK) {
+    // As it is: read-only, and immutable, so that no journal or WAL beside
+    // the file is replayed and no lock or shared-memory file is made.
+    const QByteArray path = QFile::encodeName(name);
+    const int opened =
+        asItIs
+            ? sqlite3_open_v2((uriPath(path) + "?immutable=1").constData(), &db,
+                              SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr)
+            : sqlite3_open_v2(path.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
+                              nullptr);
+    if (opened != SQLITE_OK || !readableDatabase(db) || InstallGbkLike(db) != SQLITE_OK) {
         sqlite3_close_v2(db);
         return -1;
     }
@@ -364,6 +387,14 @@ int DbOpen(const char* fileName, int* handle) {
     connections()[nextHandle].db = db;
     *handle = nextHandle;
     return 0;
+}
+
+int DbOpen(const char* fileName, int* handle) {
+    return openFile(fileName, handle, false);
+}
+
+int DbOpenAsItIs(const char* fileName, int* handle) {
+    return openFile(fileName, handle, true);
 }
 
 void DbClose(int handle) {
@@ -834,6 +865,7 @@ public:
             {"AttachFile", reinterpret_cast<void*>(&AttachFile)},
             {"InTransaction", reinterpret_cast<void*>(&InTransaction)},
             {"LastErrorCode", reinterpret_cast<void*>(&LastErrorCode)},
+            {"DbOpenAsItIs", reinterpret_cast<void*>(&DbOpenAsItIs)},
         };
         if (!name) return nullptr;
         for (const Export& e : exports)

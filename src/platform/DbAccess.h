@@ -78,6 +78,11 @@ using InTransactionFn = int (*)(int handle);
 // full; 8: the file takes no writes; 10: an I/O error; 14: a file, such as the
 // journal, would not open), or -1 for no handle.
 using LastErrorCodeFn = int (*)(int handle);
+// Optional: opens an existing file (named as DbOpen takes it) to read it as
+// it lies on the disk: read-only, with no journal or WAL beside it replayed
+// and nothing written beside it. Without it, a reader that must not change
+// the file reads a copy.
+using DbOpenAsItIsFn = DbOpenFn;
 inline constexpr int kErrorDiskFull = 13;
 inline constexpr int kErrorReadOnly = 8;
 inline constexpr int kErrorIo = 10;

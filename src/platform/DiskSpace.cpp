@@ -4,7 +4,9 @@
 #include <unistd.h>
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QStorageInfo>
 #include <cerrno>
 
@@ -23,12 +25,13 @@ public:
 
 DiskSpace* installed = nullptr;
 
-// The file system is mounted read-only, or the folder refuses this process.
-bool takesNoWrites(const QString& folder) {
-    const QByteArray path = QFile::encodeName(folder);
+// The file system is mounted read-only, or the folder or file refuses this
+// process.
+bool takesNoWrites(const QString& entry) {
+    const QByteArray path = QFile::encodeName(entry);
     struct statvfs info {};
     if (::statvfs(path.constData(), &info) == 0 && (info.f_flag & ST_RDONLY)) return true;
-    return ::access(path.constData(), W_OK) != 0 && errno == EACCES;
+    return ::access(path.constData(), W_OK) != 0 && (errno == EACCES || errno == EROFS);
 }
 
 }  // namespace
@@ -57,12 +60,40 @@ WriteFault FaultOfError(int error) {
     }
 }
 
+Room RoomFor(const QString& folder, qint64 needed, qint64 unit) {
+    const qint64 free = diskSpace().freeBytes(folder);
+    if (free < 0) return Room::Unknown;
+    return needed / unit <= free / unit ? Room::Enough : Room::Short;
+}
+
+Room RoomForCopy(const QString& folder, qint64 needed, const QString& source, const QString& into) {
+    const qint64 free = diskSpace().freeBytes(folder);
+    if (free < 0) return Room::Unknown;
+    const QDir from(source);
+    QDirIterator it(source, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext() && needed <= free) {
+        it.next();
+        if (!into.isEmpty() &&
+            QFileInfo::exists(into + QLatin1Char('/') + from.relativeFilePath(it.filePath())))
+            continue;
+        needed += it.fileInfo().size();
+    }
+    return needed <= free ? Room::Enough : Room::Short;
+}
+
+bool NoRoomFor(const QString& folder, qint64 needed) {
+    return FaultOfFolder(folder, needed) == WriteFault::NoRoom;
+}
+
 WriteFault FaultOfFolder(const QString& folder, qint64 needed) {
     if (folder.isEmpty()) return WriteFault::None;
     if (takesNoWrites(folder)) return WriteFault::ReadOnly;
-    constexpr qint64 kMargin = 1 << 20;
-    const qint64 free = diskSpace().freeBytes(folder);
-    return free >= 0 && free < 2 * needed + kMargin ? WriteFault::NoRoom : WriteFault::None;
+    return RoomFor(folder, 2 * needed + kEngineMargin) == Room::Short ? WriteFault::NoRoom
+                                                                      : WriteFault::None;
+}
+
+bool FileTakesNoWrites(const QString& path) {
+    return QFileInfo::exists(path) && takesNoWrites(path);
 }
 
 WriteFault FaultOfWrite(const QString& folder, int error) {
@@ -84,6 +115,17 @@ QString FaultText(WriteFault fault, const QString& folder) {
 
 QString NoRoomText(const QString& folder) {
     return QStringLiteral("磁盘空间不足：%1").arg(QDir::toNativeSeparators(folder));
+}
+
+QString ReadOnlyFileText(const QString& file) {
+    return QStringLiteral("文件只读，不能写入：%1").arg(QDir::toNativeSeparators(file));
+}
+
+QString WriteFailureText(const QString& path, qint64 bytes, const QString& error) {
+    if (RoomFor(QFileInfo(path).absolutePath(), bytes) == Room::Short)
+        return QStringLiteral("磁盘空间不足，无法写入文件：") + QDir::toNativeSeparators(path);
+    return error.isEmpty() ? QStringLiteral("无法写入文件：") + QDir::toNativeSeparators(path)
+                           : error;
 }
 
 }  // namespace platform

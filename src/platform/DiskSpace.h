@@ -16,6 +16,23 @@ DiskSpace& diskSpace();
 // Installs a service (nullptr restores the real one). The caller keeps ownership.
 void setDiskSpace(DiskSpace* service);
 
+// Whether the disk holding folder has room: Unknown when its free space
+// cannot be read, and each caller decides what that counts as.
+enum class Room { Enough, Short, Unknown };
+// For `needed` bytes, both it and the free space counted in whole units
+// (rounded down), for callers that judge in whole MiB.
+Room RoomFor(const QString& folder, qint64 needed, qint64 unit = 1);
+// For `needed` bytes beside a copy of every file below source into the
+// folder `into` (a file already there is not copied again), counting only
+// until the free space is passed.
+Room RoomForCopy(const QString& folder, qint64 needed, const QString& source,
+                 const QString& into = QString());
+// The margin a database engine needs beside what it writes (its journal).
+inline constexpr qint64 kEngineMargin = 1 << 20;
+// Shorthand for the write of about `needed` bytes by an engine that writes
+// them twice (FaultOfFolder's rule): false also when it is unknown.
+bool NoRoomFor(const QString& folder, qint64 needed);
+
 // Why a write failed, as far as the user can do something about it.
 enum class WriteFault { None, NoRoom, ReadOnly };
 
@@ -29,9 +46,18 @@ WriteFault FaultOfFolder(const QString& folder, qint64 needed = 0);
 // The errno's answer when it tells one, else the folder's.
 WriteFault FaultOfWrite(const QString& folder, int error);
 
+// The file exists and takes no writes from this process (its mode and
+// owner, a read-only mount), as the file system answers for it.
+bool FileTakesNoWrites(const QString& path);
+
 // The message part that names the fault and the folder; empty for None.
 QString FaultText(WriteFault fault, const QString& folder);
 // The message part that says the disk holding folder is full, naming it.
 QString NoRoomText(const QString& folder);
+// The message part that names a file that takes no writes.
+QString ReadOnlyFileText(const QString& file);
+// The message part for a file that could not be written: the full disk
+// when the disk holding it lacks `bytes`, else error, else the file named.
+QString WriteFailureText(const QString& path, qint64 bytes, const QString& error);
 
 }  // namespace platform

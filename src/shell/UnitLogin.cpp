@@ -44,6 +44,27 @@ QString usersDatabasePath() {
     return path;
 }
 
+// What the check found beside the state: the journal read together with the
+// file, and how the file differs from the template; each line ends the text.
+QString findingsText(const DatabaseFindings& found) {
+    QString text;
+    if (!found.journal.isEmpty())
+        text += QStringLiteral("连同它旁边未写完的日志文件：\n%1\n")
+                    .arg(QDir::toNativeSeparators(found.journal));
+    for (const QString& line : found.differences) text += line + QLatin1Char('\n');
+    return text;
+}
+
+// The user's folder shows a session: the recording folder a login makes, or
+// the note a session's end leaves beside the database. A folder that is gone
+// counts where the settings name this user as the last one logged in.
+bool loggedInBefore(const QString& name, const QString& databasePath) {
+    const QFileInfo folder(QFileInfo(databasePath).absolutePath());
+    if (!folder.exists()) return ParamL && ParamL->GetUserName() == name;
+    return QFileInfo::exists(platform::JoinPath(folder.filePath(), platform::kRecordFolderName)) ||
+           QFileInfo::exists(databasePath + QStringLiteral(".sound"));
+}
+
 }  // namespace
 
 TfrmLogin::TfrmLogin(QWidget* owner) : QDialog(owner) {
@@ -57,13 +78,22 @@ TfrmLogin::TfrmLogin(QWidget* owner) : QDialog(owner) {
     QDir::setCurrent(platform::ProgramFolder::path());
     const QString usersDb = usersDatabasePath();
     // A damaged users table is read as far as it can be, never written.
-    if (CheckDatabaseFile(usersDb) == DatabaseFileState::Damaged)
-        UsersDbDamage = QStringLiteral(
-                            "用户数据库已损坏：\n%1\n翎助不会改动此文件。"
-                            "请用它的备份替换它，或把它改名留存后重新启动翎助"
-                            "（将建立新的用户数据库）。")
-                            .arg(QDir::toNativeSeparators(usersDb));
-    UserDb = std::make_unique<TDBUser>(usersDb);
+    DatabaseFindings found;
+    const DatabaseFileState state = CheckDatabaseFile(usersDb, &found);
+    if (state == DatabaseFileState::Damaged || state == DatabaseFileState::Unlike)
+        UsersDbDamage =
+            QStringLiteral(
+                "用户数据库%1：\n%2\n%3翎助不会改动%4。"
+                "请用它的备份替换它，或把它改名留存后重新启动翎助"
+                "（将建立新的用户数据库）。")
+                .arg(state == DatabaseFileState::Damaged ? QStringLiteral("已损坏")
+                                                         : QStringLiteral("与数据库模板不符"),
+                     QDir::toNativeSeparators(usersDb), findingsText(found),
+                     found.journal.isEmpty() ? QStringLiteral("此文件")
+                                             : QStringLiteral("这两个文件"));
+    // Read as it lies: a journal beside it is not replayed into it.
+    UserDb = std::make_unique<TDBUser>(
+        usersDb, UsersDbDamage.isEmpty() ? TDBManage::OpenAs::Work : TDBManage::OpenAs::ReadAsItIs);
     LoadUsers();
 }
 
@@ -254,17 +284,33 @@ bool TfrmLogin::refusedForUsersDb(const QString& failed) {
 bool TfrmLogin::userDatabaseUsable(const QString& name) {
     if (!ParamL) return true;
     const QString path = TfrmMain::UserDatabaseFileOf(name);
-    if (CheckDatabaseFile(path) != DatabaseFileState::Damaged) return true;
+    DatabaseFindings found;
+    const DatabaseFileState state = CheckDatabaseFile(path, &found);
     const QString shown = QDir::toNativeSeparators(path);
+    if (state == DatabaseFileState::Missing)
+        return !loggedInBefore(name, path) || askForNewDatabase(name, shown);
+    if (state == DatabaseFileState::Sound) {
+        if (DatabaseFileReadOnly(path))
+            warn(QStringLiteral("用户“%1”的数据库文件只读，不能写入：\n%2\n"
+                                "翎助可以显示其中的数据，但不能保存任何改动。")
+                     .arg(name, shown));
+        return true;
+    }
     platform::messages().beep();
-    const QString question = QStringLiteral(
-                                 "用户“%1”的数据库已损坏，不能使用：\n%2\n\n"
-                                 "翎助不会改动此文件。可以：\n"
-                                 "1. 把此文件改名留存，建立新的数据库后登录，再用“从备份导入数据”"
-                                 "和“从备份导入”从备份中恢复录音记录和名片；\n"
-                                 "2. 不登录，用此文件的备份替换它后再登录。\n\n"
-                                 "要把此文件改名留存并建立新的数据库吗？")
-                                 .arg(name, shown);
+    const bool withJournal = !found.journal.isEmpty();
+    const QString question =
+        QStringLiteral(
+            "用户“%1”的数据库%2，不能使用：\n%3\n%4\n"
+            "翎助不会改动%5。可以：\n"
+            "1. 把此文件改名留存，建立新的数据库后登录，再用“从备份导入数据”"
+            "和“从备份导入”从备份中恢复录音记录和名片；\n"
+            "2. 不登录，用此文件的备份替换它后再登录。\n\n"
+            "要把此文件改名留存并建立新的数据库吗？")
+            .arg(name,
+                 state == DatabaseFileState::Damaged ? QStringLiteral("已损坏")
+                                                     : QStringLiteral("与翎助的数据库模板不符"),
+                 shown, findingsText(found),
+                 withJournal ? QStringLiteral("这两个文件") : QStringLiteral("此文件"));
     if (platform::MessageBox(question, QStringLiteral("警告"),
                              platform::MB_YESNO | platform::MB_ICONWARNING) != platform::IDYES)
         return false;
@@ -273,10 +319,32 @@ bool TfrmLogin::userDatabaseUsable(const QString& name) {
         warn(QStringLiteral("不能把损坏的数据库改名：\n%1\n请关闭使用它的程序后再试！").arg(shown));
         return false;
     }
-    platform::MessageBox(
-        QStringLiteral("损坏的数据库已改名为：\n%1").arg(QDir::toNativeSeparators(aside)),
-        QStringLiteral("提示"), platform::MB_OK | platform::MB_ICONINFORMATION);
+    QString told =
+        QStringLiteral("损坏的数据库已改名为：\n%1").arg(QDir::toNativeSeparators(aside));
+    if (withJournal)
+        told += QStringLiteral("\n它的日志文件已改名为：\n%1")
+                    .arg(QDir::toNativeSeparators(
+                        aside + found.journal.mid(found.journal.lastIndexOf(QLatin1Char('-')))));
+    platform::MessageBox(told, QStringLiteral("提示"),
+                         platform::MB_OK | platform::MB_ICONINFORMATION);
     return true;
+}
+
+// A user who has worked before finds no database: the file was lost or the
+// data folder is another. Nothing is removed whatever the answer.
+bool TfrmLogin::askForNewDatabase(const QString& name, const QString& shown) {
+    platform::messages().beep();
+    const QString question = QStringLiteral(
+                                 "用户“%1”以前登录过，但找不到其数据库：\n%2\n\n"
+                                 "翎助不会删除任何录音。可以：\n"
+                                 "1. 建立新的数据库后登录，再用“从备份导入数据”"
+                                 "和“从备份导入”从备份中恢复录音记录和名片；\n"
+                                 "2. 不登录，把数据库文件放回原处（或改正设置文件中的DataDir）"
+                                 "后再登录。\n\n"
+                                 "要建立新的数据库吗？")
+                                 .arg(name, shown);
+    return platform::MessageBox(question, QStringLiteral("警告"),
+                                platform::MB_YESNO | platform::MB_ICONWARNING) == platform::IDYES;
 }
 
 void TfrmLogin::refusePassword(const QString& text) {

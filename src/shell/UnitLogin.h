@@ -92,6 +92,9 @@ private:
     // The selected user's database passes its check, or the user chose to
     // set the damaged file aside and start anew; false leaves the login.
     bool userDatabaseUsable(const QString& name);
+    // The question for a user who logged in before and has no database:
+    // true when the user chose to start a new one.
+    bool askForNewDatabase(const QString& name, const QString& shown);
 };
 
 extern TfrmLogin* frmLogin;

@@ -660,9 +660,13 @@ private:
     bool loadSearchResult(const QString& path, int keyColumn, bool recordings);
 
     // Starts the copy of the restored recordings on its worker; a held one
-    // moves nothing in until released. mark, where given, is moved to the
-    // worker, which ends it once every recording is in.
-    ImportRecord* startRestoreCopy(platform::WorkJournal* mark, bool held);
+    // moves nothing in until released; the restore's journal entry is handed
+    // to it once the records are in, and it ends that entry once every
+    // recording is in.
+    ImportRecord* startRestoreCopy(bool held);
+    // The box of a restore that changed nothing: the full disk named, or
+    // the backup taken for incomplete.
+    void tellRestoreFailed(bool noRoom);
     // List loaders (ListLoaders.cpp).
     void drillDown(QTreeWidget* tree, int column, int row);
     // Status text and progress of the view-wide cache builders (CacheWriters.cpp).

@@ -555,10 +555,8 @@ int TRecordPlayer::showMessage(const QString& text, const QString& caption, unsi
 }
 
 bool TRecordPlayer::HasDiskSpace(const QString& file, const QString& folder) const {
-    const qint64 free = platform::diskSpace().freeBytes(folder);
-    if (free < 0) return true;  // unknown: let the conversion report a real failure
-    const qint64 size = QFileInfo(file).size();
-    return size * 10 / kMiB <= free / kMiB;
+    // Unknown: let the conversion report a real failure.
+    return platform::RoomFor(folder, QFileInfo(file).size() * 10, kMiB) != platform::Room::Short;
 }
 
 void TRecordPlayer::EnableButtons(bool enabled) {

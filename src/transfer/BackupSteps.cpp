@@ -129,14 +129,6 @@ void RemoveInterruptedCopies(const QString& folder) {
     platform::RemoveLeftoverTemporaries(folder);
 }
 
-bool NoRoomFor(const QString& folder, qint64 needed) {
-    return platform::FaultOfFolder(folder, needed) == platform::WriteFault::NoRoom;
-}
-
-QString NoRoomText(const QString& folder) {
-    return platform::NoRoomText(folder);
-}
-
 void ShowFailed(const QString& caption, unsigned icon, const QString& reason) {
     const QString text = QStringLiteral(" 备份失败 ！ ");
     platform::MessageBox(reason.isEmpty() ? text : text + QLatin1Char('\n') + reason, caption,

@@ -94,13 +94,6 @@ bool IsRegularFile(const QString& path);
 // unless a restore copy of this run is still writing there.
 void RemoveInterruptedCopies(const QString& folder);
 
-// Whether the disk holding folder lacks room for about `needed` bytes more
-// (a database engine needs some beside them): a failure there is the full
-// disk's, not the data's.
-bool NoRoomFor(const QString& folder, qint64 needed);
-// The full disk named, for the boxes of failed backups and restores.
-QString NoRoomText(const QString& folder);
-
 // The boxes of a backup; a reason, when known, follows the failure.
 void ShowSucceeded();
 void ShowFailed(const QString& caption, unsigned icon, const QString& reason = QString());

@@ -11,6 +11,7 @@
 #include "core/RunningWorkers.h"
 #include "database/Dbmanage.h"
 #include "platform/BusyWindow.h"
+#include "platform/DiskSpace.h"
 #include "platform/FileDialogs.h"
 #include "platform/MessageService.h"
 #include "platform/ProgramFolder.h"
@@ -96,8 +97,8 @@ void TfrmMain::ExportCardBackup(const QString& fileName) {
         backup::ShowSucceeded();
     else
         backup::ShowFailed(QStringLiteral(" 错误 "), platform::MB_ICONERROR,
-                           backup::NoRoomFor(folder, QFileInfo(UserDbFile).size())
-                               ? backup::NoRoomText(folder)
+                           platform::NoRoomFor(folder, QFileInfo(UserDbFile).size())
+                               ? platform::NoRoomText(folder)
                                : QString());
     QDir::setCurrent(ProgramDir);
 }
@@ -144,10 +145,10 @@ void TfrmMain::ImportBtnClick() {
                            ImportCardsFromDb(copy, listed);
         QFile::remove(copy);
         // A full disk is no fault of the backup.
-        noRoom = !taken && (noRoom || backup::NoRoomFor(UserDir, QFileInfo(chosen).size()));
+        noRoom = !taken && (noRoom || platform::NoRoomFor(UserDir, QFileInfo(chosen).size()));
         if (!taken) {
             platform::MessageBox(
-                noRoom ? QStringLiteral("从备份读入数据失败！") + backup::NoRoomText(UserDir)
+                noRoom ? QStringLiteral("从备份读入数据失败！") + platform::NoRoomText(UserDir)
                        : QStringLiteral("数据解包出现错误！请重新接收数据。"),
                 QStringLiteral("错误"), platform::MB_OK | platform::MB_ICONERROR);
             prbMain->setValue(0);

@@ -116,7 +116,7 @@ void FolderCopy::copyEntry(const QString& source, const QString& destination) {
         ++kept_;
     } else if (!batch_.Add(source, destination, stop_)) {
         ++failed_;
-    } else if (batch_.Pending() >= kFilesPerSync) {
+    } else if (!allFirst_ && batch_.Pending() >= kFilesPerSync) {
         commitBatch();
     }
 }

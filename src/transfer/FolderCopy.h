@@ -40,6 +40,10 @@ public:
     // copy there and takes the batch back. A copy may thus run ahead of the
     // step that lets its files in (a restore's records still merging).
     void SetCommitGate(std::function<bool()> gate) { gate_ = std::move(gate); }
+    // Every file is written before any moves in: one batch, whose gate is
+    // asked once all are written, so that a copy that meets a full disk can
+    // be taken back whole.
+    void WriteAllFirst() { allFirst_ = true; }
 
     // Progress moves through this many steps, then starts again at 0.
     static constexpr int kProgressMaximum = 100;
@@ -58,6 +62,7 @@ private:
     Progress progress_;
     std::function<bool()> gate_;
     bool refused_ = false;
+    bool allFirst_ = false;
     const std::atomic<bool>* stop_;
     platform::ProgressPacer pacer_;
     qint64 steps_ = 0;

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 
 #include "core/RunningWorkers.h"
+#include "platform/DiskSpace.h"
 #include "platform/ProgramFolder.h"
 #include "transfer/FolderCopy.h"
 
@@ -42,6 +43,10 @@ bool ImportRecord::mayMoveIn() {
     return !stopRequested_;
 }
 
+bool ImportRecord::metFullDisk(int failed) const {
+    return failed > 0 && platform::NoRoomFor(recordFolder_, 0);
+}
+
 void ImportRecord::run() {
     Execute();
 }
@@ -49,9 +54,11 @@ void ImportRecord::run() {
 void ImportRecord::finish(int copied, int failed) {
     // Nothing is told before the records are in (or the restore given up).
     mayMoveIn();
+    if (takenBack_ && !stopRequested_) emit takenBackForRoom();
     // A copy that left files behind (a full disk) is to be run again: its
-    // mark is left for the next login to tell, in this process too.
-    if (!stopRequested_ && failed == 0)
+    // mark is left for the next login to tell, in this process too. One
+    // taken back whole left nothing to run again.
+    if (!stopRequested_ && (failed == 0 || takenBack_))
         mark_.End();
     else
         mark_.Leave();
@@ -61,7 +68,18 @@ void ImportRecord::finish(int copied, int failed) {
 void ImportRecord::Execute() {
     FolderCopy copy([this](int position, int maximum) { emit progress(position, maximum); },
                     &stopRequested_);
-    copy.SetCommitGate([this] { return mayMoveIn(); });
+    bool held = false;
+    {
+        const QMutexLocker lock(&holdLock_);
+        held = held_;
+    }
+    if (held) copy.WriteAllFirst();
+    copy.SetCommitGate([this, &copy, held] {
+        if (!mayMoveIn()) return false;
+        // Asked while the written files still fill the disk.
+        takenBack_ = held && metFullDisk(copy.Failed());
+        return !takenBack_;
+    });
     const QString source =
         platform::JoinPath(backupFolder_, QString::fromLatin1(platform::kRecordFolderName));
     const QFileInfo folder(source);
@@ -72,5 +90,7 @@ void ImportRecord::Execute() {
         return;
     }
     if (folder.isDir()) copy.Run(source, recordFolder_);
+    // Not one file written: the gate was never asked.
+    if (held && copy.Copied() == 0 && !takenBack_) takenBack_ = metFullDisk(copy.Failed());
     finish(copy.Copied(), copy.Failed());
 }

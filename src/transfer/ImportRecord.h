@@ -26,6 +26,9 @@ public:
     // Set before start: the copy may run, but moves no file in (and takes
     // no mark away) until Release, while the records it belongs to are
     // still being merged. Cancel instead drops what it wrote.
+    // A held copy writes every file before it moves any in; where the disk
+    // filled up meanwhile, it moves none in (takenBackForRoom), so that the
+    // restore can be taken back whole.
     void HoldUntilReleased() { held_ = true; }
     void Release();
     // A journal entry that ends once the copy has run to its end with every
@@ -37,6 +40,9 @@ signals:
     void progress(int position, int maximum);
     // Files copied and files that could not be copied.
     void copyFinished(int copied, int failed);
+    // A held copy met a full disk and moved no file in; told before
+    // copyFinished.
+    void takenBackForRoom();
 
 protected:
     void run() override;
@@ -47,6 +53,8 @@ private:
     void finish(int copied, int failed);
     // Waits while held; false when the copy was stopped.
     bool mayMoveIn();
+    // A held copy that could not write every file for a full disk.
+    bool metFullDisk(int failed) const;
 
     const QString backupFile_;
     const QString backupFolder_;
@@ -56,4 +64,5 @@ private:
     QMutex holdLock_;
     QWaitCondition released_;
     bool held_ = false;
+    bool takenBack_ = false;
 };

@@ -3,7 +3,6 @@
 // the user's recording folder; the restore merges the records and copies
 // the recordings back on a worker.
 #include <QDir>
-#include <QDirIterator>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QProgressBar>
@@ -13,9 +12,11 @@
 #include <atomic>
 #include <functional>
 #include <future>
+#include <memory>
 
 #include "core/ParamL.h"
 #include "core/RunningWorkers.h"
+#include "database/DatabaseCheck.h"
 #include "database/Dbmanage.h"
 #include "platform/BackupStaging.h"
 #include "platform/BusyWindow.h"
@@ -189,7 +190,7 @@ void showFilesFailed(const QString& folder, int failed, bool kept, bool earlier,
                                 : earlier ? FilesFailed::EarlierKept
                                           : FilesFailed::NoneKept;
     backup::ShowFilesFailed(failed, outcome,
-                            copyFoundNoRoom ? backup::NoRoomText(folder) : QString());
+                            copyFoundNoRoom ? platform::NoRoomText(folder) : QString());
 }
 
 // Whether the disk holding target has room for the recordings below
@@ -198,17 +199,70 @@ void showFilesFailed(const QString& folder, int failed, bool kept, bool earlier,
 // written without taking its room: on a disk that cannot hold both, the
 // database goes first, as the step that decides whether anything is done.
 bool roomForBoth(const QString& target, qint64 databaseBytes, const QString& recordFolder) {
-    const qint64 free = platform::diskSpace().freeBytes(target);
-    if (free < 0) return false;
-    qint64 needed = 2 * databaseBytes + (qint64(4) << 20);
-    QDirIterator it(recordFolder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext() && needed <= free) {
-        it.next();
-        needed += it.fileInfo().size();
-    }
-    return needed <= free;
+    return platform::RoomForCopy(target, 2 * databaseBytes + (qint64(4) << 20), recordFolder) ==
+           platform::Room::Enough;
 }
 
+// A restore's merge can be taken back while its recordings are copied: the
+// record tables as they stood are kept on the connection that merged, as
+// temporary tables, and once merged, only what the merge added and the rows
+// it changed, as they were. Rows written after the merge (a receive during
+// the copy) are left alone.
+struct RecordTable {
+    const char* name;
+    const char* id;
+};
+const RecordTable kMergedTables[] = {
+    {"CallRecord", "CRec_Id"}, {"VoiceRecord", "VRec_Id"}, {"LeaveWord", "LW_Id"}};
+// The connection that holds the notes of the last merge; null when none does.
+const TDBApp* notedMerge = nullptr;
+
+bool execEach(TDBApp& db, const char* sql) {
+    for (const RecordTable& t : kMergedTables)
+        if (db.Exec(QString::fromLatin1(sql)
+                        .replace(QLatin1String("%1"), QLatin1String(t.name))
+                        .replace(QLatin1String("%2"), QLatin1String(t.id))) < 0)
+            return false;
+    return true;
+}
+
+void forgetMerge(TDBApp& db) {
+    execEach(db,
+             "DROP TABLE IF EXISTS temp.restore_before_%1; DROP TABLE IF EXISTS "
+             "temp.restore_added_%1; DROP TABLE IF EXISTS temp.restore_changed_%1;");
+    if (notedMerge == &db) notedMerge = nullptr;
+}
+
+bool noteRecordsBeforeMerge(TDBApp& db) {
+    forgetMerge(db);
+    return execEach(db, "CREATE TEMP TABLE restore_before_%1 AS SELECT * FROM main.%1;");
+}
+
+bool noteWhatTheMergeDid(TDBApp& db) {
+    return execEach(db,
+                    "CREATE TEMP TABLE restore_added_%1 AS SELECT %2 FROM main.%1 WHERE %2 NOT IN "
+                    "(SELECT %2 FROM temp.restore_before_%1);"
+                    "CREATE TEMP TABLE restore_changed_%1 AS SELECT * FROM temp.restore_before_%1 "
+                    "WHERE %2 IN (SELECT %2 FROM main.%1) EXCEPT SELECT * FROM main.%1;"
+                    "DROP TABLE temp.restore_before_%1;");
+}
+
+// False when the notes are gone (another connection) or the write failed.
+bool takeMergeBack(TDBApp& db) {
+    if (notedMerge != &db) return false;
+    TDBManage::ScopedTransaction all(db);
+    const bool back = all.IsOpen() &&
+                      execEach(db,
+                               "DELETE FROM main.%1 WHERE %2 IN (SELECT %2 FROM "
+                               "temp.restore_added_%1); INSERT OR REPLACE INTO main.%1 SELECT * "
+                               "FROM temp.restore_changed_%1;") &&
+                      all.Commit();
+    if (back) forgetMerge(db);
+    return back;
+}
+
+// The records merged in one transaction; on the window's own connection
+// they are noted so that takeMergeBack can undo them.
 bool mergeRecordBackup(const QString& userDbFile, const QString& path) {
     return backup::WithUserDatabase(userDbFile, [&](TDBApp& db) {
         // Only the real tables of a record backup are read; anything else is
@@ -216,13 +270,17 @@ bool mergeRecordBackup(const QString& userDbFile, const QString& path) {
         if (!db.HoldsTablesOfOwn(path, {QStringLiteral("CallRecord"), QStringLiteral("VoiceRecord"),
                                         QStringLiteral("LeaveWord")}))
             return false;
+        const bool noted = &db == DBApp && noteRecordsBeforeMerge(db);
         TDBManage::ScopedTransaction all(db);
         if (!all.IsOpen()) return false;
         const int calls = db.ImportRecords(path);
         if (calls == TDBApp::kMergeFailed || calls == 0) return false;
         const int words = db.MergeLeaveWords(path);
         if (words == TDBApp::kMergeFailed || words == 0) return false;
-        return all.Commit();
+        if (noted && noteWhatTheMergeDid(db)) notedMerge = &db;
+        if (all.Commit()) return true;
+        notedMerge = nullptr;
+        return false;
     });
 }
 
@@ -258,8 +316,8 @@ void TfrmMain::RecExportBtnClick() {
             backup::ShowSucceeded();
         else
             backup::ShowFailed(QStringLiteral(" 提示 "), platform::MB_ICONINFORMATION,
-                               backup::NoRoomFor(folder, QFileInfo(UserDbFile).size())
-                                   ? backup::NoRoomText(folder)
+                               platform::NoRoomFor(folder, QFileInfo(UserDbFile).size())
+                                   ? platform::NoRoomText(folder)
                                    : QString());
     }
     QDir::setCurrent(ProgramDir);
@@ -286,9 +344,11 @@ int TfrmMain::WriteRecordBackup(const QString& folder, int* failedFiles, bool* n
     const QString stagedDb = staging.filePath(kBackupDbName);
     const bool withRecordings = QFileInfo(RecordDir).isDir();
     bool staged = false;
+    // A copy whose tables are not the template's could not be restored: no backup.
     const auto stage = [&] {
         return staged = backup::StageDatabaseCopy(UserDbFile, stagedDb, &TDBApp::ClearCardsInFile,
-                                                  false);
+                                                  false) &&
+                        DifferencesFromTemplate(stagedDb).isEmpty();
     };
     const bool alongside =
         withRecordings && roomForBoth(folder, QFileInfo(UserDbFile).size(), RecordDir);
@@ -305,7 +365,7 @@ int TfrmMain::WriteRecordBackup(const QString& folder, int* failedFiles, bool* n
     if (end == WorkEnd::Whole && staged) {
         if (failedFiles) *failedFiles = failed;
         // Asked while the staged copy still fills the disk.
-        const bool copyFoundNoRoom = failed > 0 && backup::NoRoomFor(folder, 0);
+        const bool copyFoundNoRoom = failed > 0 && platform::NoRoomFor(folder, 0);
         if (noRoom) *noRoom = copyFoundNoRoom;
         // A copy cut short by a full disk is no backup, even where there was none.
         const bool keep = failed == 0 || (!holdsBackup(folder) && !copyFoundNoRoom);
@@ -354,18 +414,26 @@ void TfrmMain::RecImportBtnClick() {
         backup::RemoveInterruptedCopies(UserDir);
         // A FIFO or a device is refused before the engine would block on it.
         const bool regular = backup::IsRegularFile(chosen);
+        const qint64 databaseBytes = QFileInfo(chosen).size();
+        // Whole or nothing: refused before anything changes where the disk
+        // cannot hold the recordings beside the merge's journal.
+        if (regular && platform::RoomForCopy(UserDir, 2 * databaseBytes + platform::kEngineMargin,
+                                             platform::JoinPath(RestoreFolder, kRecordFolder),
+                                             RecordDir) == platform::Room::Short) {
+            tellRestoreFailed(true);
+            return;
+        }
         bool merged = false;
         // Written before the first row is merged: a run killed anywhere from
         // here to the copy's end is told at the next login.
         platform::WorkJournal mark;
         const bool marked = regular && MarkRestoreUnfinished(UserDir, RestoreFile, &mark);
-        // Where the disk has room for both, the recordings are copied while
-        // the records merge; none of them goes in before the records are in.
+        // The recordings are written while the records merge; none of them
+        // goes in before the records are in, and where the disk fills up
+        // meanwhile, none goes in and the records are taken back.
         ImportRecord* copy = nullptr;
         if (regular) {
-            if (roomForBoth(UserDir, QFileInfo(chosen).size(),
-                            platform::JoinPath(RestoreFolder, kRecordFolder)))
-                copy = startRestoreCopy(nullptr, true);
+            copy = startRestoreCopy(true);
             const platform::BusyWindow busy(this);
             merged = mergeRecordBackup(UserDbFile, chosen);
         }
@@ -378,43 +446,50 @@ void TfrmMain::RecImportBtnClick() {
                 --RestoreCopiesRunning;
             }
             mark.End();
+            if (DBApp) forgetMerge(*DBApp);
             // A full disk is no fault of the backup.
-            const bool noRoom = regular && backup::NoRoomFor(UserDir, QFileInfo(chosen).size());
-            platform::MessageBox(
-                noRoom ? QStringLiteral(" 从备份导入数据失败 ！ ") + backup::NoRoomText(UserDir)
-                       : QStringLiteral(" 数据解包出现错误 ！ 请确认备份是否完整 "),
-                QStringLiteral(" 错误 "), platform::MB_OK | platform::MB_ICONERROR);
+            tellRestoreFailed(regular && platform::NoRoomFor(UserDir, databaseBytes));
             prbMain->setValue(0);
             return;
         }
-        if (copy) {
-            if (marked) copy->EndWhenDone(std::move(mark));
-            copy->Release();
-        } else {
-            startRestoreCopy(marked ? &mark : nullptr, false);
-        }
+        if (marked) copy->EndWhenDone(std::move(mark));
+        copy->Release();
     }
     // The current record stays current, where it showed, if still listed.
     ReloadRecordTreeInPlace();
 }
 
-ImportRecord* TfrmMain::startRestoreCopy(platform::WorkJournal* mark, bool held) {
+void TfrmMain::tellRestoreFailed(bool noRoom) {
+    platform::MessageBox(
+        noRoom ? QStringLiteral(" 从备份导入数据失败 ！ ") + platform::NoRoomText(UserDir)
+               : QStringLiteral(" 数据解包出现错误 ！ 请确认备份是否完整 "),
+        QStringLiteral(" 错误 "), platform::MB_OK | platform::MB_ICONERROR);
+}
+
+ImportRecord* TfrmMain::startRestoreCopy(bool held) {
     auto* worker = new ImportRecord(RestoreFile, RestoreFolder, RecordDir);
     if (held) worker->HoldUntilReleased();
-    // Told at the next login when the program ends before the copy does.
-    if (mark) worker->EndWhenDone(std::move(*mark));
     connect(worker, &ImportRecord::progress, this, [this](int position, int maximum) {
         prbMain->setMaximum(maximum);
         prbMain->setValue(position);
     });
-    connect(worker, &ImportRecord::copyFinished, this, [this](int, int failed) {
+    // The copy met a full disk and moved nothing in: the records go too.
+    const auto takenBack = std::make_shared<bool>(false);
+    connect(worker, &ImportRecord::takenBackForRoom, this, [this, takenBack] {
+        if (DBApp && takeMergeBack(*DBApp)) *takenBack = true;
+    });
+    connect(worker, &ImportRecord::copyFinished, this, [this, takenBack](int, int failed) {
         --RestoreCopiesRunning;
         prbMain->setValue(0);
-        if (failed > 0) {
+        if (DBApp && notedMerge == DBApp) forgetMerge(*DBApp);
+        if (*takenBack) {
+            tellRestoreFailed(true);
+            LoadRecordTree();
+        } else if (failed > 0) {
             // A failed copy is taken back whole, so a full disk stays about full.
             const QString text = QStringLiteral(" %1 个录音文件未能从备份中恢复 ！ ").arg(failed);
-            platform::MessageBox(backup::NoRoomFor(RecordDir, 0)
-                                     ? text + QLatin1Char('\n') + backup::NoRoomText(RecordDir)
+            platform::MessageBox(platform::NoRoomFor(RecordDir, 0)
+                                     ? text + QLatin1Char('\n') + platform::NoRoomText(RecordDir)
                                      : text,
                                  QStringLiteral(" 提示 "),
                                  platform::MB_OK | platform::MB_ICONWARNING);

@@ -9,6 +9,7 @@
 
 #include "platform/AnsiText.h"
 #include "platform/DbAccess.h"
+#include "support/FileBytes.h"
 #include "support/TempProgramFolder.h"
 
 namespace db = platform::dbaccess;
@@ -507,6 +508,41 @@ TEST_F(AccessLibrary, ClosedHandleAnswersFailure) {
     handle = 0;
     EXPECT_EQ(entry<db::SqlExecFn>("SqlExec")(closed, "SELECT 1"), -1);
     EXPECT_EQ(entry<db::GetRecordsCountFn>("GetRecordsCount")(closed, "GrpCard"), -1);
+}
+
+// Opened as it lies, a file beside a hot journal reads as it is on the disk:
+// the journal is not replayed, and neither file changes.
+TEST(AccessLibraryAsItIs, ReadsTheFileWithoutReplayingItsJournal) {
+    TempProgramFolder folder;
+    QDir::setCurrent(folder.path());
+    const QString path = folder.file("DefaultDb");
+    sqlite3* writer = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &writer), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(writer,
+                           "INSERT INTO LeaveWord (LW_Id, LW_Title) VALUES (1, 'kept');"
+                           "PRAGMA cache_size=1; PRAGMA journal_mode=PERSIST; BEGIN;"
+                           "WITH RECURSIVE n(i) AS (SELECT 2 UNION ALL SELECT i + 1 FROM n "
+                           "WHERE i < 5000) INSERT INTO LeaveWord (LW_Id, LW_Title) SELECT i, "
+                           "printf('%.200c', 'x') FROM n;",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    // The journal and the file as a writer that died here leaves them.
+    const QByteArray file = readFileBytes(path), journal = readFileBytes(path + "-journal");
+    sqlite3_close(writer);
+    ASSERT_GT(journal.size(), 0);
+    ASSERT_TRUE(writeFileBytes(path, file) && writeFileBytes(path + "-journal", journal));
+
+    int handle = 0;
+    ASSERT_EQ(entry<db::DbOpenFn>("DbOpenAsItIs")("DefaultDb", &handle), 0);
+    int rows = 0, cols = 0;
+    // Whatever the half-written file reads as, reading it replays nothing.
+    char** table = entry<db::GetRecordsBySQLFn>("GetRecordsBySQL")(
+        handle, "SELECT count(*) FROM LeaveWord", &rows, &cols);
+    if (table) entry<db::FreeResultFn>("FreeResult")(table);
+    EXPECT_EQ(entry<db::SqlExecFn>("SqlExec")(handle, "DELETE FROM LeaveWord"), -1);
+    entry<db::DbCloseFn>("DbClose")(handle);
+    EXPECT_EQ(readFileBytes(path), file);
+    EXPECT_EQ(readFileBytes(path + "-journal"), journal);
 }
 
 }  // namespace

@@ -1,8 +1,13 @@
 // What the login checks before it works in a folder or a database file: the
 // data folder named in the settings file, the cache folder's foreign files,
-// a damaged user database and a damaged users database. Every case is driven
-// through the login window, and the files are compared byte for byte.
+// a damaged user database, one beside a journal of another state, one unlike
+// the template, a read-only one, a missing one and a damaged users
+// database. Every case is driven through the login window, and the files are
+// compared byte for byte.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sqlite3.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QDirIterator>
@@ -16,6 +21,8 @@
 #include "shell/LoginFixture.h"
 #include "support/DbFixture.h"
 #include "support/FileBytes.h"
+#include "support/KilledChild.h"
+#include "support/ReadOnlyFolder.h"
 
 namespace {
 
@@ -361,5 +368,318 @@ TEST_P(DamagedUsersDatabase, SaysWhyAndIsNeverWritten) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, DamagedUsersDatabase, ::testing::ValuesIn(kDamages),
                          [](const auto& info) { return std::string(info.param.label); });
+
+// ------------------------------------------------ journals, template, modes
+
+const char* const kKillInTransactionEnv = "TC_LOGIN_KILL_IN_TRANSACTION";
+const QString kCallCount = QStringLiteral("SELECT count(*) FROM CallRecord");
+
+QString callsSql(int from, int to) {
+    return QStringLiteral(
+               "WITH RECURSIVE n(i) AS (SELECT %1 UNION ALL SELECT i + 1 FROM n WHERE i < %2) "
+               "INSERT INTO CallRecord SELECT i, i % 3, 0, '王' || i, '1380000' || i, "
+               "'2024-01-01 10:00:00', 30, 0, 0 FROM n")
+        .arg(from)
+        .arg(to);
+}
+
+// In the child: a writer that dies inside its transaction, after its small
+// cache has spilled changed pages into the file, leaving a hot journal.
+TEST(KilledWriterChild, RunsForTheParent) {
+    const QString path = qEnvironmentVariable(kKillInTransactionEnv);
+    if (path.isEmpty()) GTEST_SKIP() << "runs only as the child of the journal tests";
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "PRAGMA cache_size=1; BEGIN; UPDATE CallRecord SET CRec_Name = "
+                           "CRec_Name || '一段加长姓名的文字，让每一页都写满';",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    ::kill(::getpid(), SIGKILL);
+}
+
+// Amy's database from the template with 300 calls, not logged into yet.
+class AmysDatabase : public LoginTest {
+protected:
+    void SetUp() override {
+        LoginTest::SetUp();
+        addStoredUser(kUser, "");
+        ASSERT_TRUE(QDir().mkpath(userFolder(kUser)));
+        dbFile = TfrmMain::UserDatabaseFileOf(kUser);
+        ASSERT_EQ(folder.copyTemplate("seed.db"), folder.file("seed.db"));
+        ASSERT_TRUE(QFile::rename(folder.file("seed.db"), dbFile));
+        sqliteExec(dbFile, callsSql(1, 300));
+    }
+
+public:
+    // A writer killed inside a transaction on the file, for real.
+    void killWriterIn(const QString& path) {
+        ASSERT_TRUE(
+            RunKilledChild("KilledWriterChild.RunsForTheParent", {{kKillInTransactionEnv, path}}));
+        ASSERT_GT(QFileInfo(path + "-journal").size(), 0);
+    }
+
+protected:
+    QString dbFile;
+};
+
+struct JournalCase {
+    const char* label;
+    const char* suffix;
+    // Leaves beside amy's database a journal or WAL of another state.
+    std::function<void(AmysDatabase&, const QString& dbFile)> make;
+};
+
+void PrintTo(const JournalCase& c, std::ostream* out) {
+    *out << c.label;
+}
+
+class ForeignJournal : public AmysDatabase, public ::testing::WithParamInterface<JournalCase> {};
+
+// The copy the user put back after a crash, beside the journal of the later
+// state the crash left (rebuilt in pages of another size meanwhile, so that
+// what a replay gives is sure to fail the check).
+void journalOfALaterState(AmysDatabase& test, const QString& dbFile) {
+    const QByteArray copy = readFileBytes(dbFile);
+    sqliteExec(dbFile, "PRAGMA page_size=1024; VACUUM; " + callsSql(301, 400));
+    test.killWriterIn(dbFile);
+    ASSERT_TRUE(writeFileBytes(dbFile, copy));
+}
+
+// The WAL of another database, with a schema of its own, beside a file in
+// rollback mode.
+void walOfAnotherDatabase(AmysDatabase&, const QString& dbFile) {
+    const QString other = QFileInfo(dbFile).absolutePath() + "/../other.db";
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(other).constData(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "PRAGMA journal_mode=WAL; PRAGMA wal_autocheckpoint=0; "
+                           "CREATE TABLE t(x); WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL "
+                           "SELECT i + 1 FROM n WHERE i < 300) INSERT INTO t SELECT "
+                           "randomblob(400) FROM n;",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    const QByteArray wal = readFileBytes(other + "-wal");
+    sqlite3_close(db);
+    ASSERT_GT(wal.size(), 0);
+    ASSERT_TRUE(writeFileBytes(dbFile + "-wal", wal));
+}
+
+// The check reads the file as it lies: what a replay would give fails, so
+// the question names both files, and answered No nothing changes; answered
+// Yes, both go aside whole under one new name.
+TEST_P(ForeignJournal, IsNamedWithTheFileAndNeitherIsChanged) {
+    GetParam().make(*this, dbFile);
+    const QString journal = dbFile + GetParam().suffix;
+    const QByteArray fileBytes = readFileBytes(dbFile), journalBytes = readFileBytes(journal);
+    const QMap<QString, QByteArray> before = filesBelow(folder.path());
+    showActive(login());
+    messages.answer(platform::IDNO);
+    enter(kUser, "");
+    ASSERT_EQ(messages.boxes.size(), 1);
+    const QString question = messages.boxes[0].text;
+    EXPECT_TRUE(question.startsWith(QStringLiteral("用户“%1”的数据库").arg(kUser)))
+        << question.toStdString();
+    EXPECT_TRUE(question.contains(QStringLiteral("%1\n连同它旁边未写完的日志文件：\n%2\n")
+                                      .arg(native(dbFile), native(journal))))
+        << question.toStdString();
+    EXPECT_TRUE(question.contains(QStringLiteral("翎助不会改动这两个文件。")));
+    EXPECT_FALSE(frmMain->LoggedIn);
+    EXPECT_EQ(filesBelow(folder.path()), before);
+
+    messages.boxes.clear();
+    messages.answer(platform::IDYES);
+    enter(kUser, "");
+    ASSERT_TRUE(frmMain->LoggedIn);
+    const QStringList aside =
+        QDir(userFolder(kUser)).entryList({QFileInfo(dbFile).fileName() + ".damaged-*"});
+    ASSERT_EQ(aside.size(), 2) << aside.join(' ').toStdString();
+    const QString asidePath = userFolder(kUser) + "/" + aside.first();
+    EXPECT_EQ(readFileBytes(asidePath), fileBytes);
+    EXPECT_EQ(readFileBytes(asidePath + GetParam().suffix), journalBytes);
+    ASSERT_EQ(messages.boxes.size(), 2);
+    EXPECT_EQ(messages.boxes[1].text,
+              QStringLiteral("损坏的数据库已改名为：\n%1\n它的日志文件已改名为：\n%2")
+                  .arg(native(asidePath), native(asidePath + GetParam().suffix)));
+    EXPECT_EQ(sqliteRows(dbFile, kCallCount), QStringList{"0"});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ForeignJournal,
+    ::testing::Values(JournalCase{"HotJournalOfALaterState", "-journal", journalOfALaterState},
+                      JournalCase{"WalOfAnotherDatabase", "-wal", walOfAnotherDatabase}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+// The users database beside a journal of another state is named with it,
+// and neither is written, not even by reading the users from it.
+TEST_F(AmysDatabase, AUsersDatabaseBesideAForeignJournalIsNamedWithItAndNeitherIsWritten) {
+    const QString usersDb = folder.file("userdb");
+    sqliteExec(usersDb, callsSql(1, 300));
+    journalOfALaterState(*this, usersDb);
+    const QByteArray bytes = readFileBytes(usersDb);
+    const QByteArray journal = readFileBytes(usersDb + "-journal");
+    showActive(login());
+    createUser("carl", "");
+    ASSERT_EQ(messages.texts().size(), 1);
+    EXPECT_TRUE(messages.texts()[0].startsWith(
+        QStringLiteral("创建用户失败!\n用户数据库已损坏：\n%1\n连同它旁边未写完的日志文件：\n%2\n"
+                       "翎助不会改动这两个文件。")
+            .arg(native(usersDb), native(usersDb + "-journal"))))
+        << messages.texts()[0].toStdString();
+    delete frmLogin;
+    frmLogin = nullptr;
+    EXPECT_EQ(readFileBytes(usersDb), bytes);
+    EXPECT_EQ(readFileBytes(usersDb + "-journal"), journal);
+}
+
+// The program's own crash: the journal belongs to the file, its replay is
+// sound, and the login goes on without a word to the state before the crash.
+TEST_F(AmysDatabase, AJournalOfTheFilesOwnCrashIsRolledBackAtTheLogin) {
+    const QStringList names = sqliteRows(dbFile, "SELECT CRec_Name FROM CallRecord");
+    killWriterIn(dbFile);
+    showActive(login());
+    enter(kUser, "");
+    ASSERT_TRUE(frmMain->LoggedIn);
+    EXPECT_TRUE(messages.boxes.isEmpty());
+    EXPECT_EQ(sqliteRows(dbFile, "SELECT CRec_Name FROM CallRecord"), names);
+}
+
+struct UnlikeCase {
+    const char* label;
+    const char* sql;
+    QString named;  // the line of the message that names the difference
+};
+
+void PrintTo(const UnlikeCase& c, std::ostream* out) {
+    *out << c.label;
+}
+
+class UnlikeTheTemplate : public AmysDatabase, public ::testing::WithParamInterface<UnlikeCase> {};
+
+// A file that reads whole but lacks a table or column the program uses, or
+// holds a column it does not know, is named at the login with what differs,
+// and never written.
+TEST_P(UnlikeTheTemplate, IsNamedWithWhatDiffersAndLeftAsItIs) {
+    sqliteExec(dbFile, QString::fromLatin1(GetParam().sql));
+    const QMap<QString, QByteArray> before = filesBelow(folder.path());
+    showActive(login());
+    messages.answer(platform::IDNO);
+    enter(kUser, "");
+    ASSERT_EQ(messages.boxes.size(), 1);
+    EXPECT_TRUE(messages.boxes[0].text.startsWith(
+        QStringLiteral("用户“%1”的数据库与翎助的数据库模板不符，不能使用：\n%2\n%3\n\n"
+                       "翎助不会改动此文件。")
+            .arg(kUser, native(dbFile), GetParam().named)))
+        << messages.boxes[0].text.toStdString();
+    EXPECT_EQ(messages.boxes[0].buttons(), platform::MB_YESNO);
+    EXPECT_FALSE(frmMain->LoggedIn);
+    EXPECT_EQ(filesBelow(folder.path()), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UnlikeTheTemplate,
+    ::testing::Values(UnlikeCase{"DroppedTable", "DROP TABLE VoiceRecord",
+                                 QStringLiteral("缺少表：VoiceRecord")},
+                      UnlikeCase{"DroppedColumn", "ALTER TABLE CallRecord DROP COLUMN CRec_Status",
+                                 QStringLiteral("表CallRecord缺少列：CRec_Status")},
+                      UnlikeCase{"ExtraColumn", "ALTER TABLE CallRecord ADD COLUMN CRec_Extra TEXT",
+                                 QStringLiteral("表CallRecord多出列：CRec_Extra")}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+// A database file that takes no writes (mode 0444 and another owner; for
+// root, a read-only mount of the file alone) is named at the login; the
+// user still sees what it holds, and the file stays as it was.
+TEST_F(AmysDatabase, AReadOnlyFileIsNamedAtTheLogin) {
+    ASSERT_TRUE(
+        QFile::setPermissions(dbFile, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    ASSERT_EQ(::chown(QFile::encodeName(dbFile).constData(), 65534, 65534) == 0, ::geteuid() == 0);
+    const ReadOnlyFolder mount(dbFile);
+    if (::geteuid() == 0 && !mount.made()) GTEST_SKIP() << "root passes 0444 without a mount";
+    const QByteArray bytes = readFileBytes(dbFile);
+    showActive(login());
+    enter(kUser, "");
+    ASSERT_TRUE(frmMain->LoggedIn);
+    EXPECT_EQ(messages.texts(),
+              QStringList{QStringLiteral("用户“%1”的数据库文件只读，不能写入：\n%2\n"
+                                         "翎助可以显示其中的数据，但不能保存任何改动。")
+                              .arg(kUser, native(dbFile))});
+    EXPECT_EQ(frmMain->UserDbFile, dbFile);
+    delete frmMain;
+    frmMain = nullptr;
+    EXPECT_EQ(readFileBytes(dbFile), bytes);
+}
+
+struct MissingCase {
+    const char* label;
+    // Leaves in amy's folder (or takes away) what tells that amy worked there.
+    std::function<void(const QString& userFolder, const QString& dbFile)> leave;
+};
+
+void PrintTo(const MissingCase& c, std::ostream* out) {
+    *out << c.label;
+}
+
+class MissingDatabase : public AmysDatabase, public ::testing::WithParamInterface<MissingCase> {};
+
+// A user who has logged in before finds no database: the login says so and
+// names the file; No leaves everything as it is, Yes starts a new database;
+// no recording goes either way.
+TEST_P(MissingDatabase, OfAUserWhoLoggedInBeforeIsToldAndNoRecordingGoes) {
+    ASSERT_TRUE(QFile::remove(dbFile));
+    ASSERT_TRUE(QDir().mkpath(userFolder(kUser) + "/record/r"));
+    ASSERT_TRUE(writeFileBytes(userFolder(kUser) + "/record/r/1.spx", "a recording"));
+    // A fetch list that names it, as a killed fetch leaves it.
+    ASSERT_TRUE(QDir().mkpath(ParamL->DataDir + "Temp"));
+    ASSERT_TRUE(writeFileBytes(ParamL->DataDir + "Temp/record.lst", "/r/1.spx\r\n"));
+    GetParam().leave(userFolder(kUser), dbFile);
+    const QMap<QString, QByteArray> before = filesBelow(folder.path());
+    showActive(login());
+    messages.answer(platform::IDNO);
+    enter(kUser, "");
+    ASSERT_EQ(messages.boxes.size(), 1);
+    EXPECT_TRUE(messages.boxes[0].text.startsWith(
+        QStringLiteral("用户“%1”以前登录过，但找不到其数据库：\n%2\n\n翎助不会删除任何录音。")
+            .arg(kUser, native(dbFile))))
+        << messages.boxes[0].text.toStdString();
+    EXPECT_EQ(messages.boxes[0].buttons(), platform::MB_YESNO);
+    EXPECT_FALSE(frmMain->LoggedIn);
+    EXPECT_EQ(filesBelow(folder.path()), before);
+
+    messages.answer(platform::IDYES);
+    enter(kUser, "");
+    ASSERT_TRUE(frmMain->LoggedIn);
+    EXPECT_EQ(sqliteRows(dbFile, kCallCount), QStringList{"0"});
+    const QMap<QString, QByteArray> after = filesBelow(folder.path());
+    for (auto it = before.begin(); it != before.end(); ++it) {
+        if (it.key().contains("/record/")) {
+            EXPECT_EQ(after.value(it.key()), it.value()) << it.key().toStdString();
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MissingDatabase,
+    ::testing::Values(MissingCase{"RecordingsLeft", [](const QString&, const QString&) {}},
+                      MissingCase{"SessionNoteLeft",
+                                  [](const QString& userFolder, const QString& dbFile) {
+                                      QDir(userFolder + "/record").removeRecursively();
+                                      ASSERT_TRUE(writeFileBytes(dbFile + ".sound", "1 2 3 4 5\n"));
+                                  }},
+                      MissingCase{"UserFolderGone",
+                                  [](const QString& userFolder, const QString&) {
+                                      ASSERT_TRUE(QDir(userFolder).removeRecursively());
+                                      ParamL->SetUserName(kUser);
+                                  }}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+// A first login makes the database from the template without a word.
+TEST_F(AmysDatabase, AFirstLoginMakesTheDatabaseWithoutAWord) {
+    ASSERT_TRUE(QFile::remove(dbFile));
+    showActive(login());
+    enter(kUser, "");
+    ASSERT_TRUE(frmMain->LoggedIn);
+    EXPECT_TRUE(messages.boxes.isEmpty());
+    EXPECT_EQ(sqliteRows(dbFile, kCallCount), QStringList{"0"});
+}
 
 }  // namespace

@@ -12,7 +12,6 @@
 namespace {
 
 const char* const kFiller = "filler";
-constexpr qint64 kFileSystemSize = 1 << 20;
 
 // Writes until the file system refuses, first in large blocks, then small.
 void fillUp(const QString& path) {
@@ -29,8 +28,8 @@ void fillUp(const QString& path) {
 
 }  // namespace
 
-FullDisk::FullDisk(Kind wanted) : kind_(wanted) {
-    if (kind_ == Kind::SmallTmpfs && !mount()) kind_ = Kind::FileSizeLimit;
+FullDisk::FullDisk(Kind wanted, qint64 size) : kind_(wanted) {
+    if (kind_ == Kind::SmallTmpfs && !mount(size)) kind_ = Kind::FileSizeLimit;
 }
 
 FullDisk::~FullDisk() {
@@ -38,8 +37,8 @@ FullDisk::~FullDisk() {
     if (mounted_) ::umount2(QFile::encodeName(dir_.path()).constData(), MNT_DETACH);
 }
 
-bool FullDisk::mount() {
-    const QByteArray options = "size=" + QByteArray::number(kFileSystemSize);
+bool FullDisk::mount(qint64 size) {
+    const QByteArray options = "size=" + QByteArray::number(size);
     mounted_ = ::mount("tmpfs", QFile::encodeName(dir_.path()).constData(), "tmpfs", 0,
                        options.constData()) == 0;
     return mounted_;

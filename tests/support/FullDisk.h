@@ -16,8 +16,9 @@ class FullDisk {
 public:
     enum class Kind { SmallTmpfs, FileSizeLimit };
 
-    // Kind::SmallTmpfs falls back to Kind::FileSizeLimit where it cannot mount.
-    explicit FullDisk(Kind wanted);
+    // Kind::SmallTmpfs falls back to Kind::FileSizeLimit where it cannot mount;
+    // the tmpfs holds `size` bytes.
+    explicit FullDisk(Kind wanted, qint64 size = qint64(1) << 20);
     ~FullDisk();
     FullDisk(const FullDisk&) = delete;
     FullDisk& operator=(const FullDisk&) = delete;
@@ -38,7 +39,7 @@ public:
     static const char* name(Kind kind);
 
 private:
-    bool mount();
+    bool mount(qint64 size);
 
     QTemporaryDir dir_;
     Kind kind_;

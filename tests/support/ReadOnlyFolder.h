@@ -1,6 +1,6 @@
 #pragma once
-// A folder that takes no writes, also for root: a read-only bind mount of the
-// folder onto itself, undone when the object goes.
+// A folder, or a single file, that takes no writes, also for root: a
+// read-only bind mount of it onto itself, undone when the object goes.
 #include <QByteArray>
 #include <QString>
 

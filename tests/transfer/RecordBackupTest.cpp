@@ -10,17 +10,20 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <optional>
 
 #include "BackupFixture.h"
 #include "core/RunningWorkers.h"
 #include "platform/MessageService.h"
 #include "platform/StringGrid.h"
 #include "platform/StringGridView.h"
+#include "shell/RestoreMark.h"
 #include "shell/TreeNodes.h"
 #include "support/FifoWatchdog.h"
 #include "support/FileBytes.h"
 #include "support/FullDisk.h"
 #include "support/GridClicks.h"
+#include "support/HeldCopy.h"
 #include "transfer/FolderCopy.h"
 
 namespace {
@@ -565,30 +568,75 @@ TEST_F(RecordBackup, RecordingsThatFillTheDiskLeaveNoBackupAndNameTheFullDisk) {
     EXPECT_EQ(entries(dir), QStringList{});
 }
 
-// The records fit, the recordings do not: the box says the disk is full
-// and names the folder, rather than blaming the backup.
-TEST_F(RecordBackup, ARestoreWhoseRecordingsFillTheDiskNamesTheFullDisk) {
+// The records fit, the recordings do not: whole or nothing. Where the look
+// before the merge sees too little room, nothing changes; where the disk
+// fills only once the records are in (the copy held until then), the merged
+// records are taken back with the copied files. Either way the box names
+// the full disk.
+class RestoreOntoAFullDisk : public RecordBackup, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(RestoreOntoAFullDisk, ChangesNothingAndNamesTheFullDisk) {
+    const bool fillsDuringTheCopy = GetParam();
     for (int i = 0; i < 40; ++i)
         putRecording(QStringLiteral("many/%1.spx").arg(i), QByteArray(32 * 1024, 'x'));
     const QString file = backUp(outside(QStringLiteral("calls")));
     ASSERT_EQ(texts(), QStringList{kSucceeded});
-    FullDisk disk(FullDisk::Kind::SmallTmpfs);
+    // Room for the look before the merge, until the disk fills.
+    FullDisk disk(FullDisk::Kind::SmallTmpfs, qint64(8) << 20);
     if (disk.kind() != FullDisk::Kind::SmallTmpfs) GTEST_SKIP() << "no file system to fill";
     main_.reset();
     logIn(disk.path() + '/');
-    disk.leaveRoom(512 * 1024);
+    const QStringList before = records();
     messages.boxes.clear();
-    restore(file);
+    std::optional<HeldCopy> held;
+    if (fillsDuringTheCopy)
+        held.emplace(QStringLiteral("calls/record"));
+    else
+        disk.leaveRoom(512 * 1024);
+    dialogs.answer(file);
+    main_->RecImportBtn->click();
+    if (fillsDuringTheCopy) {
+        ASSERT_TRUE(pumpUntil([&] { return held->holding(); }));
+        ASSERT_NE(records(), before) << "the records were not merged";
+        disk.leaveRoom(512 * 1024);
+        held->release();
+    }
+    ASSERT_TRUE(pumpUntil([this] { return main_->RestoreCopiesRunning == 0; }));
     disk.makeRoom();
-    // The record tree, rebuilt while the copy runs, may find the disk full too.
-    const QStringList told = texts().filter(
-        QRegularExpression(QStringLiteral("^ \\d+ 个录音文件未能从备份中恢复 ！ \n")));
-    ASSERT_EQ(told.size(), 1) << texts().join('|').toStdString();
-    EXPECT_TRUE(told[0].endsWith(QStringLiteral("磁盘空间不足：") +
-                                 QDir::toNativeSeparators(main_->RecordDir)))
-        << told[0].toStdString();
+    EXPECT_EQ(texts().filter(QStringLiteral("从备份")),
+              QStringList{QStringLiteral(" 从备份导入数据失败 ！ 磁盘空间不足：") +
+                          QDir::toNativeSeparators(main_->UserDir)})
+        << texts().join('|').toStdString();
+    EXPECT_EQ(records(), before);
+    EXPECT_TRUE(filesBelow(main_->RecordDir).isEmpty());
+    // Taken back whole: no restore is left to tell at the next login.
+    EXPECT_TRUE(QDir(main_->UserDir)
+                    .entryList({QStringLiteral(".telcompanion-work.*")}, QDir::Files | QDir::Hidden)
+                    .isEmpty());
     main_.reset();  // before the disk goes
 }
+
+INSTANTIATE_TEST_SUITE_P(Looks, RestoreOntoAFullDisk, ::testing::Bool(), [](const auto& info) {
+    return std::string(info.param ? "DiskFillsDuringTheCopy" : "TooLittleRoomBeforeTheMerge");
+});
+
+// A database the backup could not be restored from is no backup: a table
+// or column missing or added since the login, and the box says it failed.
+class RecordBackupOfAnUnlikeDatabase : public RecordBackup,
+                                       public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(RecordBackupOfAnUnlikeDatabase, IsNotReportedAsMade) {
+    seed(QString::fromLatin1(GetParam()));
+    const QString dir = outside(QStringLiteral("calls"));
+    backUp(dir);
+    EXPECT_EQ(texts(), QStringList{QStringLiteral(" 备份失败 ！ ")});
+    EXPECT_FALSE(QFileInfo::exists(dir + "/record.bin"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, RecordBackupOfAnUnlikeDatabase,
+                         ::testing::Values("DROP TABLE VoiceRecord",
+                                           "ALTER TABLE CallRecord DROP COLUMN CRec_Status",
+                                           "ALTER TABLE LeaveWord ADD COLUMN LW_Extra TEXT"));
 
 INSTANTIATE_TEST_SUITE_P(Disks, RecordRestoreFullDisk,
                          ::testing::Values(FullDisk::Kind::SmallTmpfs,

@@ -1,6 +1,6 @@
 // A record restore that did not bring every recording is named at the next
-// login as one to run again: one killed while it merges its rows, and one
-// whose copy met a full disk.
+// login as one to run again (one killed while it merges its rows); one that
+// met a full disk changed nothing and is not named.
 #include <gmock/gmock.h>
 #include <unistd.h>
 
@@ -65,7 +65,9 @@ TEST_F(RestoreMark, ARestoreKilledWhileItMergesIsNamedAtTheNextLogin) {
     EXPECT_EQ(texts(), QStringList{unfinishedText(file)});
 }
 
-TEST_F(RestoreMark, ARestoreWhoseCopyMetAFullDiskIsNamedAtTheNextLogin) {
+// A restore that meets a full disk changes nothing: no rows without their
+// recordings, so nothing is left to name at the next login.
+TEST_F(RestoreMark, ARestoreThatMetAFullDiskIsTakenBackAndNotNamedAtTheNextLogin) {
     const QString file = backupOfRecordings(outside(QStringLiteral("calls")), 16 * 1024);
     disk_ = std::make_unique<FullDisk>(FullDisk::Kind::SmallTmpfs);
     if (disk_->kind() != FullDisk::Kind::SmallTmpfs) GTEST_SKIP() << "no tmpfs can be mounted here";
@@ -74,15 +76,13 @@ TEST_F(RestoreMark, ARestoreWhoseCopyMetAFullDiskIsNamedAtTheNextLogin) {
     disk_->leaveRoom(256 * 1024);
     restore(file);
     disk_->makeRoom();
-    ASSERT_EQ(userRows("SELECT count(*) FROM VoiceRecord"),
-              QStringList{QString::number(kRecordings)})
-        << "the merge itself met the full disk";
-    ASSERT_LT(filesBelow(main_->RecordDir).size(), kRecordings) << "every recording was copied";
+    EXPECT_EQ(userRows("SELECT count(*) FROM VoiceRecord"), QStringList{"0"});
+    EXPECT_TRUE(filesBelow(main_->RecordDir).isEmpty());
 
     messages.boxes.clear();
     main_.reset();
     logIn(disk_->path(), kRestoredUser);
-    EXPECT_EQ(texts(), QStringList{unfinishedText(file)});
+    EXPECT_EQ(texts(), QStringList{});
 }
 
 // Not a test of its own: the body of the child process above. It restores

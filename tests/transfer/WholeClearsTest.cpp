@@ -156,6 +156,31 @@ TEST_F(WholeClears, ClearsInAFolderThatTakesNoWritesChangeNothingAndSaySo) {
     EXPECT_TRUE(cardTree().contains(QStringLiteral("客户组")));
 }
 
+// The database file alone takes no writes, its folder does: the failures
+// name the file, not the folder.
+TEST_F(WholeClears, ClearsOfADatabaseFileThatTakesNoWritesNameTheFile) {
+    logInWithRecords(QString());
+    const ReadOnlyFolder file(main_->UserDbFile);
+    if (!file.made()) GTEST_SKIP() << "no read-only bind mount can be made here";
+    // The session opens the file again, as the next login would.
+    main_->OpenUserWorkspace();
+    main_->ShowRecordView();
+    const QStringList before = stored();
+    const QString named =
+        QStringLiteral("文件只读，不能写入：") + QDir::toNativeSeparators(main_->UserDbFile);
+
+    clearRoot(QStringLiteral("通话记录"));
+    EXPECT_EQ(stored(), before);
+    EXPECT_TRUE(texts().contains(kNotCleared + '\n' + named)) << texts().join('|').toStdString();
+
+    messages.boxes.clear();
+    main_->ShowCardView();
+    clearCards();
+    EXPECT_EQ(userRows(kCards).size(), kCalls);
+    EXPECT_TRUE(texts().contains(kCardsNotCleared + '\n' + named))
+        << texts().join('|').toStdString();
+}
+
 // A journal zeroed by a run killed between two transactions holds nothing to
 // roll back: the next login removes it and leaves every row as it was.
 TEST_F(WholeClears, TheNextLoginRemovesASpentJournal) {
