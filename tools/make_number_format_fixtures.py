@@ -17,10 +17,11 @@ only read the committed files.
 import os
 import shutil
 import subprocess
-import sys
 import tempfile
 
 import xlwt
+
+from workbook_fixtures import output_folder, soffice
 
 # (format, value): every one is a number cell.
 CELLS = [
@@ -112,16 +113,8 @@ def write_source(path, rows, date1904=False):
     book.save(path)
 
 
-def soffice(args, cwd, profile):
-    subprocess.run(["soffice", "-env:UserInstallation=file://" + profile, "--headless"] + args,
-                   cwd=cwd, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-
-
 def main():
-    out = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else
-                          os.path.join(os.path.dirname(__file__), "..", "tests", "platform",
-                                       "data", "workbooks"))
-    os.makedirs(out, exist_ok=True)
+    out = output_folder()
     with tempfile.TemporaryDirectory() as work:
         profile = os.path.join(work, "profile")
         books = []

@@ -18,13 +18,14 @@ them; the tests only read the committed files.
 """
 import os
 import subprocess
-import sys
 import tempfile
 import time
 from xml.sax.saxutils import escape
 
 import uno
 from com.sun.star.beans import PropertyValue
+
+from workbook_fixtures import output_folder
 
 CONTACTS = [("姓名", "手机", "单位"), ("张三", "13800138000", "华为技术"),
             ("李四", "13900139000", "中兴通讯"), ("王五", "13700137000", "联想集团"),
@@ -103,10 +104,7 @@ def hidden_first_sheet(work, path):
 
 
 def main():
-    out = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else
-                          os.path.join(os.path.dirname(__file__), "..", "tests", "platform",
-                                       "data", "workbooks"))
-    os.makedirs(out, exist_ok=True)
+    out = output_folder()
     with tempfile.TemporaryDirectory() as work:
         pipe = "fixtures%d" % os.getpid()
         office = subprocess.Popen(

@@ -12,9 +12,10 @@ them; the tests only read the committed files.
 import os
 import shutil
 import subprocess
-import sys
 import tempfile
 from xml.sax.saxutils import escape, quoteattr
+
+from workbook_fixtures import output_folder, soffice
 
 HEAD = """<?xml version="1.0" encoding="UTF-8"?>
 <office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0"
@@ -193,16 +194,8 @@ FIXTURES = {
 CSV_FILTER = "csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,true,false,false,-1"
 
 
-def soffice(args, cwd, profile):
-    subprocess.run(["soffice", "-env:UserInstallation=file://" + profile, "--headless"] + args,
-                   cwd=cwd, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-
-
 def main():
-    out = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else
-                          os.path.join(os.path.dirname(__file__), "..", "tests", "platform",
-                                       "data", "workbooks"))
-    os.makedirs(out, exist_ok=True)
+    out = output_folder()
     with tempfile.TemporaryDirectory() as work:
         profile = os.path.join(work, "profile")
         sources = []
