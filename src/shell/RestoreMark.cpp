@@ -16,7 +16,7 @@ bool MarkRestoreUnfinished(const QString& userDir, const QString& backupFile,
     return entry->Begin(userDir, kRestoreWork, {}, {{kBackupFileValue, backupFile}});
 }
 
-void FinishUnfinishedBackupWork(const QString& userDir) {
+QMap<QString, platform::JournalFinisher> BackupWorkFinishers() {
     QMap<QString, platform::JournalFinisher> finishers = platform::BackupFinishers();
     finishers.insert(kRestoreWork, [](const platform::JournalEntry& entry) {
         platform::MessageBox(
@@ -26,5 +26,5 @@ void FinishUnfinishedBackupWork(const QString& userDir) {
             QStringLiteral(" 提示 "), platform::MB_OK | platform::MB_ICONWARNING);
         return true;
     });
-    platform::FinishUnfinishedWork(userDir, finishers);
+    return finishers;
 }

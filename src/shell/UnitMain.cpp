@@ -554,7 +554,6 @@ void TfrmMain::OpenUserWorkspace() {
     if (RestoreCopiesRunning == 0) platform::RemoveLeftoverTemporaries(UserDir);
     if (RestoreCopiesRunning == 0 && !TransferRunning())
         QFile::remove(JoinPath(UserDir, QString::fromLatin1(platform::kReceivedDbName)));
-    if (RestoreCopiesRunning == 0) FinishUnfinishedBackupWork(UserDir);
     CacheDir = FolderPath(JoinPath(dataDir, platform::kCacheFolderName));
     ParamL->WorkDir = UserDir;
     ParamL->TempDir = CacheDir;
@@ -586,14 +585,17 @@ void TfrmMain::OpenUserWorkspace() {
 }
 
 // The one finish of what a killed run of this user left written down in the
-// user's folder: a deletion between its rows and its files, a fetch.
+// user's folder: a deletion between its rows and its files, a fetch, a
+// restore, a backup's switch.
 void TfrmMain::finishUnfinishedWork() {
-    if (!DBApp || RestoreCopiesRunning > 0 || TransferRunning()) return;
+    if (RestoreCopiesRunning > 0 || TransferRunning()) return;
     QFile::remove(platform::JoinPath(UserDir, QString::fromLatin1(platform::kReceivedDbName)) +
                   QStringLiteral(".part"));
-    platform::FinishUnfinishedWork(UserDir,
-                                   RecordingFinishers(UserDir, RecordDir, UserDbFile, *DBApp));
-    RemoveSpentJournal(UserDbFile);
+    QMap<QString, platform::JournalFinisher> finishers = BackupWorkFinishers();
+    // Without the database, the files of deletes and fetches wait for a login that has it.
+    if (DBApp) finishers.insert(RecordingFinishers(UserDir, RecordDir, UserDbFile, *DBApp));
+    platform::FinishUnfinishedWork(UserDir, finishers);
+    if (DBApp) RemoveSpentJournal(UserDbFile);
 }
 
 QString TfrmMain::UserDatabaseFileOf(const QString& user) {

@@ -68,11 +68,7 @@ void ImportRecord::finish(int copied, int failed) {
 void ImportRecord::Execute() {
     FolderCopy copy([this](int position, int maximum) { emit progress(position, maximum); },
                     &stopRequested_);
-    bool held = false;
-    {
-        const QMutexLocker lock(&holdLock_);
-        held = held_;
-    }
+    const bool held = startedHeld_;
     if (held) copy.WriteAllFirst();
     copy.SetCommitGate([this, &copy, held] {
         if (!mayMoveIn()) return false;

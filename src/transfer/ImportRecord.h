@@ -29,7 +29,10 @@ public:
     // A held copy writes every file before it moves any in; where the disk
     // filled up meanwhile, it moves none in (takenBackForRoom), so that the
     // restore can be taken back whole.
-    void HoldUntilReleased() { held_ = true; }
+    void HoldUntilReleased() {
+        held_ = true;
+        startedHeld_ = true;
+    }
     void Release();
     // A journal entry that ends once the copy has run to its end with every
     // file copied; when stopped, or when files failed, it is left for the
@@ -64,5 +67,8 @@ private:
     QMutex holdLock_;
     QWaitCondition released_;
     bool held_ = false;
+    // Set before start and never cleared: a copy released before its thread
+    // ran is still one that writes every file first.
+    bool startedHeld_ = false;
     bool takenBack_ = false;
 };
