@@ -56,11 +56,11 @@ QString findingsText(const DatabaseFindings& found) {
 }
 
 // The user's folder shows a session: the recording folder a login makes, or
-// the note a session's end leaves beside the database. A folder that is gone
-// counts where the settings name this user as the last one logged in.
-bool loggedInBefore(const QString& name, const QString& databasePath) {
+// the note a session's end leaves beside the database. Adding a user makes
+// the folder, so a listed user whose folder is gone had one that went.
+bool loggedInBefore(const QString& databasePath) {
     const QFileInfo folder(QFileInfo(databasePath).absolutePath());
-    if (!folder.exists()) return ParamL && ParamL->GetUserName() == name;
+    if (!folder.exists()) return true;
     return QFileInfo::exists(platform::JoinPath(folder.filePath(), platform::kRecordFolderName)) ||
            QFileInfo::exists(databasePath + QStringLiteral(".sound"));
 }
@@ -288,7 +288,7 @@ bool TfrmLogin::userDatabaseUsable(const QString& name) {
     const DatabaseFileState state = CheckDatabaseFile(path, &found);
     const QString shown = QDir::toNativeSeparators(path);
     if (state == DatabaseFileState::Missing)
-        return !loggedInBefore(name, path) || askForNewDatabase(name, shown);
+        return !loggedInBefore(path) || askForNewDatabase(name, shown);
     if (state == DatabaseFileState::Sound) {
         if (DatabaseFileReadOnly(path))
             warn(QStringLiteral("用户“%1”的数据库文件只读，不能写入：\n%2\n"

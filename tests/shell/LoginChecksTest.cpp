@@ -669,6 +669,12 @@ INSTANTIATE_TEST_SUITE_P(
                                   [](const QString& userFolder, const QString&) {
                                       ASSERT_TRUE(QDir(userFolder).removeRecursively());
                                       ParamL->SetUserName(kUser);
+                                  }},
+                      // As after the data folder was pointed at another one.
+                      MissingCase{"UserFolderGoneAnotherUserLast",
+                                  [](const QString& userFolder, const QString&) {
+                                      ASSERT_TRUE(QDir(userFolder).removeRecursively());
+                                      ParamL->SetUserName(QStringLiteral("bob"));
                                   }}),
     [](const auto& info) { return std::string(info.param.label); });
 

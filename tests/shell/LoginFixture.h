@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -104,12 +105,14 @@ protected:
     }
     QString userFolder(const QString& name) const { return ParamL->DataDir + name; }
 
-    // A row written straight into the users table, as an older version left it.
+    // A row written straight into the users table, as an older version left
+    // it, with the folder that adding a user makes.
     void addStoredUser(const QString& name, const QByteArray& stored) {
         if (!QFileInfo::exists(folder.file(platform::kUsersDbName)))
             folder.copyTemplate(platform::kUsersDbName);
         TDBUser db(platform::ProgramFolder::filePath(platform::kUsersDbName));
         ASSERT_NE(db.AddUser(name, stored.constData()), -1);
+        if (ParamL && ParamL->DataDirProblem.isEmpty()) QDir().mkpath(userFolder(name.trimmed()));
     }
 
     // Through the window: "新建用户", type name and password twice, OK.
