@@ -31,16 +31,14 @@ QStringList entryNames(const QString& shownPath, const std::atomic<bool>* stop) 
 bool removeAt(int parent, const QString& parentPath, const QString& name,
               const std::atomic<bool>* stop);
 
-// Everything in the folder open at fd but the names in keep.
-bool removeEntriesOf(int fd, const QString& path, const QStringList& keep,
-                     const std::atomic<bool>* stop) {
+// Everything in the folder open at fd.
+bool removeEntriesOf(int fd, const QString& path, const std::atomic<bool>* stop) {
     struct stat own {};
     // A folder the user made unwritable still goes: it is inside ours.
     if (::fstat(fd, &own) == 0 && (own.st_mode & 0700) != 0700) ::fchmod(fd, own.st_mode | 0700);
     bool removed = true;
     for (const QString& name : entryNames(path, stop)) {
         if (stopped(stop)) return false;
-        if (keep.contains(name)) continue;
         removed = removeAt(fd, path, name, stop) && removed;
     }
     return removed && !stopped(stop);
@@ -58,7 +56,7 @@ bool removeAt(int parent, const QString& parentPath, const QString& name,
     const int fd =
         ::openat(parent, raw.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) return false;
-    const bool emptied = removeEntriesOf(fd, parentPath + QLatin1Char('/') + name, {}, stop);
+    const bool emptied = removeEntriesOf(fd, parentPath + QLatin1Char('/') + name, stop);
     ::close(fd);
     return emptied && (::unlinkat(parent, raw.constData(), AT_REMOVEDIR) == 0 || errno == ENOENT);
 }
@@ -108,17 +106,6 @@ bool RemoveInside(const QString& folder, const QString& relative, const std::ato
 bool RemovePathInside(const QString& folder, const QString& path, const std::atomic<bool>* stop) {
     const QString relative = RelativeInside(folder, path);
     return !relative.isEmpty() && RemoveInside(folder, relative, stop);
-}
-
-bool RemoveFolderContents(const QString& folder, const QStringList& keep,
-                          const std::atomic<bool>* stop) {
-    if (folder.isEmpty()) return false;
-    const int fd =
-        ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return errno == ENOENT;
-    const bool removed = removeEntriesOf(fd, QDir::cleanPath(folder), keep, stop);
-    ::close(fd);
-    return removed;
 }
 
 bool RemoveTree(const QString& folder, const std::atomic<bool>* stop) {

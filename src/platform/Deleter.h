@@ -23,11 +23,6 @@ bool RemoveInside(const QString& folder, const QString& relative,
 bool RemovePathInside(const QString& folder, const QString& path,
                       const std::atomic<bool>* stop = nullptr);
 
-// Removes everything inside folder but the entries at its top named in
-// keep; folder itself stays. Same rules and answer as RemoveInside.
-bool RemoveFolderContents(const QString& folder, const QStringList& keep = {},
-                          const std::atomic<bool>* stop = nullptr);
-
 // Removes a whole folder tree whose own path the caller vouches for; when
 // that path is a link, the link alone goes. Same answer as RemoveInside.
 bool RemoveTree(const QString& folder, const std::atomic<bool>* stop = nullptr);

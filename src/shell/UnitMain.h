@@ -659,11 +659,11 @@ private:
     // message, when the search found nothing.
     bool loadSearchResult(const QString& path, int keyColumn, bool recordings);
 
-    // Starts the copy of the restored recordings on its worker; a held one
-    // moves nothing in until released; the restore's journal entry is handed
-    // to it once the records are in, and it ends that entry once every
+    // Starts the copy of the restored recordings on its worker, held: it
+    // moves nothing in until released once the records are in. The restore's
+    // journal entry is handed to it then, and it ends that entry once every
     // recording is in.
-    ImportRecord* startRestoreCopy(bool held);
+    ImportRecord* startRestoreCopy();
     // The box of a restore that changed nothing: the full disk named, or
     // the backup taken for incomplete.
     void tellRestoreFailed(bool noRoom);

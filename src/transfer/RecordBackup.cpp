@@ -433,7 +433,7 @@ void TfrmMain::RecImportBtnClick() {
         // meanwhile, none goes in and the records are taken back.
         ImportRecord* copy = nullptr;
         if (regular) {
-            copy = startRestoreCopy(true);
+            copy = startRestoreCopy();
             const platform::BusyWindow busy(this);
             merged = mergeRecordBackup(UserDbFile, chosen);
         }
@@ -466,9 +466,9 @@ void TfrmMain::tellRestoreFailed(bool noRoom) {
         QStringLiteral(" 错误 "), platform::MB_OK | platform::MB_ICONERROR);
 }
 
-ImportRecord* TfrmMain::startRestoreCopy(bool held) {
+ImportRecord* TfrmMain::startRestoreCopy() {
     auto* worker = new ImportRecord(RestoreFile, RestoreFolder, RecordDir);
-    if (held) worker->HoldUntilReleased();
+    worker->HoldUntilReleased();
     connect(worker, &ImportRecord::progress, this, [this](int position, int maximum) {
         prbMain->setMaximum(maximum);
         prbMain->setValue(position);

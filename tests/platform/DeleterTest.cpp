@@ -104,10 +104,10 @@ TEST_F(Deleter, APathIsJudgedByItsPlaceInTheFolder) {
     expectOutsideWhole();
 }
 
-TEST_F(Deleter, ContentsGoAroundWhatIsKeptAndFoldersMadeUnwritable) {
+TEST_F(Deleter, FoldersMadeUnwritableGoToo) {
     ASSERT_TRUE(writeFileBytes(in(".mark"), "mark"));
     ASSERT_TRUE(QFile::setPermissions(in("record/sub"), QFile::ReadOwner | QFile::ExeOwner));
-    EXPECT_TRUE(platform::RemoveFolderContents(folder(), {".mark"}));
+    EXPECT_TRUE(platform::RemoveTree(in("record")));
     EXPECT_EQ(QDir(folder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
               QStringList{".mark"});
     expectOutsideWhole();
