@@ -1,7 +1,5 @@
 #include "database/DatabaseCheck.h"
 
-#include <sys/stat.h>
-
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
@@ -10,30 +8,9 @@
 #include "database/Dbmanage.h"
 #include "platform/DiskSpace.h"
 #include "platform/ProgramFolder.h"
-#include "platform/SafeSave.h"
+#include "platform/WorkJournal.h"
 
 namespace {
-
-QString notePath(const QString& path) {
-    return path + QStringLiteral(".sound");
-}
-
-// What any change of the file changes; empty when it cannot be read.
-QByteArray identityOf(const QString& path) {
-    struct stat st {};
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode)) return {};
-    return QByteArray::number(qlonglong(st.st_size)) + ' ' +
-           QByteArray::number(qulonglong(st.st_ino)) + ' ' +
-           QByteArray::number(qulonglong(st.st_dev)) + ' ' +
-           QByteArray::number(qlonglong(st.st_ctim.tv_sec)) + ' ' +
-           QByteArray::number(qlonglong(st.st_ctim.tv_nsec)) + '\n';
-}
-
-bool notedSound(const QString& path) {
-    const QByteArray identity = identityOf(path);
-    QFile note(notePath(path));
-    return !identity.isEmpty() && note.open(QIODevice::ReadOnly) && note.read(256) == identity;
-}
 
 const char* const kReplayedBeside[] = {"-journal", "-wal"};
 
@@ -118,7 +95,7 @@ DatabaseFileState CheckDatabaseFile(const QString& path, DatabaseFindings* findi
     if (journal.isEmpty()) {
         TDBManage db(path, TDBManage::OpenAs::ReadAsItIs);
         if (!db.LibraryLoaded()) return DatabaseFileState::Sound;
-        if (notedSound(path)) return DatabaseFileState::Sound;
+        if (platform::LeftAsSessionEnded(path)) return DatabaseFileState::Sound;
         if (db.CanReadAsItIs()) return judge(db, findings);
     }
     return judgeCopy(path, journal, findings);
@@ -132,12 +109,11 @@ QStringList DifferencesFromTemplate(const QString& path) {
 bool NoteDatabaseSound(const QString& path) {
     // A journal left beside it means a write did not end: the next open rolls it back.
     if (!journalBeside(path).isEmpty()) return false;
-    const QByteArray identity = identityOf(path);
-    return !identity.isEmpty() && platform::SaveWholeFile(notePath(path), identity);
+    return platform::NoteSessionEnd(path);
 }
 
 void ForgetDatabaseSound(const QString& path) {
-    QFile::remove(notePath(path));
+    platform::ForgetSessionEnd(path);
 }
 
 QString SetDamagedFileAside(const QString& path) {

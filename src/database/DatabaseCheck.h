@@ -38,11 +38,11 @@ DatabaseFileState CheckDatabaseFile(const QString& path, DatabaseFindings* findi
 // be read. Tables of the template only; columns compared by name.
 QStringList DifferencesFromTemplate(const QString& path);
 
-// A note beside the file, written when the program closes a database it
-// opened after a passed check and left with no transaction pending: the
-// file's size, inode and change time, which anything else that writes to it
-// changes. The note is dropped when a session in the file begins, so that a
-// session that never ended (a crash) leaves none. False when not written.
+// The note of a session's end beside the file (see platform::NoteSessionEnd),
+// written when the program closes a database it opened after a passed check
+// and left with no transaction pending. The note is dropped when a session in
+// the file begins, so that a session that never ended (a crash) leaves none.
+// False when not written.
 bool NoteDatabaseSound(const QString& path);
 void ForgetDatabaseSound(const QString& path);
 

@@ -28,6 +28,15 @@ const QByteArray kFirstLine = QByteArrayLiteral("telcompanion unfinished work");
 const QString kEntryPrefix = QStringLiteral("work.");
 // Values of the job's own are kept apart from the entry's keys.
 const QString kValuePrefix = QStringLiteral("value.");
+// The kind of the note of a session's end, which is no work.
+const QString kSessionEnd = QStringLiteral("session end");
+// Notes are named apart from the entries of work, which any look at the
+// folder can then tell at its names.
+const QString kNotePrefix = QStringLiteral("session.");
+
+const QString& prefixOf(const QString& kind) {
+    return kind == kSessionEnd ? kNotePrefix : kEntryPrefix;
+}
 
 QByteArray bootId() {
     QFile file(QStringLiteral("/proc/sys/kernel/random/boot_id"));
@@ -145,6 +154,41 @@ bool writtenFor(const QString& folder, const QMap<QString, QString>& keys) {
     return !identity.isEmpty() && keys.value(QStringLiteral("identity")) == identity;
 }
 
+QStringList entryNames(const QString& folder, const QString& prefix) {
+    QStringList names =
+        QDir(folder).entryList(QStringList{HiddenName(prefix) + QLatin1Char('*')},
+                               QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    names.removeIf([](const QString& name) { return IsLeftoverTemporary(name); });
+    return names;
+}
+
+// What any write to the file changes: its identity, size and change time;
+// empty unless it is a regular file.
+QString stateOf(const QString& path) {
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0 || !S_ISREG(info.st_mode))
+        return {};
+    return QStringLiteral("%1 %2 %3.%4")
+        .arg(FileIdentity(path))
+        .arg(qint64(info.st_size))
+        .arg(qint64(info.st_ctim.tv_sec))
+        .arg(qint64(info.st_ctim.tv_nsec));
+}
+
+// The notes of a session's end in the file's folder that name it.
+QList<ReadEntry> sessionNotes(const QString& path) {
+    const QFileInfo file(path);
+    const QString folder = file.absolutePath();
+    QList<ReadEntry> notes;
+    for (const QString& name : entryNames(folder, kNotePrefix)) {
+        ReadEntry read;
+        if (readEntry(folder, name, &read) && read.entry.kind == kSessionEnd &&
+            read.entry.paths == QStringList{file.fileName()} && writtenFor(folder, read.keys))
+            notes << read;
+    }
+    return notes;
+}
+
 }  // namespace
 
 QString FileIdentity(const QString& path) {
@@ -221,7 +265,7 @@ bool WorkJournal::Begin(const QString& folder, const QString& kind, const QStrin
     QString file;
     do {
         file = JoinPathText(
-            folder, HiddenName(kEntryPrefix) +
+            folder, HiddenName(prefixOf(kind)) +
                         QStringLiteral("%1").arg(QRandomGenerator::global()->generate(), 8, 16,
                                                  QLatin1Char('0')));
     } while (QFileInfo(file).exists() || QFileInfo(file).isSymLink());
@@ -307,12 +351,9 @@ bool WorkJournal::Leave() {
 
 QList<JournalEntry> UnfinishedWork(const QString& folder) {
     QList<JournalEntry> entries;
-    const QStringList names =
-        QDir(folder).entryList(QStringList{HiddenName(kEntryPrefix) + QLatin1Char('*')},
-                               QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
-    for (const QString& name : names) {
+    for (const QString& name : entryNames(folder, kEntryPrefix)) {
         ReadEntry read;
-        if (IsLeftoverTemporary(name) || !readEntry(folder, name, &read)) continue;
+        if (!readEntry(folder, name, &read) || read.entry.kind == kSessionEnd) continue;
         if (!writtenFor(folder, read.keys) || writtenByLiveProcess(read.keys)) continue;
         entries << read.entry;
     }
@@ -327,6 +368,33 @@ int FinishUnfinishedWork(const QString& folder, const QMap<QString, JournalFinis
         if (RemovePathInside(folder, entry.file)) ++finished;
     }
     return finished;
+}
+
+bool NoteSessionEnd(const QString& file) {
+    ForgetSessionEnd(file);
+    const QString state = stateOf(file);
+    if (state.isEmpty()) return false;
+    // The entry outlives the object: a note is never ended.
+    WorkJournal note;
+    return note.Begin(QFileInfo(file).absolutePath(), kSessionEnd,
+                      QStringList{QFileInfo(file).fileName()}, {{QStringLiteral("state"), state}});
+}
+
+bool LeftAsSessionEnded(const QString& file) {
+    const QString state = stateOf(file);
+    if (state.isEmpty()) return false;
+    for (const ReadEntry& note : sessionNotes(file))
+        if (note.entry.values.value(QStringLiteral("state")) == state) return true;
+    return false;
+}
+
+bool SessionEndNoted(const QString& file) {
+    return !sessionNotes(file).isEmpty();
+}
+
+void ForgetSessionEnd(const QString& file) {
+    const QString folder = QFileInfo(file).absolutePath();
+    for (const ReadEntry& note : sessionNotes(file)) RemovePathInside(folder, note.entry.file);
 }
 
 }  // namespace platform

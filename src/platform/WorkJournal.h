@@ -10,6 +10,9 @@
 // (the job's kind, the folder it was written for, the process that wrote
 // it, the job's own values) and path= lines relative to its folder. A copy
 // of an entry in another folder is not that folder's, and is left alone.
+//
+// One kind of entry is no work but the end of some: the note a session in a
+// database leaves when it ends cleanly, naming the file as it left it.
 #include <QList>
 #include <QMap>
 #include <QString>
@@ -94,5 +97,20 @@ using JournalFinisher = std::function<bool(const JournalEntry& entry)>;
 // kinds, of live processes or from other folders stay as they are. Answers
 // the entries finished.
 int FinishUnfinishedWork(const QString& folder, const QMap<QString, JournalFinisher>& finishers);
+
+// The program's note of a session's end, kept as an entry beside the file:
+// the file's name and what any write to it changes (its size, identity and
+// change time). Nothing finishes a note; a later login reads it to learn that
+// nothing touched the file since, and that a session was held there. A new
+// note replaces the file's earlier ones. False when it could not be written
+// (then none is left) or the file is not a regular file.
+bool NoteSessionEnd(const QString& file);
+// Whether a note of the file's folder names the file exactly as it lies now.
+bool LeftAsSessionEnded(const QString& file);
+// Whether a note of the file's folder names the file, whatever became of it.
+bool SessionEndNoted(const QString& file);
+// The file's notes go: a session in it begins, and one that never ends
+// (a crash) must leave none.
+void ForgetSessionEnd(const QString& file);
 
 }  // namespace platform

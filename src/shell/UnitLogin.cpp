@@ -21,6 +21,7 @@
 #include "platform/Deleter.h"
 #include "platform/MessageService.h"
 #include "platform/ProgramFolder.h"
+#include "platform/WorkJournal.h"
 #include "shell/MaskedEdit.h"
 #include "shell/UnitMain.h"
 #include "shell/UnitUserAdd.h"
@@ -62,7 +63,7 @@ bool loggedInBefore(const QString& databasePath) {
     const QFileInfo folder(QFileInfo(databasePath).absolutePath());
     if (!folder.exists()) return true;
     return QFileInfo::exists(platform::JoinPath(folder.filePath(), platform::kRecordFolderName)) ||
-           QFileInfo::exists(databasePath + QStringLiteral(".sound"));
+           platform::SessionEndNoted(databasePath);
 }
 
 }  // namespace

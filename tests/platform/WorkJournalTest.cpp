@@ -33,6 +33,10 @@ QStringList journalFiles(const QString& folder) {
     return QDir(folder).entryList({".telcompanion-work.*"}, QDir::Files | QDir::Hidden);
 }
 
+QStringList noteFiles(const QString& folder) {
+    return QDir(folder).entryList({".telcompanion-session.*"}, QDir::Files | QDir::Hidden);
+}
+
 class Journal : public ::testing::Test {
 protected:
     QString folder(const QString& name) {
@@ -240,6 +244,111 @@ TEST_F(Journal, AKilledProcessLeavesItsEntryForTheNextLogin) {
         1);
     EXPECT_EQ(finished, (QStringList{"record/a.spx", "record/b.spx"}));
     EXPECT_TRUE(journalFiles(user).isEmpty());
+}
+
+// The note of a session's end matches the file only as the session left it,
+// only in the folder it was written for; it is no work for a login, and a
+// new note or a session's beginning takes the old one away.
+TEST_F(Journal, ASessionsEndNoteMatchesOnlyTheFileAsItWasLeft) {
+    struct Case {
+        const char* name;
+        // Does something to the noted file u/user.db (or its folder) and
+        // answers the file to look up.
+        std::function<QString(const QString& user, const QString& elsewhere)> after;
+        bool noted;
+        bool asLeft;
+    };
+    const Case cases[] = {
+        {"left alone", [](const QString& user, const QString&) { return user + "/user.db"; }, true,
+         true},
+        {"written to, same size",
+         [](const QString& user, const QString&) {
+             QFile file(user + "/user.db");
+             file.open(QIODevice::ReadWrite);
+             file.write("X");
+             return user + "/user.db";
+         },
+         true, false},
+        {"grown",
+         [](const QString& user, const QString&) {
+             QFile file(user + "/user.db");
+             file.open(QIODevice::Append);
+             file.write("more");
+             return user + "/user.db";
+         },
+         true, false},
+        {"replaced by a copy of itself",
+         [](const QString& user, const QString&) {
+             QFile::copy(user + "/user.db", user + "/copy");
+             QFile::remove(user + "/user.db");
+             QFile::rename(user + "/copy", user + "/user.db");
+             return user + "/user.db";
+         },
+         true, false},
+        {"gone",
+         [](const QString& user, const QString&) {
+             QFile::remove(user + "/user.db");
+             return user + "/user.db";
+         },
+         true, false},
+        {"another file of the folder",
+         [](const QString& user, const QString&) {
+             writeFileBytes(user + "/other.db", "the database as it was left");
+             return user + "/other.db";
+         },
+         false, false},
+        {"note and file copied to another folder",
+         [](const QString& user, const QString& elsewhere) {
+             for (const QString& name :
+                  QDir(user).entryList(QDir::Files | QDir::Hidden | QDir::System))
+                 QFile::copy(user + "/" + name, elsewhere + "/" + name);
+             return elsewhere + "/user.db";
+         },
+         false, false},
+        {"a session began",
+         [](const QString& user, const QString&) {
+             platform::ForgetSessionEnd(user + "/user.db");
+             return user + "/user.db";
+         },
+         false, false},
+    };
+    int round = 0;
+    for (const Case& c : cases) {
+        const QString user = folder(QString("u%1").arg(round));
+        const QString elsewhere = folder(QString("elsewhere%1").arg(round++));
+        ASSERT_TRUE(writeFileBytes(user + "/user.db", "the database as it was left"));
+        ASSERT_TRUE(platform::NoteSessionEnd(user + "/user.db")) << c.name;
+        const QString file = c.after(user, elsewhere);
+        EXPECT_EQ(platform::SessionEndNoted(file), c.noted) << c.name;
+        EXPECT_EQ(platform::LeftAsSessionEnded(file), c.asLeft) << c.name;
+        EXPECT_TRUE(platform::UnfinishedWork(user).isEmpty()) << c.name << ": a note is no work";
+    }
+}
+
+TEST_F(Journal, ASessionsEndNoteIsOnePerFileAndNeedsARegularFile) {
+    const QString user = folder("u");
+    const QString db = user + "/user.db";
+    ASSERT_TRUE(writeFileBytes(db, "first session"));
+    ASSERT_TRUE(platform::NoteSessionEnd(db));
+    ASSERT_TRUE(writeFileBytes(user + "/other.db", "another database"));
+    ASSERT_TRUE(platform::NoteSessionEnd(user + "/other.db"));
+    ASSERT_TRUE(writeFileBytes(db, "second session, longer"));
+    ASSERT_TRUE(platform::NoteSessionEnd(db));
+    EXPECT_EQ(noteFiles(user).size(), 2);
+    EXPECT_TRUE(platform::LeftAsSessionEnded(db));
+    EXPECT_TRUE(journalFiles(user).isEmpty()) << "a note is no entry of work";
+    WorkJournal work;
+    ASSERT_TRUE(work.Begin(user, "delete", {"record/a.spx"}));
+    platform::ForgetSessionEnd(db);
+    EXPECT_EQ(noteFiles(user).size(), 1) << "the other file's note stays";
+    EXPECT_TRUE(platform::LeftAsSessionEnded(user + "/other.db"));
+    EXPECT_EQ(journalFiles(user).size(), 1) << "work in hand stays";
+    EXPECT_TRUE(work.End());
+
+    ASSERT_TRUE(QDir().mkpath(user + "/folder.db"));
+    EXPECT_FALSE(platform::NoteSessionEnd(user + "/folder.db"));
+    EXPECT_FALSE(platform::NoteSessionEnd(user + "/missing.db"));
+    EXPECT_EQ(noteFiles(user).size(), 1);
 }
 
 TEST(JournalChild, WritesAnEntryAndIsKilled) {

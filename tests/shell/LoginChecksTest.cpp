@@ -18,6 +18,7 @@
 #include "database/DatabaseCheck.h"
 #include "database/Pinyin.h"
 #include "platform/AnsiText.h"
+#include "platform/WorkJournal.h"
 #include "shell/LoginFixture.h"
 #include "support/DbFixture.h"
 #include "support/FileBytes.h"
@@ -323,7 +324,7 @@ TEST_F(AmyLoggedIn, ADatabaseChangedAfterItsSessionEndedIsCheckedAgain) {
     showActive(login());
     enter("bob", "");
     ASSERT_EQ(ParamL->GetUserName(), "bob");
-    EXPECT_TRUE(QFileInfo::exists(amyDb + ".sound"));
+    EXPECT_TRUE(platform::LeftAsSessionEnded(amyDb));
     const QByteArray damaged = damage(amyDb, kDamages[3]);
 
     showActive(login());
@@ -663,7 +664,10 @@ INSTANTIATE_TEST_SUITE_P(
                       MissingCase{"SessionNoteLeft",
                                   [](const QString& userFolder, const QString& dbFile) {
                                       QDir(userFolder + "/record").removeRecursively();
-                                      ASSERT_TRUE(writeFileBytes(dbFile + ".sound", "1 2 3 4 5\n"));
+                                      // The note an ended session left, of a file gone since.
+                                      ASSERT_TRUE(writeFileBytes(dbFile, "as it was left"));
+                                      ASSERT_TRUE(platform::NoteSessionEnd(dbFile));
+                                      ASSERT_TRUE(QFile::remove(dbFile));
                                   }},
                       MissingCase{"UserFolderGone",
                                   [](const QString& userFolder, const QString&) {
