@@ -64,8 +64,11 @@ struct Condition {
 
 struct Section {
     Shown shown = Shown::Number;
+    // The condition the section takes a number on, its own or the one its
+    // place among the sections gives it; and whether it shows the sign.
     Condition condition;
     bool explicitCondition = false;
+    bool showsSign = true;
     bool text = false;  // holds '@' after the number sections: for text cells
     std::vector<Token> tokens;
     int integers = 0;  // placeholders before the point (of the mantissa)
@@ -73,16 +76,17 @@ struct Section {
     bool grouped = false;  // thousands separators
     int percents = 0;
     int thousandths = 0;  // trailing commas, each dividing by 1000
+    double scale = 1;     // what the percents and thousandths make of a number
     bool exponent = false;
     bool numeric = false;   // shows digits of the number at all
     QString integerPlaces;  // the placeholders, in order
     QString fractionPlaces;
+    QString numeratorPlaces;
     int exponentZeros = 0;
     bool slash = false;    // a fraction, "# ?/?"
     bool invalid = false;  // no format a spreadsheet takes
     int denominators = 0;  // the denominator's placeholders
     int denominator = 0;   // or its fixed value, "# ?/8"
-    QString codes;         // lower-case codes outside literals, to tell dates
 };
 
 }  // namespace
@@ -163,6 +167,7 @@ void addLiteral(Section& s, const QString& text) {
 // Reads one section of a pattern, from `i` up to its ';' or the end.
 Section readSection(const QString& pattern, qsizetype& i) {
     Section s;
+    QString codes;  // lower-case codes outside literals, to tell dates
     bool point = false;
     // Commas after the last placeholder divide by a thousand each.
     int commas = 0;
@@ -197,7 +202,7 @@ Section readSection(const QString& pattern, qsizetype& i) {
             Condition condition;
             if (!low.isEmpty() && low.count(low[0]) == low.size() &&
                 (low[0] == u'h' || low[0] == u'm' || low[0] == u's')) {
-                s.codes += u'[';  // elapsed hours, minutes or seconds
+                codes += u'[';  // elapsed hours, minutes or seconds
             } else if (readCondition(inside, condition)) {
                 s.condition = condition;
                 s.explicitCondition = true;
@@ -263,7 +268,7 @@ Section readSection(const QString& pattern, qsizetype& i) {
             s.tokens.push_back({Token::Exponent, pattern[++i], {}});
         } else {
             if (c == u'%') ++s.percents;
-            if (lower.isLetter() && c.unicode() < 0x80) s.codes += lower;
+            if (lower.isLetter() && c.unicode() < 0x80) codes += lower;
             addLiteral(s, c);
         }
     }
@@ -284,15 +289,16 @@ Section readSection(const QString& pattern, qsizetype& i) {
     for (const Token& t : s.tokens) {
         if (t.kind == Token::Integer) s.integerPlaces += t.placeholder;
         if (t.kind == Token::Fraction) s.fractionPlaces += t.placeholder;
+        if (t.kind == Token::Numerator) s.numeratorPlaces += t.placeholder;
         if (t.kind == Token::ExponentDigit && t.placeholder == u'0') ++s.exponentZeros;
     }
+    s.scale = std::pow(100.0, s.percents) / std::pow(1000.0, s.thousandths);
     // A point with no digits about it is only a character.
     if (s.integers + s.fractions == 0)
         for (Token& t : s.tokens)
             if (t.kind == Token::Point) t = {Token::Literal, QChar(), QStringLiteral(".")};
 
     // Date and time codes, as "yyyy-mm-dd" or "[h]:mm:ss".
-    QString codes = s.codes;
     codes.remove(QStringLiteral("ampm"));  // AM/PM, its slash not among the codes
     const bool date = codes.contains(u'y') || codes.contains(u'd');
     const bool time = codes.contains(u'h') || codes.contains(u's') || codes.contains(u'[');
@@ -376,14 +382,14 @@ QString emptyPlace(QChar placeholder) {
 
 // `digits` right-aligned in `places` placeholders; the first takes any
 // digits more than there are places.
-QString rightAligned(const QString& digits, const std::vector<QChar>& places) {
+QString rightAligned(const QString& digits, const QString& places) {
     QString out;
-    const qsizetype count = qsizetype(places.size());
+    const qsizetype count = places.size();
     for (qsizetype k = 0; k < count; ++k) {
         const qsizetype fromRight = count - 1 - k;
         if (k == 0) out += digits.left(qMax<qsizetype>(0, digits.size() - count));
         out += fromRight < digits.size() ? QString(digits[digits.size() - 1 - fromRight])
-                                         : emptyPlace(places[size_t(k)]);
+                                         : emptyPlace(places[k]);
     }
     return out;
 }
@@ -430,13 +436,9 @@ void nearestFraction(double x, qint64 most, qint64& numerator, qint64& denominat
 // whose denominator has as many digits as its placeholders (or the fixed
 // one); a fraction of nothing shows blanks.
 QString fractionText(const Section& s, double size, bool& zero) {
-    std::vector<QChar> wholes;
-    std::vector<QChar> numerators;
-    for (const Token& t : s.tokens) {
-        if (t.kind == Token::Integer) wholes.push_back(t.placeholder);
-        if (t.kind == Token::Numerator) numerators.push_back(t.placeholder);
-    }
-    const bool hasWhole = !wholes.empty();
+    const QString& wholes = s.integerPlaces;
+    const QString& numerators = s.numeratorPlaces;
+    const bool hasWhole = !wholes.isEmpty();
     const double limit = 9.0e15;
     if (!(size < limit)) return FormatSpreadsheetNumber(size);
     double whole = hasWhole ? std::floor(size) : 0;
@@ -472,7 +474,7 @@ QString fractionText(const Section& s, double size, bool& zero) {
                 break;
             case Token::Numerator:
                 if (!numeratorDone)
-                    out += blankFraction ? QString(qsizetype(numerators.size()), u' ')
+                    out += blankFraction ? QString(numerators.size(), u' ')
                                          : rightAligned(QString::number(numerator), numerators);
                 numeratorDone = true;
                 break;
@@ -508,7 +510,7 @@ QString fractionText(const Section& s, double size, bool& zero) {
 // every digit it shows is 0.
 QString numberText(const Section& s, double size, bool& zero) {
     if (s.slash) return fractionText(s, size, zero);
-    size *= std::pow(100.0, s.percents) / std::pow(1000.0, s.thousandths);
+    size *= s.scale;
     QString before;
     QString after;
     int exponent = 0;
@@ -604,33 +606,10 @@ QString numberText(const Section& s, double size, bool& zero) {
     return out;
 }
 
-// The section a value shows through, and whether it shows the value's
-// sign: a second section without a condition of its own and the third show
-// the number without it, as a first one does whose own condition takes only
-// numbers below zero.
-const Section* sectionFor(const NumberFormatSections& f, double value, bool& signed_) {
-    const std::vector<Section>& all = f.sections;
-    const size_t count = all.size();
-    for (size_t k = 0; k < count; ++k) {
-        const Section& s = all[k];
-        Condition c = s.condition;
-        if (!s.explicitCondition) {
-            if (k == 0)
-                c.op = count == 1 ? Op::None : count == 2 ? Op::Ge : Op::Gt;
-            else if (k == 1)
-                c.op = count == 2 ? Op::None : Op::Lt;
-            else
-                c.op = Op::None;
-            c.operand = 0;
-        }
-        if (!c.holds(value)) continue;
-        if (k == 0)
-            signed_ =
-                !(s.explicitCondition && (c.op == Op::Lt || c.op == Op::Le) && c.operand == 0);
-        else
-            signed_ = k == 1 && s.explicitCondition;
-        return &s;
-    }
+// The section a value shows through.
+const Section* sectionFor(const NumberFormatSections& f, double value) {
+    for (const Section& s : f.sections)
+        if (s.condition.holds(value)) return &s;
     return nullptr;
 }
 
@@ -710,24 +689,48 @@ NumberFormat NumberFormatOf(const QString& pattern) {
         if (s.invalid) return {};
         f->sections.push_back(std::move(s));
     }
-    const std::vector<Section>& all = f->sections;
+    std::vector<Section>& all = f->sections;
     if (all.size() == 1 && all[0].tokens.size() == 1 && all[0].tokens[0].kind == Token::General &&
         !all[0].explicitCondition)
         return {};
+    // A section without a condition of its own takes one by its place: the
+    // first the numbers from zero up (above zero when a zero section
+    // follows), the second those below zero when a third follows. A second
+    // section without a condition of its own and the third show the number
+    // without its sign, as a first one does whose own condition takes only
+    // numbers below zero.
+    const size_t count = all.size();
+    for (size_t k = 0; k < count; ++k) {
+        Section& s = all[k];
+        Condition& c = s.condition;
+        if (!s.explicitCondition) {
+            if (k == 0)
+                c.op = count == 1 ? Op::None : count == 2 ? Op::Ge : Op::Gt;
+            else if (k == 1)
+                c.op = count == 2 ? Op::None : Op::Lt;
+            else
+                c.op = Op::None;
+            c.operand = 0;
+        }
+        if (k == 0)
+            s.showsSign =
+                !(s.explicitCondition && (c.op == Op::Lt || c.op == Op::Le) && c.operand == 0);
+        else
+            s.showsSign = k == 1 && s.explicitCondition;
+    }
     return {std::move(f)};
 }
 
 QString ShownNumber(double value, const NumberFormat& format, bool date1904) {
     if (!format.sections || !std::isfinite(value)) return FormatSpreadsheetNumber(value);
-    bool showSign = true;
-    const Section* s = sectionFor(*format.sections, value, showSign);
+    const Section* s = sectionFor(*format.sections, value);
     if (!s) return FormatSpreadsheetNumber(value);
     if (s->shown != Shown::Number) return dateText(value, s->shown, date1904);
     bool zero = true;
     const QString text = numberText(*s, std::fabs(value), zero);
     // A number rounded to nothing shows no sign, and neither does a section
     // of text alone.
-    return value < 0 && showSign && s->numeric && !zero ? u'-' + text : text;
+    return value < 0 && s->showsSign && s->numeric && !zero ? u'-' + text : text;
 }
 
 QString FormatSpreadsheetNumber(double value) {
