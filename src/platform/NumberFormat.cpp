@@ -102,11 +102,16 @@ constexpr qsizetype kLongestPattern = 255;
 // Serials past this many days either way show as numbers.
 constexpr double kLastSerialDay = 1e7;
 
+// The day of serial day `whole`. Days count from 30 December 1899 (1
+// January 1904 in the 1904 system), before it too; the 1900 system's day
+// 60, a 29 February 1900 that never was, is 28 February 1900 and the days
+// before it one earlier than the system meant.
+QDate serialDay(qint64 whole, bool date1904) {
+    return (date1904 ? QDate(1904, 1, 1) : QDate(1899, 12, 30)).addDays(whole);
+}
+
 // The day and the seconds of a serial date; false for one too far out to
-// show. Days count from 30 December 1899 (1 January 1904 in the 1904
-// system), before it too; the 1900 system's day 60, a 29 February 1900 that
-// never was, is 28 February 1900 and the days before it one earlier than
-// the system meant.
+// show.
 bool serialDate(double value, bool date1904, QDate& day, int& seconds) {
     if (!(std::fabs(value) < kLastSerialDay)) return false;
     qint64 whole = qint64(std::floor(value));
@@ -116,8 +121,16 @@ bool serialDate(double value, bool date1904, QDate& day, int& seconds) {
         rounded -= 86400;
     }
     seconds = int(rounded);
-    day = (date1904 ? QDate(1904, 1, 1) : QDate(1899, 12, 30)).addDays(whole);
+    day = serialDay(whole, date1904);
     return day.isValid();
+}
+
+// Hours, minutes and seconds, "HH:MM:SS"; the hours run past 24.
+QString timeText(qint64 seconds) {
+    return QStringLiteral("%1:%2:%3")
+        .arg(seconds / 3600, 2, 10, QChar(u'0'))
+        .arg(seconds / 60 % 60, 2, 10, QChar(u'0'))
+        .arg(seconds % 60, 2, 10, QChar(u'0'));
 }
 
 // Hours past 24 as they run on, then minutes and seconds: 1.5 days read
@@ -126,18 +139,7 @@ QString elapsedText(double value) {
     const double total = std::round(std::fabs(value) * 86400);
     if (!(total < 1e15)) return FormatSpreadsheetNumber(value);
     const qint64 seconds = qint64(total);
-    return QStringLiteral("%1%2:%3:%4")
-        .arg(value < 0 && seconds > 0 ? QStringLiteral("-") : QString())
-        .arg(seconds / 3600, 2, 10, QChar(u'0'))
-        .arg(seconds / 60 % 60, 2, 10, QChar(u'0'))
-        .arg(seconds % 60, 2, 10, QChar(u'0'));
-}
-
-QString timeText(int seconds) {
-    return QStringLiteral("%1:%2:%3")
-        .arg(seconds / 3600, 2, 10, QChar(u'0'))
-        .arg(seconds / 60 % 60, 2, 10, QChar(u'0'))
-        .arg(seconds % 60, 2, 10, QChar(u'0'));
+    return value < 0 && seconds > 0 ? u'-' + timeText(seconds) : timeText(seconds);
 }
 
 // The bracketed condition "[<=100]" read into `c`; false for anything else.
@@ -619,8 +621,7 @@ QString dateText(double value, Shown shown, bool date1904) {
     // midnight is still that day.
     if (shown == Shown::Date) {
         if (!(std::fabs(value) < kLastSerialDay)) return FormatSpreadsheetNumber(value);
-        const QDate day =
-            (date1904 ? QDate(1904, 1, 1) : QDate(1899, 12, 30)).addDays(qint64(std::floor(value)));
+        const QDate day = serialDay(qint64(std::floor(value)), date1904);
         return day.isValid() ? day.toString(QStringLiteral("yyyy-MM-dd"))
                              : FormatSpreadsheetNumber(value);
     }
