@@ -6,6 +6,8 @@
 #include <memory>
 #include <utility>
 
+#include "platform/BiffRecords.h"
+
 namespace platform {
 
 namespace {
@@ -35,8 +37,8 @@ constexpr qsizetype kBytesPerTurn = 1 << 20;
 // Records whose data stays in the clear.
 bool keptInClear(uint16_t type) {
     switch (type) {
-        case 0x0809:  // BOF
-        case 0x002F:  // FILEPASS
+        case biff::kBof:
+        case biff::kFilePass:
         case 0x0194:  // USREXCL
         case 0x0195:  // FILELOCK
         case 0x00E1:  // INTERFACEHDR
@@ -47,7 +49,6 @@ bool keptInClear(uint16_t type) {
             return false;
     }
 }
-constexpr uint16_t kBoundSheet = 0x0085;  // its first four bytes, the sheet's offset, stay clear
 
 uint8_t rotateRight(uint8_t b, int n) {
     return uint8_t((b >> n) | (b << (8 - n)));
@@ -302,7 +303,8 @@ BiffDecryption DecryptWorkbookStream(char* stream, qsizetype size, qsizetype fil
         const qsizetype data = at + 4;
         if (data + length > size) break;  // cut off: the reader says so
         if (!keptInClear(type)) {
-            const qsizetype clear = type == kBoundSheet ? std::min<qsizetype>(4, length) : 0;
+            // A BOUNDSHEET's first four bytes, the sheet's offset, stay clear.
+            const qsizetype clear = type == biff::kBoundSheet ? std::min<qsizetype>(4, length) : 0;
             opened.decrypter->apply(reinterpret_cast<uint8_t*>(stream + data + clear), data + clear,
                                     length - clear, length);
         }
