@@ -354,22 +354,6 @@ bool hasHighByte(const QByteArray& bytes) {
     return false;
 }
 
-// The text by its byte-order mark, else UTF-8 when valid and not ASCII, else GBK.
-QString decodeText(const QByteArray& bytes) {
-    if (bytes.startsWith("\xEF\xBB\xBF"))
-        return QString::fromUtf8(bytes.constData() + 3, bytes.size() - 3);
-    if (bytes.startsWith("\xFF\xFE"))
-        return QStringDecoder(QStringConverter::Utf16LE).decode(bytes.mid(2));
-    if (bytes.startsWith("\xFE\xFF"))
-        return QStringDecoder(QStringConverter::Utf16BE).decode(bytes.mid(2));
-    if (hasHighByte(bytes) && mayBeUtf8(bytes)) {
-        QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
-        QString text = utf8.decode(bytes);
-        if (!utf8.hasError()) return text;
-    }
-    return platform::fromAnsi(bytes);
-}
-
 // Text as the database will hold it: through GBK, so characters it lacks
 // become "?" here and not later.
 QString throughAnsi(const QString& text) {
@@ -623,7 +607,18 @@ QString SplitCsvLine(QStringView line) {
 }
 
 QString DecodeImportText(const QByteArray& bytes) {
-    return decodeText(bytes);
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        return QString::fromUtf8(bytes.constData() + 3, bytes.size() - 3);
+    if (bytes.startsWith("\xFF\xFE"))
+        return QStringDecoder(QStringConverter::Utf16LE).decode(bytes.mid(2));
+    if (bytes.startsWith("\xFE\xFF"))
+        return QStringDecoder(QStringConverter::Utf16BE).decode(bytes.mid(2));
+    if (hasHighByte(bytes) && mayBeUtf8(bytes)) {
+        QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+        QString text = utf8.decode(bytes);
+        if (!utf8.hasError()) return text;
+    }
+    return platform::fromAnsi(bytes);
 }
 
 void ApplyHeaderAliases(platform::StringGrid& buffer, const TParamL& param) {
@@ -672,7 +667,7 @@ bool LoadCsvFile(const QString& path, platform::StringGrid& buffer, const TParam
         turn();
     }
     if (!hasByteOrderMark16(bytes) && looksBinary(bytes)) return refuse(kNotText), false;
-    QString text = decodeText(bytes);
+    QString text = DecodeImportText(bytes);
     turn();
     // Characters GBK lacks stay as read: the import asks about them before
     // anything is stored.
