@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <QBuffer>
-#include <QTemporaryDir>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QtEndian>
 #include <functional>
 
@@ -545,10 +545,7 @@ class XlsContinueChain : public ::testing::TestWithParam<ChainCase> {};
 TEST_P(XlsContinueChain, IsWalkedOnceAndNotGathered) {
     constexpr int kContinues = 200000;
     const QByteArray stream = continueChainStream(GetParam().chain, kContinues);
-    qint64 inStream = 0;
-    for (qsizetype at = 0; at + 4 <= stream.size();
-         at += 4 + qFromLittleEndian<uint16_t>(stream.constData() + at + 2))
-        ++inStream;
+    const auto inStream = qint64(biffRecords(stream).size());
     ASSERT_GT(inStream, kContinues);
     XlsReader reader;
     int turns = 0;

@@ -52,6 +52,18 @@ qsizetype findBiffRecord(const QByteArray& bytes, uint16_t type, uint16_t length
     return bytes.indexOf(QByteArray(head, 4));
 }
 
+std::vector<BiffRecordAt> biffRecords(const QByteArray& stream) {
+    std::vector<BiffRecordAt> records;
+    for (qsizetype at = 0; at + 4 <= stream.size();) {
+        const BiffRecordAt r{at, qFromLittleEndian<uint16_t>(stream.constData() + at),
+                             qFromLittleEndian<uint16_t>(stream.constData() + at + 2)};
+        if (at + 4 + r.size > stream.size()) break;
+        records.push_back(r);
+        at += 4 + r.size;
+    }
+    return records;
+}
+
 namespace {
 
 // The data of the SST record and of the CONTINUE records after it.
@@ -368,9 +380,8 @@ QByteArray encryptXlsStream(const QByteArray& stream, XlsCipher cipher,
         }
     };
     const std::vector<uint16_t> clear = {0x0809, 0x002F, 0x0194, 0x0195, 0x00E1, 0x0196, 0x0138};
-    for (qsizetype at = afterBof + record.size(); at + 4 <= out.size();) {
-        const uint16_t type = qFromLittleEndian<uint16_t>(out.constData() + at);
-        const qsizetype size = qFromLittleEndian<uint16_t>(out.constData() + at + 2);
+    // The BOF and FILEPASS records before are among those in the clear.
+    for (const auto& [at, type, size] : biffRecords(out)) {
         if (type == 0x0085) {  // the sheet's offset, moved, stays in the clear
             const uint32_t offset = qFromLittleEndian<uint32_t>(out.constData() + at + 4);
             qToLittleEndian(uint32_t(offset + record.size()), out.data() + at + 4);
@@ -378,7 +389,6 @@ QByteArray encryptXlsStream(const QByteArray& stream, XlsCipher cipher,
         } else if (std::find(clear.begin(), clear.end(), type) == clear.end()) {
             encrypt(at + 4, size, size);
         }
-        at += 4 + size;
     }
     return out;
 }
@@ -401,28 +411,24 @@ QByteArray continueChainStream(XlsChain chain, int continues) {
     QByteArray stream;
     for (const QByteArray& piece : pieces) stream += piece;
     const QByteArray empties = (le16(0x003C) + le16(0)).repeated(continues);
-    // Each record's start and type.
-    std::vector<std::pair<qsizetype, uint16_t>> records;
-    for (qsizetype at = 0; at + 4 <= stream.size();
-         at += 4 + qFromLittleEndian<uint16_t>(stream.constData() + at + 2))
-        records.emplace_back(at, qFromLittleEndian<uint16_t>(stream.constData() + at));
+    const std::vector<BiffRecordAt> records = biffRecords(stream);
     if (chain == XlsChain::AfterLabel) {
         // Before the sheet's EOF, the last one: the sheet's offset stays.
         auto eof = records.rbegin();
-        while (eof->second != 0x000A) ++eof;
-        stream.insert(eof->first, xlsLabelCell(1, 0, QStringLiteral("甲")) + empties);
+        while (eof->type != 0x000A) ++eof;
+        stream.insert(eof->at, xlsLabelCell(1, 0, QStringLiteral("甲")) + empties);
         return stream;
     }
     size_t sst = 0;
-    while (sst < records.size() && records[sst].second != 0x00FC) ++sst;
+    while (sst < records.size() && records[sst].type != 0x00FC) ++sst;
     size_t end = sst + 1;
-    while (end < records.size() && records[end].second == 0x003C) ++end;
-    qToLittleEndian<uint32_t>(0xFFFFFFFF, stream.data() + records[sst].first + 8);
-    stream.insert(records[end].first, empties);
-    for (const auto& [at, type] : records) {
-        if (type != 0x0085 || at > records[sst].first) continue;
-        const uint32_t offset = qFromLittleEndian<uint32_t>(stream.constData() + at + 4);
-        qToLittleEndian<uint32_t>(offset + uint32_t(empties.size()), stream.data() + at + 4);
+    while (end < records.size() && records[end].type == 0x003C) ++end;
+    qToLittleEndian<uint32_t>(0xFFFFFFFF, stream.data() + records[sst].at + 8);
+    stream.insert(records[end].at, empties);
+    for (const BiffRecordAt& r : records) {
+        if (r.type != 0x0085 || r.at > records[sst].at) continue;
+        const uint32_t offset = qFromLittleEndian<uint32_t>(stream.constData() + r.at + 4);
+        qToLittleEndian<uint32_t>(offset + uint32_t(empties.size()), stream.data() + r.at + 4);
     }
     return stream;
 }

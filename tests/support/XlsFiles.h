@@ -30,6 +30,16 @@ XlsSheet readXlsSheet(const QString& path, int sheet = 0);
 // there is none (records are found by their four-byte header).
 qsizetype findBiffRecord(const QByteArray& bytes, uint16_t type, uint16_t length);
 
+// A record of a workbook stream: where its header starts, its type and the
+// size of its data.
+struct BiffRecordAt {
+    qsizetype at = 0;
+    uint16_t type = 0;
+    qsizetype size = 0;
+};
+// The records of a workbook stream in order, up to one its end cuts off.
+std::vector<BiffRecordAt> biffRecords(const QByteArray& stream);
+
 // The shared strings of a workbook stream, decoded as the format defines
 // them: records of at most 8,224 bytes, a string split across records going
 // on after the next record's own option byte. False when the table breaks
