@@ -376,7 +376,7 @@ TEST_F(ExportTest, NothingCollectedKeepsTheExistingFile) {
     open(4);
     SaveListFile(folder.file("old.csv"), {"old"});
     dialogs.answer(folder.file("old.csv"));
-    dialog.btnOKClick();
+    QTest::mouseClick(dialog.btnOK, Qt::LeftButton);
     EXPECT_EQ(messages.texts(), QStringList{"所选分组内没有名片！"});
     EXPECT_EQ(bytes(folder.file("old.csv")), QByteArray("old\r\n"));
     EXPECT_FALSE(dialog.isVisible());
@@ -390,7 +390,7 @@ TEST_F(ExportTest, ATargetThatCannotBeReplacedIsRefusedAndNothingWritten) {
     open(4);
     QDir(folder.path()).mkdir("taken.csv");
     dialogs.answer(folder.file("taken.csv"));
-    dialog.btnOKClick();
+    QTest::mouseClick(dialog.btnOK, Qt::LeftButton);
     ASSERT_EQ(messages.boxes.size(), 1);
     EXPECT_EQ(messages.boxes[0].text, "请确认该文件是否已经被打开，若是请先关闭！");
     EXPECT_EQ(messages.boxes[0].caption, "提醒");
@@ -461,7 +461,7 @@ TEST_F(ExportTest, ACancelledSaveDialogWritesNothingAndHides) {
     const auto root = node({}, "名片管理", "名片管理");
     select(node(root, "1", "客户"));
     open(4);
-    dialog.btnOKClick();
+    QTest::mouseClick(dialog.btnOK, Qt::LeftButton);
     ASSERT_EQ(dialogs.asked.size(), 1);
     EXPECT_EQ(dialogs.asked[0].filter, "Excel 文件 (*.xls);;CSV 文件 (*.csv);;*.* (*)");
     EXPECT_FALSE(dialog.isVisible());
