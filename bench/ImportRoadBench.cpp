@@ -136,8 +136,8 @@ Road oneGroupRoad(const TParamL& p) {
 // The same into one group, every 100th name holding a character GBK lacks.
 Road lackingRoad(const TParamL& p) {
     Road road = oneGroupRoad(p);
-    road.row = [](int i) {
-        QStringList row = cardRow(i).mid(0, 19);
+    road.row = [cards = road.row](int i) {
+        QStringList row = cards(i);
         if (i % 100 == 0) row[1] += QStringLiteral("😀");
         return row;
     };
