@@ -16,12 +16,11 @@ only read the committed files.
 """
 import os
 import shutil
-import subprocess
 import tempfile
 
 import xlwt
 
-from workbook_fixtures import output_folder, soffice
+from workbook_fixtures import output_folder, soffice, ssconvert_xls
 
 # (format, value): every one is a number cell.
 CELLS = [
@@ -130,9 +129,7 @@ def main():
             soffice(["--convert-to", "xls", "--outdir", lo, source], work, profile)
             shutil.move(os.path.join(lo, name + ".xls"), os.path.join(out, name + "_libreoffice.xls"))
             books.append(os.path.join(out, name + "_libreoffice.xls"))
-            subprocess.run(["ssconvert", "--export-type=Gnumeric_Excel:excel_biff8", source,
-                            os.path.join(out, name + "_gnumeric.xls")],
-                           check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            ssconvert_xls(source, os.path.join(out, name + "_gnumeric.xls"))
             books.append(os.path.join(out, name + "_gnumeric.xls"))
         soffice(["--convert-to", CSV_FILTER, "--outdir", out] + books, work, profile)
     print("made", len(books), "workbooks in", out)

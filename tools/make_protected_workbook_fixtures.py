@@ -25,7 +25,7 @@ from xml.sax.saxutils import escape
 import uno
 from com.sun.star.beans import PropertyValue
 
-from workbook_fixtures import output_folder
+from workbook_fixtures import output_folder, ssconvert_xls
 
 CONTACTS = [("姓名", "手机", "单位"), ("张三", "13800138000", "华为技术"),
             ("李四", "13900139000", "中兴通讯"), ("王五", "13700137000", "联想集团"),
@@ -99,8 +99,7 @@ def hidden_first_sheet(work, path):
                 + gnumeric_sheet("设置", SETTINGS, True)
                 + gnumeric_sheet("通讯录", CONTACTS, False)
                 + "</gnm:Sheets></gnm:Workbook>\n")
-    subprocess.run(["ssconvert", "--export-type=Gnumeric_Excel:excel_biff8", source, path],
-                   check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    ssconvert_xls(source, path)
 
 
 def main():

@@ -17,3 +17,9 @@ def output_folder():
 def soffice(args, cwd, profile):
     subprocess.run(["soffice", "-env:UserInstallation=file://" + profile, "--headless"] + args,
                    cwd=cwd, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+
+def ssconvert_xls(source, path):
+    """Gnumeric's own Excel 97-2003 save of a workbook."""
+    subprocess.run(["ssconvert", "--export-type=Gnumeric_Excel:excel_biff8", source, path],
+                   check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
