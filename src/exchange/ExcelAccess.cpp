@@ -46,6 +46,11 @@ struct CutCells {
     int count = 0;
 };
 
+// The reader's name of a sheet as GetSheetNames gives it ("Sheet1$").
+QString readerSheetName(const QString& sheetName) {
+    return sheetName.endsWith(u'$') ? sheetName.chopped(1) : sheetName;
+}
+
 // A cell longer than a workbook cell holds keeps its first 32,767
 // characters; a surrogate pair is not split.
 QString cutToCell(const QString& text) {
@@ -163,8 +168,7 @@ void TExcel::GetSheetNames(QStringList& names) {
 
 bool TExcel::IsSheetHidden(const QString& sheetName) const {
     if (!reader_ || !reader_->isOpen()) return false;
-    const QString name = sheetName.endsWith(u'$') ? sheetName.chopped(1) : sheetName;
-    return reader_->sheetHidden(int(reader_->sheetNames().indexOf(name)));
+    return reader_->sheetHidden(int(reader_->sheetNames().indexOf(readerSheetName(sheetName))));
 }
 
 void TExcel::ReadSheet(const QString& fileName, const QString& sheetName,
@@ -175,7 +179,7 @@ void TExcel::ReadSheet(const QString& fileName, const QString& sheetName,
         reader_.reset();
     }
     try {
-        const QString name = sheetName.endsWith(u'$') ? sheetName.chopped(1) : sheetName;
+        const QString name = readerSheetName(sheetName);
         if (!openReader()) return refuseBox(reader_->problem());
         const XlsReader::Status selected = reader_->selectSheet(name);
         if (selected == XlsReader::Status::NoSheet) return errorBox(kSheetError);
