@@ -24,6 +24,11 @@ QString nodeText(const QTreeWidgetItem* node) {
     return node->text(0).trimmed();
 }
 
+// The kind of list a node shows: its own text, or its parent's for a category.
+QString kindOf(const QTreeWidgetItem* node) {
+    return node->parent() ? nodeText(node->parent()) : nodeText(node);
+}
+
 QString rootText(const QTreeWidgetItem* node) {
     while (node->parent()) node = node->parent();
     return nodeText(node);
@@ -105,7 +110,7 @@ int TfrmMain::SelectCurrentRecording() {
     const int row = list.selection().top;
     Recording.id = list.cell(0, row);
     Recording.name = list.cell(2, row);
-    const QString kind = node->parent() ? nodeText(node->parent()) : nodeText(node);
+    const QString kind = kindOf(node);
     if (kind == kCallRecordings)
         // A note typed and not yet saved is the one shown.
         return takeListRow(
@@ -159,7 +164,7 @@ QString TfrmMain::RecordingTitleOf(int row) const {
     const QTreeWidgetItem* node = tvShape->currentItem();
     if (!node) return {};
     const platform::StringGrid& list = *sgList->grid();
-    const QString kind = node->parent() ? nodeText(node->parent()) : nodeText(node);
+    const QString kind = kindOf(node);
     // Columns of the name, the number and the date in each record list.
     int name = 2, number = 3, date = 4;
     if (kind == kCallRecordings) {

@@ -259,7 +259,6 @@ void TRecordPlayer::FormShow() {
     soundMissingTold_ = false;
     frmMain->tvTree->setEnabled(false);
     frmMain->sgList->setEnabled(false);
-    rememberedRow_ = selectedTopRow();
     trckbrRecordPlayer->setValue(0);
     tempFolder_ = recordFolder_ + QStringLiteral("/tmp/");
     QDir().mkpath(tempFolder_);
@@ -302,12 +301,13 @@ void TRecordPlayer::recordStopbtnClick() {
 }
 
 void TRecordPlayer::recordUpbtnClick() {
+    const int from = selectedTopRow();
     if (!frmMain->SelectPreviousRecording()) {
         stayOnShown();
         return;
     }
-    const int top = selectedTopRow();
-    if (top == rememberedRow_) {
+    // The list did not move: its first recording is shown already.
+    if (selectedTopRow() == from) {
         Stop();
         SeekTo(0);
         setPlaying(false);
@@ -316,7 +316,6 @@ void TRecordPlayer::recordUpbtnClick() {
                     platform::MB_OK | platform::MB_ICONINFORMATION);
         return;
     }
-    rememberedRow_ = top;
     frmMain->SelectCurrentRecording();
     takeMainRecording();
     CloseDevice();
@@ -448,7 +447,6 @@ bool TRecordPlayer::PlayNextRow() {
         stayOnShown();
         return false;
     }
-    rememberedRow_ = selectedTopRow();
     if (frmMain->SelectCurrentRecording() == -1) {
         hideRequest_ = true;
         return true;
@@ -464,7 +462,6 @@ bool TRecordPlayer::PlayNextRow() {
 // what is stored or still typed.
 void TRecordPlayer::stayOnShown() {
     if (!frmMain->tlbEditSave->isEnabled()) frmMain->ShowRecordingRow(shownId_);
-    rememberedRow_ = selectedTopRow();
     if (frmMain->SelectCurrentRecording() == 0 && frmMain->Recording.segments == segments_) {
         notes_ = frmMain->Recording.notes;
         lblNoteText->setText(notes_.value(segmentNumber_ - 1, QStringLiteral(" ")));

@@ -153,7 +153,6 @@ private:
     QStringList notes_;
     int segmentNumber_ = 0;
     int savedPosition_ = 0;
-    int rememberedRow_ = 0;
     // The record id of the recording shown: what the player's Delete deletes.
     QString shownId_;
 };

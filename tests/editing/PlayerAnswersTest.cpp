@@ -129,6 +129,26 @@ INSTANTIATE_TEST_SUITE_P(Answers, PlayerDeleteAlone,
                              return std::string(info.param == platform::IDOK ? "Ok" : "Cancel");
                          });
 
+// The player's 删除 on the last of two rows leaves the first one shown;
+// 上一条 there has nowhere to go and says so.
+TEST_F(PlayerAnswers, PreviousAfterTheLastRowWentSaysTheTopIsReached) {
+    seed("DELETE FROM VoiceRecord WHERE VRec_Id <= 14");
+    main_->LoadRecordTree();
+    selectNode(QStringLiteral("通话录音管理"));
+    ASSERT_EQ(ids(), (QStringList{"16", "15"}));
+    clickRow(2);
+    ASSERT_NO_FATAL_FAILURE(openPlayer());
+    messages.answer(platform::IDOK);
+    QTest::mouseClick(RecordPlayer->recordDeletebtn, Qt::LeftButton);
+    ASSERT_EQ(ids(), QStringList{"16"});
+    ASSERT_EQ(playerFile(), fileOf("16"));
+    messages.boxes.clear();
+    QTest::mouseClick(RecordPlayer->recordUpbtn, Qt::LeftButton);
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("已经到了最顶端！ ")});
+    EXPECT_EQ(playerFile(), fileOf("16"));
+    expectListShowsThePlayersRecording();
+}
+
 struct StepCase {
     const char* name;
     bool next;     // 下一条, else 上一条
