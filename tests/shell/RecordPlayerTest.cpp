@@ -8,6 +8,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -146,12 +148,29 @@ TEST_F(RecordPlayerTest, PauseResumeStopAndTheTimeLabels) {
 TEST_F(RecordPlayerTest, ReleasingTheTrackBarPlaysFromThere) {
     listWavs({5000});
     player->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(player));
     player->recordPlaybtn->click();  // paused
-    player->trckbrRecordPlayerPressed();
-    player->trckbrRecordPlayer->setValue(3000);
+    // The handle dragged with the mouse from its place to the 3000th ms: a
+    // groove of 500 pixels makes each pixel 10 ms.
+    QSlider* bar = player->trckbrRecordPlayer;
+    QStyleOptionSlider option;
+    option.initFrom(bar);
+    option.orientation = bar->orientation();
+    option.minimum = bar->minimum();
+    option.maximum = bar->maximum();
+    option.sliderPosition = option.sliderValue = bar->value();
+    const QRect handle =
+        bar->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, bar);
+    bar->setFixedWidth(500 + handle.width());
+    option.initFrom(bar);
+    const QRect start =
+        bar->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, bar);
+    QTest::mousePress(bar, Qt::LeftButton, {}, start.center());
+    QTest::mouseMove(bar, start.center() + QPoint(300, 0));
+    ASSERT_EQ(bar->value(), 3000);
     EXPECT_EQ(player->lblRecordTime->text(), "00:00:00:03");
     audio.log.clear();
-    player->trckbrRecordPlayerReleased();
+    QTest::mouseRelease(bar, Qt::LeftButton, {}, start.center() + QPoint(300, 0));
     EXPECT_EQ(audio.log, (QStringList{"seek 3000", "seek 3000", "play"}));
     EXPECT_TRUE(player->IsPlaying());
     playFor(500);
