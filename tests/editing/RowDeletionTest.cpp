@@ -443,6 +443,77 @@ TEST_F(RowDeletion, AFailingDatabaseDeleteKeepsTheFileAndTheRowAndSaysSo) {
               QStringList{});
 }
 
+TEST_F(RowDeletion, ARowWhoseIdIsNoWholeNumberIsPassedOver) {
+    enterView(false);
+    selectNode(QStringLiteral("本地录音管理"));
+    const int row = rowWith(0, "9");
+    clickRow(row);
+    list()->setCell(0, row, QStringLiteral("9x"));
+    messages.answer(platform::IDOK);
+    click(main_->tlbEditDeleteRecord);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM LeaveWord"), 2);
+    EXPECT_TRUE(recordingExists("9.spx"));
+}
+
+TEST_F(RowDeletion, ClearingTheCallRecordingsDeletesEveryMappedFile) {
+    const QString outside = main_->UserDir + "outside.spx";
+    QFile(outside).open(QIODevice::WriteOnly);
+    addRecording(7, 2, "../outside.spx");
+    enterView(false);
+    selectNode(QStringLiteral("通话录音管理"));
+    messages.answer(platform::IDOK);
+    click(main_->tlbEditCleanRecord);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM VoiceRecord"), 0);
+    EXPECT_FALSE(recordingExists("day1/5.spx"));
+    EXPECT_FALSE(recordingExists("day1/6.spx"));
+    EXPECT_TRUE(recordingExists("9.spx"));
+    EXPECT_TRUE(QFileInfo::exists(outside));
+}
+
+// ---------------------------------------------------------------- names
+
+struct NameCase {
+    const char* name;
+    const char* stored;   // the recording's name in the database and the list
+    const char* deleted;  // the file below the recording folder that goes; null: none
+};
+
+void PrintTo(const NameCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class RecordingNames : public RowDeletion, public ::testing::WithParamInterface<NameCase> {};
+
+TEST_P(RecordingNames, DeletesTheMappedFileOrNothingAndNeverOutsideTheFolder) {
+    const NameCase& c = GetParam();
+    // Files inside the folder, beside it and elsewhere below the user folder.
+    const QStringList inside = {"day1/a.spx", "a.spx", "etc/x", "b"};
+    for (const QString& file : inside) putRecording(file);
+    const QStringList outside = {main_->UserDir + "a.spx", main_->UserDir + "b",
+                                 folder.path() + "/a.spx"};
+    for (const QString& file : outside) QFile(file).open(QIODevice::WriteOnly);
+    seed(QStringLiteral("UPDATE LeaveWord SET LW_RecFile = '%1' WHERE LW_Id = 9").arg(c.stored));
+    enterView(false);
+    selectNode(QStringLiteral("本地录音管理"));
+    clickRow(rowWith(0, "9"));
+    messages.answer(platform::IDOK);
+    click(main_->tlbEditDeleteRecord);
+    EXPECT_EQ(rows("SELECT LW_Id FROM LeaveWord"), QStringList{"8"});
+    for (const QString& file : inside)
+        EXPECT_EQ(recordingExists(file), !c.deleted || file != c.deleted) << file.toStdString();
+    for (const QString& file : outside) EXPECT_TRUE(QFileInfo::exists(file)) << file.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, RecordingNames,
+    ::testing::Values(NameCase{"TelephonePath", "/mnt/mmc/record/day1/a.spx", "day1/a.spx"},
+                      NameCase{"RelativeName", "day1/a.spx", "day1/a.spx"},
+                      NameCase{"ParentFolder", "../a.spx", nullptr},
+                      NameCase{"OtherAbsolutePathStaysInside", "/etc/x", "etc/x"},
+                      NameCase{"ParentInTheMiddle", "a/../../b", nullptr},
+                      NameCase{"Backslash", "a\\b", nullptr}, NameCase{"Empty", "", nullptr}),
+    [](const ::testing::TestParamInfo<NameCase>& info) { return std::string(info.param.name); });
+
 // ------------------------------------------------------- written down first
 
 // Each delete of rows with files: a row of call recordings, of local
