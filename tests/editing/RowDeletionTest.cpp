@@ -13,6 +13,7 @@
 #include "support/FullDisk.h"
 #include "support/KilledChild.h"
 #include "support/ReadOnlyFolder.h"
+#include "support/WorkEntries.h"
 
 namespace {
 
@@ -439,8 +440,7 @@ TEST_F(RowDeletion, AFailingDatabaseDeleteKeepsTheFileAndTheRowAndSaysSo) {
     EXPECT_GT(rowWith(0, "5"), 0) << "the list shows what is stored";
     ASSERT_EQ(messages.boxes.size(), 2);
     EXPECT_TRUE(messages.boxes[1].text.startsWith(QStringLiteral(" 删除失败 ！ ")));
-    EXPECT_EQ(QDir(main_->UserDir).entryList({".telcompanion-work.*"}, QDir::Files | QDir::Hidden),
-              QStringList{});
+    EXPECT_EQ(workEntries(main_->UserDir), QStringList{});
 }
 
 TEST_F(RowDeletion, ARowWhoseIdIsNoWholeNumberIsPassedOver) {
@@ -632,9 +632,7 @@ TEST_F(KilledRowDelete, TheNextLoginDeletesTheFilesOfRowsThatWent) {
         EXPECT_EQ(count(calls ? "SELECT COUNT(*) FROM VoiceRecord WHERE VRec_Id >= 100"
                               : "SELECT COUNT(*) FROM LeaveWord WHERE LW_Id >= 200"),
                   0);
-        EXPECT_EQ(
-            QDir(main_->UserDir).entryList({".telcompanion-work.*"}, QDir::Files | QDir::Hidden),
-            QStringList{});
+        EXPECT_EQ(workEntries(main_->UserDir), QStringList{});
         main_.reset();
     }
 }

@@ -14,6 +14,7 @@
 #include "support/DbFixture.h"
 #include "support/FileBytes.h"
 #include "support/KilledChild.h"
+#include "support/WorkEntries.h"
 
 namespace {
 
@@ -55,12 +56,6 @@ TEST_F(KilledReceive, LeavesNoPartialFileAndNoRecordingWithoutARowAfterTheNextLo
     logInOn(dataDir);
     EXPECT_EQ(filesIn(main_->RecordDir), QStringList{"old.spx"});
     EXPECT_EQ(filesIn(main_->UserDir).filter(".part"), QStringList{});
-}
-
-// The entries of unfinished work in a folder.
-QStringList workEntries(const QString& folder) {
-    return QDir(folder).entryList({QStringLiteral(".telcompanion-work.*")},
-                                  QDir::Files | QDir::Hidden);
 }
 
 // A killed fetch's record is its user's and names only what the fetch made:
