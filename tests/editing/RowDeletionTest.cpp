@@ -4,6 +4,7 @@
 
 #include <QDirIterator>
 #include <QLabel>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QTreeWidget>
 
@@ -242,7 +243,7 @@ TEST_F(RowDeletion, TopRowWithAnEmptyFirstCellDeletesNothing) {
     selectNode(QStringLiteral("朋友"));
     list()->setCell(0, 1, QString());
     clickRow(1);
-    main_->mmiEditDeleteRecordClick();
+    click(main_->tlbEditDeleteRecord);
     EXPECT_TRUE(messages.boxes.isEmpty());
     EXPECT_EQ(count("SELECT COUNT(*) FROM BusinessCard"), 2);
 }
@@ -277,15 +278,19 @@ TEST_F(RowDeletion, WhileThePlayerShowsTheCommandDoesNothing) {
 }
 
 TEST_F(RowDeletion, ThePlayersOwnDeleteStillWorks) {
+    // A recording the player can open, so that its buttons take clicks.
+    seed("UPDATE LeaveWord SET LW_RecFile = '9.wav' WHERE LW_Id = 9");
+    ASSERT_TRUE(writeWav(main_->RecordDir + "9.wav", 1000));
     enterView(false);
     selectNode(QStringLiteral("本地录音管理"));
     clickRow(rowWith(0, "9"));
     RecordPlayer = new TRecordPlayer();
-    RecordPlayer->show();
+    click(main_->tlbPlayRecordbtn);
+    ASSERT_TRUE(RecordPlayer->isVisible());
     messages.answer(platform::IDOK);
-    RecordPlayer->recordDeletebtnClick();
+    QTest::mouseClick(RecordPlayer->recordDeletebtn, Qt::LeftButton);
     EXPECT_EQ(rows("SELECT LW_Id FROM LeaveWord"), QStringList{"8"});
-    EXPECT_FALSE(recordingExists("9.spx"));
+    EXPECT_FALSE(recordingExists("9.wav"));
     RecordPlayer->hide();
 }
 
