@@ -2,7 +2,6 @@
 // grid rows, the member lists' cache files and the recording files.
 #include <unistd.h>
 
-#include <QDirIterator>
 #include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -11,10 +10,10 @@
 #include "core/ParamL.h"
 #include "editing/EditingFixture.h"
 #include "platform/DiskSpace.h"
+#include "support/FolderListing.h"
 #include "support/FullDisk.h"
 #include "support/KilledChild.h"
 #include "support/ReadOnlyFolder.h"
-#include "support/WorkEntries.h"
 
 namespace {
 
@@ -606,13 +605,6 @@ protected:
         return calls ? QDir(record + "many").entryList(QDir::Files).size()
                      : QDir(record).entryList({"2??.spx"}, QDir::Files).size();
     }
-    QStringList recordingFiles() const {
-        QStringList files;
-        QDirIterator it(main_->RecordDir, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-        while (it.hasNext()) files << QDir(main_->RecordDir).relativeFilePath(it.next());
-        files.sort();
-        return files;
-    }
     QString recordDir_;
 };
 
@@ -630,7 +622,7 @@ TEST_F(KilledRowDelete, TheNextLoginDeletesTheFilesOfRowsThatWent) {
                                    {{kChildDataEnv, dataDir}, {kChildNodeEnv, node}}))
             << "the delete ended before the chosen step";
         logIn(dataDir);
-        const QStringList left = recordingFiles();
+        const QStringList left = filesIn(main_->RecordDir);
         EXPECT_EQ(manyLeft(calls), 0) << left.join(',').toStdString();
         EXPECT_EQ(manyLeft(!calls), kManyFiles) << left.join(',').toStdString();
         EXPECT_TRUE(left.contains("day1/5.spx"));

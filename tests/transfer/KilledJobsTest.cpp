@@ -16,7 +16,7 @@
 #include "platform/MessageService.h"
 #include "platform/ProgramFolder.h"
 #include "support/KilledChild.h"
-#include "support/WorkEntries.h"
+#include "support/FolderListing.h"
 #include "transfer/BackupSteps.h"
 
 namespace {

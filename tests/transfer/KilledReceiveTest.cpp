@@ -4,7 +4,6 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include <QDirIterator>
 #include <QFileInfo>
 #include <functional>
 
@@ -13,22 +12,12 @@
 #include "core/RecordingPaths.h"
 #include "support/DbFixture.h"
 #include "support/FileBytes.h"
+#include "support/FolderListing.h"
 #include "support/KilledChild.h"
-#include "support/WorkEntries.h"
 
 namespace {
 
 const char* const kDataEnv = "TC_RECEIVE_CHILD_DATA";
-
-// Files below the folder, relative to it.
-QStringList filesIn(const QString& folder) {
-    QStringList files;
-    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) files << QDir(folder).relativeFilePath(it.next());
-    files.sort();
-    return files;
-}
 
 class KilledReceive : public TransferWindowTest {
 protected:

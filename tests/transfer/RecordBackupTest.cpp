@@ -24,7 +24,7 @@
 #include "support/FullDisk.h"
 #include "support/GridClicks.h"
 #include "support/HeldCopy.h"
-#include "support/WorkEntries.h"
+#include "support/FolderListing.h"
 #include "transfer/FolderCopy.h"
 
 namespace {

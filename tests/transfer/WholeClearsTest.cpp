@@ -14,7 +14,7 @@
 #include "support/FullDisk.h"
 #include "support/KilledChild.h"
 #include "support/ReadOnlyFolder.h"
-#include "support/WorkEntries.h"
+#include "support/FolderListing.h"
 
 namespace {
 
