@@ -1,8 +1,6 @@
 #include "database/RecordingDeletes.h"
 
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QSet>
 #include <optional>
 
@@ -10,7 +8,6 @@
 #include "database/Dbmanage.h"
 #include "platform/AnsiText.h"
 #include "platform/Deleter.h"
-#include "platform/ProgramFolder.h"
 
 namespace {
 

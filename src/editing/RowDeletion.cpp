@@ -2,7 +2,6 @@
 // from the grid and, for the member lists, from their cache file; the rows
 // of recordings take their files in the recording folder with them. A file
 // goes only once its row is gone from the database.
-#include <QFile>
 #include <QToolButton>
 #include <QTreeWidget>
 

@@ -1,7 +1,6 @@
 // Emptying the cache folder and deleting folder trees, both kept to the
 // folders the program owns.
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 
@@ -84,8 +83,8 @@ bool TfrmMain::DeleteFolderTree(const QString& path, const QString& chosenFolder
         !(chosen != QLatin1String("/") && isInside(place, chosen, true)))
         return false;
     const QFileInfo entry(place);
-    if (entry.isSymLink()) return QFile::remove(place);
-    if (!entry.isDir()) return false;
+    // A link goes itself: the deleter never follows one.
+    if (!entry.isSymLink() && !entry.isDir()) return false;
     // The current folder must not hold on to what is being removed.
     if (isInside(QDir::currentPath(), place, true)) QDir::setCurrent(entry.absolutePath());
     return platform::RemoveTree(place);

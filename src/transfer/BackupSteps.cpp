@@ -12,7 +12,6 @@
 #include "core/ParamL.h"
 #include "database/Dbmanage.h"
 #include "platform/BackupStaging.h"
-#include "platform/DiskSpace.h"
 #include "platform/FileDialogs.h"
 #include "platform/MessageService.h"
 #include "platform/ProgramFolder.h"

@@ -1,6 +1,5 @@
 #include "transfer/ImportRecord.h"
 
-#include <QFile>
 #include <QFileInfo>
 
 #include "core/RunningWorkers.h"

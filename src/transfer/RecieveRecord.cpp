@@ -20,6 +20,16 @@ const char* const kPartialSuffix = ".part";
 AppException openFailed(const QString& path) {
     return AppException(2, QString::fromUtf8("打开文件出错：") + path + "!");
 }
+
+// The journal could not be written: path named, and the full disk or the
+// read-only folder where that is why.
+AppException journalFailed(const QString& path, const platform::WorkJournal& journal,
+                           const QString& folder) {
+    AppException failed = openFailed(path);
+    const QString why = platform::FaultText(journal.Fault(), folder);
+    if (!why.isEmpty()) failed.message += QLatin1Char('\n') + why;
+    return failed;
+}
 }  // namespace
 
 RecieveRecord::RecieveRecord(const QString& recordingsFolder, const QString& cacheFolder,
@@ -51,8 +61,7 @@ bool RecieveRecord::BeginJournal() {
     if (journal_.Begin(userFolder_, QLatin1String(kFetchWork), {},
                        DatabaseValues(userFolder_, databaseFile_)))
         return true;
-    const QString why = platform::FaultText(journal_.Fault(), userFolder_);
-    emit errorRaised(2, openFailed(userFolder_).message + (why.isEmpty() ? QString() : "\n" + why));
+    emit errorRaised(2, journalFailed(userFolder_, journal_, userFolder_).message);
     return false;
 }
 
@@ -157,9 +166,7 @@ bool RecieveRecord::AskForNext(Package& link) {
         link.SendStart();
     } else if (!journal_.Add({local})) {
         // A file not written down first would be no one's after a kill.
-        const QString why = platform::FaultText(journal_.Fault(), userFolder_);
-        throw AppException(
-            2, openFailed(journal_.File()).message + (why.isEmpty() ? QString() : "\n" + why));
+        throw journalFailed(journal_.File(), journal_, userFolder_);
     } else if (link.SendFileRequest(remote) >= 0) {
         currentRemote_ = remote;
         currentLocal_ = local;

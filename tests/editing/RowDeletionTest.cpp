@@ -2,14 +2,15 @@
 // grid rows, the member lists' cache files and the recording files.
 #include <unistd.h>
 
-#include <QDirIterator>
 #include <QLabel>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QTreeWidget>
 
 #include "core/ParamL.h"
 #include "editing/EditingFixture.h"
 #include "platform/DiskSpace.h"
+#include "support/FolderListing.h"
 #include "support/FullDisk.h"
 #include "support/KilledChild.h"
 #include "support/ReadOnlyFolder.h"
@@ -241,7 +242,7 @@ TEST_F(RowDeletion, TopRowWithAnEmptyFirstCellDeletesNothing) {
     selectNode(QStringLiteral("朋友"));
     list()->setCell(0, 1, QString());
     clickRow(1);
-    main_->mmiEditDeleteRecordClick();
+    click(main_->tlbEditDeleteRecord);
     EXPECT_TRUE(messages.boxes.isEmpty());
     EXPECT_EQ(count("SELECT COUNT(*) FROM BusinessCard"), 2);
 }
@@ -276,15 +277,19 @@ TEST_F(RowDeletion, WhileThePlayerShowsTheCommandDoesNothing) {
 }
 
 TEST_F(RowDeletion, ThePlayersOwnDeleteStillWorks) {
+    // A recording the player can open, so that its buttons take clicks.
+    seed("UPDATE LeaveWord SET LW_RecFile = '9.wav' WHERE LW_Id = 9");
+    ASSERT_TRUE(writeWav(main_->RecordDir + "9.wav", 1000));
     enterView(false);
     selectNode(QStringLiteral("本地录音管理"));
     clickRow(rowWith(0, "9"));
     RecordPlayer = new TRecordPlayer();
-    RecordPlayer->show();
+    click(main_->tlbPlayRecordbtn);
+    ASSERT_TRUE(RecordPlayer->isVisible());
     messages.answer(platform::IDOK);
-    RecordPlayer->recordDeletebtnClick();
+    QTest::mouseClick(RecordPlayer->recordDeletebtn, Qt::LeftButton);
     EXPECT_EQ(rows("SELECT LW_Id FROM LeaveWord"), QStringList{"8"});
-    EXPECT_FALSE(recordingExists("9.spx"));
+    EXPECT_FALSE(recordingExists("9.wav"));
     RecordPlayer->hide();
 }
 
@@ -439,9 +444,79 @@ TEST_F(RowDeletion, AFailingDatabaseDeleteKeepsTheFileAndTheRowAndSaysSo) {
     EXPECT_GT(rowWith(0, "5"), 0) << "the list shows what is stored";
     ASSERT_EQ(messages.boxes.size(), 2);
     EXPECT_TRUE(messages.boxes[1].text.startsWith(QStringLiteral(" 删除失败 ！ ")));
-    EXPECT_EQ(QDir(main_->UserDir).entryList({".telcompanion-work.*"}, QDir::Files | QDir::Hidden),
-              QStringList{});
+    EXPECT_EQ(workEntries(main_->UserDir), QStringList{});
 }
+
+TEST_F(RowDeletion, ARowWhoseIdIsNoWholeNumberIsPassedOver) {
+    enterView(false);
+    selectNode(QStringLiteral("本地录音管理"));
+    const int row = rowWith(0, "9");
+    clickRow(row);
+    list()->setCell(0, row, QStringLiteral("9x"));
+    messages.answer(platform::IDOK);
+    click(main_->tlbEditDeleteRecord);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM LeaveWord"), 2);
+    EXPECT_TRUE(recordingExists("9.spx"));
+}
+
+TEST_F(RowDeletion, ClearingTheCallRecordingsDeletesEveryMappedFile) {
+    const QString outside = main_->UserDir + "outside.spx";
+    QFile(outside).open(QIODevice::WriteOnly);
+    addRecording(7, 2, "../outside.spx");
+    enterView(false);
+    selectNode(QStringLiteral("通话录音管理"));
+    messages.answer(platform::IDOK);
+    click(main_->tlbEditCleanRecord);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM VoiceRecord"), 0);
+    EXPECT_FALSE(recordingExists("day1/5.spx"));
+    EXPECT_FALSE(recordingExists("day1/6.spx"));
+    EXPECT_TRUE(recordingExists("9.spx"));
+    EXPECT_TRUE(QFileInfo::exists(outside));
+}
+
+// ---------------------------------------------------------------- names
+
+struct NameCase {
+    const char* name;
+    const char* stored;   // the recording's name in the database and the list
+    const char* deleted;  // the file below the recording folder that goes; null: none
+};
+
+void PrintTo(const NameCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class RecordingNames : public RowDeletion, public ::testing::WithParamInterface<NameCase> {};
+
+TEST_P(RecordingNames, DeletesTheMappedFileOrNothingAndNeverOutsideTheFolder) {
+    const NameCase& c = GetParam();
+    // Files inside the folder, beside it and elsewhere below the user folder.
+    const QStringList inside = {"day1/a.spx", "a.spx", "etc/x", "b"};
+    for (const QString& file : inside) putRecording(file);
+    const QStringList outside = {main_->UserDir + "a.spx", main_->UserDir + "b",
+                                 folder.path() + "/a.spx"};
+    for (const QString& file : outside) QFile(file).open(QIODevice::WriteOnly);
+    seed(QStringLiteral("UPDATE LeaveWord SET LW_RecFile = '%1' WHERE LW_Id = 9").arg(c.stored));
+    enterView(false);
+    selectNode(QStringLiteral("本地录音管理"));
+    clickRow(rowWith(0, "9"));
+    messages.answer(platform::IDOK);
+    click(main_->tlbEditDeleteRecord);
+    EXPECT_EQ(rows("SELECT LW_Id FROM LeaveWord"), QStringList{"8"});
+    for (const QString& file : inside)
+        EXPECT_EQ(recordingExists(file), !c.deleted || file != c.deleted) << file.toStdString();
+    for (const QString& file : outside) EXPECT_TRUE(QFileInfo::exists(file)) << file.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, RecordingNames,
+    ::testing::Values(NameCase{"TelephonePath", "/mnt/mmc/record/day1/a.spx", "day1/a.spx"},
+                      NameCase{"RelativeName", "day1/a.spx", "day1/a.spx"},
+                      NameCase{"ParentFolder", "../a.spx", nullptr},
+                      NameCase{"OtherAbsolutePathStaysInside", "/etc/x", "etc/x"},
+                      NameCase{"ParentInTheMiddle", "a/../../b", nullptr},
+                      NameCase{"Backslash", "a\\b", nullptr}, NameCase{"Empty", "", nullptr}),
+    [](const ::testing::TestParamInfo<NameCase>& info) { return std::string(info.param.name); });
 
 // ------------------------------------------------------- written down first
 
@@ -530,13 +605,6 @@ protected:
         return calls ? QDir(record + "many").entryList(QDir::Files).size()
                      : QDir(record).entryList({"2??.spx"}, QDir::Files).size();
     }
-    QStringList recordingFiles() const {
-        QStringList files;
-        QDirIterator it(main_->RecordDir, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-        while (it.hasNext()) files << QDir(main_->RecordDir).relativeFilePath(it.next());
-        files.sort();
-        return files;
-    }
     QString recordDir_;
 };
 
@@ -554,16 +622,14 @@ TEST_F(KilledRowDelete, TheNextLoginDeletesTheFilesOfRowsThatWent) {
                                    {{kChildDataEnv, dataDir}, {kChildNodeEnv, node}}))
             << "the delete ended before the chosen step";
         logIn(dataDir);
-        const QStringList left = recordingFiles();
+        const QStringList left = filesIn(main_->RecordDir);
         EXPECT_EQ(manyLeft(calls), 0) << left.join(',').toStdString();
         EXPECT_EQ(manyLeft(!calls), kManyFiles) << left.join(',').toStdString();
         EXPECT_TRUE(left.contains("day1/5.spx"));
         EXPECT_EQ(count(calls ? "SELECT COUNT(*) FROM VoiceRecord WHERE VRec_Id >= 100"
                               : "SELECT COUNT(*) FROM LeaveWord WHERE LW_Id >= 200"),
                   0);
-        EXPECT_EQ(
-            QDir(main_->UserDir).entryList({".telcompanion-work.*"}, QDir::Files | QDir::Hidden),
-            QStringList{});
+        EXPECT_EQ(workEntries(main_->UserDir), QStringList{});
         main_.reset();
     }
 }

@@ -16,6 +16,7 @@
 #include "platform/MessageService.h"
 #include "platform/ProgramFolder.h"
 #include "support/KilledChild.h"
+#include "support/FolderListing.h"
 #include "transfer/BackupSteps.h"
 
 namespace {
@@ -34,8 +35,11 @@ const QString kCalls =
 const QString kVoices =
     QStringLiteral("SELECT VRec_RecFile, VRec_Note FROM VoiceRecord ORDER BY VRec_RecFile");
 constexpr int kRecordings = 600;
-// A journal entry's file.
-const char* const kWorkEntry = "^\\.telcompanion-work\\.";
+
+// The staging folders of backups in a backup folder.
+QStringList stagingFolders(const QString& dir) {
+    return entries(dir).filter(QRegularExpression("^\\.telcompanion-backup-"));
+}
 
 // Files below folder whose path relative to it matches pattern.
 int filesMatching(const QString& folder, const QRegularExpression& pattern) {
@@ -135,7 +139,7 @@ protected:
                     "inject=rename,renameat,renameat2:signal=KILL:when=1"});
         ASSERT_TRUE(child.waitForFinished(120000));
         ASSERT_TRUE(QFileInfo::exists(dir + "/record/new.spx")) << "the kill missed the move";
-        ASSERT_EQ(entries(dir).filter(QRegularExpression("^\\.telcompanion-backup-")).size(), 1);
+        ASSERT_EQ(stagingFolders(dir).size(), 1);
         messages.boxes.clear();
     }
     // A staging folder that a child made in dir and left as it was killed;
@@ -146,8 +150,7 @@ protected:
         startChild(child, job("stage", dir, dir, "(?!)"));
         QString made;
         EXPECT_TRUE(pumpUntil([&] {
-            const QStringList now =
-                entries(dir).filter(QRegularExpression("^\\.telcompanion-backup-"));
+            const QStringList now = stagingFolders(dir);
             for (const QString& name : now)
                 if (!before.contains(name)) made = name;
             return !made.isEmpty();
@@ -247,13 +250,10 @@ TEST_F(KilledJobs, ABackupRemovesOnlyStagingFoldersOfEndedProcesses) {
     ASSERT_TRUE(writeFileBytes(dir + "/.backup-photos/holiday.jpg", "jpeg"));
     QProcess other;
     startChild(other, job("stage", dir, dir, "(?!)"));
-    const auto staging = [&] {
-        return entries(dir).filter(QRegularExpression("^\\.telcompanion-backup-"));
-    };
-    ASSERT_TRUE(pumpUntil([&] { return staging().size() == 1; }));
-    const QString live = staging().front();
+    ASSERT_TRUE(pumpUntil([&] { return stagingFolders(dir).size() == 1; }));
+    const QString live = stagingFolders(dir).front();
     // The journal's entry that makes it the program's.
-    const QStringList liveEntry = entries(dir).filter(QRegularExpression(kWorkEntry));
+    const QStringList liveEntry = workEntries(dir);
     ASSERT_EQ(liveEntry.size(), 1);
 
     // No record backup is there yet: nothing is asked.
@@ -287,7 +287,7 @@ TEST_F(KilledJobs, ABackupKilledAsTheEarlierGoesLeavesTheNewWhole) {
     KilledJob killed = job("backup", dir, dir, "(?!)");
     killed.walk = QStringLiteral("/record.old");
     ASSERT_TRUE(runKilled(killed));
-    QStringList left = entries(dir).filter(QRegularExpression("^\\.telcompanion-backup-"));
+    QStringList left = stagingFolders(dir);
     ASSERT_EQ(left.size(), 1);
     EXPECT_TRUE(QFileInfo(dir + '/' + left.front() + "/record.old").isDir());
     EXPECT_EQ(filesBelow(dir + "/record"), filesBelow(main_->RecordDir));
@@ -355,11 +355,8 @@ TEST_F(KilledJobs, AStagingFolderIsWrittenDownAndSyncedAsItIsMade) {
     startChild(
         child, job("stage", dir, dir, "(?!)"),
         {strace, "-f", "-qq", "-y", "-o", trace, "-e", "trace=fsync,fdatasync,mkdir,mkdirat"});
-    ASSERT_TRUE(pumpUntil([&] {
-        return !entries(dir).filter(QRegularExpression("^\\.telcompanion-backup-")).isEmpty();
-    }));
-    const QString staging =
-        dir + '/' + entries(dir).filter(QRegularExpression("^\\.telcompanion-backup-")).front();
+    ASSERT_TRUE(pumpUntil([&] { return !stagingFolders(dir).isEmpty(); }));
+    const QString staging = dir + '/' + stagingFolders(dir).front();
     // Syncs in the child's order: the entry, the folder made, the folder's name.
     const auto first = [&](const QString& pattern, qsizetype from = 0) {
         const QStringList lines = QString::fromUtf8(readFileBytes(trace)).split('\n');
@@ -375,7 +372,7 @@ TEST_F(KilledJobs, AStagingFolderIsWrittenDownAndSyncedAsItIsMade) {
     const auto nameSynced = [&] { return made() < 0 ? -1 : first(inDir + ">\\)", made()); };
     EXPECT_TRUE(pumpUntil([&] { return nameSynced() >= 0; }));
     // The traced child is named in its entry; strace goes with it.
-    const QStringList marks = entries(dir).filter(QRegularExpression(kWorkEntry));
+    const QStringList marks = workEntries(dir);
     ASSERT_EQ(marks.size(), 1);
     const auto pid = QRegularExpression("\\npid=(\\d+)\\n")
                          .match(QString::fromUtf8(readFileBytes(dir + '/' + marks.front())))
@@ -419,7 +416,7 @@ TEST_P(ForeignMarks, MakeNoUserFolderDeletable) {
     ASSERT_TRUE(writeFileBytes(user + "/thesis.doc", "my thesis"));
     // The journal's entry that makes the staging folder the program's, and
     // with a whole copy every file of the folder too.
-    const QStringList marks = entries(dir).filter(QRegularExpression(kWorkEntry));
+    const QStringList marks = workEntries(dir);
     ASSERT_EQ(marks.size(), 1);
     QStringList copied = marks;
     if (mark.wholeCopy) copied += entries(dir + '/' + staging);
@@ -476,7 +473,7 @@ TEST_P(ForeignPlans, TouchNoUserFile) {
     ASSERT_TRUE(writeFileBytes(dir + '/' + staging + "/notes.txt", "staged"));
     // The switch is forged from the killed backup's own entry: the same
     // folder, the same ended process.
-    const QStringList marks = entries(dir).filter(QRegularExpression(kWorkEntry));
+    const QStringList marks = workEntries(dir);
     ASSERT_EQ(marks.size(), 1);
     QByteArray entry = readFileBytes(dir + '/' + marks.front());
     ASSERT_TRUE(entry.contains("kind=staging\n"));

@@ -4,7 +4,6 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include <QDirIterator>
 #include <QFileInfo>
 #include <functional>
 
@@ -13,21 +12,12 @@
 #include "core/RecordingPaths.h"
 #include "support/DbFixture.h"
 #include "support/FileBytes.h"
+#include "support/FolderListing.h"
 #include "support/KilledChild.h"
 
 namespace {
 
 const char* const kDataEnv = "TC_RECEIVE_CHILD_DATA";
-
-// Files below the folder, relative to it.
-QStringList filesIn(const QString& folder) {
-    QStringList files;
-    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) files << QDir(folder).relativeFilePath(it.next());
-    files.sort();
-    return files;
-}
 
 class KilledReceive : public TransferWindowTest {
 protected:
@@ -55,12 +45,6 @@ TEST_F(KilledReceive, LeavesNoPartialFileAndNoRecordingWithoutARowAfterTheNextLo
     logInOn(dataDir);
     EXPECT_EQ(filesIn(main_->RecordDir), QStringList{"old.spx"});
     EXPECT_EQ(filesIn(main_->UserDir).filter(".part"), QStringList{});
-}
-
-// The entries of unfinished work in a folder.
-QStringList workEntries(const QString& folder) {
-    return QDir(folder).entryList({QStringLiteral(".telcompanion-work.*")},
-                                  QDir::Files | QDir::Hidden);
 }
 
 // A killed fetch's record is its user's and names only what the fetch made:

@@ -24,6 +24,7 @@
 #include "support/FullDisk.h"
 #include "support/GridClicks.h"
 #include "support/HeldCopy.h"
+#include "support/FolderListing.h"
 #include "transfer/FolderCopy.h"
 
 namespace {
@@ -610,9 +611,7 @@ TEST_P(RestoreOntoAFullDisk, ChangesNothingAndNamesTheFullDisk) {
     EXPECT_EQ(records(), before);
     EXPECT_TRUE(filesBelow(main_->RecordDir).isEmpty());
     // Taken back whole: no restore is left to tell at the next login.
-    EXPECT_TRUE(QDir(main_->UserDir)
-                    .entryList({QStringLiteral(".telcompanion-work.*")}, QDir::Files | QDir::Hidden)
-                    .isEmpty());
+    EXPECT_EQ(workEntries(main_->UserDir), QStringList{});
     main_.reset();  // before the disk goes
 }
 

@@ -14,6 +14,7 @@
 #include "support/FullDisk.h"
 #include "support/KilledChild.h"
 #include "support/ReadOnlyFolder.h"
+#include "support/FolderListing.h"
 
 namespace {
 
@@ -198,12 +199,6 @@ TEST_F(WholeClears, TheNextLoginRemovesASpentJournal) {
 }
 
 // ---------------------------------------------------------------- killed
-
-// The entries of unfinished work in a folder.
-QStringList workEntries(const QString& folder) {
-    return QDir(folder).entryList({QStringLiteral(".telcompanion-work.*")},
-                                  QDir::Files | QDir::Hidden);
-}
 
 // Where the child kills itself: once the files to delete are written down
 // (the rows not yet committed), or once the first file went (the rows
