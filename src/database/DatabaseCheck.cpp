@@ -82,6 +82,7 @@ DatabaseFileState judgeCopy(const QString& path, const QString& journal,
         !QFile::copy(journal, copy + journal.mid(journal.lastIndexOf(QLatin1Char('-')))))
         return DatabaseFileState::Sound;
     TDBManage db(copy);
+    if (!db.LibraryLoaded()) return DatabaseFileState::Sound;
     return judge(db, findings);
 }
 
@@ -93,9 +94,10 @@ DatabaseFileState CheckDatabaseFile(const QString& path, DatabaseFindings* findi
     const QString journal = journalBeside(path);
     if (findings) *findings = {journal, {}};
     if (journal.isEmpty()) {
+        // Exactly as an ended session left it: not even opened.
+        if (platform::LeftAsSessionEnded(path)) return DatabaseFileState::Sound;
         TDBManage db(path, TDBManage::OpenAs::ReadAsItIs);
         if (!db.LibraryLoaded()) return DatabaseFileState::Sound;
-        if (platform::LeftAsSessionEnded(path)) return DatabaseFileState::Sound;
         if (db.CanReadAsItIs()) return judge(db, findings);
     }
     return judgeCopy(path, journal, findings);
