@@ -49,9 +49,10 @@ void ForgetDatabaseSound(const QString& path);
 // Renames a damaged file in its own folder to a name that tells it apart
 // (its name, ".damaged-", the date and time, and a number when taken),
 // never over another file; a journal or WAL beside it goes along under the
-// same new name, so that no new file there replays it. Answers the new
-// path, empty when it failed (then nothing was renamed).
-QString SetDamagedFileAside(const QString& path);
+// same new name, so that no new file there replays it, and journalAside,
+// where given, says where (empty when none went). Answers the new path,
+// empty when it failed (then nothing was renamed).
+QString SetDamagedFileAside(const QString& path, QString* journalAside = nullptr);
 
 // Whether the file exists and this process may not write to it (its mode,
 // its owner, a read-only mount), read back from the file system.
