@@ -26,10 +26,10 @@ struct DatabaseFindings {
 };
 
 // Checks the file and answers its state; findings, where given, says what
-// was found. The quick check reads the whole file; it is left out when the
-// file is still exactly as the program left it after a session that began
-// with a passed check (see NoteDatabaseSound). With no access library
-// nothing can be judged, and the file counts as sound.
+// was found. The quick check reads the whole file; the file is not even
+// opened when it is still exactly as the program left it after a session
+// that began with a passed check (see NoteDatabaseSound). With no access
+// library nothing can be judged, and the file counts as sound.
 DatabaseFileState CheckDatabaseFile(const QString& path, DatabaseFindings* findings = nullptr);
 
 // How the tables and columns of the file at path differ from the template
