@@ -24,6 +24,12 @@ QString journalBeside(const QString& path) {
     return {};
 }
 
+// What the journal or WAL beside a file adds to its name ("-journal" or
+// "-wal"); empty for none.
+QString suffixOf(const QString& journal) {
+    return journal.isEmpty() ? QString() : journal.mid(journal.lastIndexOf(QLatin1Char('-')));
+}
+
 QStringList namesOf(const DbResult& found) {
     QStringList names;
     for (int row = 1; row <= found.rows(); ++row) names << found.text(row, 0);
@@ -78,10 +84,10 @@ DatabaseFileState judgeCopy(const QString& path, const QString& journal,
     QTemporaryDir scratch;
     const QString copy = scratch.filePath(QStringLiteral("check.db"));
     if (!scratch.isValid() || !QFile::copy(path, copy)) return DatabaseFileState::Sound;
-    if (!journal.isEmpty() &&
-        !QFile::copy(journal, copy + journal.mid(journal.lastIndexOf(QLatin1Char('-')))))
+    if (!journal.isEmpty() && !QFile::copy(journal, copy + suffixOf(journal)))
         return DatabaseFileState::Sound;
     TDBManage db(copy);
+    if (!db.LibraryLoaded()) return DatabaseFileState::Sound;
     return judge(db, findings);
 }
 
@@ -93,9 +99,10 @@ DatabaseFileState CheckDatabaseFile(const QString& path, DatabaseFindings* findi
     const QString journal = journalBeside(path);
     if (findings) *findings = {journal, {}};
     if (journal.isEmpty()) {
+        // Exactly as an ended session left it: not even opened.
+        if (platform::LeftAsSessionEnded(path)) return DatabaseFileState::Sound;
         TDBManage db(path, TDBManage::OpenAs::ReadAsItIs);
         if (!db.LibraryLoaded()) return DatabaseFileState::Sound;
-        if (platform::LeftAsSessionEnded(path)) return DatabaseFileState::Sound;
         if (db.CanReadAsItIs()) return judge(db, findings);
     }
     return judgeCopy(path, journal, findings);
@@ -116,10 +123,11 @@ void ForgetDatabaseSound(const QString& path) {
     platform::ForgetSessionEnd(path);
 }
 
-QString SetDamagedFileAside(const QString& path) {
+QString SetDamagedFileAside(const QString& path, QString* journalAside) {
+    if (journalAside) journalAside->clear();
     const QFileInfo file(path);
     const QString journal = journalBeside(path);
-    const QString suffix = journal.mid(journal.lastIndexOf(QLatin1Char('-')));
+    const QString suffix = suffixOf(journal);
     const QString stem = file.fileName() + QStringLiteral(".damaged-") +
                          QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     QDir folder = file.absoluteDir();
@@ -132,8 +140,11 @@ QString SetDamagedFileAside(const QString& path) {
         if (taken(name) || (!journal.isEmpty() && taken(name + suffix))) continue;
         // A link is renamed itself; what it points at stays where it is.
         if (!folder.rename(file.fileName(), name)) return {};
-        if (journal.isEmpty() || folder.rename(QFileInfo(journal).fileName(), name + suffix))
+        if (journal.isEmpty()) return folder.filePath(name);
+        if (folder.rename(QFileInfo(journal).fileName(), name + suffix)) {
+            if (journalAside) *journalAside = folder.filePath(name + suffix);
             return folder.filePath(name);
+        }
         folder.rename(name, file.fileName());
         return {};
     }

@@ -26,10 +26,10 @@ struct DatabaseFindings {
 };
 
 // Checks the file and answers its state; findings, where given, says what
-// was found. The quick check reads the whole file; it is left out when the
-// file is still exactly as the program left it after a session that began
-// with a passed check (see NoteDatabaseSound). With no access library
-// nothing can be judged, and the file counts as sound.
+// was found. The quick check reads the whole file; the file is not even
+// opened when it is still exactly as the program left it after a session
+// that began with a passed check (see NoteDatabaseSound). With no access
+// library nothing can be judged, and the file counts as sound.
 DatabaseFileState CheckDatabaseFile(const QString& path, DatabaseFindings* findings = nullptr);
 
 // How the tables and columns of the file at path differ from the template
@@ -49,9 +49,10 @@ void ForgetDatabaseSound(const QString& path);
 // Renames a damaged file in its own folder to a name that tells it apart
 // (its name, ".damaged-", the date and time, and a number when taken),
 // never over another file; a journal or WAL beside it goes along under the
-// same new name, so that no new file there replays it. Answers the new
-// path, empty when it failed (then nothing was renamed).
-QString SetDamagedFileAside(const QString& path);
+// same new name, so that no new file there replays it, and journalAside,
+// where given, says where (empty when none went). Answers the new path,
+// empty when it failed (then nothing was renamed).
+QString SetDamagedFileAside(const QString& path, QString* journalAside = nullptr);
 
 // Whether the file exists and this process may not write to it (its mode,
 // its owner, a read-only mount), read back from the file system.

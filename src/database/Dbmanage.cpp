@@ -111,10 +111,7 @@ TDBManage::TDBManage(const QString& path, OpenAs how) {
     folder_ = QFileInfo(path).absolutePath();
     file_ = QFileInfo(path).absoluteFilePath();
     if (how == OpenAs::ReadAsItIs) {
-        const QFileInfo file(QFileInfo(path).absoluteFilePath());
-        if (!DbOpenAsItIs || !GetRecordsBySQL || !file.isFile()) return;
-        QDir::setCurrent(file.absolutePath());
-        DbOpenAsItIs(platform::toAnsi(file.fileName()).constData(), &hDB);
+        if (GetRecordsBySQL) hDB = OpenDatabaseFile(path, how);
         return;
     }
     if (SqlExec) {
@@ -161,13 +158,14 @@ void TDBManage::lookUpEntryPoints() {
     find(DbOpenAsItIs, "DbOpenAsItIs");
 }
 
-int TDBManage::OpenDatabaseFile(const QString& path) {
-    if (!DbOpen || path.isEmpty()) return 0;
+int TDBManage::OpenDatabaseFile(const QString& path, OpenAs how) {
+    const platform::dbaccess::DbOpenFn open = how == OpenAs::Work ? DbOpen : DbOpenAsItIs;
+    if (!open || path.isEmpty()) return 0;
     const QFileInfo file(QFileInfo(path).absoluteFilePath());
     if (!file.isFile()) return 0;
     QDir::setCurrent(file.absolutePath());
     int handle = 0;
-    DbOpen(platform::toAnsi(file.fileName()).constData(), &handle);
+    open(platform::toAnsi(file.fileName()).constData(), &handle);
     return handle;
 }
 

@@ -222,8 +222,9 @@ public:
 
 protected:
     // Opens another file: the current directory moves to its folder and the
-    // bare name goes to DbOpen. Answers the handle, 0 when it did not open.
-    int OpenDatabaseFile(const QString& path);
+    // bare name goes to DbOpen (DbOpenAsItIs to read it as it lies). Answers
+    // the handle, 0 when it did not open.
+    int OpenDatabaseFile(const QString& path, OpenAs how = OpenAs::Work);
     void CloseDatabaseFile(int handle);
     int Exec(int db, const QString& sql);
     DbResult Query(int db, const QString& sql);

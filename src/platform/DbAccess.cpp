@@ -6,7 +6,6 @@
 #include <QFileInfo>
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <charconv>
 #include <climits>
 #include <cstdint>
@@ -348,16 +347,7 @@ bool readableDatabase(sqlite3* db) {
 // A file name as the path of a "file:" URI: every byte but the unreserved
 // ones and "/" escaped, so that "?", "#" and "%" stay part of the name.
 QByteArray uriPath(const QByteArray& name) {
-    static const char hex[] = "0123456789ABCDEF";
-    QByteArray uri = "file:";
-    for (const char c : name) {
-        const auto u = static_cast<unsigned char>(c);
-        if (std::isalnum(u) || std::strchr("/-._~", c))
-            uri += c;
-        else
-            uri.append('%').append(hex[u >> 4]).append(hex[u & 15]);
-    }
-    return uri;
+    return QByteArrayLiteral("file:") + name.toPercentEncoding("/");
 }
 
 int openFile(const char* fileName, int* handle, bool asItIs) {

@@ -315,17 +315,17 @@ bool TfrmLogin::userDatabaseUsable(const QString& name) {
     if (platform::MessageBox(question, QStringLiteral("警告"),
                              platform::MB_YESNO | platform::MB_ICONWARNING) != platform::IDYES)
         return false;
-    const QString aside = SetDamagedFileAside(path);
+    QString journalAside;
+    const QString aside = SetDamagedFileAside(path, &journalAside);
     if (aside.isEmpty()) {
         warn(QStringLiteral("不能把损坏的数据库改名：\n%1\n请关闭使用它的程序后再试！").arg(shown));
         return false;
     }
     QString told =
         QStringLiteral("损坏的数据库已改名为：\n%1").arg(QDir::toNativeSeparators(aside));
-    if (withJournal)
+    if (!journalAside.isEmpty())
         told += QStringLiteral("\n它的日志文件已改名为：\n%1")
-                    .arg(QDir::toNativeSeparators(
-                        aside + found.journal.mid(found.journal.lastIndexOf(QLatin1Char('-')))));
+                    .arg(QDir::toNativeSeparators(journalAside));
     platform::MessageBox(told, QStringLiteral("提示"),
                          platform::MB_OK | platform::MB_ICONINFORMATION);
     return true;

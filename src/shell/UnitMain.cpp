@@ -550,10 +550,13 @@ void TfrmMain::OpenUserWorkspace() {
     RecordDir = FolderPath(JoinPath(UserDir, platform::kRecordFolderName));
     folders.mkpath(RecordDir);
     // Copies that an interrupted run left half written are never the user's;
-    // nor is a card restore's or a transfer's copy of a database.
+    // nor is a card restore's or a transfer's copy of a database, whole or not.
     if (RestoreCopiesRunning == 0) platform::RemoveLeftoverTemporaries(UserDir);
-    if (RestoreCopiesRunning == 0 && !TransferRunning())
-        QFile::remove(JoinPath(UserDir, QString::fromLatin1(platform::kReceivedDbName)));
+    if (RestoreCopiesRunning == 0 && !TransferRunning()) {
+        const QString received = JoinPath(UserDir, QString::fromLatin1(platform::kReceivedDbName));
+        QFile::remove(received);
+        QFile::remove(received + QStringLiteral(".part"));
+    }
     CacheDir = FolderPath(JoinPath(dataDir, platform::kCacheFolderName));
     ParamL->WorkDir = UserDir;
     ParamL->TempDir = CacheDir;
@@ -589,8 +592,6 @@ void TfrmMain::OpenUserWorkspace() {
 // restore, a backup's switch.
 void TfrmMain::finishUnfinishedWork() {
     if (RestoreCopiesRunning > 0 || TransferRunning()) return;
-    QFile::remove(platform::JoinPath(UserDir, QString::fromLatin1(platform::kReceivedDbName)) +
-                  QStringLiteral(".part"));
     QMap<QString, platform::JournalFinisher> finishers = BackupWorkFinishers();
     // Without the database, the files of deletes and fetches wait for a login that has it.
     if (DBApp) finishers.insert(RecordingFinishers(UserDir, RecordDir, UserDbFile, *DBApp));

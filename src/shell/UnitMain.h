@@ -33,7 +33,6 @@ class ImportRecord;
 namespace platform {
 class StringGrid;
 class StringGridView;
-class WorkJournal;
 enum class WriteFault;
 }  // namespace platform
 
@@ -643,7 +642,8 @@ private:
 
     void showLoginUntilLoggedIn();
     void createSettingsAndLog();
-    // The login step that finishes deletions a killed run left half done.
+    // The login step that finishes the work a killed run of this user left
+    // written down: deletes, fetches, restores and backup switches.
     void finishUnfinishedWork();
     // Navigation trees (NavigationTrees.cpp).
     void connectNavigation();

@@ -545,4 +545,38 @@ TEST(AccessLibraryAsItIs, ReadsTheFileWithoutReplayingItsJournal) {
     EXPECT_EQ(readFileBytes(path + "-journal"), journal);
 }
 
+// Opened as it lies, a name holding what a URI gives a meaning to ("?",
+// "#", "%", a blank) or a Chinese one still opens that file and no other.
+TEST(AccessLibraryAsItIs, NamesWithUriCharactersOpenTheirOwnFile) {
+    TempProgramFolder folder;
+    QDir::setCurrent(folder.path());
+    const QString names[] = {"a?mode=rwc.db", "b#c.db", "d%41.db", "dA.db", "e f 张三.db"};
+    for (int id = 1; id <= int(std::size(names)); ++id) {
+        const QString path = folder.file(names[id - 1]);
+        ASSERT_TRUE(QFile::copy(templateDatabasePath(), path));
+        sqlite3* writer = nullptr;
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &writer), SQLITE_OK);
+        const std::string sql = "INSERT INTO LeaveWord (LW_Id) VALUES (" + std::to_string(id) + ")";
+        EXPECT_EQ(sqlite3_exec(writer, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(writer);
+    }
+    for (int id = 1; id <= int(std::size(names)); ++id) {
+        const QString& name = names[id - 1];
+        int handle = 0;
+        ASSERT_EQ(entry<db::DbOpenFn>("DbOpenAsItIs")(platform::toAnsi(name).constData(), &handle),
+                  0)
+            << name.toStdString();
+        int rows = 0, cols = 0;
+        char** table = entry<db::GetRecordsBySQLFn>("GetRecordsBySQL")(
+            handle, "SELECT LW_Id FROM LeaveWord", &rows, &cols);
+        ASSERT_NE(table, nullptr);
+        EXPECT_EQ(rows, 1) << name.toStdString();
+        EXPECT_EQ(rows == 1 ? std::string(table[1]) : std::string(), std::to_string(id))
+            << name.toStdString();
+        entry<db::FreeResultFn>("FreeResult")(table);
+        entry<db::DbCloseFn>("DbClose")(handle);
+    }
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files).filter("-"), QStringList{});
+}
+
 }  // namespace

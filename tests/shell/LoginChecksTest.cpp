@@ -16,7 +16,6 @@
 #include <functional>
 
 #include "database/DatabaseCheck.h"
-#include "database/Pinyin.h"
 #include "platform/AnsiText.h"
 #include "platform/WorkJournal.h"
 #include "shell/LoginFixture.h"
@@ -190,6 +189,58 @@ TEST_F(SharedDataFolder, TheLoginRemovesOnlyTheProgramsOwnCacheFiles) {
 
 // ------------------------------------------------------------- databases
 
+const char* const kKillInTransactionEnv = "TC_LOGIN_KILL_IN_TRANSACTION";
+const QString kCallCount = QStringLiteral("SELECT count(*) FROM CallRecord");
+
+QString callsSql(int from, int to) {
+    return QStringLiteral(
+               "WITH RECURSIVE n(i) AS (SELECT %1 UNION ALL SELECT i + 1 FROM n WHERE i < %2) "
+               "INSERT INTO CallRecord SELECT i, i % 3, 0, '王' || i, '1380000' || i, "
+               "'2024-01-01 10:00:00', 30, 0, 0 FROM n")
+        .arg(from)
+        .arg(to);
+}
+
+// In the child: a writer that dies inside its transaction, after its small
+// cache has spilled changed pages into the file, leaving a hot journal.
+TEST(KilledWriterChild, RunsForTheParent) {
+    const QString path = qEnvironmentVariable(kKillInTransactionEnv);
+    if (path.isEmpty()) GTEST_SKIP() << "runs only as the child of the journal tests";
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "PRAGMA cache_size=1; BEGIN; UPDATE CallRecord SET CRec_Name = "
+                           "CRec_Name || '一段加长姓名的文字，让每一页都写满';",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    ::kill(::getpid(), SIGKILL);
+}
+
+// Amy's database from the template with 300 calls, not logged into yet.
+class AmysDatabase : public LoginTest {
+protected:
+    void SetUp() override {
+        LoginTest::SetUp();
+        addStoredUser(kUser, "");
+        ASSERT_TRUE(QDir().mkpath(userFolder(kUser)));
+        dbFile = TfrmMain::UserDatabaseFileOf(kUser);
+        ASSERT_EQ(folder.copyTemplate("seed.db"), folder.file("seed.db"));
+        ASSERT_TRUE(QFile::rename(folder.file("seed.db"), dbFile));
+        sqliteExec(dbFile, callsSql(1, 300));
+    }
+
+public:
+    // A writer killed inside a transaction on the file, for real.
+    void killWriterIn(const QString& path) {
+        ASSERT_TRUE(
+            RunKilledChild("KilledWriterChild.RunsForTheParent", {{kKillInTransactionEnv, path}}));
+        ASSERT_GT(QFileInfo(path + "-journal").size(), 0);
+    }
+
+protected:
+    QString dbFile;
+};
+
 struct Damage {
     const char* label;
     std::function<void(QByteArray& bytes, int pageSize)> apply;
@@ -221,19 +272,13 @@ QByteArray damage(const QString& path, const Damage& how) {
     return bytes;
 }
 
-class DamagedUserDatabase : public LoginTest, public ::testing::WithParamInterface<Damage> {
+// Amy's database with 3000 calls, damaged.
+class DamagedUserDatabase : public AmysDatabase, public ::testing::WithParamInterface<Damage> {
 protected:
     void SetUp() override {
-        LoginTest::SetUp();
-        addStoredUser(kUser, "");
-        ASSERT_TRUE(QDir().mkpath(userFolder(kUser)));
-        dbFile = userFolder(kUser) + "/" + MakeUserDbFileName(platform::toAnsi(kUser));
-        ASSERT_EQ(folder.copyTemplate("seed.db"), folder.file("seed.db"));
-        ASSERT_TRUE(QFile::rename(folder.file("seed.db"), dbFile));
-        sqliteExec(dbFile,
-                   "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
-                   "INSERT INTO CallRecord SELECT i, i % 3, 0, '王' || i, '1380000' || i, "
-                   "'2024-01-01 10:00:00', 30, 0, 0 FROM n");
+        AmysDatabase::SetUp();
+        if (HasFatalFailure()) return;
+        sqliteExec(dbFile, callsSql(301, 3000));
         damaged = damage(dbFile, GetParam());
     }
     // The question names the user and the file, and what can be done.
@@ -247,7 +292,6 @@ protected:
         EXPECT_EQ(box.caption, QStringLiteral("警告"));
         EXPECT_EQ(box.buttons(), platform::MB_YESNO);
     }
-    QString dbFile;
     QByteArray damaged;
 };
 
@@ -371,58 +415,6 @@ INSTANTIATE_TEST_SUITE_P(Cases, DamagedUsersDatabase, ::testing::ValuesIn(kDamag
                          [](const auto& info) { return std::string(info.param.label); });
 
 // ------------------------------------------------ journals, template, modes
-
-const char* const kKillInTransactionEnv = "TC_LOGIN_KILL_IN_TRANSACTION";
-const QString kCallCount = QStringLiteral("SELECT count(*) FROM CallRecord");
-
-QString callsSql(int from, int to) {
-    return QStringLiteral(
-               "WITH RECURSIVE n(i) AS (SELECT %1 UNION ALL SELECT i + 1 FROM n WHERE i < %2) "
-               "INSERT INTO CallRecord SELECT i, i % 3, 0, '王' || i, '1380000' || i, "
-               "'2024-01-01 10:00:00', 30, 0, 0 FROM n")
-        .arg(from)
-        .arg(to);
-}
-
-// In the child: a writer that dies inside its transaction, after its small
-// cache has spilled changed pages into the file, leaving a hot journal.
-TEST(KilledWriterChild, RunsForTheParent) {
-    const QString path = qEnvironmentVariable(kKillInTransactionEnv);
-    if (path.isEmpty()) GTEST_SKIP() << "runs only as the child of the journal tests";
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &db), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(db,
-                           "PRAGMA cache_size=1; BEGIN; UPDATE CallRecord SET CRec_Name = "
-                           "CRec_Name || '一段加长姓名的文字，让每一页都写满';",
-                           nullptr, nullptr, nullptr),
-              SQLITE_OK);
-    ::kill(::getpid(), SIGKILL);
-}
-
-// Amy's database from the template with 300 calls, not logged into yet.
-class AmysDatabase : public LoginTest {
-protected:
-    void SetUp() override {
-        LoginTest::SetUp();
-        addStoredUser(kUser, "");
-        ASSERT_TRUE(QDir().mkpath(userFolder(kUser)));
-        dbFile = TfrmMain::UserDatabaseFileOf(kUser);
-        ASSERT_EQ(folder.copyTemplate("seed.db"), folder.file("seed.db"));
-        ASSERT_TRUE(QFile::rename(folder.file("seed.db"), dbFile));
-        sqliteExec(dbFile, callsSql(1, 300));
-    }
-
-public:
-    // A writer killed inside a transaction on the file, for real.
-    void killWriterIn(const QString& path) {
-        ASSERT_TRUE(
-            RunKilledChild("KilledWriterChild.RunsForTheParent", {{kKillInTransactionEnv, path}}));
-        ASSERT_GT(QFileInfo(path + "-journal").size(), 0);
-    }
-
-protected:
-    QString dbFile;
-};
 
 struct JournalCase {
     const char* label;

@@ -13,6 +13,7 @@
 #include "core/ParamL.h"
 #include "database/RecordingDeletes.h"
 #include "platform/WorkJournal.h"
+#include "shell/LoginFixture.h"
 #include "support/FileBytes.h"
 #include "support/MainWindowFixture.h"
 
@@ -35,13 +36,31 @@ protected:
         EXPECT_TRUE(writeFileBytes(journal.File(), text));
         return journal.File();
     }
+    // The same user logs in again through the login window: picked in the
+    // list, then 登录.
     void logInAgain() {
-        main_->OpenUserWorkspace();
+        const QString user = ParamL->GetUserName();
+        if (!login_) {
+            TDBUser users(folder.copyTemplate(platform::kUsersDbName));
+            ASSERT_NE(users.AddUser(user, ""), -1);
+            login_ = std::make_unique<TfrmLogin>();
+        }
+        showActive(login_.get());
+        clickItem(login_->lbUsers, user, QEvent::MouseButtonPress);
+        login_->btnEnter->click();
+        ASSERT_FALSE(login_->isVisible());
         ASSERT_TRUE(DBApp);
+    }
+    void TearDown() override {
+        login_.reset();
+        LoggedInWindow::TearDown();
     }
     static bool present(const QString& path) {
         return QFileInfo::exists(path) || QFileInfo(path).isSymLink();
     }
+
+private:
+    std::unique_ptr<TfrmLogin> login_;
 };
 
 // Files the user made, whatever they are named, survive a login; only the
