@@ -20,10 +20,6 @@ namespace platform {
 
 namespace {
 
-QString JoinPathText(const QString& folder, const QString& name) {
-    return folder.endsWith(QLatin1Char('/')) ? folder + name : folder + QLatin1Char('/') + name;
-}
-
 const QByteArray kFirstLine = QByteArrayLiteral("telcompanion unfinished work");
 const QString kEntryPrefix = QStringLiteral("work.");
 // Values of the job's own are kept apart from the entry's keys.
@@ -84,12 +80,15 @@ QString placeOf(const QString& folder) {
     return real.isEmpty() ? QDir::cleanPath(folder) : real;
 }
 
-// Only names made of folders and files below, never leading out.
-bool staysInside(const QString& relative) {
-    if (relative.isEmpty() || relative.startsWith(QLatin1Char('/'))) return false;
-    for (const QString& name : relative.split(QLatin1Char('/')))
-        if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
-            return false;
+// paths as the entry of folder names them: relative to it, whether given
+// so or absolute inside it; false when one would lead out of it.
+bool relativesIn(const QString& folder, const QStringList& paths, QStringList* relatives) {
+    for (const QString& path : paths) {
+        const QString relative =
+            QDir::isAbsolutePath(path) ? RelativeInside(folder, path) : QDir::cleanPath(path);
+        if (!IsPlainRelative(relative)) return false;
+        *relatives << relative;
+    }
     return true;
 }
 
@@ -116,7 +115,7 @@ struct ReadEntry {
 // An entry file, when it is one: its lines up to the last whole one (an
 // append cut short by a kill wrote no file yet).
 bool readEntry(const QString& folder, const QString& name, ReadEntry* out) {
-    const int fd = OpenRegularFile(JoinPathText(folder, name), false);
+    const int fd = OpenRegularFile(JoinPath(folder, name), false);
     if (fd < 0) return false;
     QFile file;
     if (!file.open(fd, QIODevice::ReadOnly, QFile::AutoCloseHandle)) {
@@ -127,7 +126,7 @@ bool readEntry(const QString& folder, const QString& name, ReadEntry* out) {
     text.truncate(text.lastIndexOf('\n') + 1);
     const QList<QByteArray> lines = text.split('\n');
     if (lines.isEmpty() || lines.first() != kFirstLine) return false;
-    out->entry.file = JoinPathText(folder, name);
+    out->entry.file = JoinPath(folder, name);
     out->entry.folder = folder;
     for (qsizetype i = 1; i < lines.size(); ++i) {
         const qsizetype eq = lines[i].indexOf('=');
@@ -136,7 +135,7 @@ bool readEntry(const QString& folder, const QString& name, ReadEntry* out) {
         const QString value = unescaped(lines[i].mid(eq + 1));
         if (key == QLatin1String("path")) {
             // A path that would lead out of the folder is no part of its work.
-            if (staysInside(value)) out->entry.paths << value;
+            if (IsPlainRelative(value)) out->entry.paths << value;
         } else if (key.startsWith(kValuePrefix)) {
             out->entry.values.insert(key.mid(kValuePrefix.size()), value);
         } else {
@@ -215,7 +214,7 @@ QString FileIdentity(const QString& path) {
 }
 
 QString JournalEntry::pathOf(const QString& relative) const {
-    return JoinPathText(QDir::cleanPath(folder), relative);
+    return JoinPath(folder, relative);
 }
 
 WorkJournal::~WorkJournal() = default;
@@ -245,12 +244,7 @@ bool WorkJournal::Begin(const QString& folder, const QString& kind, const QStrin
     fault_ = WriteFault::None;
     broken_ = false;
     QStringList relatives;
-    for (const QString& path : paths) {
-        const QString relative =
-            QDir::isAbsolutePath(path) ? RelativeInside(folder, path) : QDir::cleanPath(path);
-        if (!staysInside(relative)) return false;
-        relatives << relative;
-    }
+    if (!relativesIn(folder, paths, &relatives)) return false;
     QByteArray text = kFirstLine + '\n';
     text += "kind=" + escaped(kind) + '\n';
     text += "folder=" + escaped(placeOf(folder)) + '\n';
@@ -264,10 +258,9 @@ bool WorkJournal::Begin(const QString& folder, const QString& kind, const QStrin
     // A name no entry holds yet: an unfinished entry is never replaced.
     QString file;
     do {
-        file = JoinPathText(
-            folder, HiddenName(prefixOf(kind)) +
-                        QStringLiteral("%1").arg(QRandomGenerator::global()->generate(), 8, 16,
-                                                 QLatin1Char('0')));
+        file = JoinPath(folder, HiddenName(prefixOf(kind)) +
+                                    QStringLiteral("%1").arg(QRandomGenerator::global()->generate(),
+                                                             8, 16, QLatin1Char('0')));
     } while (QFileInfo(file).exists() || QFileInfo(file).isSymLink());
     SafeSave save(file);
     if (!save.open() || save.write(text) != text.size() || !save.commit()) {
@@ -281,12 +274,7 @@ bool WorkJournal::Begin(const QString& folder, const QString& kind, const QStrin
 bool WorkJournal::Add(const QStringList& paths) {
     if (!Active() || broken_) return false;
     QStringList relatives;
-    for (const QString& path : paths) {
-        const QString relative =
-            QDir::isAbsolutePath(path) ? RelativeInside(folder_, path) : QDir::cleanPath(path);
-        if (!staysInside(relative)) return false;
-        relatives << relative;
-    }
+    if (!relativesIn(folder_, paths, &relatives)) return false;
     const QByteArray text = pathLines(relatives);
     const int fd =
         ::open(QFile::encodeName(file_).constData(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC);
