@@ -34,9 +34,13 @@ const QString& prefixOf(const QString& kind) {
     return kind == kSessionEnd ? kNotePrefix : kEntryPrefix;
 }
 
-QByteArray bootId() {
-    QFile file(QStringLiteral("/proc/sys/kernel/random/boot_id"));
-    return file.open(QIODevice::ReadOnly) ? file.readAll().trimmed() : QByteArray();
+// Read once: it stays the same for as long as this process runs.
+const QByteArray& bootId() {
+    static const QByteArray id = [] {
+        QFile file(QStringLiteral("/proc/sys/kernel/random/boot_id"));
+        return file.open(QIODevice::ReadOnly) ? file.readAll().trimmed() : QByteArray();
+    }();
+    return id;
 }
 
 // Lossless in one line: a path may hold any character but NUL.
