@@ -117,15 +117,6 @@ bool finishSwitch(const JournalEntry& entry) {
     return isRealFolder(staging) && runSwitch(entry.folder, staging, plan);
 }
 
-// The staging folders whose switch has not ended: they hold the only copy
-// of a backup's entries, and stay.
-QSet<QString> stagingOfLeftSwitches(const QString& backupFolder) {
-    QSet<QString> names;
-    for (const JournalEntry& entry : UnfinishedWork(backupFolder))
-        if (entry.kind == kSwitchWork) names << entry.values.value(kStagingValue);
-    return names;
-}
-
 }  // namespace
 
 bool IsSwitchedEntry(const QString& name) {
@@ -186,8 +177,13 @@ bool SwitchIn(const QString& backupFolder, const QString& staging, const QString
 }
 
 bool FinishLeftSwitches(const QString& backupFolder) {
-    FinishUnfinishedWork(backupFolder, {{kSwitchWork, finishSwitch}});
-    return stagingOfLeftSwitches(backupFolder).isEmpty();
+    int left = 0;
+    const int finished =
+        FinishUnfinishedWork(backupFolder, {{kSwitchWork, [&left](const JournalEntry& entry) {
+                                                 ++left;
+                                                 return finishSwitch(entry);
+                                             }}});
+    return finished == left;
 }
 
 bool HoldsLeftStaging(const QString& backupFolder) {
@@ -197,17 +193,22 @@ bool HoldsLeftStaging(const QString& backupFolder) {
 }
 
 bool RemoveLeftStaging(const QString& backupFolder, const std::atomic<bool>* stop) {
-    const QSet<QString> switching = stagingOfLeftSwitches(backupFolder);
+    const QList<JournalEntry> left = UnfinishedWork(backupFolder);
+    // The staging folders whose switch has not ended hold the only copy of a
+    // backup's entries, and stay.
+    QSet<QString> switching;
+    for (const JournalEntry& entry : left)
+        if (entry.kind == kSwitchWork) switching << entry.values.value(kStagingValue);
     bool removed = true;
-    FinishUnfinishedWork(
-        backupFolder, {{kStagingWork, [&](const JournalEntry& entry) {
-                            const bool gone = entry.paths.size() == 1 &&
-                                              isStagingName(entry.paths.front()) &&
-                                              !switching.contains(entry.paths.front()) &&
-                                              RemoveInside(backupFolder, entry.paths.front(), stop);
-                            removed = removed && gone;
-                            return gone;
-                        }}});
+    FinishUnfinishedWork(left, {{kStagingWork, [&](const JournalEntry& entry) {
+                                     const bool gone =
+                                         entry.paths.size() == 1 &&
+                                         isStagingName(entry.paths.front()) &&
+                                         !switching.contains(entry.paths.front()) &&
+                                         RemoveInside(backupFolder, entry.paths.front(), stop);
+                                     removed = removed && gone;
+                                     return gone;
+                                 }}});
     return removed;
 }
 

@@ -353,11 +353,16 @@ QList<JournalEntry> UnfinishedWork(const QString& folder) {
 }
 
 int FinishUnfinishedWork(const QString& folder, const QMap<QString, JournalFinisher>& finishers) {
+    return FinishUnfinishedWork(UnfinishedWork(folder), finishers);
+}
+
+int FinishUnfinishedWork(const QList<JournalEntry>& entries,
+                         const QMap<QString, JournalFinisher>& finishers) {
     int finished = 0;
-    for (const JournalEntry& entry : UnfinishedWork(folder)) {
+    for (const JournalEntry& entry : entries) {
         const auto finisher = finishers.constFind(entry.kind);
         if (finisher == finishers.cend() || !(*finisher)(entry)) continue;
-        if (RemovePathInside(folder, entry.file)) ++finished;
+        if (RemovePathInside(entry.folder, entry.file)) ++finished;
     }
     return finished;
 }
