@@ -285,17 +285,8 @@ bool WorkJournal::Add(const QStringList& paths) {
     if (fd < 0) return fail(errno);
     struct stat before {};
     ::fstat(fd, &before);
-    qsizetype done = 0;
     int error = 0;
-    while (done < text.size() && error == 0) {
-        const ssize_t n = ::write(fd, text.constData() + done, size_t(text.size() - done));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0)
-            error = n < 0 ? errno : ENOSPC;
-        else
-            done += n;
-    }
-    if (error == 0 && ::fsync(fd) != 0) error = errno;
+    if (!WriteAll(fd, text.constData(), text.size()) || ::fsync(fd) != 0) error = errno;
     if (error != 0) {
         // What went in of a cut line is taken back; no later line may follow it.
         if (::ftruncate(fd, before.st_size) == 0) ::fsync(fd);
