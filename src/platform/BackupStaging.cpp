@@ -28,6 +28,11 @@ const QChar kNameSeparator = QLatin1Char('/');
 const QString kBackupWork = QStringLiteral("backup");
 const QString kFolderValue = QStringLiteral("folder");
 
+// The only entries a switch moves.
+bool isSwitchedEntry(const QString& name) {
+    return name == QLatin1String(kRecordBackupDbName) || name == QLatin1String(kRecordFolderName);
+}
+
 QString stagingPrefix() {
     return HiddenName(QStringLiteral("backup-"));
 }
@@ -105,7 +110,7 @@ bool stepsOf(const JournalEntry& entry, QStringList* plan) {
     const QStringList staged = names(kInValue);
     const QStringList dropped = names(kAsideValue);
     for (const QString& name : staged + dropped)
-        if (!IsSwitchedEntry(name)) return false;
+        if (!isSwitchedEntry(name)) return false;
     *plan = planOf(staged, dropped);
     return !plan->isEmpty() && isStagingName(entry.values.value(kStagingValue));
 }
@@ -118,10 +123,6 @@ bool finishSwitch(const JournalEntry& entry) {
 }
 
 }  // namespace
-
-bool IsSwitchedEntry(const QString& name) {
-    return name == QLatin1String(kRecordBackupDbName) || name == QLatin1String(kRecordFolderName);
-}
 
 QString MakeStagingFolder(const QString& backupFolder, WorkJournal* entry) {
     static const QString letters =
@@ -157,7 +158,7 @@ bool SwitchIn(const QString& backupFolder, const QString& staging, const QString
               const QStringList& dropped) {
     const QString stagingName = QFileInfo(staging).fileName();
     for (const QString& name : staged + dropped)
-        if (!IsSwitchedEntry(name)) return false;
+        if (!isSwitchedEntry(name)) return false;
     if (!isStagingName(stagingName)) return false;
     WorkJournal entry;
     if (!entry.Begin(backupFolder, kSwitchWork, QStringList{stagingName} + staged + dropped,
