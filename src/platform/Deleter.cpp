@@ -66,9 +66,9 @@ bool removeAt(int parent, const QString& parentPath, const QString& name,
 
 QString RelativeInside(const QString& folder, const QString& path) {
     if (folder.isEmpty() || path.isEmpty()) return QString();
-    const QString base = QDir::cleanPath(folder);
-    const QString full = QDir::isAbsolutePath(path) ? QDir::cleanPath(path) : JoinPath(base, path);
-    const QString prefix = base.endsWith(QLatin1Char('/')) ? base : base + QLatin1Char('/');
+    const QString full =
+        QDir::isAbsolutePath(path) ? QDir::cleanPath(path) : JoinPath(folder, path);
+    const QString prefix = FolderPath(folder);
     if (!full.startsWith(prefix) || full.size() == prefix.size()) return QString();
     return full.mid(prefix.size());
 }

@@ -31,11 +31,11 @@ QString systemError() {
 // these; created exclusively.
 int createBeside(const QString& path, QString& temporaryPath) {
     const QFileInfo target(path);
-    const QString folder = target.path() + QLatin1Char('/');
     for (int attempt = 0; attempt < 100; ++attempt) {
-        temporaryPath = folder + HiddenName(target.fileName()) +
-                        QStringLiteral(".%1.new").arg(QRandomGenerator::global()->generate(), 8, 16,
-                                                      QLatin1Char('0'));
+        temporaryPath = JoinPath(
+            target.path(), HiddenName(target.fileName()) +
+                               QStringLiteral(".%1.new").arg(QRandomGenerator::global()->generate(),
+                                                             8, 16, QLatin1Char('0')));
         const int fd = ::open(QFile::encodeName(temporaryPath).constData(),
                               O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0 || errno != EEXIST) return fd;
