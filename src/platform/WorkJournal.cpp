@@ -157,12 +157,19 @@ bool writtenFor(const QString& folder, const QMap<QString, QString>& keys) {
     return !identity.isEmpty() && keys.value(QStringLiteral("identity")) == identity;
 }
 
-QStringList entryNames(const QString& folder, const QString& prefix) {
-    QStringList names =
+// The entries named with prefix in folder that were written for it.
+QList<ReadEntry> entriesIn(const QString& folder, const QString& prefix) {
+    QList<ReadEntry> entries;
+    const QStringList names =
         QDir(folder).entryList(QStringList{HiddenName(prefix) + QLatin1Char('*')},
                                QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
-    names.removeIf([](const QString& name) { return IsLeftoverTemporary(name); });
-    return names;
+    for (const QString& name : names) {
+        ReadEntry read;
+        if (!IsLeftoverTemporary(name) && readEntry(folder, name, &read) &&
+            writtenFor(folder, read.keys))
+            entries << read;
+    }
+    return entries;
 }
 
 // What any write to the file changes: its identity, size and change time;
@@ -182,13 +189,10 @@ QString stateOf(const QString& path) {
 QList<ReadEntry> sessionNotes(const QString& path) {
     const QFileInfo file(path);
     const QString folder = file.absolutePath();
-    QList<ReadEntry> notes;
-    for (const QString& name : entryNames(folder, kNotePrefix)) {
-        ReadEntry read;
-        if (readEntry(folder, name, &read) && read.entry.kind == kSessionEnd &&
-            read.entry.paths == QStringList{file.fileName()} && writtenFor(folder, read.keys))
-            notes << read;
-    }
+    QList<ReadEntry> notes = entriesIn(folder, kNotePrefix);
+    notes.removeIf([&file](const ReadEntry& read) {
+        return read.entry.kind != kSessionEnd || read.entry.paths != QStringList{file.fileName()};
+    });
     return notes;
 }
 
@@ -334,12 +338,9 @@ bool WorkJournal::Leave() {
 
 QList<JournalEntry> UnfinishedWork(const QString& folder) {
     QList<JournalEntry> entries;
-    for (const QString& name : entryNames(folder, kEntryPrefix)) {
-        ReadEntry read;
-        if (!readEntry(folder, name, &read) || read.entry.kind == kSessionEnd) continue;
-        if (!writtenFor(folder, read.keys) || writtenByLiveProcess(read.keys)) continue;
-        entries << read.entry;
-    }
+    for (const ReadEntry& read : entriesIn(folder, kEntryPrefix))
+        if (read.entry.kind != kSessionEnd && !writtenByLiveProcess(read.keys))
+            entries << read.entry;
     return entries;
 }
 
