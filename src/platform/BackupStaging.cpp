@@ -28,6 +28,11 @@ const QChar kNameSeparator = QLatin1Char('/');
 const QString kBackupWork = QStringLiteral("backup");
 const QString kFolderValue = QStringLiteral("folder");
 
+// The only entries a switch moves.
+bool isSwitchedEntry(const QString& name) {
+    return name == QLatin1String(kRecordBackupDbName) || name == QLatin1String(kRecordFolderName);
+}
+
 QString stagingPrefix() {
     return HiddenName(QStringLiteral("backup-"));
 }
@@ -105,7 +110,7 @@ bool stepsOf(const JournalEntry& entry, QStringList* plan) {
     const QStringList staged = names(kInValue);
     const QStringList dropped = names(kAsideValue);
     for (const QString& name : staged + dropped)
-        if (!IsSwitchedEntry(name)) return false;
+        if (!isSwitchedEntry(name)) return false;
     *plan = planOf(staged, dropped);
     return !plan->isEmpty() && isStagingName(entry.values.value(kStagingValue));
 }
@@ -117,20 +122,7 @@ bool finishSwitch(const JournalEntry& entry) {
     return isRealFolder(staging) && runSwitch(entry.folder, staging, plan);
 }
 
-// The staging folders whose switch has not ended: they hold the only copy
-// of a backup's entries, and stay.
-QSet<QString> stagingOfLeftSwitches(const QString& backupFolder) {
-    QSet<QString> names;
-    for (const JournalEntry& entry : UnfinishedWork(backupFolder))
-        if (entry.kind == kSwitchWork) names << entry.values.value(kStagingValue);
-    return names;
-}
-
 }  // namespace
-
-bool IsSwitchedEntry(const QString& name) {
-    return name == QLatin1String(kRecordBackupDbName) || name == QLatin1String(kRecordFolderName);
-}
 
 QString MakeStagingFolder(const QString& backupFolder, WorkJournal* entry) {
     static const QString letters =
@@ -166,7 +158,7 @@ bool SwitchIn(const QString& backupFolder, const QString& staging, const QString
               const QStringList& dropped) {
     const QString stagingName = QFileInfo(staging).fileName();
     for (const QString& name : staged + dropped)
-        if (!IsSwitchedEntry(name)) return false;
+        if (!isSwitchedEntry(name)) return false;
     if (!isStagingName(stagingName)) return false;
     WorkJournal entry;
     if (!entry.Begin(backupFolder, kSwitchWork, QStringList{stagingName} + staged + dropped,
@@ -186,8 +178,13 @@ bool SwitchIn(const QString& backupFolder, const QString& staging, const QString
 }
 
 bool FinishLeftSwitches(const QString& backupFolder) {
-    FinishUnfinishedWork(backupFolder, {{kSwitchWork, finishSwitch}});
-    return stagingOfLeftSwitches(backupFolder).isEmpty();
+    int left = 0;
+    const int finished =
+        FinishUnfinishedWork(backupFolder, {{kSwitchWork, [&left](const JournalEntry& entry) {
+                                                 ++left;
+                                                 return finishSwitch(entry);
+                                             }}});
+    return finished == left;
 }
 
 bool HoldsLeftStaging(const QString& backupFolder) {
@@ -197,17 +194,22 @@ bool HoldsLeftStaging(const QString& backupFolder) {
 }
 
 bool RemoveLeftStaging(const QString& backupFolder, const std::atomic<bool>* stop) {
-    const QSet<QString> switching = stagingOfLeftSwitches(backupFolder);
+    const QList<JournalEntry> left = UnfinishedWork(backupFolder);
+    // The staging folders whose switch has not ended hold the only copy of a
+    // backup's entries, and stay.
+    QSet<QString> switching;
+    for (const JournalEntry& entry : left)
+        if (entry.kind == kSwitchWork) switching << entry.values.value(kStagingValue);
     bool removed = true;
-    FinishUnfinishedWork(
-        backupFolder, {{kStagingWork, [&](const JournalEntry& entry) {
-                            const bool gone = entry.paths.size() == 1 &&
-                                              isStagingName(entry.paths.front()) &&
-                                              !switching.contains(entry.paths.front()) &&
-                                              RemoveInside(backupFolder, entry.paths.front(), stop);
-                            removed = removed && gone;
-                            return gone;
-                        }}});
+    FinishUnfinishedWork(left, {{kStagingWork, [&](const JournalEntry& entry) {
+                                     const bool gone =
+                                         entry.paths.size() == 1 &&
+                                         isStagingName(entry.paths.front()) &&
+                                         !switching.contains(entry.paths.front()) &&
+                                         RemoveInside(backupFolder, entry.paths.front(), stop);
+                                     removed = removed && gone;
+                                     return gone;
+                                 }}});
     return removed;
 }
 

@@ -19,7 +19,6 @@ namespace platform {
 // The database file of a record backup; with the recording folder, the only
 // entries a switch moves into or out of a backup folder.
 inline constexpr const char* kRecordBackupDbName = "record.bin";
-bool IsSwitchedEntry(const QString& name);
 
 // Makes a new staging folder in backupFolder, its entry written and synced
 // first. Its path, or an empty text when it could not be made (nothing is

@@ -10,6 +10,7 @@
 #include <cerrno>
 
 #include "platform/FolderWalk.h"
+#include "platform/ProgramFolder.h"
 
 namespace platform {
 
@@ -56,34 +57,33 @@ bool removeAt(int parent, const QString& parentPath, const QString& name,
     const int fd =
         ::openat(parent, raw.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) return false;
-    const bool emptied = removeEntriesOf(fd, parentPath + QLatin1Char('/') + name, stop);
+    const bool emptied = removeEntriesOf(fd, JoinPath(parentPath, name), stop);
     ::close(fd);
     return emptied && (::unlinkat(parent, raw.constData(), AT_REMOVEDIR) == 0 || errno == ENOENT);
-}
-
-// The names of relative, or none when it would leave its folder.
-QStringList namesOf(const QString& relative) {
-    if (relative.isEmpty() || relative.startsWith(QLatin1Char('/'))) return {};
-    QStringList names = relative.split(QLatin1Char('/'), Qt::SkipEmptyParts);
-    for (const QString& name : names)
-        if (name == QLatin1String("..") || name == QLatin1String(".")) return {};
-    return names;
 }
 
 }  // namespace
 
 QString RelativeInside(const QString& folder, const QString& path) {
     if (folder.isEmpty() || path.isEmpty()) return QString();
-    const QString base = QDir::cleanPath(folder);
-    const QString full = QDir::cleanPath(QDir::isAbsolutePath(path) ? path : base + '/' + path);
-    const QString prefix = base.endsWith(QLatin1Char('/')) ? base : base + QLatin1Char('/');
+    const QString full =
+        QDir::isAbsolutePath(path) ? QDir::cleanPath(path) : JoinPath(folder, path);
+    const QString prefix = FolderPath(folder);
     if (!full.startsWith(prefix) || full.size() == prefix.size()) return QString();
     return full.mid(prefix.size());
 }
 
+bool IsPlainRelative(const QString& relative) {
+    if (relative.isEmpty() || relative.startsWith(QLatin1Char('/'))) return false;
+    for (const QString& name : relative.split(QLatin1Char('/')))
+        if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
+            return false;
+    return true;
+}
+
 bool RemoveInside(const QString& folder, const QString& relative, const std::atomic<bool>* stop) {
-    const QStringList names = namesOf(relative);
-    if (names.isEmpty() || folder.isEmpty()) return false;
+    if (!IsPlainRelative(relative) || folder.isEmpty()) return false;
+    const QStringList names = relative.split(QLatin1Char('/'));
     int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return errno == ENOENT;
     QString path = QDir::cleanPath(folder);
@@ -96,7 +96,7 @@ bool RemoveInside(const QString& folder, const QString& relative, const std::ato
         ::close(fd);
         if (next < 0) return why == ENOENT;
         fd = next;
-        path += QLatin1Char('/') + names[i];
+        path = JoinPath(path, names[i]);
     }
     const bool removed = removeAt(fd, path, names.last(), stop);
     ::close(fd);

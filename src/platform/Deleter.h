@@ -10,8 +10,8 @@
 namespace platform {
 
 // Removes the entry at relative inside folder: a file or a link is
-// unlinked, a folder goes with everything in it. relative may hold several
-// names joined by '/', never "..", nor be absolute. folder itself may be
+// unlinked, a folder goes with everything in it. relative is plain
+// (IsPlainRelative), else it is refused. folder itself may be
 // reached through links (it is the caller's own); nothing below it is.
 // True when the entry is gone (or was not there); false when it was
 // refused, stopped (stop set, read between entries) or not all of it went.
@@ -30,5 +30,10 @@ bool RemoveTree(const QString& folder, const std::atomic<bool>* stop = nullptr);
 // The path of path relative to folder when it lies inside it by its text,
 // else an empty text.
 QString RelativeInside(const QString& folder, const QString& path);
+
+// Whether relative is plain names joined by single '/' that lead below a
+// folder: not empty nor absolute, no name empty, "." or "..". The only form
+// a deletion takes, and the form a journal keeps its paths in.
+bool IsPlainRelative(const QString& relative);
 
 }  // namespace platform

@@ -10,6 +10,8 @@
 #include <QStorageInfo>
 #include <cerrno>
 
+#include "platform/ProgramFolder.h"
+
 namespace platform {
 
 namespace {
@@ -74,7 +76,7 @@ Room RoomForCopy(const QString& folder, qint64 needed, const QString& source, co
     while (it.hasNext() && needed <= free) {
         it.next();
         if (!into.isEmpty() &&
-            QFileInfo::exists(into + QLatin1Char('/') + from.relativeFilePath(it.filePath())))
+            QFileInfo::exists(JoinPath(into, from.relativeFilePath(it.filePath()))))
             continue;
         needed += it.fileInfo().size();
     }

@@ -31,11 +31,11 @@ QString systemError() {
 // these; created exclusively.
 int createBeside(const QString& path, QString& temporaryPath) {
     const QFileInfo target(path);
-    const QString folder = target.path() + QLatin1Char('/');
     for (int attempt = 0; attempt < 100; ++attempt) {
-        temporaryPath = folder + HiddenName(target.fileName()) +
-                        QStringLiteral(".%1.new").arg(QRandomGenerator::global()->generate(), 8, 16,
-                                                      QLatin1Char('0'));
+        temporaryPath = JoinPath(
+            target.path(), HiddenName(target.fileName()) +
+                               QStringLiteral(".%1.new").arg(QRandomGenerator::global()->generate(),
+                                                             8, 16, QLatin1Char('0')));
         const int fd = ::open(QFile::encodeName(temporaryPath).constData(),
                               O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0 || errno != EEXIST) return fd;
@@ -54,6 +54,20 @@ void syncFolderOf(const QString& path) {
 }
 
 }  // namespace
+
+bool WriteAll(int fd, const char* data, qint64 size) {
+    while (size > 0) {
+        const ssize_t done = ::write(fd, data, size_t(size));
+        if (done < 0 && errno == EINTR) continue;
+        if (done <= 0) {
+            if (done == 0) errno = ENOSPC;
+            return false;
+        }
+        data += done;
+        size -= done;
+    }
+    return true;
+}
 
 SafeSave::SafeSave(const QString& path, QObject* parent) : QIODevice(parent), path_(path) {}
 
@@ -86,20 +100,14 @@ qint64 SafeSave::readData(char*, qint64) {
 
 qint64 SafeSave::writeData(const char* data, qint64 size) {
     if (fd_ < 0 || writeFailed_) return -1;
-    qint64 done = 0;
-    while (done < size) {
-        const ssize_t n = ::write(fd_, data + done, size_t(size - done));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            writeFailed_ = true;
-            failedErrno_ = n < 0 ? errno : ENOSPC;
-            setErrorString(path_ + QStringLiteral(": ") + systemError());
-            return -1;
-        }
-        done += n;
-        written_ += n;
+    if (!WriteAll(fd_, data, size)) {
+        writeFailed_ = true;
+        failedErrno_ = errno;
+        setErrorString(path_ + QStringLiteral(": ") + systemError());
+        return -1;
     }
-    return done;
+    written_ += size;
+    return size;
 }
 
 bool SafeSave::syncAndCheck() {
@@ -235,17 +243,6 @@ int RemoveLeftoversOf(const QString& target) {
 
 namespace {
 
-bool writeAll(int fd, const char* data, qint64 size) {
-    while (size > 0) {
-        const ssize_t done = ::write(fd, data, size_t(size));
-        if (done < 0 && errno == EINTR) continue;
-        if (done <= 0) return false;
-        data += done;
-        size -= done;
-    }
-    return true;
-}
-
 // Copies from in to out inside the kernel, as cp does, without the bytes
 // passing through the program; adds what was copied to total. Stops early,
 // true, where the kernel cannot copy between the two files (or at their end);
@@ -294,7 +291,7 @@ bool writeUnsynced(const QString& source, int fd, const std::atomic<bool>* stop,
             written = n == 0;
             break;
         }
-        if (!writeAll(fd, block.data(), n)) {
+        if (!WriteAll(fd, block.data(), n)) {
             written = false;
             break;
         }

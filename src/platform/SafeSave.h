@@ -136,6 +136,11 @@ private:
     std::vector<char> buffer_;
 };
 
+// Writes all of data to the open file fd, going on after a signal. False
+// when a write failed, errno then telling why (ENOSPC for one that took
+// nothing).
+bool WriteAll(int fd, const char* data, qint64 size);
+
 // Makes a file written by other means (a database engine) durable: syncs it.
 bool SyncFile(const QString& path);
 // Renames a finished file over the target in one step and makes the rename

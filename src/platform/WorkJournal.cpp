@@ -20,10 +20,6 @@ namespace platform {
 
 namespace {
 
-QString JoinPathText(const QString& folder, const QString& name) {
-    return folder.endsWith(QLatin1Char('/')) ? folder + name : folder + QLatin1Char('/') + name;
-}
-
 const QByteArray kFirstLine = QByteArrayLiteral("telcompanion unfinished work");
 const QString kEntryPrefix = QStringLiteral("work.");
 // Values of the job's own are kept apart from the entry's keys.
@@ -38,9 +34,13 @@ const QString& prefixOf(const QString& kind) {
     return kind == kSessionEnd ? kNotePrefix : kEntryPrefix;
 }
 
-QByteArray bootId() {
-    QFile file(QStringLiteral("/proc/sys/kernel/random/boot_id"));
-    return file.open(QIODevice::ReadOnly) ? file.readAll().trimmed() : QByteArray();
+// Read once: it stays the same for as long as this process runs.
+const QByteArray& bootId() {
+    static const QByteArray id = [] {
+        QFile file(QStringLiteral("/proc/sys/kernel/random/boot_id"));
+        return file.open(QIODevice::ReadOnly) ? file.readAll().trimmed() : QByteArray();
+    }();
+    return id;
 }
 
 // Lossless in one line: a path may hold any character but NUL.
@@ -84,12 +84,15 @@ QString placeOf(const QString& folder) {
     return real.isEmpty() ? QDir::cleanPath(folder) : real;
 }
 
-// Only names made of folders and files below, never leading out.
-bool staysInside(const QString& relative) {
-    if (relative.isEmpty() || relative.startsWith(QLatin1Char('/'))) return false;
-    for (const QString& name : relative.split(QLatin1Char('/')))
-        if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
-            return false;
+// paths as the entry of folder names them: relative to it, whether given
+// so or absolute inside it; false when one would lead out of it.
+bool relativesIn(const QString& folder, const QStringList& paths, QStringList* relatives) {
+    for (const QString& path : paths) {
+        const QString relative =
+            QDir::isAbsolutePath(path) ? RelativeInside(folder, path) : QDir::cleanPath(path);
+        if (!IsPlainRelative(relative)) return false;
+        *relatives << relative;
+    }
     return true;
 }
 
@@ -116,7 +119,7 @@ struct ReadEntry {
 // An entry file, when it is one: its lines up to the last whole one (an
 // append cut short by a kill wrote no file yet).
 bool readEntry(const QString& folder, const QString& name, ReadEntry* out) {
-    const int fd = OpenRegularFile(JoinPathText(folder, name), false);
+    const int fd = OpenRegularFile(JoinPath(folder, name), false);
     if (fd < 0) return false;
     QFile file;
     if (!file.open(fd, QIODevice::ReadOnly, QFile::AutoCloseHandle)) {
@@ -127,7 +130,7 @@ bool readEntry(const QString& folder, const QString& name, ReadEntry* out) {
     text.truncate(text.lastIndexOf('\n') + 1);
     const QList<QByteArray> lines = text.split('\n');
     if (lines.isEmpty() || lines.first() != kFirstLine) return false;
-    out->entry.file = JoinPathText(folder, name);
+    out->entry.file = JoinPath(folder, name);
     out->entry.folder = folder;
     for (qsizetype i = 1; i < lines.size(); ++i) {
         const qsizetype eq = lines[i].indexOf('=');
@@ -136,7 +139,7 @@ bool readEntry(const QString& folder, const QString& name, ReadEntry* out) {
         const QString value = unescaped(lines[i].mid(eq + 1));
         if (key == QLatin1String("path")) {
             // A path that would lead out of the folder is no part of its work.
-            if (staysInside(value)) out->entry.paths << value;
+            if (IsPlainRelative(value)) out->entry.paths << value;
         } else if (key.startsWith(kValuePrefix)) {
             out->entry.values.insert(key.mid(kValuePrefix.size()), value);
         } else {
@@ -154,12 +157,19 @@ bool writtenFor(const QString& folder, const QMap<QString, QString>& keys) {
     return !identity.isEmpty() && keys.value(QStringLiteral("identity")) == identity;
 }
 
-QStringList entryNames(const QString& folder, const QString& prefix) {
-    QStringList names =
+// The entries named with prefix in folder that were written for it.
+QList<ReadEntry> entriesIn(const QString& folder, const QString& prefix) {
+    QList<ReadEntry> entries;
+    const QStringList names =
         QDir(folder).entryList(QStringList{HiddenName(prefix) + QLatin1Char('*')},
                                QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
-    names.removeIf([](const QString& name) { return IsLeftoverTemporary(name); });
-    return names;
+    for (const QString& name : names) {
+        ReadEntry read;
+        if (!IsLeftoverTemporary(name) && readEntry(folder, name, &read) &&
+            writtenFor(folder, read.keys))
+            entries << read;
+    }
+    return entries;
 }
 
 // What any write to the file changes: its identity, size and change time;
@@ -179,13 +189,10 @@ QString stateOf(const QString& path) {
 QList<ReadEntry> sessionNotes(const QString& path) {
     const QFileInfo file(path);
     const QString folder = file.absolutePath();
-    QList<ReadEntry> notes;
-    for (const QString& name : entryNames(folder, kNotePrefix)) {
-        ReadEntry read;
-        if (readEntry(folder, name, &read) && read.entry.kind == kSessionEnd &&
-            read.entry.paths == QStringList{file.fileName()} && writtenFor(folder, read.keys))
-            notes << read;
-    }
+    QList<ReadEntry> notes = entriesIn(folder, kNotePrefix);
+    notes.removeIf([&file](const ReadEntry& read) {
+        return read.entry.kind != kSessionEnd || read.entry.paths != QStringList{file.fileName()};
+    });
     return notes;
 }
 
@@ -215,7 +222,7 @@ QString FileIdentity(const QString& path) {
 }
 
 QString JournalEntry::pathOf(const QString& relative) const {
-    return JoinPathText(QDir::cleanPath(folder), relative);
+    return JoinPath(folder, relative);
 }
 
 WorkJournal::~WorkJournal() = default;
@@ -245,12 +252,7 @@ bool WorkJournal::Begin(const QString& folder, const QString& kind, const QStrin
     fault_ = WriteFault::None;
     broken_ = false;
     QStringList relatives;
-    for (const QString& path : paths) {
-        const QString relative =
-            QDir::isAbsolutePath(path) ? RelativeInside(folder, path) : QDir::cleanPath(path);
-        if (!staysInside(relative)) return false;
-        relatives << relative;
-    }
+    if (!relativesIn(folder, paths, &relatives)) return false;
     QByteArray text = kFirstLine + '\n';
     text += "kind=" + escaped(kind) + '\n';
     text += "folder=" + escaped(placeOf(folder)) + '\n';
@@ -264,10 +266,9 @@ bool WorkJournal::Begin(const QString& folder, const QString& kind, const QStrin
     // A name no entry holds yet: an unfinished entry is never replaced.
     QString file;
     do {
-        file = JoinPathText(
-            folder, HiddenName(prefixOf(kind)) +
-                        QStringLiteral("%1").arg(QRandomGenerator::global()->generate(), 8, 16,
-                                                 QLatin1Char('0')));
+        file = JoinPath(folder, HiddenName(prefixOf(kind)) +
+                                    QStringLiteral("%1").arg(QRandomGenerator::global()->generate(),
+                                                             8, 16, QLatin1Char('0')));
     } while (QFileInfo(file).exists() || QFileInfo(file).isSymLink());
     SafeSave save(file);
     if (!save.open() || save.write(text) != text.size() || !save.commit()) {
@@ -281,29 +282,15 @@ bool WorkJournal::Begin(const QString& folder, const QString& kind, const QStrin
 bool WorkJournal::Add(const QStringList& paths) {
     if (!Active() || broken_) return false;
     QStringList relatives;
-    for (const QString& path : paths) {
-        const QString relative =
-            QDir::isAbsolutePath(path) ? RelativeInside(folder_, path) : QDir::cleanPath(path);
-        if (!staysInside(relative)) return false;
-        relatives << relative;
-    }
+    if (!relativesIn(folder_, paths, &relatives)) return false;
     const QByteArray text = pathLines(relatives);
     const int fd =
         ::open(QFile::encodeName(file_).constData(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) return fail(errno);
     struct stat before {};
     ::fstat(fd, &before);
-    qsizetype done = 0;
     int error = 0;
-    while (done < text.size() && error == 0) {
-        const ssize_t n = ::write(fd, text.constData() + done, size_t(text.size() - done));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0)
-            error = n < 0 ? errno : ENOSPC;
-        else
-            done += n;
-    }
-    if (error == 0 && ::fsync(fd) != 0) error = errno;
+    if (!WriteAll(fd, text.constData(), text.size()) || ::fsync(fd) != 0) error = errno;
     if (error != 0) {
         // What went in of a cut line is taken back; no later line may follow it.
         if (::ftruncate(fd, before.st_size) == 0) ::fsync(fd);
@@ -351,21 +338,23 @@ bool WorkJournal::Leave() {
 
 QList<JournalEntry> UnfinishedWork(const QString& folder) {
     QList<JournalEntry> entries;
-    for (const QString& name : entryNames(folder, kEntryPrefix)) {
-        ReadEntry read;
-        if (!readEntry(folder, name, &read) || read.entry.kind == kSessionEnd) continue;
-        if (!writtenFor(folder, read.keys) || writtenByLiveProcess(read.keys)) continue;
-        entries << read.entry;
-    }
+    for (const ReadEntry& read : entriesIn(folder, kEntryPrefix))
+        if (read.entry.kind != kSessionEnd && !writtenByLiveProcess(read.keys))
+            entries << read.entry;
     return entries;
 }
 
 int FinishUnfinishedWork(const QString& folder, const QMap<QString, JournalFinisher>& finishers) {
+    return FinishUnfinishedWork(UnfinishedWork(folder), finishers);
+}
+
+int FinishUnfinishedWork(const QList<JournalEntry>& entries,
+                         const QMap<QString, JournalFinisher>& finishers) {
     int finished = 0;
-    for (const JournalEntry& entry : UnfinishedWork(folder)) {
+    for (const JournalEntry& entry : entries) {
         const auto finisher = finishers.constFind(entry.kind);
         if (finisher == finishers.cend() || !(*finisher)(entry)) continue;
-        if (RemovePathInside(folder, entry.file)) ++finished;
+        if (RemovePathInside(entry.folder, entry.file)) ++finished;
     }
     return finished;
 }

@@ -97,6 +97,9 @@ using JournalFinisher = std::function<bool(const JournalEntry& entry)>;
 // kinds, of live processes or from other folders stay as they are. Answers
 // the entries finished.
 int FinishUnfinishedWork(const QString& folder, const QMap<QString, JournalFinisher>& finishers);
+// The same for entries UnfinishedWork has read already.
+int FinishUnfinishedWork(const QList<JournalEntry>& entries,
+                         const QMap<QString, JournalFinisher>& finishers);
 
 // The program's note of a session's end, kept as an entry beside the file:
 // the file's name and what any write to it changes (its size, identity and

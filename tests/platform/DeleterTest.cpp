@@ -58,6 +58,8 @@ TEST_F(Deleter, RemovesInsideItsFolderAndNeverThroughALink) {
         {"record/linkdir/a.spx", false, nullptr, "record/linkdir"},
         {"record/../../elsewhere/a.spx", false, nullptr, "record/a.spx"},
         {"/record/a.spx", false, nullptr, "record/a.spx"},
+        {"record//a.spx", false, nullptr, "record/a.spx"},
+        {"record/./a.spx", false, nullptr, "record/a.spx"},
         {"", false, nullptr, "record/a.spx"},
         {"record/missing.spx", true, nullptr, "record/a.spx"},
     };
@@ -88,15 +90,20 @@ TEST_F(Deleter, APathIsJudgedByItsPlaceInTheFolder) {
     struct Case {
         const char* path;
         bool answer;
+        const char* gone;  // what the deletion removed, if anything
     };
-    const Case cases[] = {{"record/a.spx", true},
-                          {"record/linkdir/a.spx", false},
-                          {"../elsewhere/a.spx", false},
-                          {"record/sub/../a.spx", true}};
+    const Case cases[] = {{"record/a.spx", true, "record/a.spx"},
+                          {"record/linkdir/a.spx", false, nullptr},
+                          {"../elsewhere/a.spx", false, nullptr},
+                          {"record/sub/../a.spx", true, "record/a.spx"}};
     for (const Case& c : cases) {
         SetUp();
         const QString absolute = folder() + "/" + QString::fromUtf8(c.path);
         EXPECT_EQ(platform::RemovePathInside(folder(), absolute), c.answer) << c.path;
+        if (c.gone) {
+            EXPECT_FALSE(present(in(c.gone))) << c.path;
+        }
+        EXPECT_TRUE(present(in("record/sub/b.spx"))) << c.path;
         expectOutsideWhole();
     }
     EXPECT_FALSE(platform::RemovePathInside(folder(), out("a.spx")));

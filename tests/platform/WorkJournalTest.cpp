@@ -95,14 +95,14 @@ TEST_F(Journal, OnlyEntriesOfThisFolderAndOfEndedProcessesAreUnfinishedWork) {
         {"this process's work in hand",
          [&](const QString& mine, const QString&) {
              WorkJournal live;
-             live.Begin(mine, "delete", {"a.spx"});
+             EXPECT_TRUE(live.Begin(mine, "delete", {"a.spx"}));
          },
          0,
          {}},
         {"an entry copied from another folder",
          [&](const QString& mine, const QString& other) {
              const QString file = leftEntry(other, "delete", {"a.spx"});
-             QFile::copy(file, mine + "/" + QFileInfo(file).fileName());
+             EXPECT_TRUE(QFile::copy(file, mine + "/" + QFileInfo(file).fileName()));
          },
          0,
          {}},
@@ -111,20 +111,21 @@ TEST_F(Journal, OnlyEntriesOfThisFolderAndOfEndedProcessesAreUnfinishedWork) {
              const QString file = leftEntry(mine, "delete", {"a.spx"});
              QByteArray text = readFileBytes(file);
              text += "path=../other/x.spx\npath=/etc/passwd\npath=record//b.spx\n";
-             writeFileBytes(file, text);
+             EXPECT_TRUE(writeFileBytes(file, text));
          },
          1,
          {"a.spx"}},
         {"a last line cut short by a kill",
          [&](const QString& mine, const QString&) {
              const QString file = leftEntry(mine, "fetch", {"a.spx"});
-             writeFileBytes(file, readFileBytes(file) + "path=b.s");
+             EXPECT_TRUE(writeFileBytes(file, readFileBytes(file) + "path=b.s"));
          },
          1,
          {"a.spx"}},
         {"not an entry of the program",
          [&](const QString& mine, const QString&) {
-             writeFileBytes(mine + "/.telcompanion-work.0000abcd", "kind=delete\npath=a.spx\n");
+             EXPECT_TRUE(writeFileBytes(mine + "/.telcompanion-work.0000abcd",
+                                        "kind=delete\npath=a.spx\n"));
          },
          0,
          {}},
@@ -301,7 +302,8 @@ TEST_F(Journal, ASessionsEndNoteMatchesOnlyTheFileAsItWasLeft) {
          [](const QString& user, const QString& elsewhere) {
              for (const QString& name :
                   QDir(user).entryList(QDir::Files | QDir::Hidden | QDir::System))
-                 QFile::copy(user + "/" + name, elsewhere + "/" + name);
+                 EXPECT_TRUE(QFile::copy(user + "/" + name, elsewhere + "/" + name))
+                     << name.toStdString();
              return elsewhere + "/user.db";
          },
          false, false},
