@@ -94,8 +94,7 @@ DatabaseFileState judgeCopy(const QString& path, const QString& journal,
 }  // namespace
 
 DatabaseFileState CheckDatabaseFile(const QString& path, DatabaseFindings* findings) {
-    const QFileInfo file(path);
-    if (!file.exists() && !file.isSymLink()) return DatabaseFileState::Missing;
+    if (!platform::NameTaken(path)) return DatabaseFileState::Missing;
     const QString journal = journalBeside(path);
     if (findings) *findings = {journal, {}};
     if (journal.isEmpty()) {
@@ -132,8 +131,7 @@ QString SetDamagedFileAside(const QString& path, QString* journalAside) {
                          QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     QDir folder = file.absoluteDir();
     const auto taken = [&folder](const QString& name) {
-        return QFileInfo::exists(folder.filePath(name)) ||
-               QFileInfo(folder.filePath(name)).isSymLink();
+        return platform::NameTaken(folder.filePath(name));
     };
     for (int n = 1; n < 100; ++n) {
         const QString name = n == 1 ? stem : stem + QLatin1Char('-') + QString::number(n);

@@ -50,10 +50,6 @@ bool renamePath(const QString& from, const QString& to) {
     return ::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
 }
 
-bool exists(const QString& path) {
-    return QFileInfo::exists(path) || QFileInfo(path).isSymLink();
-}
-
 bool isRealFolder(const QString& path) {
     const QFileInfo info(path);
     return info.isDir() && !info.isSymLink();
@@ -68,8 +64,8 @@ bool switchEntry(const QString& backupFolder, const QString& staging, const QStr
     const QString live = JoinPath(backupFolder, name);
     const QString staged = JoinPath(staging, name);
     const QString aside = JoinPath(staging, asideName(name));
-    if (goesIn && !exists(staged)) return true;  // already in
-    if (exists(live) && !exists(aside) && !renamePath(live, aside)) return false;
+    if (goesIn && !NameTaken(staged)) return true;  // already in
+    if (NameTaken(live) && !NameTaken(aside) && !renamePath(live, aside)) return false;
     return !goesIn || renamePath(staged, live);
 }
 
@@ -80,9 +76,9 @@ void takeBackSwitch(const QString& backupFolder, const QString& staging, const Q
         const QString live = JoinPath(backupFolder, name);
         const QString staged = JoinPath(staging, name);
         const QString aside = JoinPath(staging, asideName(name));
-        if (it->startsWith(QLatin1Char('+')) && !exists(staged) && exists(live))
+        if (it->startsWith(QLatin1Char('+')) && !NameTaken(staged) && NameTaken(live))
             renamePath(live, staged);
-        if (exists(aside) && !exists(live)) renamePath(aside, live);
+        if (NameTaken(aside) && !NameTaken(live)) renamePath(aside, live);
     }
 }
 
@@ -132,7 +128,7 @@ QString MakeStagingFolder(const QString& backupFolder, WorkJournal* entry) {
         for (int i = 0; i < 6; ++i)
             name += letters.at(int(QRandomGenerator::global()->bounded(letters.size())));
         const QString path = JoinPath(backupFolder, name);
-        if (exists(path)) continue;
+        if (NameTaken(path)) continue;
         // Written down before the folder is made: a kill leaves no folder
         // that no entry names.
         if (!entry->Begin(backupFolder, kStagingWork, {name})) return QString();

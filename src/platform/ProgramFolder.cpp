@@ -1,5 +1,7 @@
 #include "platform/ProgramFolder.h"
 
+#include <sys/stat.h>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -20,6 +22,11 @@ QString FolderPath(const QString& folder) {
     if (folder.isEmpty()) return folder;
     const QString clean = QDir::cleanPath(folder);
     return clean.endsWith(QLatin1Char('/')) ? clean : clean + QLatin1Char('/');
+}
+
+bool NameTaken(const QString& path) {
+    struct stat info {};
+    return !path.isEmpty() && ::lstat(QFile::encodeName(path).constData(), &info) == 0;
 }
 
 QString HiddenName(const QString& name) {

@@ -27,6 +27,9 @@ QString JoinPath(const QString& folder, const QString& name);
 // A folder as the program keeps it: cleaned, ending with one "/" (empty
 // stays empty), so that names joined to it land inside it.
 QString FolderPath(const QString& folder);
+// Whether anything holds the name at path: a file, a folder, or a link,
+// even one that leads nowhere.
+bool NameTaken(const QString& path);
 
 // True when name, in any letter case, is a folder the program keeps in the
 // data folder for itself (the shared cache folder): such a name can never be

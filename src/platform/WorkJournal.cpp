@@ -269,7 +269,7 @@ bool WorkJournal::Begin(const QString& folder, const QString& kind, const QStrin
         file = JoinPath(folder, HiddenName(prefixOf(kind)) +
                                     QStringLiteral("%1").arg(QRandomGenerator::global()->generate(),
                                                              8, 16, QLatin1Char('0')));
-    } while (QFileInfo(file).exists() || QFileInfo(file).isSymLink());
+    } while (NameTaken(file));
     SafeSave save(file);
     if (!save.open() || save.write(text) != text.size() || !save.commit()) {
         fault_ = save.fault() != WriteFault::None ? save.fault() : FaultOfFolder(folder);

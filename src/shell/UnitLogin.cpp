@@ -209,7 +209,7 @@ QString TfrmLogin::ForeignFolderRefusal(const QString& name) const {
     if (UsersDir.isEmpty()) return {};
     const QString path = platform::JoinPath(UsersDir, trimmed);
     const QFileInfo folder(path);
-    if (!folder.exists() && !folder.isSymLink()) return {};
+    if (!platform::NameTaken(path)) return {};
     // An empty folder is what an add that failed after making it left.
     const bool empty =
         folder.isDir() && !folder.isSymLink() &&
@@ -437,7 +437,7 @@ void TfrmLogin::btnDeleteClick() {
     if (IsSingleFolderName(name)) {
         const QString folder = platform::JoinPath(UsersDir, name);
         DeleteDirectoryTree(folder);
-        if (QFileInfo(folder).exists() || QFileInfo(folder).isSymLink())
+        if (platform::NameTaken(folder))
             return warn(QStringLiteral("不能删除用户，请重启翎助再试！"));
     }
     const int row = lbUsers->row(item);

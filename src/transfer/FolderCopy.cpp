@@ -112,7 +112,7 @@ void FolderCopy::copyEntry(const QString& source, const QString& destination) {
         copyLevel(source, destination);
     } else if (platform::IsLeftoverTemporary(entry.fileName())) {
         return;
-    } else if (QFileInfo(destination).exists() || QFileInfo(destination).isSymLink()) {
+    } else if (platform::NameTaken(destination)) {
         ++kept_;
     } else if (!batch_.Add(source, destination, stop_)) {
         ++failed_;
