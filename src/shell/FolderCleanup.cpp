@@ -38,8 +38,7 @@ QString realFolder(const QString& folder) {
 
 bool isInside(const QString& path, const QString& folder, bool orSame) {
     if (folder.isEmpty()) return false;
-    if (orSame && path == folder) return true;
-    return path.startsWith(folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/'));
+    return (orSame && path == folder) || !platform::RelativeInside(folder, path).isEmpty();
 }
 
 // Where the entry itself lies: its folder's real place and its own name, so
