@@ -113,21 +113,18 @@ void TfrmMain::mmiEditDeleteRecordClick() {
 // The player deletes the recording it shows, and only that one, though the
 // list had more selected: a note typed is settled first, as for the tool
 // bar's Delete. Once nothing is pending the list shows the player's row.
-bool TfrmMain::DeleteRecordingsAndReload(const QString& recordingId) {
+void TfrmMain::DeleteRecordingsAndReload(const QString& recordingId) {
     const bool settled = ConfirmSaveChanges();
-    if (tlbEditSave->isEnabled()) return false;  // Escape: the edit waits
+    if (tlbEditSave->isEnabled()) return;  // Escape: the edit waits
     const bool shown = ShowRecordingRow(recordingId);
-    if (!settled || !shown) return false;
+    if (!settled || !shown) return;
     DeletionTitle = RecordingTitleOf(sgList->grid()->row());
     DeleteSelectedRecords();
     DeletionTitle.clear();
     ReloadRecordTreeInPlace();
-    // A delete that failed leaves the player at the recording it showed.
-    return !deleteFailed_;
 }
 
 void TfrmMain::DeleteSelectedRecords() {
-    deleteFailed_ = false;
     const QTreeWidgetItem* node = tvTree->currentItem();
     if (!node) {
         platform::MessageBox(QStringLiteral("请选择要删除的项目！ "), QStringLiteral("提醒"),
@@ -265,7 +262,6 @@ void TfrmMain::DeleteCallRecords() {
 }
 
 void TfrmMain::tellNotDeleted(platform::WriteFault fault) {
-    deleteFailed_ = true;
     const QString reason = fault != platform::WriteFault::None ? platform::FaultText(fault, UserDir)
                            : DBApp                             ? DBApp->WriteFaultText()
                                                                : QString();

@@ -223,9 +223,8 @@ public:
     // files, whatever else the list has selected, once the user agreed to a
     // question that names it; the list is then reloaded. After any answer the
     // list shows that recording alone, or the row in its place once it went.
-    // False when the ask-to-save step stopped it or the delete failed.
     // Defined by the list editing.
-    bool DeleteRecordingsAndReload(const QString& recordingId);
+    void DeleteRecordingsAndReload(const QString& recordingId);
 
     // --- navigation trees (NavigationTrees.cpp) ---
     // Enter or refresh a view: regenerate its cache files, rebuild both trees
@@ -637,8 +636,6 @@ private:
     void moveSelectedBlock(bool up);
     void deleteMemberRows(MemberKind kind);
     void deleteRecordingRows(int (TDBApp::*deleteRow)(const QString&), int fileColumn);
-    // The last Delete command failed and was told.
-    bool deleteFailed_ = false;
 
     void showLoginUntilLoggedIn();
     void createSettingsAndLog();
