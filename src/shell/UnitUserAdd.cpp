@@ -57,8 +57,7 @@ QString UserNameRefusal(const QString& name) {
         return QStringLiteral("用户名不能含有\\ / : * ? \" < > |、控制字符或中文标点!");
     if (platform::IsReservedDataFolderName(trimmed))
         return QStringLiteral("“%1”是翎助自用的文件夹名，请换一个用户名!").arg(trimmed);
-    if (platform::fromAnsi(platform::toAnsi(trimmed)) != trimmed)
-        return QStringLiteral("用户名含有无法保存的字符，请换一个!");
+    if (!platform::ansiHolds(trimmed)) return QStringLiteral("用户名含有无法保存的字符，请换一个!");
     return {};
 }
 
