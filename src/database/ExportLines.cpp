@@ -180,31 +180,20 @@ void AnsiLineWriter::bytes(const QByteArray& bytes) {
 
 void AppendLayoutLine(QByteArray& line, TDBManage::RowCells cells,
                       std::span<const LayoutField> layout) {
-    // Room for every field in either form and its comma is made once for the
-    // line, which is cut to what was written: sizing it field by field costs
-    // more than writing the fields.
-    constexpr size_t kMostFields = 64;
-    if (layout.size() > kMostFields) {
+    // Room for every field is made once for the line: sizing it field by
+    // field costs more than writing the fields.
+    if (layout.size() > size_t(AnsiLineWriter::kMaxCells)) {
         for (size_t i = 0; i < layout.size(); ++i) {
             if (i > 0) line.append(',');
             AppendAnsiField(line, cells[i], layout[i].form);
         }
         return;
     }
-    qsizetype sizes[kMostFields];
-    qsizetype room = 0;
+    AnsiLineWriter writer(line, cells, int(layout.size()), 0);
     for (size_t i = 0; i < layout.size(); ++i) {
-        sizes[i] = cells[i] ? qsizetype(std::strlen(cells[i])) : 0;
-        room += ansiFieldRoom(sizes[i]) + 1;
+        if (i > 0) writer.comma();
+        writer.field(int(i), layout[i].form);
     }
-    const qsizetype at = line.size();
-    line.resize(at + room);
-    char* o = line.data() + at;
-    for (size_t i = 0; i < layout.size(); ++i) {
-        if (i > 0) *o++ = ',';
-        o = writeAnsiField(o, cells[i], sizes[i], layout[i].form);
-    }
-    line.truncate(o - line.constData());
 }
 
 void AppendLayoutLine(QString& line, const DbResult& table, int row,

@@ -61,7 +61,7 @@ void AppendAnsiField(QByteArray& line, const char* cell, FieldForm form);
 // AppendAnsiField gives. The line is cut to what was written when it ends.
 class AnsiLineWriter {
 public:
-    static constexpr int kMaxCells = 16;
+    static constexpr int kMaxCells = 64;
     // Room for the first `count` cells (at most kMaxCells), each in either
     // form with a comma, and `extra` bytes more for fixed words.
     AnsiLineWriter(QByteArray& line, TDBManage::RowCells cells, int count, qsizetype extra);
