@@ -10,6 +10,7 @@
 
 #include "platform/WorkJournal.h"
 #include "support/FileBytes.h"
+#include "support/FolderListing.h"
 #include "support/FullDisk.h"
 #include "support/KilledChild.h"
 #include "support/ReadOnlyFolder.h"
@@ -27,10 +28,6 @@ QByteArray endedPid() {
     if (child == 0) ::_exit(0);
     ::waitpid(child, nullptr, 0);
     return QByteArray::number(child);
-}
-
-QStringList journalFiles(const QString& folder) {
-    return QDir(folder).entryList({".telcompanion-work.*"}, QDir::Files | QDir::Hidden);
 }
 
 QStringList noteFiles(const QString& folder) {
@@ -151,19 +148,19 @@ TEST_F(Journal, AnEntryGoesOnlyOnceFinishedAndIsNeverOverwritten) {
     leftEntry(user, "backup switch", {"b.spx"});
     WorkJournal later;
     ASSERT_TRUE(later.Begin(user, "delete", {"c.spx"}));
-    EXPECT_EQ(journalFiles(user).size(), 3);
+    EXPECT_EQ(workEntries(user).size(), 3);
 
     QStringList seen;
     const auto refuse = [&](const JournalEntry& e) { return seen << e.paths, false; };
     EXPECT_EQ(platform::FinishUnfinishedWork(user, {{"delete", refuse}}), 0);
     EXPECT_EQ(seen, QStringList{"a.spx"});
-    EXPECT_EQ(journalFiles(user).size(), 3);
+    EXPECT_EQ(workEntries(user).size(), 3);
 
     const auto finish = [&](const JournalEntry&) { return true; };
     EXPECT_EQ(platform::FinishUnfinishedWork(user, {{"delete", finish}}), 1);
-    EXPECT_EQ(journalFiles(user).size(), 2) << "the other kind and the live job stay";
+    EXPECT_EQ(workEntries(user).size(), 2) << "the other kind and the live job stay";
     EXPECT_TRUE(later.End());
-    EXPECT_EQ(journalFiles(user).size(), 1);
+    EXPECT_EQ(workEntries(user).size(), 1);
 }
 
 // A folder moved in one piece keeps its entries; a copy does not share them.
@@ -180,7 +177,7 @@ TEST_F(Journal, PathsAreAddedBeforeTheWorkMakesThemAndTheEntryGoesAtItsEnd) {
     WorkJournal journal;
     EXPECT_FALSE(journal.Begin(user, "fetch", {root_.filePath("elsewhere/a.spx")}));
     EXPECT_FALSE(journal.Begin(user, "fetch", {"../a.spx"}));
-    EXPECT_TRUE(journalFiles(user).isEmpty()) << "a refused entry leaves nothing";
+    EXPECT_TRUE(workEntries(user).isEmpty()) << "a refused entry leaves nothing";
     ASSERT_TRUE(journal.Begin(user, "fetch"));
     EXPECT_TRUE(journal.Add({"record/a.spx"}));
     EXPECT_TRUE(journal.Add({user + "/record/b.spx"}));
@@ -188,7 +185,7 @@ TEST_F(Journal, PathsAreAddedBeforeTheWorkMakesThemAndTheEntryGoesAtItsEnd) {
     const QByteArray text = readFileBytes(journal.File());
     EXPECT_TRUE(text.endsWith("path=record/a.spx\npath=record/b.spx\n")) << text.constData();
     EXPECT_TRUE(journal.End());
-    EXPECT_TRUE(journalFiles(user).isEmpty());
+    EXPECT_TRUE(workEntries(user).isEmpty());
 }
 
 // Work this process gave up unfinished is left to the next login, even one
@@ -210,7 +207,7 @@ TEST_F(Journal, AnEntryLeftByThisProcessIsUnfinishedWorkAtTheNextLogin) {
     EXPECT_EQ(entries[0].file, leftFile);
     EXPECT_EQ(entries[0].values.value("backup"), "left");
     EXPECT_EQ(entries[0].paths, QStringList{"record/a.spx"});
-    EXPECT_EQ(journalFiles(user).size(), 2);
+    EXPECT_EQ(workEntries(user).size(), 2);
     EXPECT_TRUE(inHand.End());
 }
 
@@ -237,14 +234,14 @@ TEST_F(Journal, AnEntryThatCannotBeWrittenTellsTheFullDiskOrTheReadOnlyFolder) {
 TEST_F(Journal, AKilledProcessLeavesItsEntryForTheNextLogin) {
     const QString user = folder("u");
     ASSERT_TRUE(RunKilledChild("JournalChild.WritesAnEntryAndIsKilled", {{kChildFolderEnv, user}}));
-    ASSERT_EQ(journalFiles(user).size(), 1);
+    ASSERT_EQ(workEntries(user).size(), 1);
     QStringList finished;
     EXPECT_EQ(
         platform::FinishUnfinishedWork(
             user, {{"delete", [&](const JournalEntry& e) { return finished << e.paths, true; }}}),
         1);
     EXPECT_EQ(finished, (QStringList{"record/a.spx", "record/b.spx"}));
-    EXPECT_TRUE(journalFiles(user).isEmpty());
+    EXPECT_TRUE(workEntries(user).isEmpty());
 }
 
 // The note of a session's end matches the file only as the session left it,
@@ -338,13 +335,13 @@ TEST_F(Journal, ASessionsEndNoteIsOnePerFileAndNeedsARegularFile) {
     ASSERT_TRUE(platform::NoteSessionEnd(db));
     EXPECT_EQ(noteFiles(user).size(), 2);
     EXPECT_TRUE(platform::LeftAsSessionEnded(db));
-    EXPECT_TRUE(journalFiles(user).isEmpty()) << "a note is no entry of work";
+    EXPECT_TRUE(workEntries(user).isEmpty()) << "a note is no entry of work";
     WorkJournal work;
     ASSERT_TRUE(work.Begin(user, "delete", {"record/a.spx"}));
     platform::ForgetSessionEnd(db);
     EXPECT_EQ(noteFiles(user).size(), 1) << "the other file's note stays";
     EXPECT_TRUE(platform::LeftAsSessionEnded(user + "/other.db"));
-    EXPECT_EQ(journalFiles(user).size(), 1) << "work in hand stays";
+    EXPECT_EQ(workEntries(user).size(), 1) << "work in hand stays";
     EXPECT_TRUE(work.End());
 
     ASSERT_TRUE(QDir().mkpath(user + "/folder.db"));
