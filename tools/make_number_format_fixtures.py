@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """Makes the number-format fixtures of tests/platform/data/workbooks: sheets
-of number cells, each beside the text of its format, and an address list of
-phone numbers stored as numbers with formats, each written by three writers
+of number cells, each beside the text of its format, text cells through
+formats with a text section, dates in day-name formats beside the date the
+import reads, and an address list of phone numbers stored as numbers with
+formats, each written by three writers
 (xlwt, LibreOffice Calc and Gnumeric), and what LibreOffice shows of each as
 CSV (UTF-8, cells as shown), which the tests compare cell by cell.
 
@@ -14,6 +16,7 @@ only read the committed files.
 
     tools/make_number_format_fixtures.py [output folder]
 """
+import datetime
 import os
 import shutil
 import tempfile
@@ -78,6 +81,37 @@ CELLS = [
 
 DATE_CELLS = [("YYYY-MM-DD", 45306.99999999), ("YYYY-MM-DD", 45306)]
 
+# (format, value): text cells and numbers through formats with a text
+# section, the fourth or the only one holding @.
+TEXT_CELLS = [
+    ('@"先生"', "张"),
+    ('"Tel: "@', "62345678"),
+    ('"Tel: "@', 62345678),
+    ("@", "李四"),
+    (";;;", "王五"),
+    (";;;", 5),
+    ('0;-0;0;"编号"@', "A1"),
+    ('0;-0;0;"编号"@', 7),
+    ('0;-0;0;"无"', "A1"),
+    ("0;-0;0", "赵六"),
+    ('0;@"!"', "B2"),
+    ('0;@"!"', -3),
+    ("0.00", "孙七"),
+]
+
+# (format, serial): day names, which the import reads as the date (with the
+# time when the format has one), written beside that date as text.
+DAY_NAME_CELLS = [
+    ("aaaa", 45306),
+    ("aaa", 45306),
+    ("AAAA", 45307),
+    ("[$-804]aaaa", 45308),
+    ("[$-804]AAAA", 45309),
+    ("yyyy/m/d aaaa", 45310),
+    ("aaaa hh:mm", 45311.5),
+    ("dddd", 45312),
+]
+
 # An address list whose phone numbers are numbers: the format keeps the
 # leading 0 and the area code.
 CARDS = [
@@ -95,6 +129,19 @@ CSV_FILTER = "csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,true,fals
 def format_rows(cells):
     """A header, then each format's text beside a number in that format."""
     return [["格式", "数值"]] + [[pattern, (value, pattern)] for pattern, value in cells]
+
+
+def day_name_rows(cells):
+    """A header, then each format's text, a date in it and the date the
+    import reads, as text."""
+    def read(serial):
+        day = datetime.date(1899, 12, 30) + datetime.timedelta(days=int(serial))
+        seconds = round((serial - int(serial)) * 86400)
+        text = day.isoformat()
+        return text if seconds == 0 else "%s %02d:%02d:%02d" % (
+            text, seconds // 3600, seconds // 60 % 60, seconds % 60)
+    return [["格式", "日期", "读作"]] + [[pattern, (value, pattern), read(value)]
+                                       for pattern, value in cells]
 
 
 def write_source(path, rows, date1904=False):
@@ -119,7 +166,9 @@ def main():
         books = []
         for name, rows, date1904 in (("numformats", format_rows(CELLS), False),
                                      ("numformats_1904", format_rows(DATE_CELLS), True),
-                                     ("phone_cards", CARDS, False)):
+                                     ("phone_cards", CARDS, False),
+                                     ("textformats", format_rows(TEXT_CELLS), False),
+                                     ("daynames", day_name_rows(DAY_NAME_CELLS), False)):
             source = os.path.join(work, name + ".xls")
             write_source(source, rows, date1904)
             shutil.copy(source, os.path.join(out, name + "_xlwt.xls"))

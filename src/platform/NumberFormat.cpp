@@ -93,6 +93,10 @@ struct Section {
 
 struct NumberFormatSections {
     std::vector<Section> sections;  // the number sections, in order
+    // The section text cells show through, when the format has one: its
+    // literals around '@', which stands for the text.
+    bool hasText = false;
+    std::vector<Token> text;
 };
 
 namespace {
@@ -302,7 +306,9 @@ Section readSection(const QString& pattern, qsizetype& i) {
 
     // Date and time codes, as "yyyy-mm-dd" or "[h]:mm:ss".
     codes.remove(QStringLiteral("ampm"));  // AM/PM, its slash not among the codes
-    const bool date = codes.contains(u'y') || codes.contains(u'd');
+    // "aaa" and "aaaa" name the day of the week, as "ddd" and "dddd" do.
+    const bool date =
+        codes.contains(u'y') || codes.contains(u'd') || codes.contains(QStringLiteral("aaa"));
     const bool time = codes.contains(u'h') || codes.contains(u's') || codes.contains(u'[');
     if (codes.contains(u'[') && !date)
         s.shown = Shown::Elapsed;
@@ -683,17 +689,26 @@ NumberFormat NumberFormatOf(const QString& pattern) {
     auto f = std::make_shared<NumberFormatSections>();
     for (qsizetype i = 0; i <= pattern.size(); ++i) {
         Section s = readSection(pattern, i);
-        // A text section (the fourth, or a last one holding '@') is for text
-        // cells; a number never shows through it.
-        if (f->sections.size() == 3 || (s.text && !f->sections.empty() && i >= pattern.size()))
+        // A text section (the fourth, or a last one holding '@', the only
+        // one too) is for text cells; a number never shows through it.
+        if (f->sections.size() == 3 || (s.text && i >= pattern.size())) {
+            f->hasText = true;
+            f->text = std::move(s.tokens);
             break;
+        }
         if (s.invalid) return {};
         f->sections.push_back(std::move(s));
     }
     std::vector<Section>& all = f->sections;
-    if (all.size() == 1 && all[0].tokens.size() == 1 && all[0].tokens[0].kind == Token::General &&
-        !all[0].explicitCondition)
-        return {};
+    // A text section of '@' alone shows the text as it is.
+    if (f->hasText && f->text.size() == 1 && f->text[0].kind == Token::General) {
+        f->hasText = false;
+        f->text.clear();
+    }
+    const bool general =
+        all.empty() || (all.size() == 1 && all[0].tokens.size() == 1 &&
+                        all[0].tokens[0].kind == Token::General && !all[0].explicitCondition);
+    if (general && !f->hasText) return {};
     // A section without a condition of its own takes one by its place: the
     // first the numbers from zero up (above zero when a zero section
     // follows), the second those below zero when a third follows. A second
@@ -732,6 +747,22 @@ QString ShownNumber(double value, const NumberFormat& format, bool date1904) {
     // A number rounded to nothing shows no sign, and neither does a section
     // of text alone.
     return value < 0 && s->showsSign && s->numeric && !zero ? u'-' + text : text;
+}
+
+bool ShowsTextOtherwise(const NumberFormat& format) {
+    return format.sections && format.sections->hasText;
+}
+
+QString ShownText(QStringView text, const NumberFormat& format) {
+    if (!ShowsTextOtherwise(format)) return text.toString();
+    QString out;
+    for (const Token& t : format.sections->text) {
+        if (t.kind == Token::Literal)
+            out += t.text;
+        else if (t.kind == Token::General)
+            out += text;
+    }
+    return out;
 }
 
 QString FormatSpreadsheetNumber(double value) {

@@ -4,6 +4,7 @@
 // and the currency of the built-in currency formats follow the Chinese
 // (PRC) convention: "," between thousands, "." before decimals, "¥".
 #include <QString>
+#include <QStringView>
 #include <memory>
 
 namespace platform {
@@ -26,6 +27,15 @@ NumberFormat NumberFormatOf(const QString& pattern);
 // days from 1904. Dates read "YYYY-MM-DD", times "HH:MM:SS", both
 // "YYYY-MM-DD HH:MM:SS", elapsed time as hours that run past 24.
 QString ShownNumber(double value, const NumberFormat& format, bool date1904);
+
+// True when the format shows a text cell otherwise than as its text: it has a
+// text section (the fourth, or the only one when it holds "@") that adds
+// literals around "@" or leaves the text out.
+bool ShowsTextOtherwise(const NumberFormat& format);
+// A text cell as the format shows it: through its text section, "@" standing
+// for the text (@"先生" shows 张 as 张先生); an empty text section shows
+// nothing. A format without one shows the text as it is.
+QString ShownText(QStringView text, const NumberFormat& format);
 
 // A number the way a spreadsheet's general format shows it: at most 15
 // significant digits, plain where that stays short, an exponent beyond

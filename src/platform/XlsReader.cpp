@@ -735,6 +735,14 @@ XlsReader::Status XlsReader::appendCellText(int row, int col, QString& out) cons
         case Kind::Empty:
             break;
     }
+    // A text shows through the text section of its format, when that has one.
+    if (it->kind == Kind::Shared || it->kind == Kind::Own) {
+        const NumberFormat& format = book_->format(it->xf);
+        if (ShowsTextOtherwise(format)) {
+            shown = ShownText(text, format);
+            text = shown;
+        }
+    }
     if (text.size() > kXlsMaxCellChars) return Status::TooLarge;
     out.append(text);
     return Status::Ok;

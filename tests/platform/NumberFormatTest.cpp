@@ -127,8 +127,52 @@ INSTANTIATE_TEST_SUITE_P(
         FormatCase{"month_code_in_a_word_is_no_format", "0.00 km", 5, "5"},
         FormatCase{"other_letter_beside_digits", "#,##0 x", 1234, "1,234 x"},
         FormatCase{"quoted_letters_beside_digits", "0 \"km\"", 5, "5 km"},
-        FormatCase{"elapsed", "[h]:mm:ss", 1.5, "36:00:00"}),
+        FormatCase{"elapsed", "[h]:mm:ss", 1.5, "36:00:00"},
+        // Day names read as the date, with the time when the format has one.
+        FormatCase{"day_name", "aaaa", 45306, "2024-01-15"},
+        FormatCase{"short_day_name", "aaa", 45306, "2024-01-15"},
+        FormatCase{"day_name_upper_case", "AAAA", 45306, "2024-01-15"},
+        FormatCase{"day_name_with_locale", "[$-804]aaaa", 45306, "2024-01-15"},
+        FormatCase{"day_name_upper_with_locale", "[$-804]AAAA", 45306, "2024-01-15"},
+        FormatCase{"date_then_day_name", "yyyy/m/d aaaa", 45306, "2024-01-15"},
+        FormatCase{"day_name_and_time", "aaaa hh:mm", 45306.5, "2024-01-15 12:00:00"},
+        FormatCase{"a_p_is_no_day_name", "h:mm A/P", 0.75, "18:00:00"},
+        // A format of one section holding '@' is for text: a number shows as
+        // General, and the sections before a text section show it.
+        FormatCase{"text_section_alone_number", "\"Tel: \"@", 62345678, "62345678"},
+        FormatCase{"text_after_text_section_alone", "@\"先生\"", 5.5, "5.5"},
+        FormatCase{"fourth_section_not_for_numbers", "0.0;-0.0;\"zero\";\"T\"@", 2, "2.0"},
+        FormatCase{"hidden_sections_hide_numbers", ";;;", 5, ""}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A text cell through its format: the text section (the fourth, or the only
+// one when it holds '@') shows the literals around '@'; an empty one hides
+// the text; a format without one leaves the text as it is.
+TEST(NumberFormatText, ShowsTheTextThroughTheTextSection) {
+    const struct {
+        const char* pattern;
+        const char* text;
+        const char* shown;
+    } cases[] = {{"@\"先生\"", "张", "张先生"},
+                 {"\"Tel: \"@", "62345678", "Tel: 62345678"},
+                 {"[$-804]\"（\"@\"）\"", "研发部", "（研发部）"},
+                 {"0;-0;0;\"编号\"@", "A1", "编号A1"},
+                 {"0;-0;0;\"无\"", "A1", "无"},
+                 {"0;@\"!\"", "A1", "A1!"},
+                 {";;;", "张", ""},
+                 {"0;-0;0;", "张", ""},
+                 {"@", "张", "张"},
+                 {"0.00", "张", "张"},
+                 {"0;-0;0", "张", "张"},
+                 {"yyyy-mm-dd", "张", "张"},
+                 {"", "张", "张"}};
+    for (const auto& c : cases) {
+        const auto format = NumberFormatOf(QString::fromUtf8(c.pattern));
+        EXPECT_EQ(platform::ShownText(QString::fromUtf8(c.text), format),
+                  QString::fromUtf8(c.shown))
+            << c.pattern << " with " << c.text;
+    }
+}
 
 // A pattern longer than a spreadsheet takes shows as General.
 TEST(NumberFormatPatterns, PastTheLongestShowAsGeneral) {

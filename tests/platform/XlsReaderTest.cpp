@@ -92,8 +92,36 @@ INSTANTIATE_TEST_SUITE_P(
                       FixtureCase{"dates_1904_by_gnumeric", "numformats_1904_gnumeric.xls", 0,
                                   "numformats_1904_gnumeric-Sheet1.csv"},
                       FixtureCase{"dates_1904_by_xlwt", "numformats_1904_xlwt.xls", 0,
-                                  "numformats_1904_xlwt-Sheet1.csv"}),
+                                  "numformats_1904_xlwt-Sheet1.csv"},
+                      FixtureCase{"text_sections_by_libreoffice", "textformats_libreoffice.xls", 0,
+                                  "textformats_libreoffice-Sheet1.csv"},
+                      FixtureCase{"text_sections_by_gnumeric", "textformats_gnumeric.xls", 0,
+                                  "textformats_gnumeric-Sheet1.csv"},
+                      FixtureCase{"text_sections_by_xlwt", "textformats_xlwt.xls", 0,
+                                  "textformats_xlwt-Sheet1.csv"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Dates in day-name formats ("aaaa", "[$-804]AAAA", ...), which the suite
+// shows as 星期一 or Monday, read as the date, with the time when the format
+// has one: as the third column, text, holds it.
+class XlsDayNames : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(XlsDayNames, ReadAsTheDate) {
+    const XlsSheet sheet = readXlsSheet(workbookFixture(QString::fromUtf8(GetParam())));
+    ASSERT_EQ(sheet.status, Status::Ok);
+    ASSERT_EQ(sheet.cells.size(), 9u);
+    for (size_t r = 1; r < sheet.cells.size(); ++r) {
+        ASSERT_EQ(sheet.cells[r].size(), 3) << "row " << r;
+        EXPECT_EQ(sheet.cells[r][1], sheet.cells[r][2]) << sheet.cells[r][0].toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Writers, XlsDayNames,
+    ::testing::Values("daynames_libreoffice.xls", "daynames_gnumeric.xls", "daynames_xlwt.xls"),
+    [](const auto& info) {
+        return std::string(info.param).substr(9, std::string(info.param).size() - 13);
+    });
 
 TEST(XlsFixtures, ListTheirSheetsInOrder) {
     XlsReader reader;
