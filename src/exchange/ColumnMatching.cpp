@@ -52,6 +52,14 @@ QStringList GroupingHeaders(int kind, const QStringList& boxTexts) {
     return headers;
 }
 
+bool HeaderNamesAField(const platform::StringGrid& buffer, const platform::StringGrid& target) {
+    for (int c = 0; c < target.colCount(); ++c) {
+        const QString wanted = TrimmedField(target.cell(c, 0));
+        if (!wanted.isEmpty() && matchingColumn(buffer, wanted, {}) >= 0) return true;
+    }
+    return false;
+}
+
 void MatchColumns(const platform::StringGrid& buffer, platform::StringGrid& target,
                   const std::function<void()>& step, const std::function<void()>& beforeCompare) {
     if (buffer.rowCount() <= 1) return;

@@ -21,6 +21,11 @@ int GroupingLevelMask(int kind, int level);
 // always and each deeper level that names a column.
 QStringList GroupingHeaders(int kind, const QStringList& boxTexts);
 
+// True when some header of the buffer, trimmed, equals some caption of the
+// target's header row that is not empty, trimmed: the file has a column the
+// import fills a field from.
+bool HeaderNamesAField(const platform::StringGrid& buffer, const platform::StringGrid& target);
+
 // Gives the target as many rows as the buffer and copies into each target
 // column the first buffer column whose trimmed header equals the column's
 // trimmed header, whole; a column headed "无" reads "无" in every row. When

@@ -26,6 +26,7 @@ namespace {
 
 constexpr QChar kQuote = u'"';
 constexpr QChar kComma = u',';
+constexpr QChar kTab = u'\t';
 
 const QString kRefusal = QStringLiteral("导入数据错误:");
 const QString kZipRefused =
@@ -147,8 +148,10 @@ private:
 // stray quote never swallows the lines after it.
 class CsvReader {
 public:
-    explicit CsvReader(QStringView text, qsizetype maxFields = 0)
-        : text_(text), maxFields_(maxFields) {}
+    // With the tab as separator each tab ends one field, so an empty field
+    // between two tabs stays one; commas and blanks are then the field's own.
+    explicit CsvReader(QStringView text, qsizetype maxFields = 0, QChar separator = kComma)
+        : text_(text), maxFields_(maxFields), separator_(separator) {}
     bool atEnd() const { return pos_ >= text_.size(); }
 
     // The next record's fields; blank is set when the record holds nothing but
@@ -172,11 +175,11 @@ public:
     }
 
     // The fields of one line, read as a record that cannot run on.
-    static QStringList splitLine(QStringView line) {
+    static QStringList splitLine(QStringView line, QChar separator = kComma) {
         qsizetype at = 0;
         bool closed = true;
         RecordFields fields;
-        CsvReader(line).readRecord(line, at, false, closed, fields);
+        CsvReader(line, 0, separator).readRecord(line, at, false, closed, fields);
         QStringList list;
         list.reserve(fields.size());
         for (qsizetype k = 0; k < fields.size(); ++k) list.append(fields.field(k).toString());
@@ -212,6 +215,7 @@ private:
     // to be used.
     void readRecord(QStringView text, qsizetype& at, bool multiLine, bool& closed,
                     RecordFields& fields) {
+        if (separator_ == kTab) return readTabRecord(text, at, multiLine, closed, fields);
         fields.clear();
         at = skipControls(text, at, multiLine);
         if (endsRecord(text, at, multiLine)) return;
@@ -242,6 +246,45 @@ private:
         }
     }
 
+    // One record of a tab-separated text: every tab ends a field, empty or
+    // not, and a final tab adds an empty one; a field opening with a double
+    // quote runs to its closing quote as in comma text, and what follows that
+    // quote up to the tab is the field's too.
+    void readTabRecord(QStringView text, qsizetype& at, bool multiLine, bool& closed,
+                       RecordFields& fields) {
+        fields.clear();
+        if (endsRecord(text, at, multiLine)) return;
+        const auto fieldEnd = [&text, multiLine](qsizetype from) {
+            while (from < text.size() && text[from] != kTab && !endsRecord(text, from, multiLine))
+                ++from;
+            return from;
+        };
+        for (;;) {
+            if (text[at] == kQuote) {
+                const qsizetype from = fields.scratch.size();
+                if (!readQuoted(text, at, multiLine, fields.scratch)) {
+                    closed = false;
+                    return;
+                }
+                const qsizetype rest = at;
+                at = fieldEnd(at);
+                fields.scratch.append(text.sliced(rest, at - rest));
+                trimFrom(fields.scratch, from);
+                fields.addScratch(from);
+            } else {
+                const qsizetype start = at;
+                at = fieldEnd(at);
+                fields.addView(trimmed(text.sliced(start, at - start)));
+            }
+            if (endsRecord(text, at, multiLine)) break;
+            ++at;  // the tab
+            if (endsRecord(text, at, multiLine)) {
+                fields.addEmpty();  // a final tab adds an empty field
+                break;
+            }
+        }
+    }
+
     // From the opening quote to past the closing one, the field's text
     // appended to `field`. Without a closing quote, a single line's field runs
     // to its end; a multi-line text answers false.
@@ -266,7 +309,7 @@ private:
                 at = quote + 1;
                 if (multiLine && spansLines(text, opening, at)) {
                     spanned_ = true;
-                    if (!endsRecord(text, at, true) && text[at] != kComma) illFormed_ = true;
+                    if (!endsRecord(text, at, true) && text[at] != separator_) illFormed_ = true;
                 }
                 return true;
             }
@@ -320,6 +363,7 @@ private:
 
     QStringView text_;
     qsizetype maxFields_ = 0;  // 0: no limit
+    QChar separator_;
     qsizetype pos_ = 0;
     qsizetype unclosedFrom_ = -1;
     bool spanned_ = false;    // the record's quoted fields ran over a line end
@@ -514,9 +558,18 @@ QStringView firstLine(QStringView text) {
     return text.left(end);
 }
 
-// The header's columns, counted by the plain comma-text rules: a caption
-// holding a blank counts twice.
+// A header line split by tabs (more of them than commas) makes the file
+// tab-separated, as mail clients export their address books.
+QChar separatorOf(QStringView text) {
+    const QStringView header = firstLine(text);
+    return header.count(kTab) > header.count(kComma) ? kTab : kComma;
+}
+
+// The header's columns: in a tab-separated file one per tab-separated field,
+// otherwise counted by the plain comma-text rules (a caption holding a blank
+// counts twice).
 qsizetype headerColumns(QStringView text) {
+    if (separatorOf(text) == kTab) return CsvReader::splitLine(firstLine(text), kTab).size();
     return SplitCommaText(firstLine(text)).size();
 }
 
@@ -576,7 +629,7 @@ private:
 bool fillBuffer(QStringView text, qsizetype lines, platform::StringGrid& buffer,
                 const std::function<void()>& turn) {
     const qsizetype columns = qMax<qsizetype>(1, headerColumns(text));
-    CsvReader reader(text, columns);
+    CsvReader reader(text, columns, separatorOf(text));
     BufferRows rows(columns, lines);
     RecordFields fields;
     while (!reader.atEnd()) {
@@ -618,7 +671,7 @@ QString DecodeImportText(const QByteArray& bytes) {
         QString text = utf8.decode(bytes);
         if (!utf8.hasError()) return text;
     }
-    return platform::fromAnsi(bytes);
+    return platform::fromGb18030(bytes);
 }
 
 void ApplyHeaderAliases(platform::StringGrid& buffer, const TParamL& param) {
@@ -631,7 +684,10 @@ void ApplyHeaderAliases(platform::StringGrid& buffer, const TParamL& param) {
                    {u"邮件", param.BusinessCardLabel.Email},
                    {u"区号", param.BusinessCardLabel.PhoneAreaCode},
                    {u"电话2", param.BusinessCardLabel.AnotherPhone},
-                   {u"业务", param.StaffCardLabel.Business}};
+                   {u"业务", param.StaffCardLabel.Business},
+                   // The captions the card and staff exports head these columns with.
+                   {u"头像", param.BusinessCardLabel.IconId},
+                   {u"序列号", param.StaffCardLabel.Order}};
     int found[std::size(aliases)];
     for (size_t i = 0; i < std::size(aliases); ++i)
         found[i] = IndexOfLabel(header, QString::fromUtf16(aliases[i].name));

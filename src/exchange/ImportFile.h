@@ -2,9 +2,10 @@
 // Reading the file chosen for an import into the buffer table: the content,
 // not the name, chooses the reader. A workbook goes through the workbook
 // access; text is decoded by its byte-order mark (or as UTF-8 when it is
-// valid UTF-8 and not plain ASCII, else GBK), cut into records and split into
-// fields; a few short header names are replaced by the configured captions.
-// Refusals are told to the user and leave the buffer table with one row.
+// valid UTF-8 and not plain ASCII, else GB18030, which reads GBK alike), cut
+// into records and split into fields; a few short header names are replaced
+// by the configured captions. Refusals are told to the user and leave the
+// buffer table with one row.
 #include <QString>
 #include <QStringList>
 #include <QStringView>
@@ -51,9 +52,11 @@ QStringList SplitCsvFields(QStringView line);
 QString SplitCsvLine(QStringView line);
 
 // The file's text, by its byte-order mark; without one, UTF-8 when the bytes
-// are valid UTF-8 holding some byte of 0x80 or above, otherwise GBK.
+// are valid UTF-8 holding some byte of 0x80 or above, otherwise GB18030 (which
+// reads GBK text as GBK does).
 QString DecodeImportText(const QByteArray& bytes);
 
-// Replaces the six short header names ("邮编", "分机", "邮件", "区号",
-// "电话2", "业务") found in row 0 by their captions.
+// Replaces the short header names ("邮编", "分机", "邮件", "区号", "电话2",
+// "业务") and the export's own names of the icon and order columns ("头像",
+// "序列号") found in row 0 by their captions.
 void ApplyHeaderAliases(platform::StringGrid& buffer, const TParamL& param);

@@ -55,6 +55,10 @@ bool TfrmImport::importOfKind(int kind, const QString& fileName) {
             ConvertOutlook();
             ConvertFoxmail();
         }
+        if (!HeaderNamesAField(*sgBuffer, *sgTemp)) {
+            tellNoKnownField();
+            return false;
+        }
         if (!MapColumns()) return false;
         // Copying a long file's rows into the target table and filling their
         // defaults take a while each: the windows get their turn after each.
@@ -110,6 +114,24 @@ bool TfrmImport::keepLackingCharacters() {
     ReplaceLackingCharacters(*sgTemp);
     betweenSteps();
     return true;
+}
+
+// A file whose header names none of the record's fields would store one
+// empty card per row: nothing is stored, and the headers found are named.
+void TfrmImport::tellNoKnownField() {
+    constexpr int kNamed = 8;
+    QStringList found;
+    for (const QString& header : sgBuffer->rowTexts(0)) {
+        const QString name = header.trimmed();
+        if (!name.isEmpty()) found.append(QStringLiteral("“%1”").arg(name));
+    }
+    QString names = found.mid(0, kNamed).join(QStringLiteral("、"));
+    if (found.size() > kNamed) names += QStringLiteral("……");
+    platform::MessageBox(
+        QStringLiteral("导入数据错误:文件的标题行中没有可导入的字段，未导入任何记录。\n"
+                       "文件的标题：%1")
+            .arg(names),
+        QStringLiteral("错误"), platform::MB_OK | platform::MB_ICONERROR);
 }
 
 // Rows that named no group were put somewhere the user did not choose: say so.

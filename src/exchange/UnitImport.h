@@ -97,6 +97,7 @@ private:
     bool importOfKind(int kind, const QString& fileName);
     TfrmGroupDef& groupDefWindow();
     void tellUnnamedRows();
+    void tellNoKnownField();
     bool keepLackingCharacters();
 
     std::unique_ptr<platform::StringGrid> buffer_;

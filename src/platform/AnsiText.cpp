@@ -223,6 +223,48 @@ QString fromAnsi(const QByteArray& bytes) {
     return out;
 }
 
+namespace {
+
+// Bytes of the GB18030 character at p[i]: two for a lead byte and a trail
+// byte, four for a four-byte sequence, else one.
+qsizetype gb18030Length(const unsigned char* p, qsizetype i, qsizetype n) {
+    if (i + 1 >= n) return 1;
+    const unsigned char second = p[i + 1];
+    if (second >= 0x40 && second <= 0xFE && second != 0x7F) return 2;
+    if (second >= 0x30 && second <= 0x39 && i + 3 < n && p[i + 2] >= 0x81 && p[i + 2] <= 0xFE &&
+        p[i + 3] >= 0x30 && p[i + 3] <= 0x39)
+        return 4;
+    return 1;
+}
+
+}  // namespace
+
+QString fromGb18030(QByteArrayView bytes) {
+    QStringDecoder decoder("GB18030", QStringConverter::Flag::Stateless);
+    if (!decoder.isValid()) return fromAnsi(bytes.toByteArray());
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    const qsizetype n = bytes.size();
+    QString out;
+    out.reserve(n);
+    // The decoder reads runs between lone 0x80 bytes, which it has no
+    // character for; each run ends at a character's end.
+    qsizetype from = 0;
+    for (qsizetype i = 0; i < n;) {
+        const unsigned char b = p[i];
+        if (b < 0x80) {
+            ++i;
+        } else if (b == 0x80) {
+            out += QString(decoder.decode(bytes.sliced(from, i - from)));
+            out += QChar(0x20AC);
+            from = ++i;
+        } else {
+            i += b == 0xFF ? 1 : gb18030Length(p, i, n);
+        }
+    }
+    out += QString(decoder.decode(bytes.sliced(from)));
+    return out;
+}
+
 QString fromAnsi(const char* bytes) {
     return fromAnsi(QByteArray(bytes ? bytes : ""));
 }

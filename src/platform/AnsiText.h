@@ -22,6 +22,11 @@ QString charactersAnsiLacks(QStringView text);
 // Bytes that are not valid GBK decode to U+FFFD rather than vanish.
 QString fromAnsi(const QByteArray& bytes);
 QString fromAnsi(const char* bytes);
+// Text that Chinese Windows programs save: GB18030, which reads GBK's
+// characters as GBK does and writes those GBK lacks as four bytes. A byte
+// 0x80 standing alone reads as GBK reads it (the euro sign); bytes that are
+// not valid decode to U+FFFD.
+QString fromGb18030(QByteArrayView bytes);
 // The same decoding of n bytes, appended to the text: a text reused for many
 // decodings takes no new storage once it is long enough.
 void appendFromAnsi(QString& out, const char* bytes, qsizetype n);

@@ -196,6 +196,19 @@ INSTANTIATE_TEST_SUITE_P(
                  "b\x0C\r\nAnn,\x1A"
                  "c\r\n",
                  {{"name", "note"}, {"Lee", "ab"}, {"Ann", "c"}}},
+        // A header split by tabs: every tab ends one field, empty or not.
+        LoadCase{"tabs_keep_empty_fields",
+                 "a\tb\tc\td\r\n1\t\t3\t\r\n\t2\t\t\r\n",
+                 {{"a", "b", "c", "d"}, {"1", " ", "3", " "}, {" ", "2", " ", " "}}},
+        LoadCase{"tabs_keep_commas_and_blanks",
+                 "name\taddress\r\nLee\t1 Main St, Tower B\r\n",
+                 {{"name", "address"}, {"Lee", "1 Main St, Tower B"}}},
+        LoadCase{"tabs_with_quoted_fields",
+                 "\"a\"\t\"b\"\t\"c\"\t\"d\"\r\n\"1\"\t\"\"\t\t\"x\ty\"\r\n",
+                 {{"a", "b", "c", "d"}, {"1", " ", " ", "x\ty"}}},
+        LoadCase{"tabs_with_a_quote_over_lines",
+                 "a\tb\tc\r\n\"x\r\ny\"\t\t2\r\nc\td\te\r\n",
+                 {{"a", "b", "c"}, {"x y", " ", "2"}, {"c", "d", "e"}}},
         LoadCase{"header_only", "a,b\r\n", {{""}}}, LoadCase{"empty_file", "", {{""}}}),
     [](const auto& info) { return caseName(info.param.name); });
 
@@ -237,6 +250,15 @@ INSTANTIATE_TEST_SUITE_P(
                      "张三"},
         // Read as it stands: the import asks about such characters before storing.
         EncodingCase{"utf8_outside_gbk", utf8(u"姓名\r\n한국\r\n"), "한국"},
+        // GB18030: four bytes for a character outside GBK, and the codes it
+        // gives characters where GBK has private-use ones; GBK's lone 0x80
+        // stays the euro sign.
+        EncodingCase{"gb18030_four_bytes", gbk(u"姓名\r\n") + "\x95\x34\xB2\x35" + gbk(u"野家\r\n"),
+                     "𠮷野家"},
+        EncodingCase{"gb18030_emoji", gbk(u"姓名\r\n王") + "\x94\x39\xFC\x36\r\n", "王😀"},
+        EncodingCase{"gb18030_two_byte_han", gbk(u"姓名\r\n") + "\xFE\x9F\r\n", "䶮"},
+        EncodingCase{"gb18030_euro", gbk(u"姓名\r\n") + "\xA2\xE3\r\n", "€"},
+        EncodingCase{"gbk_euro_byte", gbk(u"姓名\r\n") + "\x80" + gbk(u"5\r\n"), "€5"},
         EncodingCase{"ascii", "name\r\nLee\r\n", "Lee"}),
     [](const auto& info) { return caseName(info.param.name); });
 
@@ -462,6 +484,9 @@ INSTANTIATE_TEST_SUITE_P(Names, HeaderAlias,
                                            AliasCase{"area_code", "区号", "电话区号"},
                                            AliasCase{"other_phone", "电话2", "其他电话"},
                                            AliasCase{"business", "业务", "主要业务"},
+                                           // The captions the program's own exports write.
+                                           AliasCase{"exported_icon", "头像", "图标标识"},
+                                           AliasCase{"exported_order", "序列号", "序号"},
                                            AliasCase{"blanks_around", " 邮编 ", "邮政编码"},
                                            AliasCase{"only_begins_with_alias", "邮编号", "邮编号"}),
                          [](const auto& info) { return caseName(info.param.name); });

@@ -4,6 +4,7 @@
 // tree rebuilt as the import command's caller does after a true answer.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
@@ -20,6 +21,7 @@
 
 #include "core/ParamL.h"
 #include "database/GridRows.h"
+#include "exchange/UnitExport.h"
 #include "exchange/UnitGroupDef.h"
 #include "exchange/UnitImport.h"
 #include "platform/AnsiText.h"
@@ -366,12 +368,11 @@ TEST_F(ImportRoad, AStrayQuoteNeitherSwallowsNorMergesTheRowsAfterIt) {
 
 TEST_F(ImportRoad, EveryLineOfUnclosedQuotesIsOneCard) {
     seed("INSERT INTO GrpCard VALUES (1, 0, '朋友', 0, 0)");
-    QByteArray bytes;
+    QByteArray bytes = "姓名,手机\r\n";
     for (int i = 0; i < 2000; ++i) bytes += "\"A,1\r\n";
     EXPECT_TRUE(runImport(kCards, "1", 1, writeText("quotes.csv", bytes)));
-    EXPECT_EQ(db("SELECT COUNT(*), COUNT(DISTINCT BC_Name) FROM BusinessCard"),
-              QStringList{"1999|1"})
-        << "the first line is the header";
+    EXPECT_EQ(db("SELECT COUNT(*), COUNT(DISTINCT BC_Name), MIN(BC_Name) FROM BusinessCard"),
+              QStringList{"2000|1|A,1"});
 }
 
 TEST_F(ImportRoad, AQuotedAddressOverLinesStaysOneCard) {
@@ -746,6 +747,155 @@ TEST_F(ImportRoad, ALackingDepartmentNameIsAskedAboutAndStoredWithItsMark) {
               (QStringList{QStringLiteral("研发部?|张三"),
                            QStringLiteral("一二三四五六七八九十一二三四五六七八九十?|李四"),
                            QStringLiteral("一二三四五六七八九十一二三四五六七八九?|王五")}));
+}
+
+// ------------------------------------------------------------ files as their writers meant them
+
+// A file Chinese Windows programs save in GB18030: characters outside GBK are
+// four bytes each, and a few GBK codes are characters of their own (FE 9F
+// 䶮, A2 E3 €). Each is read as one character, asked about as any character
+// the cards cannot keep, and stored as the question says.
+TEST_F(ImportRoad, AGb18030FileIsReadAsItsWriterMeantIt) {
+    seed("INSERT INTO GrpCard VALUES (1, 0, '朋友', 0, 0)");
+    const auto gbk = [](const char* text) { return platform::toAnsi(QString::fromUtf8(text)); };
+    const QByteArray bytes = gbk("姓名,手机,地址\r\n") + QByteArray("\x95\x34\xB2\x35") +
+                             gbk("野家,139,北京\r\n王") + QByteArray("\x94\x39\xFC\x36") +
+                             gbk(",138,\r\n") + QByteArray("\xFE\x9F") + gbk(",137,") +
+                             QByteArray("\xA2\xE3") + gbk("\r\n张三,136,深圳\r\n");
+    const QString path = dir.filePath("cards.csv");
+    ASSERT_TRUE(writeFileBytes(path, bytes));
+    messages.answer(platform::IDOK);
+    EXPECT_TRUE(runImport(kCards, "1", 1, path));
+    ASSERT_EQ(messages.boxes.size(), 1);
+    EXPECT_EQ(messages.boxes[0].text,
+              QStringLiteral("有 3 个单元格含有无法保存的字符，导入后每个这样的字符将保存为“?”：\n"
+                             "第2行：𠮷野家（“𠮷”）\n"
+                             "第3行：王😀（“😀”）\n"
+                             "第4行：䶮（“䶮”）\n"
+                             "是否继续导入？"));
+    EXPECT_EQ(db(kCardRows),
+              (QStringList{"?野家|139|北京", "王?|138|", "?|137|€", "张三|136|深圳"}));
+}
+
+struct TabFileCase {
+    const char* name;
+    const char* text;
+};
+void PrintTo(const TabFileCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ImportTabSeparated : public ImportRoad, public ::testing::WithParamInterface<TabFileCase> {};
+
+// A mail client's address book, UTF-16 and separated by tabs, with or
+// without quotes: every tab ends one field, so an empty field stays in its
+// place and a comma is part of its field.
+TEST_P(ImportTabSeparated, KeepsEveryCellInItsField) {
+    seed("INSERT INTO GrpCard VALUES (1, 0, '朋友', 0, 0)");
+    const QString text = QString::fromUtf8(GetParam().text);
+    QByteArray bytes("\xFF\xFE", 2);
+    bytes.append(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+    const QString path = dir.filePath("contacts.csv");
+    ASSERT_TRUE(writeFileBytes(path, bytes));
+    EXPECT_TRUE(runImport(kCards, "1", 1, path));
+    EXPECT_TRUE(messages.boxes.isEmpty()) << messages.texts().join(" / ").toStdString();
+    EXPECT_EQ(db("SELECT BC_Name, IFNULL(BC_Email, ''), IFNULL(BC_HomePhone, ''), "
+                 "IFNULL(BC_Address, ''), IFNULL(BC_PostCode, ''), IFNULL(BC_Dep, '') "
+                 "FROM BusinessCard ORDER BY BC_Order"),
+              (QStringList{"张三|||学院路30号|100083|研发部", "李四|li@example.com|||100080|",
+                           "王五||62345678|北京, 海淀||", "未命名|zhao@example.com||||市场部"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    MailClients, ImportTabSeparated,
+    ::testing::Values(TabFileCase{"Unquoted",
+                                  "姓名\t电子邮件\t宅电\t地址\t邮政编码\t部门\r\n"
+                                  "张三\t\t\t学院路30号\t100083\t研发部\r\n"
+                                  "李四\tli@example.com\t\t\t100080\t\r\n"
+                                  "王五\t\t62345678\t北京, 海淀\t\t\r\n"
+                                  "\tzhao@example.com\t\t\t\t市场部\r\n"},
+                      // Values quoted, empty fields left bare.
+                      TabFileCase{
+                          "Quoted",
+                          "\"姓名\"\t\"电子邮件\"\t\"宅电\"\t\"地址\"\t\"邮政编码\"\t\"部门\"\r\n"
+                          "\"张三\"\t\t\t\"学院路30号\"\t\"100083\"\t\"研发部\"\r\n"
+                          "\"李四\"\t\"li@example.com\"\t\t\t\"100080\"\t\r\n"
+                          "\"王五\"\t\t\"62345678\"\t\"北京, 海淀\"\t\t\r\n"
+                          "\t\"zhao@example.com\"\t\t\t\t\"市场部\"\r\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct UnknownHeaderCase {
+    const char* name;
+    const char* text;
+    const char* found;  // the headers the message names
+};
+void PrintTo(const UnknownHeaderCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ImportUnknownHeader : public ImportRoad,
+                            public ::testing::WithParamInterface<UnknownHeaderCase> {};
+
+// A header naming none of the fields would store one empty card per row:
+// nothing is stored, no grouping is asked, and the message names what the
+// header holds.
+TEST_P(ImportUnknownHeader, StoresNothingAndNamesTheHeadersFound) {
+    const UnknownHeaderCase& c = GetParam();
+    EXPECT_FALSE(runImport(kCards, kRoot, 0, writeText("contacts.csv", c.text)));
+    EXPECT_EQ(dialogRuns, 0);
+    ASSERT_EQ(messages.boxes.size(), 1);
+    EXPECT_EQ(messages.boxes[0].text,
+              QStringLiteral("导入数据错误:文件的标题行中没有可导入的字段，未导入任何记录。\n"
+                             "文件的标题：") +
+                  QString::fromUtf8(c.found));
+    EXPECT_EQ(messages.boxes[0].icon(), platform::MB_ICONERROR);
+    EXPECT_TRUE(endsFinished());
+    EXPECT_EQ(db("SELECT COUNT(*) FROM BusinessCard"), QStringList{"0"});
+    EXPECT_EQ(db("SELECT COUNT(*) FROM GrpCard"), QStringList{"0"});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, ImportUnknownHeader,
+    ::testing::Values(
+        UnknownHeaderCase{
+            "EnglishWebmail",
+            "Name,Given Name,Family Name,Phone 1 - Value,E-mail 1 - Value\r\n"
+            "Zhang San,San,Zhang,13900000000,zs@example.com\r\n",
+            "“Name”、“Given Name”、“Family Name”、“Phone 1 - Value”、“E-mail 1 - Value”"},
+        UnknownHeaderCase{"Semicolons", "姓名;手机;地址\r\n张三;13900000000;北京\r\n",
+                          "“姓名;手机;地址”"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The program's own card export, imported again: every caption it writes is
+// read, the icons too.
+TEST_F(ImportRoad, TheProgramsOwnCardExportReadsBackWhole) {
+    seed("INSERT INTO GrpCard VALUES (1, 0, '朋友', 1, 0)");
+    seed("INSERT INTO GrpCard VALUES (2, 0, '同事', 2, 0)");
+    seed(
+        "INSERT INTO BusinessCard (BC_Id, Grp_Id, BC_IconId, BC_Name, BC_Mobile, "
+        "BC_PhoneAreaCode, BC_Phone, BC_Order, BC_Status) VALUES "
+        "(10, 1, 3, '张伟', '13900000001', '010', '62345678', 1, 0), "
+        "(11, 1, 12, '李娜', '13900000002', '021', '', 2, 0)");
+    main_->LoadCardTree();
+    main_->ShowCardView();
+    TfrmExport exportWindow;
+    frmExport = &exportWindow;
+    const auto found = main_->tvTree->findItems("朋友", Qt::MatchExactly | Qt::MatchRecursive);
+    ASSERT_EQ(found.size(), 1);
+    main_->tvTree->setCurrentItem(found.first());
+    main_->pmiExportCSV->trigger();
+    const QString exported = dir.filePath("cards.csv");
+    dialogs.answer(exported);
+    exportWindow.btnOK->click();
+    frmExport = nullptr;
+    ASSERT_TRUE(QFileInfo::exists(exported)) << messages.texts().join(" / ").toStdString();
+    ASSERT_TRUE(messages.boxes.isEmpty()) << messages.texts().join(" / ").toStdString();
+
+    EXPECT_TRUE(runImport(kCards, "2", 1, exported));
+    EXPECT_TRUE(messages.boxes.isEmpty()) << messages.texts().join(" / ").toStdString();
+    EXPECT_EQ(db("SELECT BC_IconId, BC_Name, BC_Mobile, IFNULL(BC_PhoneAreaCode, ''), "
+                 "IFNULL(BC_Phone, '') FROM BusinessCard WHERE Grp_Id = 2 ORDER BY BC_Order"),
+              (QStringList{"3|张伟|13900000001|010|62345678", "12|李娜|13900000002|021|"}));
 }
 
 }  // namespace
