@@ -3,8 +3,9 @@
 // not the name, chooses the reader. A workbook goes through the workbook
 // access; text is decoded by its byte-order mark (or as UTF-8 when it is
 // valid UTF-8 and not plain ASCII, else GB18030, which reads GBK alike), cut
-// into records and split into fields; a few short header names are replaced
-// by the configured captions. Refusals are told to the user and leave the
+// into records and split into fields (at tabs when the header line holds
+// more tabs than commas, else as comma text); a few short header names are
+// replaced by the configured captions. Refusals are told to the user and leave the
 // buffer table with one row.
 #include <QString>
 #include <QStringList>
