@@ -1,4 +1,7 @@
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -288,11 +291,22 @@ INSTANTIATE_TEST_SUITE_P(Ways, LeavingTheFirstLogin, ::testing::Values("cancel",
 // message box it met instead.
 class ProgramProcess {
 public:
-    ProgramProcess(const QString& folder, const QString& runtime, const char* mode) {
+    // account: the user id it runs as; -1 for this process's own.
+    ProgramProcess(const QString& folder, const QString& runtime, const char* mode,
+                   int account = -1) {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("QT_QPA_PLATFORM", "offscreen");
         env.insert("XDG_RUNTIME_DIR", runtime);
         process.setProcessEnvironment(env);
+        if (account >= 0) {
+            env.insert("HOME", runtime);
+            process.setProcessEnvironment(env);
+            process.setChildProcessModifier([account] {
+                if (::setgroups(0, nullptr) != 0 || ::setgid(gid_t(account)) != 0 ||
+                    ::setuid(uid_t(account)) != 0)
+                    ::_exit(3);
+            });
+        }
         process.start(QStringLiteral(TC_PROGRAM_CHILD), {folder, QString::fromLatin1(mode)});
     }
     ~ProgramProcess() { endChild(process); }
@@ -322,9 +336,13 @@ void nameDataFolder(const QString& programFolder, const QString& dataFolder) {
 
 struct TwoStarts {
     const char* name;
-    bool secondInstall;        // the second copy starts from a program folder of its own
-    bool secondRuntimeFolder;  // the second copy runs in a runtime folder of its own
+    bool secondInstall;          // the second copy starts from a program folder of its own
+    bool secondRuntimeFolder;    // the second copy runs in a runtime folder of its own
+    bool secondAccount = false;  // the second copy runs as another user
 };
+
+// The account "nobody", for a second user on the same PC.
+constexpr int kOtherAccount = 65534;
 void PrintTo(const TwoStarts& c, std::ostream* os) {
     *os << c.name;
 }
@@ -336,16 +354,26 @@ class OneCopyPerDataFolder : public ::testing::TestWithParam<TwoStarts> {};
 // next start takes the data folder over.
 TEST_P(OneCopyPerDataFolder, TheSecondIsRefusedUntilTheFirstIsGone) {
     const TwoStarts& c = GetParam();
+    if (c.secondAccount && ::geteuid() != 0) GTEST_SKIP() << "only root can start as another user";
     QTemporaryDir data, firstInstall, secondInstall, firstRuntime, secondRuntime;
     nameDataFolder(firstInstall.path(), data.path());
     nameDataFolder(secondInstall.path(), data.path());
     const QString secondFolder = c.secondInstall ? secondInstall.path() : firstInstall.path();
     const QString secondRun = c.secondRuntimeFolder ? secondRuntime.path() : firstRuntime.path();
+    const int account = c.secondAccount ? kOtherAccount : -1;
+    if (c.secondAccount) {
+        // A data folder both accounts may write, as two users would share it.
+        ASSERT_EQ(::chmod(QFile::encodeName(data.path()).constData(), 0777), 0);
+        // The second account's own program folder and runtime folder.
+        for (const QString& own : {secondInstall.path(), secondRuntime.path(),
+                                   secondInstall.filePath("telcompanion.ini")})
+            ASSERT_EQ(::chown(QFile::encodeName(own).constData(), kOtherAccount, kOtherAccount), 0);
+    }
 
     ProgramProcess first(firstInstall.path(), firstRuntime.path(), "hold");
     ASSERT_EQ(first.report(), QStringLiteral("login shown"));
     {
-        ProgramProcess second(secondFolder, secondRun, "cancel");
+        ProgramProcess second(secondFolder, secondRun, "cancel", account);
         const QString report = second.report();
         EXPECT_TRUE(report.startsWith(
             QStringLiteral("box: 澜贝录音翎助已经运行 / 数据文件夹“%1").arg(data.path())))
@@ -358,17 +386,20 @@ TEST_P(OneCopyPerDataFolder, TheSecondIsRefusedUntilTheFirstIsGone) {
     }
     first.process.kill();
     ASSERT_TRUE(first.process.waitForFinished(20000));
-    ProgramProcess next(secondFolder, secondRun, "cancel");
+    ProgramProcess next(secondFolder, secondRun, "cancel", account);
     EXPECT_EQ(next.report(), QStringLiteral("login shown"));
     EXPECT_TRUE(next.process.waitForFinished(20000));
     EXPECT_EQ(next.process.exitCode(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Starts, OneCopyPerDataFolder,
-                         ::testing::Values(TwoStarts{"TwoInstalls", true, false},
-                                           TwoStarts{"TwoRuntimeFolders", false, true},
-                                           TwoStarts{"TwoInstallsInTwoRuntimeFolders", true, true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Starts, OneCopyPerDataFolder,
+    ::testing::Values(TwoStarts{"TwoInstalls", true, false},
+                      TwoStarts{"TwoRuntimeFolders", false, true},
+                      TwoStarts{"TwoInstallsInTwoRuntimeFolders", true, true},
+                      // The lock file the first account made takes no writes from the second.
+                      TwoStarts{"TwoAccounts", true, true, true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // The runtime folder plays no part in the guard: the real program, with one
 // that takes no writes, neither stops nor says that a copy runs.
