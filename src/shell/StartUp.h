@@ -1,5 +1,5 @@
 #pragma once
-// What start-up decides before any window exists.
+// What start-up decides before any window shows.
 #include <QString>
 #include <QStringList>
 #include <memory>
