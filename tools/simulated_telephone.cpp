@@ -3,7 +3,7 @@
 // to the path printed, then receive, fetch recordings or send cards.
 #include <QCoreApplication>
 #include <QFile>
-#include <QTextStream>
+#include <QSaveFile>
 #include <csignal>
 #include <cstdio>
 #include <thread>
@@ -57,22 +57,23 @@ int main(int argc, char** argv) {
         }
     }
     phone.setFaults(faults);
+    // Every whole upload is stored as it ends: the program may send again at
+    // once, before any look from here could have seen the first one end.
+    if (!uploadTo.isEmpty()) {
+        phone.onUploadEnded([uploadTo, count = 0](const QByteArray& data) mutable {
+            QSaveFile out(uploadTo);
+            const bool written =
+                out.open(QIODevice::WriteOnly) && out.write(data) == data.size() && out.commit();
+            std::printf(written ? "upload %d of %lld bytes written to %s\n"
+                                : "upload %d of %lld bytes could not be written to %s\n",
+                        ++count, static_cast<long long>(data.size()), qPrintable(uploadTo));
+            std::fflush(stdout);
+        });
+    }
     std::signal(SIGINT, [](int) { quit = 1; });
     std::signal(SIGTERM, [](int) { quit = 1; });
     std::printf("%s\n", qPrintable(phone.portPath()));
     std::fflush(stdout);
-    bool saved = false;
-    while (!quit) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        if (!uploadTo.isEmpty() && phone.uploadEnded() && !saved) {
-            QFile out(uploadTo);
-            if (out.open(QIODevice::WriteOnly)) out.write(phone.uploadedData());
-            std::printf("upload of %lld bytes written to %s\n",
-                        static_cast<long long>(phone.uploadedData().size()), qPrintable(uploadTo));
-            std::fflush(stdout);
-            saved = true;
-        }
-        if (saved && !phone.uploadEnded()) saved = false;
-    }
+    while (!quit) std::this_thread::sleep_for(std::chrono::milliseconds(100));
     return 0;
 }

@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "app/WindowSet.h"
+#include "core/ParamL.h"
 #include "core/RunningWorkers.h"
 #include "platform/MessageService.h"
 #include "platform/SingleInstance.h"
@@ -49,21 +50,30 @@ void probeLoginPaint() {
     frmLogin->installEventFilter(new LoginPaintProbe(frmLogin));
 }
 
+// Before any window shows, the data folder the settings name is taken for
+// this run. A refused copy leaves the folder and the settings as they are.
+bool holdDataFolder(std::unique_ptr<platform::SingleInstanceGuard>& guard) {
+    // Without a usable data folder no folder of it is touched: nothing to guard.
+    if (!ParamL || !ParamL->DataDirProblem.isEmpty()) return true;
+    guard = HoldDataFolder(ParamL->DataDir);
+    if (guard) return true;
+    ParamL->DataDirProblem = QStringLiteral("数据文件夹由另一个翎助使用");
+    ParamL->DataDir.clear();
+    DestroyWindowSet();
+    return false;
+}
+
 }  // namespace
 
-int RunProgram(const QStringList& arguments, const QString& guardFolder) {
-    const platform::SingleInstanceGuard guard(QString::fromLatin1(kInstanceGuardName), guardFolder);
-    if (guard.alreadyRunning()) {
-        platform::messages().beep();
-        platform::MessageBox(QStringLiteral("澜贝录音翎助已经运行"), QStringLiteral("确认"),
-                             platform::MB_OK | platform::MB_ICONWARNING);
-        return -1;
-    }
+int RunProgram(const QStringList& arguments) {
+    // Given back only after the end steps below have written into the folder.
+    std::unique_ptr<platform::SingleInstanceGuard> guard;
     try {
         DebugSwitch = IsDebugCommandLine(CommandLineText(arguments));
         QApplication::setApplicationName(QString());
         QApplication::setApplicationName(StartUpTitle());
         CreateWindowSet();
+        if (!holdDataFolder(guard)) return -1;
         probeLoginPaint();
         // The task bar shows the main window's title: the application title
         // until an activation of the main window names the user.
@@ -87,8 +97,7 @@ QString UsageText(const QString& programName) {
     return QStringLiteral("用法：%1 [-d]\n  -d  把调试信息写入程序旁的日志文件\n").arg(programName);
 }
 
-int ProgramMain(int& argc, char** argv, const QString& guardFolder,
-                const std::function<void()>& started) {
+int ProgramMain(int& argc, char** argv, const std::function<void()>& started) {
     for (int i = 1; i < argc; ++i) {
         if (qstrcmp(argv[i], "--help") == 0 || qstrcmp(argv[i], "-h") == 0) {
             const QString name = QFileInfo(QString::fromLocal8Bit(argv[0])).fileName();
@@ -105,7 +114,7 @@ int ProgramMain(int& argc, char** argv, const QString& guardFolder,
     QApplication::setApplicationDisplayName(QString());
     LoadQtTranslation();
     if (started) started();
-    return RunProgram(app.arguments().mid(1), guardFolder);
+    return RunProgram(app.arguments().mid(1));
 }
 
 QTranslator* LoadQtTranslation() {

@@ -1,7 +1,8 @@
 #pragma once
-// What start-up decides before any window exists.
+// What start-up decides before any window shows.
 #include <QString>
 #include <QStringList>
+#include <memory>
 
 // True when the command line, trimmed, is exactly "-d". Set once at start-up,
 // read by the main window's constructor to switch the debug log on.
@@ -17,3 +18,15 @@ QString StartUpTitle();
 
 // The name of the single-instance guard.
 inline constexpr const char* kInstanceGuardName = "BLanbeiVorrinellV5";
+
+namespace platform {
+class SingleInstanceGuard;
+}
+
+// The lock file of the single-instance guard, in the data folder: one copy
+// runs per data folder, whatever account or program folder starts it.
+QString InstanceLockFileName();
+
+// Takes the data folder's lock for the run. When another copy holds it, or
+// it cannot be made, says so (with the beep) and answers null.
+std::unique_ptr<platform::SingleInstanceGuard> HoldDataFolder(const QString& dataFolder);

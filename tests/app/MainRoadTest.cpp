@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QToolBar>
@@ -349,6 +350,73 @@ TEST_F(MainRoad, ReceivePlaySaveSwitchViewsSendAndLogInAgain) {
     EXPECT_EQ(userRows(cards), sampleCards);
     selectNode({"通话录音管理", "已接电话录音"});
     EXPECT_GE(listedRows(), 1);
+}
+
+// ---------------------------------------------------------------- demo telephone
+
+// The simulated telephone that `scripts/run --demo` starts, as a process of
+// its own, storing every upload in a file and saying so on its output.
+class DemoTelephone : public MainRoad {
+protected:
+    void SetUp() override {
+        MainRoad::SetUp();
+        tool.start(QStringLiteral(TC_SIMULATED_TELEPHONE),
+                   {"--db", kSample + "/telephone.db", "--upload-to", uploadFile()});
+        const QString port = nextLine();
+        ASSERT_TRUE(port.startsWith(QLatin1String("/dev/"))) << port.toStdString();
+        portOverride.emplace(platform::kSerialPortVariable, port.toLocal8Bit());
+    }
+    void TearDown() override {
+        tool.terminate();
+        if (!tool.waitForFinished(10000)) tool.kill();
+        MainRoad::TearDown();
+    }
+    QString uploadFile() const { return folder.file("cards-sent.db"); }
+    // The tool's next line of output; empty when none came in time.
+    QString nextLine(int timeoutMs = 20000) {
+        while (!tool.canReadLine())
+            if (!tool.waitForReadyRead(timeoutMs)) return {};
+        return QString::fromLocal8Bit(tool.readLine()).trimmed();
+    }
+    // "发送" in the card view, to its success message.
+    void sendCards() {
+        frmMain->CardBtn->click();
+        frmMain->SendBtn->click();
+        ASSERT_TRUE(transferEnded());
+        EXPECT_EQ(messages.texts().last(), QStringLiteral("名片发送成功！"));
+    }
+    QProcess tool;
+};
+
+// Two sends in a row, with a switch of user between them: the telephone
+// keeps each, as the second would be kept after a restart of the program.
+TEST_F(DemoTelephone, KeepsEverySendNotOnlyTheFirst) {
+    addUserAndLogIn();
+    QApplication::processEvents();
+    plugIn();
+    frmMain->CardBtn->click();
+    messages.answer(platform::IDOK);
+    frmMain->CardReciveBtn->click();
+    ASSERT_TRUE(transferEnded());
+    const QString cards = "SELECT BC_Name FROM BusinessCard ORDER BY BC_Id";
+    const QStringList sampleCards = sqliteRows(kSample + "/telephone.db", cards);
+    ASSERT_FALSE(sampleCards.isEmpty());
+
+    sendCards();
+    EXPECT_TRUE(nextLine().startsWith(QLatin1String("upload 1 of")));
+    EXPECT_EQ(sqliteRows(uploadFile(), cards), sampleCards);
+    // What the telephone keeps now comes from the second send only.
+    ASSERT_TRUE(QFile::remove(uploadFile()));
+
+    frmMain->ChangeUserBtn->click();
+    ASSERT_TRUE(frmLogin->isVisible());
+    logIn();
+    QApplication::processEvents();
+    plugIn();
+    sendCards();
+    const QString second = nextLine();
+    EXPECT_TRUE(second.startsWith(QLatin1String("upload 2 of"))) << second.toStdString();
+    EXPECT_EQ(sqliteRows(uploadFile(), cards), sampleCards);
 }
 
 // ---------------------------------------------------------------- faults

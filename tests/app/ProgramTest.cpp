@@ -1,4 +1,7 @@
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -8,6 +11,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QProcess>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
@@ -20,12 +24,14 @@
 #include "app/WindowSet.h"
 #include "core/ParamL.h"
 #include "core/RunningWorkers.h"
+#include "platform/AnsiText.h"
 #include "platform/ProgramFolder.h"
 #include "platform/SingleInstance.h"
 #include "platform/UsbSerialPort.h"
 #include "shell/StartUp.h"
 #include "shell/UnitMain.h"
 #include "support/FileBytes.h"
+#include "support/ReadOnlyFolder.h"
 #include "support/ScopedEnvironment.h"
 #include "support/ScriptedMessages.h"
 #include "support/SimulatedTelephone.h"
@@ -38,23 +44,68 @@ namespace {
 class ProgramTest : public ::testing::Test {
 protected:
     void TearDown() override { DebugSwitch = false; }
+    QString dataFolder() const { return folder.file(QStringLiteral("user")); }
     TempProgramFolder folder;
     ScopedScriptedMessages messages;
-    QTemporaryDir guardFolder;
 };
 
-TEST_F(ProgramTest, SecondCopyIsRefusedAndTouchesNothing) {
-    const platform::SingleInstanceGuard first(kInstanceGuardName, guardFolder.path());
-    ASSERT_FALSE(first.alreadyRunning());
-    EXPECT_EQ(RunProgram({}, guardFolder.path()), -1);
+// Records every widget that shows while it lives.
+class ShowWatch : public QObject {
+public:
+    ShowWatch() { qApp->installEventFilter(this); }
+    ~ShowWatch() override { qApp->removeEventFilter(this); }
+    QStringList shown;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show && watched->isWidgetType())
+            shown << watched->objectName();
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+// Another copy holds the data folder: this one says so, naming the holder,
+// before any window shows, and leaves the folder and the settings as they are.
+TEST_F(ProgramTest, SecondCopyOnTheDataFolderIsRefusedAndTouchesNothing) {
+    const QByteArray settings = platform::toAnsi("[Directory]\r\nDataDir=" + dataFolder() + "\r\n");
+    writeFileBytes(platform::ProgramFolder::withExtension("ini"), settings);
+    const platform::SingleInstanceGuard first(dataFolder(), InstanceLockFileName());
+    ASSERT_TRUE(first.held());
+    ShowWatch watch;
+    EXPECT_EQ(RunProgram({}), -1);
+    EXPECT_TRUE(watch.shown.isEmpty()) << watch.shown.join(' ').toStdString();
     EXPECT_EQ(messages.beeps, 1);
     ASSERT_EQ(messages.boxes.size(), 1);
-    EXPECT_EQ(messages.boxes[0].text, QStringLiteral("澜贝录音翎助已经运行"));
+    const QString text = messages.boxes[0].text;
+    EXPECT_TRUE(text.startsWith(QStringLiteral("澜贝录音翎助已经运行\n"))) << text.toStdString();
+    for (const QString& named : {dataFolder(), QSysInfo::machineHostName(),
+                                 QStringLiteral("进程 %1").arg(QCoreApplication::applicationPid())})
+        EXPECT_TRUE(text.contains(named)) << text.toStdString() << " lacks " << named.toStdString();
     EXPECT_EQ(messages.boxes[0].caption, QStringLiteral("确认"));
     EXPECT_EQ(messages.boxes[0].flags, platform::MB_OK | platform::MB_ICONWARNING);
     EXPECT_EQ(frmMain, nullptr);
-    EXPECT_FALSE(QFileInfo::exists(platform::ProgramFolder::withExtension("ini")));
-    EXPECT_TRUE(QFileInfo::exists(first.lockFilePath()));
+    EXPECT_EQ(ParamL, nullptr);
+    EXPECT_EQ(readFileBytes(platform::ProgramFolder::withExtension("ini")), settings);
+    EXPECT_EQ(QDir(dataFolder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{InstanceLockFileName()});
+    EXPECT_TRUE(first.held());
+}
+
+// A data folder that takes no lock file: the start says that the lock could
+// not be made and where, not that a copy runs.
+TEST_F(ProgramTest, ADataFolderThatTakesNoLockIsNamedAndNothingStarts) {
+    ASSERT_TRUE(QDir().mkpath(dataFolder()));
+    const ReadOnlyFolder readOnly(dataFolder());
+    if (!readOnly.made()) GTEST_SKIP() << "no read-only bind mount can be made here";
+    ShowWatch watch;
+    EXPECT_EQ(RunProgram({}), -1);
+    EXPECT_TRUE(watch.shown.isEmpty()) << watch.shown.join(' ').toStdString();
+    ASSERT_EQ(messages.boxes.size(), 1);
+    const QString text = messages.boxes[0].text;
+    EXPECT_FALSE(text.contains(QStringLiteral("已经运行"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QDir(dataFolder()).filePath(InstanceLockFileName())))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("文件夹只读"))) << text.toStdString();
+    EXPECT_EQ(messages.boxes[0].caption, QStringLiteral("错误"));
+    EXPECT_EQ(frmMain, nullptr);
 }
 
 struct RunSeen {
@@ -69,7 +120,7 @@ struct RunSeen {
 
 // Runs the program until its event loop has started, looks at the windows,
 // then ends the loop.
-RunSeen runOnce(const QStringList& arguments, const QString& guardFolder, int& result) {
+RunSeen runOnce(const QStringList& arguments, int& result) {
     RunSeen seen;
     QTimer::singleShot(0, [&seen] {
         const QList<QWidget*> windows = WindowSet();
@@ -83,13 +134,13 @@ RunSeen runOnce(const QStringList& arguments, const QString& guardFolder, int& r
         seen.title = frmMain ? frmMain->windowTitle() : QString();
         QCoreApplication::exit(0);
     });
-    result = RunProgram(arguments, guardFolder);
+    result = RunProgram(arguments);
     return seen;
 }
 
 TEST_F(ProgramTest, RunCreatesTheWindowSetShowsTheMainWindowAndCleansUp) {
     int result = -2;
-    const RunSeen seen = runOnce({}, guardFolder.path(), result);
+    const RunSeen seen = runOnce({}, result);
     EXPECT_EQ(result, 0);
     EXPECT_EQ(seen.windows, 12);
     EXPECT_TRUE(seen.mainShown);
@@ -105,9 +156,9 @@ TEST_F(ProgramTest, RunCreatesTheWindowSetShowsTheMainWindowAndCleansUp) {
     EXPECT_EQ(ParamL, nullptr);
     EXPECT_TRUE(QFileInfo::exists(platform::ProgramFolder::withExtension("ini")));
     EXPECT_FALSE(QFileInfo::exists(platform::ProgramFolder::withExtension("log")));
-    // The guard is given back at the end of the run.
-    const platform::SingleInstanceGuard next(kInstanceGuardName, guardFolder.path());
-    EXPECT_FALSE(next.alreadyRunning());
+    // The data folder's lock is given back at the end of the run.
+    const platform::SingleInstanceGuard next(dataFolder(), InstanceLockFileName());
+    EXPECT_TRUE(next.held());
 }
 
 // A receive still running when the event loop ends is stopped, and its run
@@ -129,7 +180,7 @@ TEST_F(ProgramTest, ATransferRunningAtTheEndIsStoppedBeforeTheWindowsGo) {
         phone.waitUntil([&] { return phone.blocksSent() >= 2; }, 5000);
         QCoreApplication::exit(0);
     });
-    EXPECT_EQ(RunProgram({}, guardFolder.path()), 0);
+    EXPECT_EQ(RunProgram({}), 0);
     // The worker has sent the stop before it ended; the telephone reads it on
     // its own thread, which may not have come to it yet.
     phone.waitUntil([&] { return phone.stopsReceived() >= 1; }, 5000);
@@ -167,7 +218,7 @@ TEST_F(ProgramTest, AWorkerThatDoesNotStopKeepsTheWindowsButNotTheEndSteps) {
         worker->start();
         QCoreApplication::exit(0);
     });
-    EXPECT_EQ(RunProgram({}, guardFolder.path()), 0);
+    EXPECT_EQ(RunProgram({}), 0);
     EXPECT_FALSE(worker->isFinished());
     EXPECT_NE(frmMain, nullptr);
     EXPECT_TRUE(QFileInfo::exists(platform::ProgramFolder::withExtension("ini")));
@@ -178,7 +229,7 @@ TEST_F(ProgramTest, AWorkerThatDoesNotStopKeepsTheWindowsButNotTheEndSteps) {
 
 TEST_F(ProgramTest, DebugSwitchWritesTheLog) {
     int result = -2;
-    const RunSeen seen = runOnce({" -d "}, guardFolder.path(), result);
+    const RunSeen seen = runOnce({" -d "}, result);
     EXPECT_EQ(result, 0);
     EXPECT_TRUE(seen.debug);
     EXPECT_TRUE(QFileInfo::exists(platform::ProgramFolder::withExtension("log")));
@@ -214,12 +265,11 @@ class LeavingTheFirstLogin : public ::testing::TestWithParam<const char*> {};
 // spin while the login window refuses to close.
 TEST_P(LeavingTheFirstLogin, EndsTheProcessAtOnceWithStatusZero) {
     QTemporaryDir folder;
-    QTemporaryDir guard;
     QProcess child;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("QT_QPA_PLATFORM", "offscreen");
     child.setProcessEnvironment(env);
-    child.start(QStringLiteral(TC_PROGRAM_CHILD), {folder.path(), guard.path(), GetParam()});
+    child.start(QStringLiteral(TC_PROGRAM_CHILD), {folder.path(), GetParam()});
     ASSERT_TRUE(child.waitForStarted());
     const bool shown = waitForLine(child, "login shown", 20000);
     // Generous for a loaded machine: a process that spins never ends at all.
@@ -235,6 +285,144 @@ TEST_P(LeavingTheFirstLogin, EndsTheProcessAtOnceWithStatusZero) {
 
 INSTANTIATE_TEST_SUITE_P(Ways, LeavingTheFirstLogin, ::testing::Values("cancel", "close", "escape"),
                          [](const auto& info) { return std::string(info.param); });
+
+// The whole program in a process of its own beside folder, with its own
+// runtime folder; it reports whether its login window came up or which
+// message box it met instead.
+class ProgramProcess {
+public:
+    // account: the user id it runs as; -1 for this process's own.
+    ProgramProcess(const QString& folder, const QString& runtime, const char* mode,
+                   int account = -1) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("XDG_RUNTIME_DIR", runtime);
+        process.setProcessEnvironment(env);
+        if (account >= 0) {
+            env.insert("HOME", runtime);
+            process.setProcessEnvironment(env);
+            process.setChildProcessModifier([account] {
+                if (::setgroups(0, nullptr) != 0 || ::setgid(gid_t(account)) != 0 ||
+                    ::setuid(uid_t(account)) != 0)
+                    ::_exit(3);
+            });
+        }
+        process.start(QStringLiteral(TC_PROGRAM_CHILD), {folder, QString::fromLatin1(mode)});
+    }
+    ~ProgramProcess() { endChild(process); }
+    // "login shown", "box: TEXT", or empty when neither came in time.
+    QString report() {
+        QElapsedTimer clock;
+        clock.start();
+        for (;;) {
+            while (!process.canReadLine()) {
+                const int left = 20000 - int(clock.elapsed());
+                if (left <= 0 || !process.waitForReadyRead(left)) return {};
+            }
+            const QString line = QString::fromUtf8(process.readLine()).trimmed();
+            if (line == QLatin1String("login shown") || line.startsWith(QLatin1String("box: ")))
+                return line;
+        }
+    }
+    QProcess process;
+};
+
+// Settings beside a program folder that name the data folder, in GBK as the
+// program writes them.
+void nameDataFolder(const QString& programFolder, const QString& dataFolder) {
+    ASSERT_TRUE(writeFileBytes(QDir(programFolder).filePath("telcompanion.ini"),
+                               platform::toAnsi("[Directory]\r\nDataDir=" + dataFolder + "\r\n")));
+}
+
+struct TwoStarts {
+    const char* name;
+    bool secondInstall;          // the second copy starts from a program folder of its own
+    bool secondRuntimeFolder;    // the second copy runs in a runtime folder of its own
+    bool secondAccount = false;  // the second copy runs as another user
+};
+
+// The account "nobody", for a second user on the same PC.
+constexpr int kOtherAccount = 65534;
+void PrintTo(const TwoStarts& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class OneCopyPerDataFolder : public ::testing::TestWithParam<TwoStarts> {};
+
+// Two real copies on one data folder: the second is refused before its login
+// window shows, naming the copy that runs; once that copy is killed, the
+// next start takes the data folder over.
+TEST_P(OneCopyPerDataFolder, TheSecondIsRefusedUntilTheFirstIsGone) {
+    const TwoStarts& c = GetParam();
+    if (c.secondAccount && ::geteuid() != 0) GTEST_SKIP() << "only root can start as another user";
+    QTemporaryDir data, firstInstall, secondInstall, firstRuntime, secondRuntime;
+    nameDataFolder(firstInstall.path(), data.path());
+    nameDataFolder(secondInstall.path(), data.path());
+    const QString secondFolder = c.secondInstall ? secondInstall.path() : firstInstall.path();
+    const QString secondRun = c.secondRuntimeFolder ? secondRuntime.path() : firstRuntime.path();
+    const int account = c.secondAccount ? kOtherAccount : -1;
+    if (c.secondAccount) {
+        // A data folder both accounts may write, as two users would share it.
+        ASSERT_EQ(::chmod(QFile::encodeName(data.path()).constData(), 0777), 0);
+        // The second account's own program folder and runtime folder.
+        for (const QString& own : {secondInstall.path(), secondRuntime.path(),
+                                   secondInstall.filePath("telcompanion.ini")})
+            ASSERT_EQ(::chown(QFile::encodeName(own).constData(), kOtherAccount, kOtherAccount), 0);
+    }
+
+    ProgramProcess first(firstInstall.path(), firstRuntime.path(), "hold");
+    ASSERT_EQ(first.report(), QStringLiteral("login shown"));
+    {
+        ProgramProcess second(secondFolder, secondRun, "cancel", account);
+        const QString report = second.report();
+        EXPECT_TRUE(report.startsWith(
+            QStringLiteral("box: 澜贝录音翎助已经运行 / 数据文件夹“%1").arg(data.path())))
+            << report.toStdString();
+        EXPECT_TRUE(report.contains(QStringLiteral("进程 %1").arg(first.process.processId())))
+            << report.toStdString();
+        ASSERT_TRUE(second.process.waitForFinished(20000));
+        EXPECT_EQ(second.process.exitCode(), 255);
+        EXPECT_FALSE(second.process.readAllStandardOutput().contains("login shown"));
+    }
+    first.process.kill();
+    ASSERT_TRUE(first.process.waitForFinished(20000));
+    ProgramProcess next(secondFolder, secondRun, "cancel", account);
+    EXPECT_EQ(next.report(), QStringLiteral("login shown"));
+    EXPECT_TRUE(next.process.waitForFinished(20000));
+    EXPECT_EQ(next.process.exitCode(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Starts, OneCopyPerDataFolder,
+    ::testing::Values(TwoStarts{"TwoInstalls", true, false},
+                      TwoStarts{"TwoRuntimeFolders", false, true},
+                      TwoStarts{"TwoInstallsInTwoRuntimeFolders", true, true},
+                      // The lock file the first account made takes no writes from the second.
+                      TwoStarts{"TwoAccounts", true, true, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The runtime folder plays no part in the guard: the real program, with one
+// that takes no writes, neither stops nor says that a copy runs.
+TEST(OneCopyPerDataFolderProcess, AReadOnlyRuntimeFolderDoesNotStopTheStart) {
+    QTemporaryDir folder, runtime;
+    const ReadOnlyFolder readOnly(runtime.path());
+    if (!readOnly.made()) GTEST_SKIP() << "no read-only bind mount can be made here";
+    const QString program = folder.filePath("telcompanion");
+    ASSERT_TRUE(QFile::copy(QStringLiteral(TC_PROGRAM), program));
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("XDG_RUNTIME_DIR", runtime.path());
+    env.insert("TC_EXIT_AT_LOGIN_PAINT", "1");
+    child.setProcessEnvironment(env);
+    child.start(program);
+    const bool painted = waitForLine(child, "login painted", 20000);
+    const bool ended = painted && child.waitForFinished(20000);
+    endChild(child);
+    EXPECT_TRUE(painted) << "the login window never painted";
+    EXPECT_TRUE(ended);
+    EXPECT_EQ(child.exitCode(), 0);
+}
 
 // The start-up measurement's switch: the real program, started as a user
 // would, says when its login window has painted and ends on its own.

@@ -1,20 +1,23 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QSysInfo>
 #include <QTemporaryDir>
+#include <memory>
 
 #include "platform/SingleInstance.h"
+#include "support/ReadOnlyFolder.h"
 
 using platform::SingleInstanceGuard;
 
 namespace {
 
 const char* kHoldEnv = "TC_GUARD_TEST_FOLDER";
-const char* kName = "GuardUnderTest";
+const QString kName = QStringLiteral("guard-under-test.lock");
 const QString kReportPrefix = QStringLiteral("guard: ");
 
 // Runs this test program again as a second process that takes the guard in
@@ -31,6 +34,11 @@ public:
     ~GuardProcess() {
         process_.closeWriteChannel();
         if (!process_.waitForFinished(10000)) process_.kill();
+    }
+    qint64 pid() const { return process_.processId(); }
+    void kill() {
+        process_.kill();
+        process_.waitForFinished(10000);
     }
     // The child's verdict; the test framework prints lines of its own first.
     std::string report() {
@@ -50,30 +58,30 @@ private:
 
 TEST(SingleInstanceGuard, FirstHolderGetsIt) {
     QTemporaryDir dir;
-    SingleInstanceGuard guard(kName, dir.path());
-    EXPECT_FALSE(guard.alreadyRunning());
+    SingleInstanceGuard guard(dir.path(), kName);
+    EXPECT_TRUE(guard.held());
     EXPECT_TRUE(QFileInfo::exists(guard.lockFilePath()));
 }
 
 TEST(SingleInstanceGuard, SecondHolderIsRefusedAndFirstKeepsIt) {
     QTemporaryDir dir;
-    SingleInstanceGuard first(kName, dir.path());
+    SingleInstanceGuard first(dir.path(), kName);
     {
-        SingleInstanceGuard second(kName, dir.path());
-        EXPECT_TRUE(second.alreadyRunning());
+        SingleInstanceGuard second(dir.path(), kName);
+        EXPECT_FALSE(second.held());
     }
     // The refused second one removed nothing: a third is refused as well.
-    EXPECT_FALSE(first.alreadyRunning());
+    EXPECT_TRUE(first.held());
     EXPECT_TRUE(QFileInfo::exists(first.lockFilePath()));
-    SingleInstanceGuard third(kName, dir.path());
-    EXPECT_TRUE(third.alreadyRunning());
+    SingleInstanceGuard third(dir.path(), kName);
+    EXPECT_FALSE(third.held());
 }
 
 TEST(SingleInstanceGuard, FreedWhenTheHolderEnds) {
     QTemporaryDir dir;
-    { SingleInstanceGuard first(kName, dir.path()); }
-    SingleInstanceGuard next(kName, dir.path());
-    EXPECT_FALSE(next.alreadyRunning());
+    { SingleInstanceGuard first(dir.path(), kName); }
+    SingleInstanceGuard next(dir.path(), kName);
+    EXPECT_TRUE(next.held());
 }
 
 TEST(SingleInstanceGuard, LockLeftByAProcessThatDiedIsTakenOver) {
@@ -83,46 +91,148 @@ TEST(SingleInstanceGuard, LockLeftByAProcessThatDiedIsTakenOver) {
     ASSERT_TRUE(gone.waitForStarted(10000));
     const qint64 pid = gone.processId();
     ASSERT_TRUE(gone.waitForFinished(10000));
-    QFile lock(dir.filePath(QString(kName) + ".lock"));
+    QFile lock(dir.filePath(kName));
     ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
     lock.write(QByteArray::number(pid) + "\ntelcompanion\n" + QSysInfo::machineHostName().toUtf8() +
                "\n");
     lock.close();
-    SingleInstanceGuard guard(kName, dir.path());
-    EXPECT_FALSE(guard.alreadyRunning());
+    SingleInstanceGuard guard(dir.path(), kName);
+    EXPECT_TRUE(guard.held());
 }
 
 TEST(SingleInstanceGuard, OtherNamesDoNotCollide) {
     QTemporaryDir dir;
-    SingleInstanceGuard a("One", dir.path());
-    SingleInstanceGuard b("Two", dir.path());
-    EXPECT_FALSE(a.alreadyRunning());
-    EXPECT_FALSE(b.alreadyRunning());
+    SingleInstanceGuard a(dir.path(), "One.lock");
+    SingleInstanceGuard b(dir.path(), "Two.lock");
+    EXPECT_TRUE(a.held());
+    EXPECT_TRUE(b.held());
 }
 
 TEST(SingleInstanceGuard, SecondProcessIsRefusedWhileFirstHolds) {
     QTemporaryDir dir;
-    SingleInstanceGuard first(kName, dir.path());
-    ASSERT_FALSE(first.alreadyRunning());
+    SingleInstanceGuard first(dir.path(), kName);
+    ASSERT_TRUE(first.held());
     GuardProcess second(dir.path());
     EXPECT_EQ(second.report(), "refused");
     EXPECT_TRUE(QFileInfo::exists(first.lockFilePath()));
 }
 
-TEST(SingleInstanceGuard, RefusedWhileAnotherProcessHolds) {
+// The refused one names the holder; once the holder is killed, the kernel
+// has let its lock go and the next one takes it over.
+TEST(SingleInstanceGuard, RefusedWhileAnotherProcessHoldsAndTakenOverOnceItIsKilled) {
     QTemporaryDir dir;
     GuardProcess first(dir.path());
     ASSERT_EQ(first.report(), "held");
-    SingleInstanceGuard second(kName, dir.path());
-    EXPECT_TRUE(second.alreadyRunning());
+    {
+        SingleInstanceGuard second(dir.path(), kName);
+        EXPECT_EQ(second.state(), SingleInstanceGuard::State::HeldElsewhere);
+        EXPECT_TRUE(second.holder().contains(QStringLiteral("进程 %1").arg(first.pid())))
+            << second.holder().toStdString();
+        EXPECT_TRUE(second.holder().contains(QSysInfo::machineHostName()))
+            << second.holder().toStdString();
+    }
+    first.kill();
+    SingleInstanceGuard next(dir.path(), kName);
+    EXPECT_TRUE(next.held());
 }
+
+// A lock file that takes no writes (another account's, or on a folder made
+// read-only since) still holds the lock: a lock needs the file read only.
+TEST(SingleInstanceGuard, ALockFileThatTakesNoWritesStillLocks) {
+    QTemporaryDir dir;
+    { SingleInstanceGuard made(dir.path(), kName); }
+    const ReadOnlyFolder readOnly(dir.path());
+    if (!readOnly.made()) GTEST_SKIP() << "no read-only bind mount can be made here";
+    SingleInstanceGuard first(dir.path(), kName);
+    EXPECT_TRUE(first.held());
+    SingleInstanceGuard second(dir.path(), kName);
+    EXPECT_EQ(second.state(), SingleInstanceGuard::State::HeldElsewhere);
+}
+
+struct NotMadeCase {
+    const char* name;
+    // Prepares the folder; answers false to skip where it cannot.
+    bool (*prepare)(const QString& folder, std::unique_ptr<ReadOnlyFolder>& mount);
+    const char* cause;  // part of the failure
+};
+void PrintTo(const NotMadeCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class LockNotMade : public ::testing::TestWithParam<NotMadeCase> {};
+
+// Where no lock file can be made the guard says why, never that it is held
+// elsewhere, and nothing is made through a link.
+TEST_P(LockNotMade, SaysWhyAndMakesNothing) {
+    const NotMadeCase& c = GetParam();
+    QTemporaryDir dir;
+    std::unique_ptr<ReadOnlyFolder> mount;
+    if (!c.prepare(dir.path(), mount)) GTEST_SKIP() << "no read-only bind mount can be made here";
+    SingleInstanceGuard guard(dir.path(), kName);
+    EXPECT_EQ(guard.state(), SingleInstanceGuard::State::NotMade);
+    EXPECT_TRUE(guard.failure().contains(QString::fromUtf8(c.cause)))
+        << guard.failure().toStdString();
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("elsewhere")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Places, LockNotMade,
+    ::testing::Values(NotMadeCase{"ReadOnlyFolder",
+                                  [](const QString& folder,
+                                     std::unique_ptr<ReadOnlyFolder>& mount) {
+                                      mount = std::make_unique<ReadOnlyFolder>(folder);
+                                      return mount->made();
+                                  },
+                                  "文件夹只读"},
+                      NotMadeCase{"FolderInItsPlace",
+                                  [](const QString& folder, std::unique_ptr<ReadOnlyFolder>&) {
+                                      return QDir(folder).mkdir(kName);
+                                  },
+                                  "非普通文件"},
+                      NotMadeCase{"DanglingLinkInItsPlace",
+                                  [](const QString& folder, std::unique_ptr<ReadOnlyFolder>&) {
+                                      return QFile::link(QDir(folder).filePath("elsewhere"),
+                                                         QDir(folder).filePath(kName));
+                                  },
+                                  "链接"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct WordsCase {
+    const char* name;
+    QByteArray words;
+    QByteArray holder;
+};
+void PrintTo(const WordsCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class HolderWordsTest : public ::testing::TestWithParam<WordsCase> {};
+
+// The words come from a file anyone may have written: only a process
+// number makes a holder, and what is shown stays one short line.
+TEST_P(HolderWordsTest, ReadBackAsTheRefusalShowsThem) {
+    EXPECT_EQ(platform::HolderFromWords(GetParam().words), QString::fromUtf8(GetParam().holder));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Words, HolderWordsTest,
+    ::testing::Values(
+        WordsCase{"AsWritten", platform::HolderWords(42, QStringLiteral("张三"), "desk"),
+                  "计算机“desk”上用户“张三”的进程 42"},
+        WordsCase{"PidOnly", "pid 7\n", "进程 7"}, WordsCase{"Empty", "", ""},
+        WordsCase{"NoNumber", "pid x\nuser a\nhost b\n", ""},
+        WordsCase{"QtLockFile", "1234\ntelcompanion\nhost\n", ""},
+        WordsCase{"ControlCharacters", "pid 1\nuser a\x1b[2Jb\n", "用户“a?[2Jb”的进程 1"},
+        WordsCase{"LongWord", "pid 1\nhost " + QByteArray(500, 'h') + "\n",
+                  "计算机“" + QByteArray(64, 'h') + "”上进程 1"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // Not a test of its own: the body of the second process above.
 TEST(SingleInstanceChild, HoldsGuardForParent) {
     const QString folder = qEnvironmentVariable(kHoldEnv);
     if (folder.isEmpty()) GTEST_SKIP() << "runs only as the child of the guard tests";
-    SingleInstanceGuard guard(kName, folder);
-    std::printf("%s%s\n", qPrintable(kReportPrefix), guard.alreadyRunning() ? "refused" : "held");
+    SingleInstanceGuard guard(folder, kName);
+    std::printf("%s%s\n", qPrintable(kReportPrefix), guard.held() ? "held" : "refused");
     std::fflush(stdout);
     // Hold until the parent closes our input.
     char buffer[16];

@@ -87,6 +87,11 @@ void SimulatedTelephone::setFaults(const Faults& faults) {
     faults_ = faults;
 }
 
+void SimulatedTelephone::onUploadEnded(std::function<void(const QByteArray&)> stored) {
+    std::lock_guard lock(mutex_);
+    uploadStored_ = std::move(stored);
+}
+
 void SimulatedTelephone::hangUp() {
     hangUpRequested_ = true;
     waitUntil([this] { return hungUp_.load(); }, 2000);
@@ -308,7 +313,10 @@ void SimulatedTelephone::answerCommand(uint8_t code, const QByteArray& content) 
             sendReply(TEL_READY);
             break;
         case PC_END:
-            if (uploading_) uploadEnded_ = true;
+            if (uploading_) {
+                uploadEnded_ = true;
+                if (uploadStored_) uploadStored_(upload_);
+            }
             uploading_ = false;
             break;
         case PC_STOP:

@@ -61,6 +61,10 @@ public:
     void setFaults(const Faults& faults);
     // Closes the line at once, as an unplugged telephone would.
     void hangUp();
+    // Called with the data of every upload the program ended whole, on the
+    // line's thread as the end command comes in, so that no upload is missed
+    // however quickly the next follows; it must not call back into the phone.
+    void onUploadEnded(std::function<void(const QByteArray& data)> stored);
 
     QList<ReceivedFrame> framesReceived() const;
     QList<QByteArray> commandsReceived() const;  // contents only
@@ -146,5 +150,6 @@ private:
     QByteArray upload_;
     QByteArray uploadHeader_;
     QList<QByteArray> uploadRaw_;
+    std::function<void(const QByteArray&)> uploadStored_;
     int stops_ = 0;
 };
