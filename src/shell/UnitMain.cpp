@@ -613,9 +613,8 @@ void TfrmMain::tellStrayEntries() {
                      ? QStringLiteral("无法读取的未完成工作记录 ， 已移到 ： %1").arg(file)
                      : QStringLiteral("别的文件夹的未完成工作记录 （ %1 ， 列出 %2 个文件 ， 来自 "
                                       "%3 ） ， 没有在这里完成 ， 已移到 ： %4")
-                           .arg(stray.kind)
-                           .arg(stray.paths.size())
-                           .arg(QDir::toNativeSeparators(stray.writtenFor), file));
+                           .arg(stray.kind, QString::number(stray.paths.size()),
+                                QDir::toNativeSeparators(stray.writtenFor), file));
     }
     if (told.isEmpty()) return;
     platform::MessageBox(QStringLiteral(" 用户文件夹中有不属于它的未完成工作记录 ！ \n") +

@@ -406,9 +406,14 @@ TEST_F(Journal, ALiveJobIsToldByItsLockNotByThePidHostOrBootItNames) {
     holder.start(QCoreApplication::applicationFilePath(),
                  {"--gtest_filter=JournalChild.HoldsAnEntryUntilKilled"});
     ASSERT_TRUE(holder.waitForStarted());
+    // The entry takes its name once written whole, locked.
+    const auto written = [&] {
+        return workEntries(user).filter(QRegularExpression("\\.new$")).isEmpty() &&
+               !workEntries(user).isEmpty();
+    };
     const QDeadlineTimer deadline(60000);
-    while (workEntries(user).isEmpty() && !deadline.hasExpired()) QThread::msleep(10);
-    ASSERT_EQ(workEntries(user).size(), 1);
+    while (!written() && !deadline.hasExpired()) QThread::msleep(10);
+    ASSERT_TRUE(written());
     EXPECT_TRUE(platform::UnfinishedWork(user).isEmpty()) << "a live job's entry";
     holder.kill();
     holder.waitForFinished();
