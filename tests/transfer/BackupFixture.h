@@ -107,7 +107,9 @@ protected:
         TDBUser users(usersFile);
         QStringList known;
         users.GetUsers(known);
-        if (!known.contains(user)) ASSERT_NE(users.AddUser(user, ""), -1);
+        if (!known.contains(user)) {
+            ASSERT_NE(users.AddUser(user, ""), -1);
+        }
         TfrmLogin login;
         showActive(&login);
         clickItem(login.lbUsers, user, QEvent::MouseButtonPress);
