@@ -3,10 +3,12 @@
 // message boxes and file dialogs, for the backup and restore commands.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QStringList>
 #include <QToolButton>
 #include <functional>
@@ -110,10 +112,15 @@ protected:
         if (!known.contains(user)) {
             ASSERT_NE(users.AddUser(user, ""), -1);
         }
+        // The windows name the program as the settings do; the next test's
+        // folders are named after the program as it started.
+        const QString name = QCoreApplication::applicationName();
+        const auto keepName = qScopeGuard([&name] { QCoreApplication::setApplicationName(name); });
         TfrmLogin login;
         showActive(&login);
         clickItem(login.lbUsers, user, QEvent::MouseButtonPress);
         login.btnEnter->click();
+        QCoreApplication::processEvents();
         ASSERT_FALSE(login.isVisible());
         ASSERT_EQ(ParamL->GetUserName(), user);
         ASSERT_TRUE(DBApp);
