@@ -348,11 +348,20 @@ bool NewFileBatch::Add(const QString& source, const QString& target,
     if (buffer_.empty()) buffer_.resize(1 << 20);
     const bool written = writeUnsynced(source, fd, stop, buffer_);
     if (::close(fd) != 0 || !written) {
+        // errno still tells why (ENOSPC for a full disk).
+        const int error = errno;
         ::unlink(QFile::encodeName(temporary).constData());
+        errno = error;
         return false;
     }
     pending_.push_back({temporary, target});
     return true;
+}
+
+QStringList NewFileBatch::Temporaries() const {
+    QStringList written;
+    for (const Written& w : pending_) written << w.temporary;
+    return written;
 }
 
 void NewFileBatch::Sync() {
@@ -376,6 +385,13 @@ void NewFileBatch::Commit(const std::function<void(Outcome outcome)>& tally) {
     }
     pending_.clear();
     synced_ = 0;
+}
+
+bool MoveInNew(const QString& finished, const QString& target) {
+    if (!moveInWithoutReplacing(QFile::encodeName(finished), QFile::encodeName(target)))
+        return false;
+    syncFolderOf(target);
+    return true;
 }
 
 bool SyncFile(const QString& path) {

@@ -10,6 +10,7 @@
 #include <QByteArray>
 #include <QIODevice>
 #include <QString>
+#include <QStringList>
 #include <atomic>
 #include <functional>
 #include <vector>
@@ -119,6 +120,8 @@ public:
     // flag ends the copy of a large file between blocks, as a failure.
     bool Add(const QString& source, const QString& target, const std::atomic<bool>* stop = nullptr);
     int Pending() const { return int(pending_.size()); }
+    // The files written beside their targets and not yet moved in.
+    QStringList Temporaries() const;
     // Makes the pending copies durable without moving them in yet.
     void Sync();
     // Answers each pending copy's outcome through tally, after a sync unless
@@ -146,5 +149,8 @@ bool SyncFile(const QString& path);
 // Renames a finished file over the target in one step and makes the rename
 // durable. False, with both files as they were, when the rename fails.
 bool ReplaceFile(const QString& finished, const QString& target);
+// Moves a finished file to the target's name only where nothing holds that
+// name, durably. False, with both as they were, otherwise.
+bool MoveInNew(const QString& finished, const QString& target);
 
 }  // namespace platform

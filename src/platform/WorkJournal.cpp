@@ -1,7 +1,7 @@
 #include "platform/WorkJournal.h"
 
 #include <fcntl.h>
-#include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -12,11 +12,27 @@
 #include <QRandomGenerator>
 #include <QSysInfo>
 #include <cerrno>
+#include <mutex>
+#include <utility>
+#include <vector>
 
 #include "platform/Deleter.h"
+#include "platform/MessageService.h"
 #include "platform/SafeSave.h"
 
 namespace platform {
+
+// An entry held locked by a login that finishes it.
+class EntryLock {
+public:
+    explicit EntryLock(int fd) : fd_(fd) {}
+    ~EntryLock() { ::close(fd_); }
+    EntryLock(const EntryLock&) = delete;
+    EntryLock& operator=(const EntryLock&) = delete;
+
+private:
+    int fd_;
+};
 
 namespace {
 
@@ -29,6 +45,26 @@ const QString kSessionEnd = QStringLiteral("session end");
 // Notes are named apart from the entries of work, which any look at the
 // folder can then tell at its names.
 const QString kNotePrefix = QStringLiteral("session.");
+
+// Entries set aside: a file named as an entry that is not one, and an entry
+// written for another folder.
+const QString kDamagedPrefix = QStringLiteral("damaged-work.");
+const QString kOtherFolderPrefix = QStringLiteral("other-folders-work.");
+// More than any job lists: the paths of every recording of a full telephone.
+constexpr qint64 kMostEntryBytes = qint64(64) << 20;
+
+QString randomHex() {
+    return QStringLiteral("%1").arg(QRandomGenerator::global()->generate(), 8, 16,
+                                    QLatin1Char('0'));
+}
+
+void syncFolder(const QString& folder) {
+    const int fd =
+        ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
 
 const QString& prefixOf(const QString& kind) {
     return kind == kSessionEnd ? kNotePrefix : kEntryPrefix;
@@ -96,19 +132,26 @@ bool relativesIn(const QString& folder, const QStringList& paths, QStringList* r
     return true;
 }
 
-bool processRuns(qint64 pid) {
-    return pid > 0 && (::kill(pid_t(pid), 0) == 0 || errno != ESRCH);
+// Takes the job's lock on an open entry without waiting: an open file
+// description lock, or flock where the kernel has none. The lock conflicts
+// with any other open of the entry, in this process too, and dies with the
+// process that holds it. False while another holds it.
+bool lockEntry(int fd, bool writable) {
+    struct flock lock {};
+    lock.l_type = writable ? F_WRLCK : F_RDLCK;
+    lock.l_whence = SEEK_SET;
+    if (::fcntl(fd, F_OFD_SETLK, &lock) == 0) return true;
+    if (errno != EINVAL) return false;
+    return ::flock(fd, LOCK_EX | LOCK_NB) == 0;
 }
 
-// Whether the process that wrote the entry may still be at its work.
-bool writtenByLiveProcess(const QMap<QString, QString>& keys) {
-    if (keys.value(QStringLiteral("host")) != QSysInfo::machineHostName()) return true;
-    const QString boot = QString::fromLatin1(bootId());
-    const QString written = keys.value(QStringLiteral("boot"));
-    if (written != boot) return boot.isEmpty() || written.isEmpty();
-    bool number = false;
-    const qint64 pid = keys.value(QStringLiteral("pid")).toLongLong(&number);
-    return !number || processRuns(pid);
+// Locks held by jobs whose WorkJournal went without ending them: the entry
+// stays that of a live job until this process ends.
+void keepLockedForLife(int fd) {
+    static std::mutex guard;
+    static std::vector<int> kept;
+    const std::lock_guard<std::mutex> hold(guard);
+    kept.push_back(fd);
 }
 
 struct ReadEntry {
@@ -116,27 +159,41 @@ struct ReadEntry {
     JournalEntry entry;
 };
 
+enum class Read { Entry, Locked, NotAnEntry, Missing };
+
 // An entry file, when it is one: its lines up to the last whole one (an
-// append cut short by a kill wrote no file yet).
-bool readEntry(const QString& folder, const QString& name, ReadEntry* out) {
-    const int fd = OpenRegularFile(JoinPath(folder, name), false);
-    if (fd < 0) return false;
-    QFile file;
-    if (!file.open(fd, QIODevice::ReadOnly, QFile::AutoCloseHandle)) {
-        ::close(fd);
-        return false;
+// append cut short by a kill wrote no file yet). With lock, the entry is read
+// only when no live job holds it, and stays locked in out's entry. Only what
+// an entry can hold is read: a file that does not begin as one is not read on.
+Read readEntry(const QString& folder, const QString& name, bool lock, ReadEntry* out) {
+    const QByteArray path = QFile::encodeName(JoinPath(folder, name));
+    const int flags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+    bool writable = lock;
+    int fd = ::open(path.constData(), (writable ? O_RDWR : O_RDONLY) | flags);
+    if (fd < 0 && writable && (errno == EACCES || errno == EROFS || errno == EPERM)) {
+        writable = false;
+        fd = ::open(path.constData(), O_RDONLY | flags);
     }
-    QByteArray text = file.readAll();
+    if (fd < 0) return errno == ENOENT ? Read::Missing : Read::NotAnEntry;
+    auto hold = std::make_shared<EntryLock>(fd);
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) return Read::NotAnEntry;
+    if (lock && !lockEntry(fd, writable)) return Read::Locked;
+    if (info.st_size > kMostEntryBytes) return Read::NotAnEntry;
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFile::DontCloseHandle)) return Read::NotAnEntry;
+    if (file.read(kFirstLine.size() + 1) != kFirstLine + '\n') return Read::NotAnEntry;
+    QByteArray text = file.read(kMostEntryBytes);
     text.truncate(text.lastIndexOf('\n') + 1);
     const QList<QByteArray> lines = text.split('\n');
-    if (lines.isEmpty() || lines.first() != kFirstLine) return false;
     out->entry.file = JoinPath(folder, name);
     out->entry.folder = folder;
-    for (qsizetype i = 1; i < lines.size(); ++i) {
-        const qsizetype eq = lines[i].indexOf('=');
+    if (lock) out->entry.lock = hold;
+    for (const QByteArray& line : lines) {
+        const qsizetype eq = line.indexOf('=');
         if (eq <= 0) continue;
-        const QString key = QString::fromUtf8(lines[i].left(eq));
-        const QString value = unescaped(lines[i].mid(eq + 1));
+        const QString key = QString::fromUtf8(line.left(eq));
+        const QString value = unescaped(line.mid(eq + 1));
         if (key == QLatin1String("path")) {
             // A path that would lead out of the folder is no part of its work.
             if (IsPlainRelative(value)) out->entry.paths << value;
@@ -147,7 +204,7 @@ bool readEntry(const QString& folder, const QString& name, ReadEntry* out) {
         }
     }
     out->entry.kind = out->keys.value(QStringLiteral("kind"));
-    return !out->entry.kind.isEmpty();
+    return out->entry.kind.isEmpty() ? Read::NotAnEntry : Read::Entry;
 }
 
 // Written for this folder: its place, or its identity when it was moved.
@@ -157,15 +214,18 @@ bool writtenFor(const QString& folder, const QMap<QString, QString>& keys) {
     return !identity.isEmpty() && keys.value(QStringLiteral("identity")) == identity;
 }
 
-// The entries named with prefix in folder that were written for it.
-QList<ReadEntry> entriesIn(const QString& folder, const QString& prefix) {
+QStringList namesIn(const QString& folder, const QString& prefix) {
+    return QDir(folder).entryList(QStringList{HiddenName(prefix) + QLatin1Char('*')},
+                                  QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+}
+
+// The entries named with prefix in folder that were written for it; with
+// lock, only those no live job holds, each locked while the answer lives.
+QList<ReadEntry> entriesIn(const QString& folder, const QString& prefix, bool lock) {
     QList<ReadEntry> entries;
-    const QStringList names =
-        QDir(folder).entryList(QStringList{HiddenName(prefix) + QLatin1Char('*')},
-                               QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
-    for (const QString& name : names) {
+    for (const QString& name : namesIn(folder, prefix)) {
         ReadEntry read;
-        if (!IsLeftoverTemporary(name) && readEntry(folder, name, &read) &&
+        if (!IsLeftoverTemporary(name) && readEntry(folder, name, lock, &read) == Read::Entry &&
             writtenFor(folder, read.keys))
             entries << read;
     }
@@ -189,7 +249,7 @@ QString stateOf(const QString& path) {
 QList<ReadEntry> sessionNotes(const QString& path) {
     const QFileInfo file(path);
     const QString folder = file.absolutePath();
-    QList<ReadEntry> notes = entriesIn(folder, kNotePrefix);
+    QList<ReadEntry> notes = entriesIn(folder, kNotePrefix, false);
     notes.removeIf([&file](const ReadEntry& read) {
         return read.entry.kind != kSessionEnd || read.entry.paths != QStringList{file.fileName()};
     });
@@ -225,17 +285,22 @@ QString JournalEntry::pathOf(const QString& relative) const {
     return JoinPath(folder, relative);
 }
 
-WorkJournal::~WorkJournal() = default;
+WorkJournal::~WorkJournal() {
+    if (lock_ >= 0) keepLockedForLife(lock_);
+}
 
 WorkJournal::WorkJournal(WorkJournal&& other) noexcept {
     *this = std::move(other);
 }
 
 WorkJournal& WorkJournal::operator=(WorkJournal&& other) noexcept {
+    if (this == &other) return *this;
+    if (lock_ >= 0) keepLockedForLife(lock_);
     folder_ = std::move(other.folder_);
     file_ = std::move(other.file_);
     fault_ = other.fault_;
     broken_ = other.broken_;
+    lock_ = std::exchange(other.lock_, -1);
     other.file_.clear();
     return *this;
 }
@@ -247,6 +312,7 @@ bool WorkJournal::fail(int error) {
 
 bool WorkJournal::Begin(const QString& folder, const QString& kind, const QStringList& paths,
                         const QMap<QString, QString>& values) {
+    if (lock_ >= 0) keepLockedForLife(std::exchange(lock_, -1));
     folder_ = folder;
     file_.clear();
     fault_ = WriteFault::None;
@@ -257,6 +323,7 @@ bool WorkJournal::Begin(const QString& folder, const QString& kind, const QStrin
     text += "kind=" + escaped(kind) + '\n';
     text += "folder=" + escaped(placeOf(folder)) + '\n';
     text += "identity=" + escaped(FileIdentity(folder)) + '\n';
+    // Words for whoever reads the entry; whether its job lives is its lock's to say.
     text += "pid=" + QByteArray::number(qint64(::getpid())) + '\n';
     text += "host=" + escaped(QSysInfo::machineHostName()) + '\n';
     text += "boot=" + bootId() + '\n';
@@ -266,82 +333,128 @@ bool WorkJournal::Begin(const QString& folder, const QString& kind, const QStrin
     // A name no entry holds yet: an unfinished entry is never replaced.
     QString file;
     do {
-        file = JoinPath(folder, HiddenName(prefixOf(kind)) +
-                                    QStringLiteral("%1").arg(QRandomGenerator::global()->generate(),
-                                                             8, 16, QLatin1Char('0')));
+        file = JoinPath(folder, HiddenName(prefixOf(kind)) + randomHex());
     } while (NameTaken(file));
-    SafeSave save(file);
-    if (!save.open() || save.write(text) != text.size() || !save.commit()) {
-        fault_ = save.fault() != WriteFault::None ? save.fault() : FaultOfFolder(folder);
-        return false;
+    // Written whole and locked under a temporary name before it takes the
+    // entry's: no look at the folder finds the entry unlocked while its job
+    // lives, nor finds it half written.
+    const QByteArray temporary =
+        QFile::encodeName(file + QLatin1Char('.') + randomHex() + QStringLiteral(".new"));
+    const int fd =
+        ::open(temporary.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0) return fail(errno);
+    int error = 0;
+    if (!lockEntry(fd, true))
+        error = errno != 0 ? errno : EAGAIN;
+    else if (!WriteAll(fd, text.constData(), text.size()) || ::fsync(fd) != 0)
+        error = errno;
+    else if (::rename(temporary.constData(), QFile::encodeName(file).constData()) != 0)
+        error = errno;
+    if (error != 0) {
+        ::unlink(temporary.constData());
+        ::close(fd);
+        return fail(error);
     }
+    syncFolder(folder);
     file_ = file;
+    // A note is no work: nothing waits for it to end.
+    if (kind == kSessionEnd)
+        ::close(fd);
+    else
+        lock_ = fd;
     return true;
+}
+
+bool WorkJournal::append(const QByteArray& text) {
+    if (!Active() || broken_ || lock_ < 0) return false;
+    const off_t before = ::lseek(lock_, 0, SEEK_END);
+    if (before < 0) return fail(errno);
+    int error = 0;
+    if (!WriteAll(lock_, text.constData(), text.size()) || ::fsync(lock_) != 0) error = errno;
+    if (error != 0) {
+        // What went in of a cut line is taken back; no later line may follow it.
+        if (::ftruncate(lock_, before) == 0) ::fsync(lock_);
+        broken_ = true;
+    }
+    return error == 0 || fail(error);
 }
 
 bool WorkJournal::Add(const QStringList& paths) {
     if (!Active() || broken_) return false;
     QStringList relatives;
     if (!relativesIn(folder_, paths, &relatives)) return false;
-    const QByteArray text = pathLines(relatives);
-    const int fd =
-        ::open(QFile::encodeName(file_).constData(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) return fail(errno);
-    struct stat before {};
-    ::fstat(fd, &before);
-    int error = 0;
-    if (!WriteAll(fd, text.constData(), text.size()) || ::fsync(fd) != 0) error = errno;
-    if (error != 0) {
-        // What went in of a cut line is taken back; no later line may follow it.
-        if (::ftruncate(fd, before.st_size) == 0) ::fsync(fd);
-        broken_ = true;
-    }
-    ::close(fd);
-    return error == 0 || fail(error);
+    return append(pathLines(relatives));
+}
+
+bool WorkJournal::Set(const QString& key, const QString& value) {
+    return append(escaped(kValuePrefix + key) + '=' + escaped(value) + '\n');
 }
 
 bool WorkJournal::End() {
     if (!Active()) return true;
-    const QString file = file_;
-    if (!RemovePathInside(folder_, file)) return false;
+    // Removed while still locked: no look at the folder takes it for left work.
+    if (!RemovePathInside(folder_, file_)) return false;
     file_.clear();
+    if (lock_ >= 0) ::close(std::exchange(lock_, -1));
     return true;
 }
 
 bool WorkJournal::Leave() {
     if (!Active()) return true;
-    // The pid's digits become zeros in place: pid 0 names no process, and
-    // a disk too full for a new copy still takes the change.
-    const int fd = ::open(QFile::encodeName(file_).constData(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) return false;
-    QFile file;
-    if (!file.open(fd, QIODevice::ReadOnly, QFile::DontCloseHandle)) {
-        ::close(fd);
-        return false;
-    }
-    const QByteArray text = file.readAll();
-    file.close();
-    const qsizetype start = text.indexOf("\npid=");
-    const qsizetype digits = start < 0 ? -1 : start + 5;
-    const qsizetype end = start < 0 ? -1 : text.indexOf('\n', digits);
-    bool left = end > digits;
-    if (left) {
-        const QByteArray zeros(end - digits, '0');
-        left = ::pwrite(fd, zeros.constData(), size_t(zeros.size()), off_t(digits)) ==
-                   ssize_t(zeros.size()) &&
-               ::fsync(fd) == 0;
-    }
-    ::close(fd);
-    if (left) file_.clear();
-    return left;
+    if (lock_ >= 0) ::close(std::exchange(lock_, -1));
+    file_.clear();
+    return true;
 }
 
 QList<JournalEntry> UnfinishedWork(const QString& folder) {
     QList<JournalEntry> entries;
-    for (const ReadEntry& read : entriesIn(folder, kEntryPrefix))
-        if (read.entry.kind != kSessionEnd && !writtenByLiveProcess(read.keys))
-            entries << read.entry;
+    for (const ReadEntry& read : entriesIn(folder, kEntryPrefix, true))
+        if (read.entry.kind != kSessionEnd) entries << read.entry;
     return entries;
+}
+
+QList<StrayEntry> SetAsideStrayEntries(const QString& folder) {
+    QList<StrayEntry> stray;
+    const QString prefix = HiddenName(kEntryPrefix);
+    for (const QString& name : namesIn(folder, kEntryPrefix)) {
+        if (IsLeftoverTemporary(name)) continue;
+        ReadEntry read;
+        const Read found = readEntry(folder, name, true, &read);
+        if (found == Read::Locked || found == Read::Missing ||
+            (found == Read::Entry && writtenFor(folder, read.keys)))
+            continue;
+        StrayEntry entry;
+        entry.damaged = found == Read::NotAnEntry;
+        if (!entry.damaged) {
+            entry.kind = read.entry.kind;
+            entry.writtenFor = read.keys.value(QStringLiteral("folder"));
+            entry.paths = read.entry.paths;
+        }
+        const QString aside = HiddenName(entry.damaged ? kDamagedPrefix : kOtherFolderPrefix) +
+                              name.mid(prefix.size());
+        // Told once: set aside, it is no longer read as an entry.
+        if (::rename(QFile::encodeName(JoinPath(folder, name)).constData(),
+                     QFile::encodeName(JoinPath(folder, aside)).constData()) != 0)
+            continue;
+        entry.file = JoinPath(folder, aside);
+        stray << entry;
+    }
+    return stray;
+}
+
+bool OwnsEveryPath(const JournalEntry& entry,
+                   const std::function<bool(const QString& relative)>& owns) {
+    for (const QString& path : entry.paths) {
+        if (owns(path)) continue;
+        MessageBox(
+            QStringLiteral(" 未完成的工作记录列出了不是它所做的文件 ， 没有处理 ， 记录保留 ！ "
+                           "\n记录 ： %1\n文件 ： %2")
+                .arg(QDir::toNativeSeparators(entry.file),
+                     QDir::toNativeSeparators(entry.pathOf(path))),
+            QStringLiteral(" 提示 "), MB_OK | MB_ICONWARNING);
+        return false;
+    }
+    return true;
 }
 
 int FinishUnfinishedWork(const QString& folder, const QMap<QString, JournalFinisher>& finishers) {

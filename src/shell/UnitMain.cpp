@@ -549,6 +549,9 @@ void TfrmMain::OpenUserWorkspace() {
     folders.mkpath(UserDir);
     RecordDir = FolderPath(JoinPath(UserDir, platform::kRecordFolderName));
     folders.mkpath(RecordDir);
+    // A killed restore's recordings lie written beside their places: they
+    // move in or go before the sweep below.
+    if (RestoreCopiesRunning == 0 && !TransferRunning()) FinishLeftRestores(UserDir);
     // Copies that an interrupted run left half written are never the user's;
     // nor is a card restore's or a transfer's copy of a database, whole or not.
     if (RestoreCopiesRunning == 0) platform::RemoveLeftoverTemporaries(UserDir);
@@ -592,11 +595,31 @@ void TfrmMain::OpenUserWorkspace() {
 // restore, a backup's switch.
 void TfrmMain::finishUnfinishedWork() {
     if (RestoreCopiesRunning > 0 || TransferRunning()) return;
+    tellStrayEntries();
     QMap<QString, platform::JournalFinisher> finishers = BackupWorkFinishers();
     // Without the database, the files of deletes and fetches wait for a login that has it.
     if (DBApp) finishers.insert(RecordingFinishers(UserDir, RecordDir, UserDbFile, *DBApp));
     platform::FinishUnfinishedWork(UserDir, finishers);
     if (DBApp) RemoveSpentJournal(UserDbFile);
+}
+
+// Files in the user's folder named as records of unfinished work that are
+// none of this folder's: each is set aside and told once, never finished here.
+void TfrmMain::tellStrayEntries() {
+    QStringList told;
+    for (const platform::StrayEntry& stray : platform::SetAsideStrayEntries(UserDir)) {
+        const QString file = QDir::toNativeSeparators(stray.file);
+        told << (stray.damaged
+                     ? QStringLiteral("无法读取的未完成工作记录 ， 已移到 ： %1").arg(file)
+                     : QStringLiteral("别的文件夹的未完成工作记录 （ %1 ， 列出 %2 个文件 ， 来自 "
+                                      "%3 ） ， 没有在这里完成 ， 已移到 ： %4")
+                           .arg(stray.kind, QString::number(stray.paths.size()),
+                                QDir::toNativeSeparators(stray.writtenFor), file));
+    }
+    if (told.isEmpty()) return;
+    platform::MessageBox(QStringLiteral(" 用户文件夹中有不属于它的未完成工作记录 ！ \n") +
+                             told.join(QLatin1Char('\n')),
+                         QStringLiteral(" 提示 "), platform::MB_OK | platform::MB_ICONWARNING);
 }
 
 QString TfrmMain::UserDatabaseFileOf(const QString& user) {

@@ -31,6 +31,7 @@ class QWidget;
 class ImportRecord;
 
 namespace platform {
+class WorkJournal;
 class StringGrid;
 class StringGridView;
 enum class WriteFault;
@@ -642,6 +643,7 @@ private:
     // The login step that finishes the work a killed run of this user left
     // written down: deletes, fetches, restores and backup switches.
     void finishUnfinishedWork();
+    void tellStrayEntries();
     // Navigation trees (NavigationTrees.cpp).
     void connectNavigation();
     bool rebuildTrees(const std::function<void(shell::TreeLines&)>& makeLines,
@@ -660,7 +662,7 @@ private:
     // moves nothing in until released once the records are in. The restore's
     // journal entry is handed to it then, and it ends that entry once every
     // recording is in.
-    ImportRecord* startRestoreCopy();
+    void startRestoreCopy(platform::WorkJournal entry, qint64 databaseBytes);
     // The box of a restore that changed nothing: the full disk named, or
     // the backup taken for incomplete.
     void tellRestoreFailed(bool noRoom);

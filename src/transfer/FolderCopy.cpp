@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
+#include <cerrno>
 
 #include "platform/FolderWalk.h"
 #include "platform/ProgramFolder.h"
@@ -86,6 +87,7 @@ void FolderCopy::copyLevel(const QString& source, const QString& destination) {
     position_ = 0;
     report(depth_ == 0);
     if (!QDir().mkpath(destination)) {
+        noteFullDisk();
         failed_ += copyableFilesBelow(source);
         return;
     }
@@ -115,10 +117,15 @@ void FolderCopy::copyEntry(const QString& source, const QString& destination) {
     } else if (platform::NameTaken(destination)) {
         ++kept_;
     } else if (!batch_.Add(source, destination, stop_)) {
+        noteFullDisk();
         ++failed_;
     } else if (!allFirst_ && batch_.Pending() >= kFilesPerSync) {
         commitBatch();
     }
+}
+
+void FolderCopy::noteFullDisk() {
+    if (errno == ENOSPC || errno == EDQUOT) fullDisk_ = true;
 }
 
 void FolderCopy::step() {

@@ -5,6 +5,7 @@
 // is whole and synced, so a failed copy leaves no partial file that would later count as present.
 // Files are synced in batches, not one by one.
 #include <QString>
+#include <QStringList>
 #include <atomic>
 #include <functional>
 
@@ -35,6 +36,12 @@ public:
     int Failed() const { return failed_; }
     // Files left alone because the destination had one of that name.
     int Kept() const { return kept_; }
+    // Whether a file or folder could not be written for a full disk (the
+    // write's own answer, not a later look at the free room).
+    bool MetFullDisk() const { return fullDisk_; }
+    // The files written beside their places and not moved in yet; the
+    // gate may name them to whoever must finish them.
+    QStringList Written() const { return batch_.Temporaries(); }
 
     // Asked before each batch of written files is moved in; false stops the
     // copy there and takes the batch back. A copy may thus run ahead of the
@@ -56,6 +63,7 @@ private:
     void step();
     void report(bool always);
     void commitBatch();
+    void noteFullDisk();
     bool stopped() const { return refused_ || (stop_ && stop_->load()); }
 
     platform::NewFileBatch batch_;
@@ -71,6 +79,7 @@ private:
     int copied_ = 0;
     int failed_ = 0;
     int kept_ = 0;
+    bool fullDisk_ = false;
 };
 
 // Whether path is folder itself or lies below it, following links; both may

@@ -3,16 +3,13 @@
 #include <QFileInfo>
 
 #include "core/RunningWorkers.h"
-#include "platform/DiskSpace.h"
 #include "platform/ProgramFolder.h"
+#include "shell/RestoreMark.h"
 #include "transfer/FolderCopy.h"
 
-ImportRecord::ImportRecord(const QString& backupFile, const QString& backupFolder,
-                           const QString& recordFolder, QObject* parent)
-    : QThread(parent),
-      backupFile_(backupFile),
-      backupFolder_(backupFolder),
-      recordFolder_(recordFolder) {
+ImportRecord::ImportRecord(const QString& backupFolder, const QString& recordFolder,
+                           QObject* parent)
+    : QThread(parent), backupFolder_(backupFolder), recordFolder_(recordFolder) {
     setObjectName(QStringLiteral("importr"));
     connect(this, &QThread::finished, this, &QObject::deleteLater);
     RegisterRunningWorker(
@@ -25,67 +22,82 @@ ImportRecord::~ImportRecord() {
 }
 
 void ImportRecord::Cancel() {
-    const QMutexLocker lock(&holdLock_);
+    const QMutexLocker lock(&rowsLock_);
     stopRequested_ = true;
-    released_.wakeAll();
+    rowsAnswered_.wakeAll();
 }
 
-void ImportRecord::Release() {
-    const QMutexLocker lock(&holdLock_);
-    held_ = false;
-    released_.wakeAll();
+bool ImportRecord::AwaitsRows() {
+    const QMutexLocker lock(&rowsLock_);
+    return rows_ == Rows::Asked && !stopRequested_;
 }
 
-bool ImportRecord::mayMoveIn() {
-    const QMutexLocker lock(&holdLock_);
-    while (held_ && !stopRequested_) released_.wait(&holdLock_);
-    return !stopRequested_;
-}
-
-bool ImportRecord::metFullDisk(int failed) const {
-    return failed > 0 && platform::NoRoomFor(recordFolder_, 0);
+void ImportRecord::RowsDone(bool merged) {
+    const QMutexLocker lock(&rowsLock_);
+    rows_ = merged ? Rows::In : Rows::NotIn;
+    rowsAnswered_.wakeAll();
 }
 
 void ImportRecord::run() {
     Execute();
 }
 
-void ImportRecord::finish(int copied, int failed) {
-    // Nothing is told before the records are in (or the restore given up).
-    mayMoveIn();
-    if (takenBack_ && !stopRequested_) emit takenBackForRoom();
-    // A copy that left files behind (a full disk) is to be run again: its
-    // mark is left for the next login to tell, in this process too. One
-    // taken back whole left nothing to run again.
-    if (!stopRequested_ && (failed == 0 || takenBack_))
-        mark_.End();
-    else
-        mark_.Leave();
-    emit copyFinished(copied, failed);
+bool ImportRecord::rowsGoIn(FolderCopy& copy) {
+    if (copy.MetFullDisk() || stopRequested_) return false;
+    // Named before the rows go in: a login after a kill from here on moves
+    // them in or removes them, as far as the restore went.
+    if (entry_.Active() &&
+        (!entry_.Add(copy.Written()) || !entry_.Set(kRestoreStepValue, kRestoreStepRows))) {
+        entryFull_ = entry_.Fault() == platform::WriteFault::NoRoom;
+        return false;
+    }
+    {
+        const QMutexLocker asking(&rowsLock_);
+        rows_ = Rows::Asked;
+    }
+    emit readyForRows();
+    QMutexLocker lock(&rowsLock_);
+    // The rows are merged on the window thread; a stop asked there instead
+    // ends the wait, and the question then goes unanswered.
+    while (rows_ == Rows::Asked && !stopRequested_) rowsAnswered_.wait(&rowsLock_);
+    if (rows_ != Rows::In) return false;
+    lock.unlock();
+    // Moves need no room; a disk too full to note this step leaves the one
+    // before, which a login finishes the same way.
+    if (entry_.Active()) entry_.Set(kRestoreStepValue, kRestoreStepFiles);
+    return true;
 }
 
 void ImportRecord::Execute() {
-    FolderCopy copy([this](int position, int maximum) { emit progress(position, maximum); },
-                    &stopRequested_);
-    const bool held = startedHeld_;
-    if (held) copy.WriteAllFirst();
-    copy.SetCommitGate([this, &copy, held] {
-        if (!mayMoveIn()) return false;
-        // Asked while the written files still fill the disk.
-        takenBack_ = held && metFullDisk(copy.Failed());
-        return !takenBack_;
-    });
-    const QString source =
-        platform::JoinPath(backupFolder_, QString::fromLatin1(platform::kRecordFolderName));
-    const QFileInfo folder(source);
-    // A backup without recordings has nothing to copy; that is no failure. A
-    // link in its place may lead anywhere and is not followed.
-    if (folder.isSymLink()) {
-        finish(0, 1);
-        return;
+    int copied = 0;
+    int failed = 0;
+    bool noRoom = false;
+    {
+        FolderCopy copy([this](int position, int maximum) { emit progress(position, maximum); },
+                        &stopRequested_);
+        copy.WriteAllFirst();
+        bool asked = false;
+        copy.SetCommitGate([this, &copy, &asked] {
+            asked = true;
+            return rowsGoIn(copy);
+        });
+        const QString source =
+            platform::JoinPath(backupFolder_, QString::fromLatin1(platform::kRecordFolderName));
+        const QFileInfo folder(source);
+        // A backup without recordings has nothing to copy; that is no failure. A
+        // link in its place may lead anywhere and is not followed.
+        if (folder.isSymLink())
+            failed = 1;
+        else if (folder.isDir())
+            copy.Run(source, recordFolder_);
+        // Nothing written to move in: the rows are still the restore's.
+        if (!asked) rowsGoIn(copy);
+        copied = copy.Copied();
+        failed += copy.Failed();
+        noRoom = copy.MetFullDisk() || entryFull_;
     }
-    if (folder.isDir()) copy.Run(source, recordFolder_);
-    // Not one file written: the gate was never asked.
-    if (held && copy.Copied() == 0 && !takenBack_) takenBack_ = metFullDisk(copy.Failed());
-    finish(copy.Copied(), copy.Failed());
+    // What was written and not moved in went with the copy: ended whole or
+    // given up whole, the restore leaves nothing for a login.
+    entry_.End();
+    emit copyFinished(copied, failed, noRoom);
 }

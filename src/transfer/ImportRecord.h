@@ -1,9 +1,16 @@
 #pragma once
 // The worker that copies the recordings of a restored record backup into the
 // user's recording folder while the window stays usable. It touches no
-// widget and no database object: its progress and its counts reach the
-// window thread by queued signals. It frees itself when its run has ended;
-// while it exists the program can stop it and wait for it.
+// widget and no database object: its progress, its question for the rows
+// and its counts reach the window thread by queued signals. It frees itself
+// when its run has ended; while it exists the program can stop it and wait
+// for it.
+//
+// A restore is whole or nothing: every recording is written beside its place
+// first; only once all are written are the rows merged (on the window
+// thread, asked by readyForRows), and only once the rows are in do the files
+// move in, renames that need no room. A copy that met a full disk, or rows
+// that did not go in, move nothing in and leave nothing written.
 #include <QMutex>
 #include <QString>
 #include <QThread>
@@ -12,63 +19,54 @@
 
 #include "platform/WorkJournal.h"
 
+class FolderCopy;
+
 class ImportRecord : public QThread {
     Q_OBJECT
 public:
-    // backupFile: the chosen backup; backupFolder: its folder, which holds
-    // the "record" folder to copy; recordFolder: the user's recording folder.
-    ImportRecord(const QString& backupFile, const QString& backupFolder,
-                 const QString& recordFolder, QObject* parent = nullptr);
+    // backupFolder: the chosen backup's folder, which holds the "record"
+    // folder to copy; recordFolder: the user's recording folder.
+    ImportRecord(const QString& backupFolder, const QString& recordFolder,
+                 QObject* parent = nullptr);
     ~ImportRecord() override;
 
-    // Stops the copy; a held copy moves nothing in and ends.
+    // Stops the copy; one stopped before its rows went in moves nothing in.
     void Cancel();
-    // Set before start: the copy may run, but moves no file in (and takes
-    // no mark away) until Release, while the records it belongs to are
-    // still being merged. Cancel instead drops what it wrote.
-    // A held copy writes every file before it moves any in; where the disk
-    // filled up meanwhile, it moves none in (takenBackForRoom), so that the
-    // restore can be taken back whole.
-    void HoldUntilReleased() {
-        held_ = true;
-        startedHeld_ = true;
-    }
-    void Release();
-    // A journal entry that ends once the copy has run to its end with every
-    // file copied; when stopped, or when files failed, it is left for the
-    // next login. Set before the copy starts, or while it is held.
-    void EndWhenDone(platform::WorkJournal entry) { mark_ = std::move(entry); }
+    // The restore's entry in the user's folder, set before start: the copy
+    // writes into it the files it wrote and how far it went, and ends it
+    // with the restore. A run killed meanwhile leaves it for the next login
+    // (FinishLeftRestores).
+    void CarryEntry(platform::WorkJournal entry) { entry_ = std::move(entry); }
+    // Whether the copy waits for the answer to readyForRows (not once stopped).
+    bool AwaitsRows();
+    // The answer to readyForRows: whether the rows are in.
+    void RowsDone(bool merged);
 
 signals:
     void progress(int position, int maximum);
-    // Files copied and files that could not be copied.
-    void copyFinished(int copied, int failed);
-    // A held copy met a full disk and moved no file in; told before
-    // copyFinished.
-    void takenBackForRoom();
+    // Every recording is written: the rows may go in now; answered by RowsDone.
+    void readyForRows();
+    // Files copied and files that could not be copied; noRoom when the copy
+    // (or the note of what it wrote) met a full disk, and so moved nothing
+    // in and asked for no rows.
+    void copyFinished(int copied, int failed, bool noRoom);
 
 protected:
     void run() override;
 
 private:
     void Execute();
-    // Removes the mark when the copy ran to its end, then tells the counts.
-    void finish(int copied, int failed);
-    // Waits while held; false when the copy was stopped.
-    bool mayMoveIn();
-    // A held copy that could not write every file for a full disk.
-    bool metFullDisk(int failed) const;
+    // Names the written files in the entry and waits for the rows; false
+    // when nothing may move in.
+    bool rowsGoIn(FolderCopy& copy);
 
-    const QString backupFile_;
     const QString backupFolder_;
     const QString recordFolder_;
-    platform::WorkJournal mark_;
+    platform::WorkJournal entry_;
+    // The disk was too full to name the written files in the entry.
+    bool entryFull_ = false;
     std::atomic<bool> stopRequested_{false};
-    QMutex holdLock_;
-    QWaitCondition released_;
-    bool held_ = false;
-    // Set before start and never cleared: a copy released before its thread
-    // ran is still one that writes every file first.
-    bool startedHeld_ = false;
-    bool takenBack_ = false;
+    QMutex rowsLock_;
+    QWaitCondition rowsAnswered_;
+    enum class Rows { Unasked, Asked, In, NotIn } rows_ = Rows::Unasked;
 };

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFileInfo>
+#include <QPointer>
 #include <QProgressBar>
 #include <QScopeGuard>
 #include <QThread>
@@ -203,66 +204,7 @@ bool roomForBoth(const QString& target, qint64 databaseBytes, const QString& rec
            platform::Room::Enough;
 }
 
-// A restore's merge can be taken back while its recordings are copied: the
-// record tables as they stood are kept on the connection that merged, as
-// temporary tables, and once merged, only what the merge added and the rows
-// it changed, as they were. Rows written after the merge (a receive during
-// the copy) are left alone.
-struct RecordTable {
-    const char* name;
-    const char* id;
-};
-const RecordTable kMergedTables[] = {
-    {"CallRecord", "CRec_Id"}, {"VoiceRecord", "VRec_Id"}, {"LeaveWord", "LW_Id"}};
-// The connection that holds the notes of the last merge; null when none does.
-const TDBApp* notedMerge = nullptr;
-
-bool execEach(TDBApp& db, const char* sql) {
-    for (const RecordTable& t : kMergedTables)
-        if (db.Exec(QString::fromLatin1(sql)
-                        .replace(QLatin1String("%1"), QLatin1String(t.name))
-                        .replace(QLatin1String("%2"), QLatin1String(t.id))) < 0)
-            return false;
-    return true;
-}
-
-void forgetMerge(TDBApp& db) {
-    execEach(db,
-             "DROP TABLE IF EXISTS temp.restore_before_%1; DROP TABLE IF EXISTS "
-             "temp.restore_added_%1; DROP TABLE IF EXISTS temp.restore_changed_%1;");
-    if (notedMerge == &db) notedMerge = nullptr;
-}
-
-bool noteRecordsBeforeMerge(TDBApp& db) {
-    forgetMerge(db);
-    return execEach(db, "CREATE TEMP TABLE restore_before_%1 AS SELECT * FROM main.%1;");
-}
-
-bool noteWhatTheMergeDid(TDBApp& db) {
-    return execEach(db,
-                    "CREATE TEMP TABLE restore_added_%1 AS SELECT %2 FROM main.%1 WHERE %2 NOT IN "
-                    "(SELECT %2 FROM temp.restore_before_%1);"
-                    "CREATE TEMP TABLE restore_changed_%1 AS SELECT * FROM temp.restore_before_%1 "
-                    "WHERE %2 IN (SELECT %2 FROM main.%1) EXCEPT SELECT * FROM main.%1;"
-                    "DROP TABLE temp.restore_before_%1;");
-}
-
-// False when the notes are gone (another connection) or the write failed.
-bool takeMergeBack(TDBApp& db) {
-    if (notedMerge != &db) return false;
-    TDBManage::ScopedTransaction all(db);
-    const bool back = all.IsOpen() &&
-                      execEach(db,
-                               "DELETE FROM main.%1 WHERE %2 IN (SELECT %2 FROM "
-                               "temp.restore_added_%1); INSERT OR REPLACE INTO main.%1 SELECT * "
-                               "FROM temp.restore_changed_%1;") &&
-                      all.Commit();
-    if (back) forgetMerge(db);
-    return back;
-}
-
-// The records merged in one transaction; on the window's own connection
-// they are noted so that takeMergeBack can undo them.
+// The records merged in one transaction, once every recording is written.
 bool mergeRecordBackup(const QString& userDbFile, const QString& path) {
     return backup::WithUserDatabase(userDbFile, [&](TDBApp& db) {
         // Only the real tables of a record backup are read; anything else is
@@ -270,17 +212,13 @@ bool mergeRecordBackup(const QString& userDbFile, const QString& path) {
         if (!db.HoldsTablesOfOwn(path, {QStringLiteral("CallRecord"), QStringLiteral("VoiceRecord"),
                                         QStringLiteral("LeaveWord")}))
             return false;
-        const bool noted = &db == DBApp && noteRecordsBeforeMerge(db);
         TDBManage::ScopedTransaction all(db);
         if (!all.IsOpen()) return false;
         const int calls = db.ImportRecords(path);
         if (calls == TDBApp::kMergeFailed || calls == 0) return false;
         const int words = db.MergeLeaveWords(path);
         if (words == TDBApp::kMergeFailed || words == 0) return false;
-        if (noted && noteWhatTheMergeDid(db)) notedMerge = &db;
-        if (all.Commit()) return true;
-        notedMerge = nullptr;
-        return false;
+        return all.Commit();
     });
 }
 
@@ -423,37 +361,18 @@ void TfrmMain::RecImportBtnClick() {
             tellRestoreFailed(true);
             return;
         }
-        bool merged = false;
-        // Written before the first row is merged: a run killed anywhere from
-        // here to the copy's end is told at the next login.
-        platform::WorkJournal mark;
-        const bool marked = regular && MarkRestoreUnfinished(UserDir, RestoreFile, &mark);
-        // The recordings are written while the records merge; none of them
-        // goes in before the records are in, and where the disk fills up
-        // meanwhile, none goes in and the records are taken back.
-        ImportRecord* copy = nullptr;
-        if (regular) {
-            copy = startRestoreCopy();
-            const platform::BusyWindow busy(this);
-            merged = mergeRecordBackup(UserDbFile, chosen);
-        }
-        if (!merged) {
-            if (copy) {
-                // Nothing of it was moved in; what it wrote is taken back.
-                disconnect(copy, nullptr, this, nullptr);
-                copy->Cancel();
-                copy->wait();
-                --RestoreCopiesRunning;
-            }
-            mark.End();
-            if (DBApp) forgetMerge(*DBApp);
-            // A full disk is no fault of the backup.
-            tellRestoreFailed(regular && platform::NoRoomFor(UserDir, databaseBytes));
+        // Written before the first file: a run killed anywhere from here to
+        // the restore's end is finished or named at the next login.
+        platform::WorkJournal entry;
+        if (!regular || !MarkRestoreUnfinished(UserDir, chosen, &entry)) {
+            tellRestoreFailed(regular && entry.Fault() == platform::WriteFault::NoRoom);
             prbMain->setValue(0);
             return;
         }
-        if (marked) copy->EndWhenDone(std::move(mark));
-        copy->Release();
+        // The records go in once every recording is written, and the record
+        // view shows them then.
+        startRestoreCopy(std::move(entry), databaseBytes);
+        return;
     }
     // The current record stays current, where it showed, if still listed.
     ReloadRecordTreeInPlace();
@@ -466,36 +385,48 @@ void TfrmMain::tellRestoreFailed(bool noRoom) {
         QStringLiteral(" 错误 "), platform::MB_OK | platform::MB_ICONERROR);
 }
 
-ImportRecord* TfrmMain::startRestoreCopy() {
-    auto* worker = new ImportRecord(RestoreFile, RestoreFolder, RecordDir);
-    worker->HoldUntilReleased();
+void TfrmMain::startRestoreCopy(platform::WorkJournal entry, qint64 databaseBytes) {
+    auto* worker = new ImportRecord(RestoreFolder, RecordDir);
+    worker->CarryEntry(std::move(entry));
     connect(worker, &ImportRecord::progress, this, [this](int position, int maximum) {
         prbMain->setMaximum(maximum);
         prbMain->setValue(position);
     });
-    // The copy met a full disk and moved nothing in: the records go too.
-    const auto takenBack = std::make_shared<bool>(false);
-    connect(worker, &ImportRecord::takenBackForRoom, this, [this, takenBack] {
-        if (DBApp && takeMergeBack(*DBApp)) *takenBack = true;
-    });
-    connect(worker, &ImportRecord::copyFinished, this, [this, takenBack](int, int failed) {
-        --RestoreCopiesRunning;
-        prbMain->setValue(0);
-        if (DBApp && notedMerge == DBApp) forgetMerge(*DBApp);
-        if (*takenBack) {
-            tellRestoreFailed(true);
-            LoadRecordTree();
-        } else if (failed > 0) {
-            // A failed copy is taken back whole, so a full disk stays about full.
-            const QString text = QStringLiteral(" %1 个录音文件未能从备份中恢复 ！ ").arg(failed);
-            platform::MessageBox(platform::NoRoomFor(RecordDir, 0)
-                                     ? text + QLatin1Char('\n') + platform::NoRoomText(RecordDir)
-                                     : text,
-                                 QStringLiteral(" 提示 "),
-                                 platform::MB_OK | platform::MB_ICONWARNING);
+    const QPointer<ImportRecord> copy(worker);
+    const QString file = RestoreFile;
+    const auto rowsRefused = std::make_shared<bool>(false);
+    connect(worker, &ImportRecord::readyForRows, this, [=, this] {
+        // A copy stopped meanwhile has dropped what it wrote: no rows then.
+        if (!copy || !copy->AwaitsRows()) return;
+        bool merged = false;
+        {
+            const platform::BusyWindow busy(this);
+            merged = mergeRecordBackup(UserDbFile, file);
         }
+        copy->RowsDone(merged);
+        if (merged) {
+            // The current record stays current, where it showed, if still listed.
+            ReloadRecordTreeInPlace();
+            return;
+        }
+        *rowsRefused = true;
+        // A full disk is no fault of the backup.
+        tellRestoreFailed(platform::NoRoomFor(UserDir, databaseBytes));
     });
+    connect(worker, &ImportRecord::copyFinished, this,
+            [this, rowsRefused](int, int failed, bool noRoom) {
+                --RestoreCopiesRunning;
+                prbMain->setValue(0);
+                if (*rowsRefused) return;
+                // The copy met a full disk: nothing of the restore went in.
+                if (noRoom) {
+                    tellRestoreFailed(true);
+                } else if (failed > 0) {
+                    platform::MessageBox(
+                        QStringLiteral(" %1 个录音文件未能从备份中恢复 ！ ").arg(failed),
+                        QStringLiteral(" 提示 "), platform::MB_OK | platform::MB_ICONWARNING);
+                }
+            });
     ++RestoreCopiesRunning;
     worker->start();
-    return worker;
 }

@@ -75,7 +75,11 @@ void TfrmMain::ConnectTransferCommands() {
 
 void TfrmMain::RecReciveBtnClick() {
     // A receive reloads the record view: a typed note is settled first.
-    if (playerShowing() || recordReceiveRunning || !frmCom || !ConfirmSaveChanges()) return;
+    // A receive replaces the database a restore merges into, and writes the
+    // recordings a backup or restore copies.
+    if (playerShowing() || recordReceiveRunning || !frmCom || RefusedWhileCopyRuns() ||
+        !ConfirmSaveChanges())
+        return;
     recordReceiveRunning = true;
     const auto done = qScopeGuard([] { recordReceiveRunning = false; });
     CardMode = false;

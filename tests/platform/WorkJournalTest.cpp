@@ -2,10 +2,16 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QThread>
 #include <csignal>
 
 #include "platform/WorkJournal.h"
@@ -46,10 +52,22 @@ protected:
                       const QMap<QString, QString>& values = {}) {
         WorkJournal journal;
         EXPECT_TRUE(journal.Begin(where, kind, paths, values));
-        QByteArray text = readFileBytes(journal.File());
+        const QString file = journal.File();
+        QByteArray text = readFileBytes(file);
         text.replace("pid=" + QByteArray::number(::getpid()) + '\n', "pid=" + endedPid() + '\n');
-        EXPECT_TRUE(writeFileBytes(journal.File(), text));
-        return journal.File();
+        EXPECT_TRUE(writeFileBytes(file, text));
+        // The lock goes with its job, as the kernel drops it with a killed one.
+        EXPECT_TRUE(journal.Leave());
+        return file;
+    }
+    // The entry's key line "key=..." rewritten to value.
+    static void rewrite(const QString& file, const QByteArray& key, const QByteArray& value) {
+        QByteArray text = readFileBytes(file);
+        const qsizetype start = text.indexOf('\n' + key + '=') + 1;
+        ASSERT_GT(start, 0) << key.constData();
+        const qsizetype end = text.indexOf('\n', start);
+        text.replace(start, end - start, key + '=' + value);
+        ASSERT_TRUE(writeFileBytes(file, text));
     }
 
     QTemporaryDir root_;
@@ -350,6 +368,175 @@ TEST_F(Journal, ASessionsEndNoteIsOnePerFileAndNeedsARegularFile) {
     EXPECT_EQ(noteFiles(user).size(), 1);
 }
 
+// Whether a job still runs is its lock's to say: an entry no job holds is
+// unfinished whatever process, host or boot it names; one a live job
+// holds, in another process, is not, until that job is killed.
+TEST_F(Journal, ALiveJobIsToldByItsLockNotByThePidHostOrBootItNames) {
+    QProcess unrelated;
+    unrelated.start("sleep", {"600"});
+    ASSERT_TRUE(unrelated.waitForStarted());
+    const QByteArray livePid = QByteArray::number(unrelated.processId());
+    struct Case {
+        const char* name;
+        QByteArray key, value;
+    };
+    const Case cases[] = {
+        {"its pid now an unrelated live process's", "pid", livePid},
+        {"pid 1, as a run in a pid namespace writes", "pid", "1"},
+        {"written on a host since renamed", "host", "renamed-host"},
+        {"written in another boot", "boot", "00000000-0000-0000-0000-000000000000"},
+    };
+    int round = 0;
+    for (const Case& c : cases) {
+        const QString user = folder(QString("u%1").arg(round++));
+        const QString file = leftEntry(user, "delete", {"a.spx"});
+        rewrite(file, c.key, c.value);
+        const QList<JournalEntry> entries = platform::UnfinishedWork(user);
+        ASSERT_EQ(entries.size(), 1) << c.name;
+        EXPECT_EQ(entries[0].paths, QStringList{"a.spx"}) << c.name;
+    }
+    unrelated.kill();
+    unrelated.waitForFinished();
+
+    const QString user = folder("held");
+    QProcess holder;
+    auto env = QProcessEnvironment::systemEnvironment();
+    env.insert(kChildFolderEnv, user);
+    holder.setProcessEnvironment(env);
+    holder.start(QCoreApplication::applicationFilePath(),
+                 {"--gtest_filter=JournalChild.HoldsAnEntryUntilKilled"});
+    ASSERT_TRUE(holder.waitForStarted());
+    // The entry takes its name once written whole, locked.
+    const auto written = [&] {
+        return workEntries(user).filter(QRegularExpression("\\.new$")).isEmpty() &&
+               !workEntries(user).isEmpty();
+    };
+    const QDeadlineTimer deadline(60000);
+    while (!written() && !deadline.hasExpired()) QThread::msleep(10);
+    ASSERT_TRUE(written());
+    EXPECT_TRUE(platform::UnfinishedWork(user).isEmpty()) << "a live job's entry";
+    holder.kill();
+    holder.waitForFinished();
+    EXPECT_EQ(platform::UnfinishedWork(user).size(), 1) << "the killed job's entry";
+}
+
+// An entry being finished is held by the one finishing it: a second look
+// meanwhile (another login) does not take it too.
+TEST_F(Journal, AnEntryBeingFinishedIsNoOtherLooksWork) {
+    const QString user = folder("u");
+    leftEntry(user, "delete", {"a.spx"});
+    const QList<JournalEntry> first = platform::UnfinishedWork(user);
+    ASSERT_EQ(first.size(), 1);
+    EXPECT_TRUE(platform::UnfinishedWork(user).isEmpty());
+    int inner = -1;
+    EXPECT_EQ(platform::FinishUnfinishedWork(
+                  first, {{"delete",
+                           [&](const JournalEntry&) {
+                               inner = int(platform::UnfinishedWork(user).size());
+                               return true;
+                           }}}),
+              1);
+    EXPECT_EQ(inner, 0);
+    EXPECT_TRUE(workEntries(user).isEmpty());
+}
+
+// Runs the child of a test in a new pid namespace, as a container starts
+// the program; its exit code, or -1 where no namespace can be made here.
+int runInPidNamespace(const char* test, const QString& user) {
+    const QString unshare = QStandardPaths::findExecutable("unshare");
+    if (unshare.isEmpty()) return -1;
+    QProcess probe;
+    probe.start(unshare, {"--pid", "--fork", "true"});
+    if (!probe.waitForFinished(30000) || probe.exitStatus() != QProcess::NormalExit ||
+        probe.exitCode() != 0)
+        return -1;
+    QProcess child;
+    auto env = QProcessEnvironment::systemEnvironment();
+    env.insert(kChildFolderEnv, user);
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::ForwardedChannels);
+    child.start(unshare, {"--pid", "--fork", QCoreApplication::applicationFilePath(),
+                          QString("--gtest_filter=JournalChild.") + test});
+    if (!child.waitForFinished(120000)) {
+        child.kill();
+        child.waitForFinished();
+        return -2;
+    }
+    return child.exitStatus() == QProcess::NormalExit ? child.exitCode() : -3;
+}
+
+// In a pid namespace every run is pid 1: a killed run's entry there names
+// this very number, and is unfinished all the same; and a run in its own
+// namespace, which cannot see this process, leaves this live job alone.
+TEST_F(Journal, APidNamespaceNeitherHidesAKilledRunNorKillsALiveOne) {
+    const QString user = folder("u");
+    const int ended = runInPidNamespace("WritesAnEntryAsPidOneAndEnds", user);
+    if (ended == -1) GTEST_SKIP() << "no pid namespace can be made here";
+    ASSERT_EQ(ended, 0);
+    ASSERT_EQ(workEntries(user).size(), 1);
+    EXPECT_TRUE(readFileBytes(user + "/" + workEntries(user).front()).contains("\npid=1\n"));
+    const QList<JournalEntry> left = platform::UnfinishedWork(user);
+    ASSERT_EQ(left.size(), 1);
+    EXPECT_EQ(left[0].paths, QStringList{"record/a.spx"});
+
+    const QString live = folder("live");
+    WorkJournal inHand;
+    ASSERT_TRUE(inHand.Begin(live, "delete", {"record/b.spx"}));
+    EXPECT_EQ(runInPidNamespace("CountsUnfinishedWork", live), 10) << "found a live job's entry";
+    EXPECT_TRUE(inHand.End());
+}
+
+// A file named as an entry that is none, even one of 2 GiB, and an entry
+// written for another folder are set aside under names that say so, each
+// answered once for the login to tell; neither is ever work of the folder.
+TEST_F(Journal, AStrayEntryIsSetAsideAndAnsweredOnce) {
+    const QString user = folder("u");
+    const QString other = folder("other");
+    const QString zeros = user + "/.telcompanion-work.0000abcd";
+    {
+        QFile file(zeros);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(file.resize(qint64(2) << 30));
+    }
+    ASSERT_TRUE(writeFileBytes(user + "/.telcompanion-work.0000beef",
+                               "telcompanion unfinished work\npath=a.spx\n"));
+    const QString copied = leftEntry(other, "delete", {"record/x.spx", "record/y.spx"});
+    ASSERT_TRUE(QFile::copy(copied, user + "/" + QFileInfo(copied).fileName()));
+    const QString mine = leftEntry(user, "delete", {"record/mine.spx"});
+    WorkJournal live;
+    ASSERT_TRUE(live.Begin(user, "fetch", {"record/live.spx"}));
+
+    const QList<platform::StrayEntry> stray = platform::SetAsideStrayEntries(user);
+    ASSERT_EQ(stray.size(), 3);
+    int damaged = 0;
+    for (const platform::StrayEntry& entry : stray) {
+        EXPECT_TRUE(QFileInfo::exists(entry.file));
+        if (entry.damaged) {
+            ++damaged;
+            EXPECT_TRUE(QFileInfo(entry.file).fileName().startsWith(".telcompanion-damaged-work."))
+                << entry.file.toStdString();
+            continue;
+        }
+        EXPECT_TRUE(
+            QFileInfo(entry.file).fileName().startsWith(".telcompanion-other-folders-work."))
+            << entry.file.toStdString();
+        EXPECT_EQ(entry.kind, "delete");
+        EXPECT_EQ(entry.writtenFor, QFileInfo(other).canonicalFilePath());
+        EXPECT_EQ(entry.paths, (QStringList{"record/x.spx", "record/y.spx"}));
+    }
+    EXPECT_EQ(damaged, 2);
+    QStringList own = {QFileInfo(live.File()).fileName(), QFileInfo(mine).fileName()};
+    own.sort();
+    QStringList now = workEntries(user);
+    now.sort();
+    EXPECT_EQ(now, own) << "the folder's own entries stay";
+    EXPECT_TRUE(platform::SetAsideStrayEntries(user).isEmpty()) << "told once";
+    const QList<JournalEntry> left = platform::UnfinishedWork(user);
+    ASSERT_EQ(left.size(), 1);
+    EXPECT_EQ(left[0].file, mine);
+    EXPECT_TRUE(live.End());
+}
+
 TEST(JournalChild, WritesAnEntryAndIsKilled) {
     const QString user = qEnvironmentVariable(kChildFolderEnv);
     if (user.isEmpty()) GTEST_SKIP() << "runs only as the child of the kill test";
@@ -357,6 +544,31 @@ TEST(JournalChild, WritesAnEntryAndIsKilled) {
     ASSERT_TRUE(journal.Begin(user, "delete", {"record/a.spx"}));
     ASSERT_TRUE(journal.Add({"record/b.spx"}));
     std::raise(SIGKILL);
+}
+
+TEST(JournalChild, HoldsAnEntryUntilKilled) {
+    const QString user = qEnvironmentVariable(kChildFolderEnv);
+    if (user.isEmpty()) GTEST_SKIP() << "runs only as the child of the lock test";
+    WorkJournal journal;
+    ASSERT_TRUE(journal.Begin(user, "delete", {"record/a.spx"}));
+    while (true) QThread::msleep(50);
+}
+
+// The first process of a pid namespace ignores its own SIGKILL: it ends
+// without ending its job instead.
+TEST(JournalChild, WritesAnEntryAsPidOneAndEnds) {
+    const QString user = qEnvironmentVariable(kChildFolderEnv);
+    if (user.isEmpty()) GTEST_SKIP() << "runs only as the child of the namespace test";
+    if (::getpid() != 1) ::_exit(3);
+    WorkJournal journal;
+    if (!journal.Begin(user, "delete", {"record/a.spx"})) ::_exit(4);
+    ::_exit(0);
+}
+
+TEST(JournalChild, CountsUnfinishedWork) {
+    const QString user = qEnvironmentVariable(kChildFolderEnv);
+    if (user.isEmpty()) GTEST_SKIP() << "runs only as the child of the namespace test";
+    ::_exit(10 + int(platform::UnfinishedWork(user).size()));
 }
 
 }  // namespace

@@ -3,10 +3,12 @@
 // message boxes and file dialogs, for the backup and restore commands.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QStringList>
 #include <QToolButton>
 #include <functional>
@@ -14,6 +16,7 @@
 #include <ostream>
 
 #include "core/ParamL.h"
+#include "shell/LoginFixture.h"
 #include "shell/UnitMain.h"
 #include "shell/recordPlay.h"
 #include "support/DbFixture.h"
@@ -93,6 +96,34 @@ protected:
         ParamL->SetUserName(user);
         main_->OpenUserWorkspace();
         ASSERT_TRUE(QFileInfo::exists(main_->UserDbFile));
+    }
+
+    // The next run: a new main window, and the user logs in through the login
+    // window, picked in the list, then 登录.
+    void logInThroughWindow(const QString& user = QStringLiteral("张三")) {
+        main_.reset();
+        main_ = std::make_unique<TfrmMain>();
+        frmMain = main_.get();
+        const QString usersFile = platform::ProgramFolder::filePath(platform::kUsersDbName);
+        if (!QFileInfo::exists(usersFile)) folder.copyTemplate(platform::kUsersDbName);
+        TDBUser users(usersFile);
+        QStringList known;
+        users.GetUsers(known);
+        if (!known.contains(user)) {
+            ASSERT_NE(users.AddUser(user, ""), -1);
+        }
+        // The windows name the program as the settings do; the next test's
+        // folders are named after the program as it started.
+        const QString name = QCoreApplication::applicationName();
+        const auto keepName = qScopeGuard([&name] { QCoreApplication::setApplicationName(name); });
+        TfrmLogin login;
+        showActive(&login);
+        clickItem(login.lbUsers, user, QEvent::MouseButtonPress);
+        login.btnEnter->click();
+        QCoreApplication::processEvents();
+        ASSERT_FALSE(login.isVisible());
+        ASSERT_EQ(ParamL->GetUserName(), user);
+        ASSERT_TRUE(DBApp);
     }
 
     void seed(const QString& sql) const { sqliteExec(main_->UserDbFile, sql); }

@@ -134,7 +134,8 @@ INSTANTIATE_TEST_SUITE_P(
                           },
                           true},
         CommandDuringCopy{"SwitchUser", [](TfrmMain& m) { clickButton(m.ChangeUserBtn); }, true},
-        CommandDuringCopy{"RecordReceive", [](TfrmMain& m) { clickButton(m.RecReciveBtn); }, false},
+        // A receive replaces the database the restore's records merge into.
+        CommandDuringCopy{"RecordReceive", [](TfrmMain& m) { clickButton(m.RecReciveBtn); }, true},
         CommandDuringCopy{"CardReceive", [](TfrmMain& m) { clickButton(m.CardReciveBtn); }, false},
         CommandDuringCopy{"CardSend", [](TfrmMain& m) { clickButton(m.SendBtn); }, false},
         CommandDuringCopy{"CardClear",

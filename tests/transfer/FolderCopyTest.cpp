@@ -186,60 +186,60 @@ Below below(const QString& folder) {
     return seen;
 }
 
-// A restore's copy started while its records are still merging: it writes
-// ahead but moves nothing in, nor takes the restore's mark away, until the
-// records are in; when they cannot go in it leaves nothing behind but the
-// mark, for the next login to tell.
-TEST_F(FolderCopyTest, AHeldRestoreCopyMovesNothingInUntilReleased) {
+// A restore's copy writes every file beside its place, names them in the
+// restore's entry and asks for the rows; it moves them in only once the rows
+// are in. When they cannot go in, it leaves nothing behind, the entry neither.
+TEST_F(FolderCopyTest, ARestoreCopyMovesNothingInUntilItsRowsAreIn) {
     put("backup/record/a.spx", "a");
     put("backup/record/2024/b.spx", "b");
     put("backup/record/2024/c.spx", "c");
-    for (const bool released : {true, false}) {
-        SCOPED_TRACE(released ? "released" : "cancelled");
-        const QString target = dir.filePath(released ? "mine" : "dropped");
+    for (const bool rowsIn : {true, false}) {
+        SCOPED_TRACE(rowsIn ? "rows in" : "rows not in");
+        const QString target = dir.filePath(rowsIn ? "mine" : "dropped");
         platform::WorkJournal entry;
         ASSERT_TRUE(entry.Begin(dir.path(), "restore"));
         const QString mark = entry.File();
         std::atomic<int> copied{-1}, failed{-1};
-        auto* worker =
-            new ImportRecord(dir.filePath("backup/record.bin"), dir.filePath("backup"), target);
+        std::atomic<bool> asked{false};
+        auto* worker = new ImportRecord(dir.filePath("backup"), target);
         QObject::connect(
             worker, &ImportRecord::copyFinished, worker,
-            [&](int c, int f) {
+            [&](int c, int f, bool) {
                 copied = c;
                 failed = f;
             },
             Qt::DirectConnection);
-        worker->EndWhenDone(std::move(entry));
-        worker->HoldUntilReleased();
+        QObject::connect(
+            worker, &ImportRecord::readyForRows, worker, [&] { asked = true; },
+            Qt::DirectConnection);
+        worker->CarryEntry(std::move(entry));
         worker->start();
-        // The worker writes every file, then waits before moving them in.
         const QDeadlineTimer deadline(30000);
-        while (below(target).written < 3 && !deadline.hasExpired()) QThread::msleep(5);
+        while (!asked && !deadline.hasExpired()) QThread::msleep(5);
+        ASSERT_TRUE(asked);
         ASSERT_EQ(below(target).written, 3);
         EXPECT_TRUE(below(target).files.isEmpty());
         EXPECT_EQ(copied, -1);
-        EXPECT_TRUE(QFile::exists(mark));
+        const QByteArray text = readFileBytes(mark);
+        EXPECT_EQ(text.count("\npath="), 3) << text.constData();
+        EXPECT_TRUE(text.endsWith("value.step=rows\n")) << text.constData();
+        EXPECT_TRUE(worker->AwaitsRows());
 
-        if (released)
-            worker->Release();
-        else
-            worker->Cancel();
+        worker->RowsDone(rowsIn);
         ASSERT_TRUE(worker->wait(30000));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         const Below after = below(target);
         EXPECT_EQ(after.written, 0);
-        if (released) {
+        EXPECT_FALSE(QFile::exists(mark));
+        if (rowsIn) {
             EXPECT_EQ(after.files, (QStringList{"2024/b.spx", "2024/c.spx", "a.spx"}));
             EXPECT_EQ(readFileBytes(dir.filePath("mine/2024/c.spx")), "c");
             EXPECT_EQ(copied, 3);
             EXPECT_EQ(failed, 0);
-            EXPECT_FALSE(QFile::exists(mark));
         } else {
             EXPECT_TRUE(after.files.isEmpty());
             EXPECT_EQ(copied, 0);
             EXPECT_EQ(failed, 3);
-            EXPECT_TRUE(QFile::exists(mark));
         }
     }
 }

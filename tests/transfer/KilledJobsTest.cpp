@@ -10,13 +10,14 @@
 #include <QTimer>
 #include <QToolButton>
 #include <csignal>
+#include <optional>
 
 #include "BackupFixture.h"
 #include "platform/FolderWalk.h"
 #include "platform/MessageService.h"
 #include "platform/ProgramFolder.h"
-#include "support/KilledChild.h"
 #include "support/FolderListing.h"
+#include "support/KilledChild.h"
 #include "transfer/BackupSteps.h"
 
 namespace {
@@ -28,6 +29,7 @@ const char* const kTargetEnv = "TC_KILLED_TARGET";
 const char* const kWatchEnv = "TC_KILLED_WATCH";
 const char* const kPatternEnv = "TC_KILLED_PATTERN";
 const char* const kWalkEnv = "TC_KILLED_WALK";
+const char* const kEntryTextEnv = "TC_KILLED_ENTRY_TEXT";
 
 const QString kSucceeded = QStringLiteral(" 备份成功 ！ ");
 const QString kCalls =
@@ -57,8 +59,10 @@ int filesMatching(const QString& folder, const QRegularExpression& pattern) {
 // The job "stage" makes a staging folder in target and waits to be killed.
 // With walk set, the child kills itself as a worker reads a folder whose
 // path holds it.
+// With entryText set, the child kills itself once an entry of unfinished
+// work in the user's folder holds that text.
 struct KilledJob {
-    QString job, dataDir, user, target, watch, pattern, walk;
+    QString job, dataDir, user, target, watch, pattern, walk, entryText;
 };
 
 // Starts this test program again as the child that runs the job, under
@@ -72,6 +76,7 @@ void startChild(QProcess& child, const KilledJob& job, const QStringList& wrappe
     env.insert(kWatchEnv, job.watch);
     env.insert(kPatternEnv, job.pattern);
     env.insert(kWalkEnv, job.walk);
+    env.insert(kEntryTextEnv, job.entryText);
     child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::ForwardedChannels);
     const QStringList arguments = {QCoreApplication::applicationFilePath(),
@@ -113,9 +118,11 @@ protected:
         main_->LoadRecordTree();
     }
     QStringList records() const { return userRows(kCalls) + userRows(kVoices); }
+
     KilledJob job(const QString& name, const QString& target, const QString& watch,
                   const QString& pattern) const {
-        return {name, ParamL->DataDir, ParamL->GetUserName(), target, watch, pattern, QString()};
+        return {name,      ParamL->DataDir, ParamL->GetUserName(), target, watch, pattern,
+                QString(), QString()};
     }
     // Backs up into dir, then kills a second backup there between the moves
     // of its switch; *killed names what that backup brings.
@@ -190,6 +197,8 @@ TEST_F(KilledJobs, ABackupKilledMidCopyLeavesAFolderTheNextBackupThereRemoves) {
     EXPECT_EQ(filesBelow(dir + "/record"), filesBelow(main_->RecordDir));
 }
 
+// A restore killed while it writes the recordings has merged no row: the
+// next login removes what it wrote and tells that nothing came in.
 TEST_F(KilledJobs, ARestoreKilledMidCopyIsToldAtTheNextLoginAndRunsAgainWhole) {
     const QString dir = outside(QStringLiteral("calls"));
     const QString file = backUp(dir);
@@ -205,11 +214,13 @@ TEST_F(KilledJobs, ARestoreKilledMidCopyIsToldAtTheNextLoginAndRunsAgainWhole) {
     EXPECT_LT(copied, kRecordings) << "the kill came after the copy";
 
     messages.boxes.clear();
-    main_.reset();
-    logIn(QString(), QStringLiteral("李四"));
-    EXPECT_EQ(texts(), QStringList{QStringLiteral(" 上次从备份导入数据没有完成 ， 录音文件没有全部"
-                                                  "恢复 ！ \n请再次从此备份导入数据 ： ") +
-                                   QDir::toNativeSeparators(file)});
+    logInThroughWindow(QStringLiteral("李四"));
+    EXPECT_EQ(texts(),
+              QStringList{QStringLiteral(" 上次从备份导入数据没有完成 ， 没有导入任何数据 ！ "
+                                         "\n请再次从此备份导入数据 ： ") +
+                          QDir::toNativeSeparators(file)});
+    EXPECT_EQ(records(), QStringList{});
+    EXPECT_EQ(filesIn(main_->UserDir).filter(QRegularExpression("record/")), QStringList{});
 
     // Run again, it brings every recording once and no record twice.
     messages.boxes.clear();
@@ -218,9 +229,69 @@ TEST_F(KilledJobs, ARestoreKilledMidCopyIsToldAtTheNextLoginAndRunsAgainWhole) {
     EXPECT_EQ(records(), before);
     EXPECT_EQ(filesBelow(main_->RecordDir), recordings);
     // Told once: a whole restore leaves nothing to tell.
-    main_.reset();
-    logIn(QString(), QStringLiteral("李四"));
+    logInThroughWindow(QStringLiteral("李四"));
     EXPECT_EQ(texts(), QStringList{});
+}
+
+// A restore killed once every recording is written: as its rows go in, or
+// as its files move in. The next login moves the rest in and tells only
+// what is so: a restore whose every recording is in is not told as cut.
+TEST_F(KilledJobs, ARestoreKilledAfterItsCopyIsFinishedByTheNextLogin) {
+    const QString strace = QStandardPaths::findExecutable(QStringLiteral("strace"));
+    const QString dir = outside(QStringLiteral("calls"));
+    const QString file = backUp(dir);
+    ASSERT_EQ(texts(), QStringList{kSucceeded});
+    const QStringList before = records();
+    const QStringList recordings = filesBelow(main_->RecordDir);
+    struct Case {
+        const char* user;
+        bool atMove;  // killed at the move of one recording, the rows in
+    };
+    for (const Case& c : {Case{"李四", false}, Case{"王五", true}}) {
+        SCOPED_TRACE(c.user);
+        if (c.atMove && strace.isEmpty()) continue;
+        main_.reset();
+        logIn(QString(), QString::fromUtf8(c.user));
+        const QString recordDir = QFileInfo(main_->RecordDir).canonicalFilePath();
+        KilledJob killed = job("restore", file, recordDir, "(?!)");
+        if (c.atMove) {
+            QProcess child;
+            startChild(child, killed,
+                       {strace, "-f", "-qq", "-o", "/dev/null", "-P", recordDir + "/r/300.spx",
+                        "-e", "trace=rename,renameat,renameat2,link,linkat", "-e",
+                        "inject=rename,renameat,renameat2,link,linkat:signal=KILL:when=1"});
+            ASSERT_TRUE(child.waitForFinished(120000));
+            ASSERT_EQ(child.exitStatus(), QProcess::CrashExit);
+            const int moved = filesMatching(recordDir, QRegularExpression("\\.spx$"));
+            ASSERT_GT(moved, 0) << "the kill came before the moves";
+            ASSERT_LT(moved, kRecordings) << "the kill came after the moves";
+            EXPECT_EQ(records(), before) << "the rows went in before the files";
+        } else {
+            killed.entryText = QStringLiteral("value.step=rows");
+            ASSERT_TRUE(runKilled(killed));
+            EXPECT_EQ(filesMatching(recordDir, QRegularExpression("\\.spx$")), 0);
+        }
+        messages.boxes.clear();
+        logInThroughWindow(QString::fromUtf8(c.user));
+        EXPECT_EQ(filesBelow(main_->RecordDir), recordings);
+        EXPECT_EQ(filesIn(main_->UserDir).filter(QRegularExpression("\\.new$")), QStringList{});
+        EXPECT_EQ(workEntries(main_->UserDir), QStringList{});
+        if (c.atMove) {
+            EXPECT_EQ(texts(), QStringList{}) << "every recording is in";
+            EXPECT_EQ(records(), before);
+        } else {
+            // Whether the rows went in the run did not live to note: the
+            // user is asked to restore again, which brings none twice.
+            EXPECT_EQ(texts(), QStringList{QStringLiteral(" 上次从备份导入数据没有完成 ！ \n"
+                                                          "请再次从此备份导入数据 ： ") +
+                                           QDir::toNativeSeparators(file)});
+            messages.boxes.clear();
+            restore(file);
+            EXPECT_EQ(texts(), QStringList{});
+            EXPECT_EQ(records(), before);
+            EXPECT_EQ(filesBelow(main_->RecordDir), recordings);
+        }
+    }
 }
 
 TEST_F(KilledJobs, ACardRestoreKilledLeavesItsCopyThatTheNextLoginRemoves) {
@@ -619,6 +690,15 @@ TEST_F(KilledJobChild, RunsForTheParent) {
         }
     } walk;
     platform::setFolderWalk(&walk);
+    const QString entryText = qEnvironmentVariable(kEntryTextEnv);
+    const QString userDir = main_->UserDir;
+    std::optional<KillWhen> entryKiller;
+    if (!entryText.isEmpty())
+        entryKiller.emplace([&entryText, &userDir] {
+            for (const QString& name : workEntries(userDir))
+                if (readFileBytes(userDir + '/' + name).contains(entryText.toUtf8())) return true;
+            return false;
+        });
     if (job == "stage") {
         backup::StagingFolder staging(qEnvironmentVariable(kTargetEnv));
         while (true) QThread::msleep(50);

@@ -21,10 +21,10 @@
 #include "shell/TreeNodes.h"
 #include "support/FifoWatchdog.h"
 #include "support/FileBytes.h"
+#include "support/FolderListing.h"
 #include "support/FullDisk.h"
 #include "support/GridClicks.h"
 #include "support/HeldCopy.h"
-#include "support/FolderListing.h"
 #include "transfer/FolderCopy.h"
 
 namespace {
@@ -571,9 +571,8 @@ TEST_F(RecordBackup, RecordingsThatFillTheDiskLeaveNoBackupAndNameTheFullDisk) {
 
 // The records fit, the recordings do not: whole or nothing. Where the look
 // before the merge sees too little room, nothing changes; where the disk
-// fills only once the records are in (the copy held until then), the merged
-// records are taken back with the copied files. Either way the box names
-// the full disk.
+// fills during the copy, the records never go in and the written files go.
+// Either way the box names the full disk.
 class RestoreOntoAFullDisk : public RecordBackup, public ::testing::WithParamInterface<bool> {};
 
 TEST_P(RestoreOntoAFullDisk, ChangesNothingAndNamesTheFullDisk) {
@@ -598,7 +597,7 @@ TEST_P(RestoreOntoAFullDisk, ChangesNothingAndNamesTheFullDisk) {
     main_->RecImportBtn->click();
     if (fillsDuringTheCopy) {
         ASSERT_TRUE(pumpUntil([&] { return held->holding(); }));
-        ASSERT_NE(records(), before) << "the records were not merged";
+        ASSERT_EQ(records(), before) << "records merged before every recording was written";
         disk.leaveRoom(512 * 1024);
         held->release();
     }
@@ -618,6 +617,41 @@ TEST_P(RestoreOntoAFullDisk, ChangesNothingAndNamesTheFullDisk) {
 INSTANTIATE_TEST_SUITE_P(Looks, RestoreOntoAFullDisk, ::testing::Bool(), [](const auto& info) {
     return std::string(info.param ? "DiskFillsDuringTheCopy" : "TooLittleRoomBeforeTheMerge");
 });
+
+// Another program fills the disk once the copy has started, to a few MiB
+// free: more than a look at the free room would call full, too little for
+// the recordings. The copy's own "disk full" decides: no record goes in, no
+// recording stays, the box names the full disk, and nothing is left to tell.
+TEST_F(RecordBackup, ADiskFilledMidCopyToAFewMiBFreeLeavesTheRestoreUndone) {
+    for (int i = 0; i < 400; ++i)
+        putRecording(QStringLiteral("many/%1.spx").arg(i), QByteArray(16 * 1024, 'x'));
+    const QString file = backUp(outside(QStringLiteral("calls")));
+    ASSERT_EQ(texts(), QStringList{kSucceeded});
+    FullDisk disk(FullDisk::Kind::SmallTmpfs, qint64(64) << 20);
+    if (disk.kind() != FullDisk::Kind::SmallTmpfs) GTEST_SKIP() << "no file system to fill";
+    main_.reset();
+    logIn(disk.path() + '/');
+    const QStringList before = records();
+    messages.boxes.clear();
+    HeldCopy held(QStringLiteral("calls/record"));
+    dialogs.answer(file);
+    main_->RecImportBtn->click();
+    ASSERT_TRUE(pumpUntil([&] { return held.holding(); }));
+    disk.leaveRoom(qint64(3) << 20);
+    held.release();
+    ASSERT_TRUE(pumpUntil([this] { return main_->RestoreCopiesRunning == 0; }));
+    disk.makeRoom();
+    EXPECT_EQ(texts(), QStringList{QStringLiteral(" 从备份导入数据失败 ！ 磁盘空间不足：") +
+                                   QDir::toNativeSeparators(main_->UserDir)});
+    EXPECT_EQ(records(), before);
+    EXPECT_TRUE(filesIn(main_->RecordDir).isEmpty())
+        << filesIn(main_->RecordDir).join(", ").toStdString();
+    EXPECT_EQ(workEntries(main_->UserDir), QStringList{});
+    messages.boxes.clear();
+    logInThroughWindow();
+    EXPECT_EQ(texts(), QStringList{});
+    main_.reset();  // before the disk goes
+}
 
 // A database the backup could not be restored from is no backup: a table
 // or column missing or added since the login, and the box says it failed.

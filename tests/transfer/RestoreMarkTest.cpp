@@ -19,9 +19,11 @@ constexpr int kRecordings = 200;
 constexpr int kManyRecordings = 3000;
 const QString kRestoredUser = QStringLiteral("李四");
 
+// Killed as its rows merge, a restore has every recording written: the next
+// login moves them in, and cannot know whether the rows went in.
 QString unfinishedText(const QString& backup) {
     return QStringLiteral(
-               " 上次从备份导入数据没有完成 ， 录音文件没有全部恢复 ！ \n"
+               " 上次从备份导入数据没有完成 ！ \n"
                "请再次从此备份导入数据 ： ") +
            QDir::toNativeSeparators(backup);
 }
@@ -59,9 +61,10 @@ TEST_F(RestoreMark, ARestoreKilledWhileItMergesIsNamedAtTheNextLogin) {
         << "the restore ended before its merge";
 
     logIn(dataDir, kRestoredUser);
-    // The merge is kept whole or not at all.
+    // The merge is kept whole or not at all; the recordings are in.
     EXPECT_THAT(userRows("SELECT count(*) FROM VoiceRecord"),
                 ::testing::AnyOf(QStringList{"0"}, QStringList{QString::number(kManyRecordings)}));
+    EXPECT_EQ(filesBelow(main_->RecordDir).size(), kManyRecordings);
     EXPECT_EQ(texts(), QStringList{unfinishedText(file)});
 }
 
@@ -97,9 +100,11 @@ TEST_F(RestoreMarkChild, RunsForTheParent) {
     const QByteArray journal = QFile::encodeName(main_->UserDbFile + "-journal");
     dialogs.answer(qEnvironmentVariable(kBackupEnv));
     {
-        // The merge runs without a turn of the event loop.
+        // The merge runs without a turn of the event loop, once every
+        // recording is written.
         const KillWhen merging([&] { return ::access(journal.constData(), F_OK) == 0; });
         main_->RecImportBtn->click();
+        pumpUntil([this] { return main_->RestoreCopiesRunning == 0; }, 300000);
     }
     FAIL() << "the restore ended before its merge";
 }
