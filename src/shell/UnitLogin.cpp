@@ -40,7 +40,9 @@ QPushButton* newButton(QWidget* owner, const char* name, const QString& text) {
 QString usersDatabasePath() {
     const QString path = platform::ProgramFolder::filePath(platform::kUsersDbName);
     const QString templateDb = platform::ProgramFolder::filePath(platform::kTemplateDbName);
-    if (!QFileInfo::exists(path) && QFileInfo::exists(templateDb) && QFile::copy(templateDb, path))
+    // A journal left beside a users database that is gone goes aside first.
+    if (!QFileInfo::exists(path) && QFileInfo::exists(templateDb) &&
+        SetOrphanReplayFilesAside(path) && QFile::copy(templateDb, path))
         QFile::setPermissions(path, QFile::permissions(path) | QFile::WriteOwner);
     return path;
 }

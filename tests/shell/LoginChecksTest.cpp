@@ -842,6 +842,23 @@ INSTANTIATE_TEST_SUITE_P(
                           [](const QString& dbFile) { ASSERT_TRUE(QFile::remove(dbFile)); }}),
     [](const auto& info) { return std::string(info.param.label); });
 
+// The users database gone beside its hot journal: the journal goes aside
+// whole before the template is copied, and is never replayed into it.
+TEST_F(AmysDatabase, AJournalBesideAUsersDatabaseThatIsGoneIsSetAsideFirst) {
+    const QString usersDb = folder.file("userdb");
+    sqliteExec(usersDb, callsSql(1, 300));
+    killWriterIn(usersDb);
+    const QByteArray journal = readFileBytes(usersDb + "-journal");
+    ASSERT_TRUE(QFile::remove(usersDb));
+    login();
+    const QStringList aside = QDir(folder.path()).entryList({"userdb.damaged-*-journal"});
+    ASSERT_EQ(aside.size(), 1) << aside.join(' ').toStdString();
+    EXPECT_EQ(readFileBytes(folder.file(aside.first())), journal);
+    EXPECT_FALSE(QFileInfo::exists(usersDb + "-journal"));
+    EXPECT_EQ(sqliteRows(usersDb, "PRAGMA integrity_check"), QStringList{"ok"});
+    EXPECT_EQ(sqliteRows(usersDb, kCallCount), QStringList{"0"});
+}
+
 // A first login makes the database from the template without a word.
 TEST_F(AmysDatabase, AFirstLoginMakesTheDatabaseWithoutAWord) {
     ASSERT_TRUE(QFile::remove(dbFile));
