@@ -2,6 +2,8 @@
 
 #include <QDir>
 
+#include "platform/Deleter.h"
+
 namespace {
 
 bool isSafePart(const QString& part) {
@@ -35,7 +37,7 @@ QString LocalRecordingPath(const QString& folder, const QString& path) {
     if (relative.isEmpty()) return {};
     const QString base = QDir::cleanPath(QDir(folder).absolutePath());
     const QString local = QDir::cleanPath(base + QLatin1Char('/') + relative);
-    if (!local.startsWith(base + QLatin1Char('/'))) return {};
+    if (platform::RelativeInside(base, local).isEmpty()) return {};
     return local;
 }
 

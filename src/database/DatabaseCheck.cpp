@@ -1,11 +1,16 @@
 #include "database/DatabaseCheck.h"
 
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
-#include <QTemporaryDir>
 
 #include "database/Dbmanage.h"
+#include "platform/Deleter.h"
 #include "platform/DiskSpace.h"
 #include "platform/ProgramFolder.h"
 #include "platform/WorkJournal.h"
@@ -14,20 +19,73 @@ namespace {
 
 const char* const kReplayedBeside[] = {"-journal", "-wal"};
 
-// The journal or WAL that the next open of the file would replay: an empty
-// one replays nothing.
-QString journalBeside(const QString& path) {
+// The rollback journal or WAL that the next open of the file would replay:
+// an empty one replays nothing.
+QString replayFileBeside(const QString& path) {
     for (const char* suffix : kReplayedBeside) {
-        const QFileInfo journal(path + QLatin1String(suffix));
-        if (journal.isFile() && journal.size() > 0) return journal.filePath();
+        const QFileInfo replay(path + QLatin1String(suffix));
+        if (replay.isFile() && replay.size() > 0) return replay.filePath();
     }
     return {};
 }
 
-// What the journal or WAL beside a file adds to its name ("-journal" or
-// "-wal"); empty for none.
-QString suffixOf(const QString& journal) {
-    return journal.isEmpty() ? QString() : journal.mid(journal.lastIndexOf(QLatin1Char('-')));
+// What the rollback journal or WAL beside a file adds to its name
+// ("-journal" or "-wal"); empty for none.
+QString suffixOf(const QString& replay) {
+    return replay.isEmpty() ? QString() : replay.mid(replay.lastIndexOf(QLatin1Char('-')));
+}
+
+// A folder of the check's own in the temporary folder, locked while it
+// lives: a folder of this name whose lock can be taken was left by a check
+// that was killed, and the next check removes it with the copy it holds.
+class ScratchFolder {
+public:
+    ScratchFolder() {
+        const QString temp = QDir::tempPath();
+        removeLeftovers(temp);
+        QByteArray name = QFile::encodeName(platform::JoinPath(temp, kPrefix + "XXXXXX"));
+        if (!::mkdtemp(name.data())) return;
+        path_ = QFile::decodeName(name);
+        lock_ = ::open(name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (lock_ < 0 || ::flock(lock_, LOCK_EX | LOCK_NB) != 0) remove();
+    }
+    ~ScratchFolder() { remove(); }
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+    bool made() const { return !path_.isEmpty(); }
+    QString filePath(const QString& name) const { return platform::JoinPath(path_, name); }
+
+private:
+    static inline const QString kPrefix = platform::HiddenName(QStringLiteral("check-"));
+
+    static void removeLeftovers(const QString& temp) {
+        const QStringList names =
+            QDir(temp).entryList({kPrefix + QLatin1Char('*')},
+                                 QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot | QDir::System);
+        for (const QString& name : names) {
+            const int fd = ::open(QFile::encodeName(platform::JoinPath(temp, name)).constData(),
+                                  O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            if (fd < 0) continue;
+            if (::flock(fd, LOCK_EX | LOCK_NB) == 0) platform::RemoveInside(temp, name);
+            ::close(fd);
+        }
+    }
+
+    void remove() {
+        if (!path_.isEmpty()) platform::RemoveTree(path_);
+        if (lock_ >= 0) ::close(lock_);
+        path_.clear();
+        lock_ = -1;
+    }
+
+    QString path_;
+    int lock_ = -1;
+};
+
+// A byte-for-byte copy, whole or not at all.
+bool copyWhole(const QString& from, const QString& to) {
+    return QFile::copy(from, to) && QFileInfo(to).size() == QFileInfo(from).size();
 }
 
 QStringList namesOf(const DbResult& found) {
@@ -76,16 +134,26 @@ DatabaseFileState judge(TDBManage& db, DatabaseFindings* findings) {
     return differences.isEmpty() ? DatabaseFileState::Sound : DatabaseFileState::Unlike;
 }
 
-// The file and its journal copied byte for byte into a folder of their own,
-// where the journal is replayed into the copy; the file itself stays as it
-// is. Without room for the copy nothing can be judged.
-DatabaseFileState judgeCopy(const QString& path, const QString& journal,
+// The file and its rollback journal or WAL copied byte for byte into a
+// folder of their own, where the engine replays them into the copy; the
+// file itself stays as it is. Where the copy cannot be made whole, nothing
+// is judged and nothing is opened.
+DatabaseFileState judgeCopy(const QString& path, const QString& replay,
                             DatabaseFindings* findings) {
-    QTemporaryDir scratch;
+    const QString temp = QDir::tempPath();
+    const qint64 needed =
+        QFileInfo(path).size() + (replay.isEmpty() ? 0 : QFileInfo(replay).size());
+    const auto unjudged = [&] {
+        if (findings) findings->scratchFolder = temp;
+        return DatabaseFileState::Unjudged;
+    };
+    if (platform::RoomFor(temp, needed + platform::kEngineMargin) == platform::Room::Short)
+        return unjudged();
+    const ScratchFolder scratch;
     const QString copy = scratch.filePath(QStringLiteral("check.db"));
-    if (!scratch.isValid() || !QFile::copy(path, copy)) return DatabaseFileState::Sound;
-    if (!journal.isEmpty() && !QFile::copy(journal, copy + suffixOf(journal)))
-        return DatabaseFileState::Sound;
+    if (!scratch.made() || !copyWhole(path, copy) ||
+        (!replay.isEmpty() && !copyWhole(replay, copy + suffixOf(replay))))
+        return unjudged();
     TDBManage db(copy);
     if (!db.LibraryLoaded()) return DatabaseFileState::Sound;
     return judge(db, findings);
@@ -94,17 +162,17 @@ DatabaseFileState judgeCopy(const QString& path, const QString& journal,
 }  // namespace
 
 DatabaseFileState CheckDatabaseFile(const QString& path, DatabaseFindings* findings) {
+    const QString replay = replayFileBeside(path);
+    if (findings) *findings = {replay, {}, {}};
     if (!platform::NameTaken(path)) return DatabaseFileState::Missing;
-    const QString journal = journalBeside(path);
-    if (findings) *findings = {journal, {}};
-    if (journal.isEmpty()) {
+    if (replay.isEmpty()) {
         // Exactly as an ended session left it: not even opened.
         if (platform::LeftAsSessionEnded(path)) return DatabaseFileState::Sound;
         TDBManage db(path, TDBManage::OpenAs::ReadAsItIs);
         if (!db.LibraryLoaded()) return DatabaseFileState::Sound;
         if (db.CanReadAsItIs()) return judge(db, findings);
     }
-    return judgeCopy(path, journal, findings);
+    return judgeCopy(path, replay, findings);
 }
 
 QStringList DifferencesFromTemplate(const QString& path) {
@@ -113,8 +181,9 @@ QStringList DifferencesFromTemplate(const QString& path) {
 }
 
 bool NoteDatabaseSound(const QString& path) {
-    // A journal left beside it means a write did not end: the next open rolls it back.
-    if (!journalBeside(path).isEmpty()) return false;
+    // A rollback journal left beside it means a write did not end: the next
+    // open rolls it back.
+    if (!replayFileBeside(path).isEmpty()) return false;
     return platform::NoteSessionEnd(path);
 }
 
@@ -122,31 +191,56 @@ void ForgetDatabaseSound(const QString& path) {
     platform::ForgetSessionEnd(path);
 }
 
-QString SetDamagedFileAside(const QString& path, QString* journalAside) {
-    if (journalAside) journalAside->clear();
-    const QFileInfo file(path);
-    const QString journal = journalBeside(path);
-    const QString suffix = suffixOf(journal);
-    const QString stem = file.fileName() + QStringLiteral(".damaged-") +
+namespace {
+
+// A name for a file set aside in folder, from name, ".damaged-", the date
+// and time, and a number when taken: free for it and for it with suffix.
+QString asideName(const QDir& folder, const QString& name, const QString& suffix) {
+    const QString stem = name + QStringLiteral(".damaged-") +
                          QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-    QDir folder = file.absoluteDir();
-    const auto taken = [&folder](const QString& name) {
-        return platform::NameTaken(folder.filePath(name));
+    const auto taken = [&folder](const QString& candidate) {
+        return platform::NameTaken(folder.filePath(candidate));
     };
     for (int n = 1; n < 100; ++n) {
-        const QString name = n == 1 ? stem : stem + QLatin1Char('-') + QString::number(n);
-        if (taken(name) || (!journal.isEmpty() && taken(name + suffix))) continue;
-        // A link is renamed itself; what it points at stays where it is.
-        if (!folder.rename(file.fileName(), name)) return {};
-        if (journal.isEmpty()) return folder.filePath(name);
-        if (folder.rename(QFileInfo(journal).fileName(), name + suffix)) {
-            if (journalAside) *journalAside = folder.filePath(name + suffix);
-            return folder.filePath(name);
-        }
-        folder.rename(name, file.fileName());
-        return {};
+        const QString candidate = n == 1 ? stem : stem + QLatin1Char('-') + QString::number(n);
+        if (!taken(candidate) && (suffix.isEmpty() || !taken(candidate + suffix))) return candidate;
     }
     return {};
+}
+
+}  // namespace
+
+QString SetDamagedFileAside(const QString& path, QString* replayAside) {
+    if (replayAside) replayAside->clear();
+    const QFileInfo file(path);
+    const QString replay = replayFileBeside(path);
+    const QString suffix = suffixOf(replay);
+    QDir folder = file.absoluteDir();
+    const QString name = asideName(folder, file.fileName(), suffix);
+    // A link is renamed itself; what it points at stays where it is.
+    if (name.isEmpty() || !folder.rename(file.fileName(), name)) return {};
+    if (replay.isEmpty()) return folder.filePath(name);
+    if (folder.rename(QFileInfo(replay).fileName(), name + suffix)) {
+        if (replayAside) *replayAside = folder.filePath(name + suffix);
+        return folder.filePath(name);
+    }
+    folder.rename(name, file.fileName());
+    return {};
+}
+
+bool SetOrphanReplayFilesAside(const QString& path, QStringList* aside) {
+    if (aside) aside->clear();
+    const QFileInfo file(path);
+    QDir folder = file.absoluteDir();
+    // Empty ones too: nothing of an earlier file is left for a new one.
+    for (const char* suffix : kReplayedBeside) {
+        const QString replay = file.fileName() + QLatin1String(suffix);
+        if (!platform::NameTaken(folder.filePath(replay))) continue;
+        const QString name = asideName(folder, file.fileName(), QLatin1String(suffix));
+        if (name.isEmpty() || !folder.rename(replay, name + QLatin1String(suffix))) return false;
+        if (aside) *aside << folder.filePath(name + QLatin1String(suffix));
+    }
+    return true;
 }
 
 bool DatabaseFileReadOnly(const QString& path) {

@@ -168,7 +168,8 @@ Opened openCryptoApi(QByteArrayView d, QByteArrayView password) {
     // Version, flags and header size, then the header, then the verifier.
     if (d.size() < 14) return {BiffDecryption::Damaged, nullptr};
     const uint32_t headerSize = qFromLittleEndian<uint32_t>(d.data() + 10);
-    if (headerSize < 32 || headerSize > uint32_t(d.size()))
+    // The header starts after the first 14 bytes and must end inside the record.
+    if (headerSize < 32 || headerSize > uint32_t(d.size() - 14))
         return {BiffDecryption::Damaged, nullptr};
     const char* header = d.data() + 14;
     const uint32_t algorithm = qFromLittleEndian<uint32_t>(header + 8);

@@ -20,12 +20,26 @@ bool stopped(const std::atomic<bool>* stop) {
     return stop && stop->load();
 }
 
-// The names of a folder's entries. They are read through the folder walk,
-// which tests may hold; every name is then acted on through the folder's
-// own descriptor, so a folder swapped for a link meanwhile leads nowhere.
-QStringList entryNames(const QString& shownPath, const std::atomic<bool>* stop) {
+// The names of the entries of the folder open at fd, read through a
+// duplicate of its descriptor, as every name is then acted on: a folder
+// swapped for a link meanwhile is neither listed nor emptied. A walk a test
+// installed is shown the folder first, so that it may hold the removal there.
+QStringList entryNames(int fd, const QString& shownPath, const std::atomic<bool>* stop) {
+    if (&folderWalk() != &directoryWalk()) folderWalk().entries(shownPath, stop);
     QStringList names;
-    for (const QFileInfo& entry : folderWalk().entries(shownPath, stop)) names << entry.fileName();
+    const int own = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    if (own < 0) return names;
+    DIR* dir = ::fdopendir(own);
+    if (!dir) {
+        ::close(own);
+        return names;
+    }
+    ::rewinddir(dir);
+    while (const dirent* entry = ::readdir(dir)) {
+        const QString name = QFile::decodeName(entry->d_name);
+        if (name != QLatin1String(".") && name != QLatin1String("..")) names << name;
+    }
+    ::closedir(dir);
     return names;
 }
 
@@ -38,7 +52,7 @@ bool removeEntriesOf(int fd, const QString& path, const std::atomic<bool>* stop)
     // A folder the user made unwritable still goes: it is inside ours.
     if (::fstat(fd, &own) == 0 && (own.st_mode & 0700) != 0700) ::fchmod(fd, own.st_mode | 0700);
     bool removed = true;
-    for (const QString& name : entryNames(path, stop)) {
+    for (const QString& name : entryNames(fd, path, stop)) {
         if (stopped(stop)) return false;
         removed = removeAt(fd, path, name, stop) && removed;
     }
@@ -66,11 +80,14 @@ bool removeAt(int parent, const QString& parentPath, const QString& name,
 
 QString RelativeInside(const QString& folder, const QString& path) {
     if (folder.isEmpty() || path.isEmpty()) return QString();
-    const QString full =
-        QDir::isAbsolutePath(path) ? QDir::cleanPath(path) : JoinPath(folder, path);
-    const QString prefix = FolderPath(folder);
-    if (!full.startsWith(prefix) || full.size() == prefix.size()) return QString();
-    return full.mid(prefix.size());
+    if (!QDir::isAbsolutePath(path)) return IsPlainRelative(path) ? path : QString();
+    // ".." is the system's to resolve, through whatever link stands before
+    // it; without one, "//" and "." name what they name as text.
+    if (path.split(QLatin1Char('/')).contains(QLatin1String(".."))) return QString();
+    const QString full = QDir::cleanPath(path), prefix = FolderPath(folder);
+    if (!full.startsWith(prefix)) return QString();
+    const QString relative = full.mid(prefix.size());
+    return IsPlainRelative(relative) ? relative : QString();
 }
 
 bool IsPlainRelative(const QString& relative) {

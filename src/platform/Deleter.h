@@ -19,7 +19,7 @@ bool RemoveInside(const QString& folder, const QString& relative,
                   const std::atomic<bool>* stop = nullptr);
 
 // The same for an absolute or folder-relative path that must lie inside
-// folder by its text (no ".." out of it); refused otherwise.
+// folder by its text (RelativeInside); refused otherwise.
 bool RemovePathInside(const QString& folder, const QString& path,
                       const std::atomic<bool>* stop = nullptr);
 
@@ -28,7 +28,11 @@ bool RemovePathInside(const QString& folder, const QString& path,
 bool RemoveTree(const QString& folder, const std::atomic<bool>* stop = nullptr);
 
 // The path of path relative to folder when it lies inside it by its text,
-// else an empty text.
+// else an empty text: a relative path must be plain (IsPlainRelative); an
+// absolute one must hold no "..", which is never resolved as text (after a
+// link it names another place), and begin with the folder (as FolderPath
+// gives it). The one answer of the program to whether a path lies inside a
+// folder.
 QString RelativeInside(const QString& folder, const QString& path);
 
 // Whether relative is plain names joined by single '/' that lead below a

@@ -21,8 +21,9 @@ inline constexpr const char* kHiddenPrefix = ".telcompanion-";
 QString HiddenName(const QString& name);
 bool IsHiddenName(const QString& fileName);
 
-// Joins a folder and a name inside it with one "/" between them, however the
-// folder ends; every path of the program is joined here.
+// Joins a folder and a name with one "/" between them, however the folder
+// ends, and cleans the result: a ".." in name leads out of the folder, so a
+// name from outside the program is checked first (IsPlainRelative).
 QString JoinPath(const QString& folder, const QString& name);
 // A folder as the program keeps it: cleaned, ending with one "/" (empty
 // stays empty), so that names joined to it land inside it.

@@ -40,20 +40,41 @@ QPushButton* newButton(QWidget* owner, const char* name, const QString& text) {
 QString usersDatabasePath() {
     const QString path = platform::ProgramFolder::filePath(platform::kUsersDbName);
     const QString templateDb = platform::ProgramFolder::filePath(platform::kTemplateDbName);
-    if (!QFileInfo::exists(path) && QFileInfo::exists(templateDb) && QFile::copy(templateDb, path))
+    // A journal left beside a users database that is gone goes aside first.
+    if (!QFileInfo::exists(path) && QFileInfo::exists(templateDb) &&
+        SetOrphanReplayFilesAside(path) && QFile::copy(templateDb, path))
         QFile::setPermissions(path, QFile::permissions(path) | QFile::WriteOwner);
     return path;
 }
 
-// What the check found beside the state: the journal read together with the
-// file, and how the file differs from the template; each line ends the text.
+// What the check found beside the state: the rollback journal or WAL read
+// together with the file, the temporary folder that could not take the copy
+// to judge them in, and how the file differs from the template; each line
+// ends the text.
 QString findingsText(const DatabaseFindings& found) {
     QString text;
-    if (!found.journal.isEmpty())
+    if (!found.replayFile.isEmpty())
         text += QStringLiteral("连同它旁边未写完的日志文件：\n%1\n")
-                    .arg(QDir::toNativeSeparators(found.journal));
+                    .arg(QDir::toNativeSeparators(found.replayFile));
+    if (!found.scratchFolder.isEmpty())
+        text += QStringLiteral("临时文件夹不能容纳检查所需的副本（空间不足或只读）：\n%1\n")
+                    .arg(QDir::toNativeSeparators(found.scratchFolder));
     for (const QString& line : found.differences) text += line + QLatin1Char('\n');
     return text;
+}
+
+// How the check's state is told: "用户数据库已损坏" and the like.
+QString stateText(DatabaseFileState state, const QString& unlike) {
+    switch (state) {
+        case DatabaseFileState::Damaged:
+            return QStringLiteral("已损坏");
+        case DatabaseFileState::Unlike:
+            return unlike;
+        case DatabaseFileState::Unjudged:
+            return QStringLiteral("无法检查");
+        default:
+            return {};
+    }
 }
 
 // The user's folder shows a session: the recording folder a login makes, or
@@ -81,17 +102,15 @@ TfrmLogin::TfrmLogin(QWidget* owner) : QDialog(owner) {
     // A damaged users table is read as far as it can be, never written.
     DatabaseFindings found;
     const DatabaseFileState state = CheckDatabaseFile(usersDb, &found);
-    if (state == DatabaseFileState::Damaged || state == DatabaseFileState::Unlike)
-        UsersDbDamage =
-            QStringLiteral(
-                "用户数据库%1：\n%2\n%3翎助不会改动%4。"
-                "请用它的备份替换它，或把它改名留存后重新启动翎助"
-                "（将建立新的用户数据库）。")
-                .arg(state == DatabaseFileState::Damaged ? QStringLiteral("已损坏")
-                                                         : QStringLiteral("与数据库模板不符"),
-                     QDir::toNativeSeparators(usersDb), findingsText(found),
-                     found.journal.isEmpty() ? QStringLiteral("此文件")
-                                             : QStringLiteral("这两个文件"));
+    if (state != DatabaseFileState::Sound && state != DatabaseFileState::Missing)
+        UsersDbDamage = QStringLiteral(
+                            "用户数据库%1：\n%2\n%3翎助不会改动%4。"
+                            "请用它的备份替换它，或把它改名留存后重新启动翎助"
+                            "（将建立新的用户数据库）。")
+                            .arg(stateText(state, QStringLiteral("与数据库模板不符")),
+                                 QDir::toNativeSeparators(usersDb), findingsText(found),
+                                 found.replayFile.isEmpty() ? QStringLiteral("此文件")
+                                                            : QStringLiteral("这两个文件"));
     // Read as it lies: a journal beside it is not replayed into it.
     UserDb = std::make_unique<TDBUser>(
         usersDb, UsersDbDamage.isEmpty() ? TDBManage::OpenAs::Work : TDBManage::OpenAs::ReadAsItIs);
@@ -288,8 +307,10 @@ bool TfrmLogin::userDatabaseUsable(const QString& name) {
     DatabaseFindings found;
     const DatabaseFileState state = CheckDatabaseFile(path, &found);
     const QString shown = QDir::toNativeSeparators(path);
-    if (state == DatabaseFileState::Missing)
-        return !loggedInBefore(path) || askForNewDatabase(name, shown);
+    if (state == DatabaseFileState::Missing) {
+        if (loggedInBefore(path) && !askForNewDatabase(name, shown, found.replayFile)) return false;
+        return orphanReplayFilesSetAside(path);
+    }
     if (state == DatabaseFileState::Sound) {
         if (DatabaseFileReadOnly(path))
             warn(QStringLiteral("用户“%1”的数据库文件只读，不能写入：\n%2\n"
@@ -298,34 +319,35 @@ bool TfrmLogin::userDatabaseUsable(const QString& name) {
         return true;
     }
     platform::messages().beep();
-    const bool withJournal = !found.journal.isEmpty();
+    const bool withReplayFile = !found.replayFile.isEmpty();
     const QString question =
         QStringLiteral(
             "用户“%1”的数据库%2，不能使用：\n%3\n%4\n"
             "翎助不会改动%5。可以：\n"
             "1. 把此文件改名留存，建立新的数据库后登录，再用“从备份导入数据”"
             "和“从备份导入”从备份中恢复录音记录和名片；\n"
-            "2. 不登录，用此文件的备份替换它后再登录。\n\n"
+            "2. 不登录，用此文件的备份替换它后再登录。\n%6\n"
             "要把此文件改名留存并建立新的数据库吗？")
-            .arg(name,
-                 state == DatabaseFileState::Damaged ? QStringLiteral("已损坏")
-                                                     : QStringLiteral("与翎助的数据库模板不符"),
-                 shown, findingsText(found),
-                 withJournal ? QStringLiteral("这两个文件") : QStringLiteral("此文件"));
+            .arg(name, stateText(state, QStringLiteral("与翎助的数据库模板不符")), shown,
+                 findingsText(found),
+                 withReplayFile ? QStringLiteral("这两个文件") : QStringLiteral("此文件"),
+                 found.scratchFolder.isEmpty()
+                     ? QString()
+                     : QStringLiteral("3. 不登录，腾出临时文件夹的空间后再登录。\n"));
     if (platform::MessageBox(question, QStringLiteral("警告"),
                              platform::MB_YESNO | platform::MB_ICONWARNING) != platform::IDYES)
         return false;
-    QString journalAside;
-    const QString aside = SetDamagedFileAside(path, &journalAside);
+    QString replayAside;
+    const QString aside = SetDamagedFileAside(path, &replayAside);
     if (aside.isEmpty()) {
         warn(QStringLiteral("不能把损坏的数据库改名：\n%1\n请关闭使用它的程序后再试！").arg(shown));
         return false;
     }
     QString told =
         QStringLiteral("损坏的数据库已改名为：\n%1").arg(QDir::toNativeSeparators(aside));
-    if (!journalAside.isEmpty())
+    if (!replayAside.isEmpty())
         told += QStringLiteral("\n它的日志文件已改名为：\n%1")
-                    .arg(QDir::toNativeSeparators(journalAside));
+                    .arg(QDir::toNativeSeparators(replayAside));
     platform::MessageBox(told, QStringLiteral("提示"),
                          platform::MB_OK | platform::MB_ICONINFORMATION);
     return true;
@@ -333,19 +355,44 @@ bool TfrmLogin::userDatabaseUsable(const QString& name) {
 
 // A user who has worked before finds no database: the file was lost or the
 // data folder is another. Nothing is removed whatever the answer.
-bool TfrmLogin::askForNewDatabase(const QString& name, const QString& shown) {
+bool TfrmLogin::askForNewDatabase(const QString& name, const QString& shown,
+                                  const QString& replayFile) {
     platform::messages().beep();
+    const QString left =
+        replayFile.isEmpty()
+            ? QString()
+            : QStringLiteral(
+                  "它旁边留有未写完的日志文件：\n%1\n建立新的数据库前，翎助会把它改名留存。\n")
+                  .arg(QDir::toNativeSeparators(replayFile));
     const QString question = QStringLiteral(
-                                 "用户“%1”以前登录过，但找不到其数据库：\n%2\n\n"
+                                 "用户“%1”以前登录过，但找不到其数据库：\n%2\n%3\n"
                                  "翎助不会删除任何录音。可以：\n"
                                  "1. 建立新的数据库后登录，再用“从备份导入数据”"
                                  "和“从备份导入”从备份中恢复录音记录和名片；\n"
                                  "2. 不登录，把数据库文件放回原处（或改正设置文件中的DataDir）"
                                  "后再登录。\n\n"
                                  "要建立新的数据库吗？")
-                                 .arg(name, shown);
+                                 .arg(name, shown, left);
     return platform::MessageBox(question, QStringLiteral("警告"),
                                 platform::MB_YESNO | platform::MB_ICONWARNING) == platform::IDYES;
+}
+
+// The engine would replay a rollback journal or WAL left beside a database
+// that is gone into the new one made there: it goes aside first, and is named.
+bool TfrmLogin::orphanReplayFilesSetAside(const QString& path) {
+    QStringList aside;
+    if (!SetOrphanReplayFilesAside(path, &aside)) {
+        warn(
+            QStringLiteral("不能把数据库旁边未写完的日志文件改名：\n%1\n请关闭使用它的程序后再试！")
+                .arg(QDir::toNativeSeparators(path)));
+        return false;
+    }
+    if (aside.isEmpty()) return true;
+    QString told = QStringLiteral("数据库旁边未写完的日志文件已改名为：");
+    for (const QString& file : aside) told += QLatin1Char('\n') + QDir::toNativeSeparators(file);
+    platform::MessageBox(told, QStringLiteral("提示"),
+                         platform::MB_OK | platform::MB_ICONINFORMATION);
+    return true;
 }
 
 void TfrmLogin::refusePassword(const QString& text) {

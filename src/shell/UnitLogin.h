@@ -92,9 +92,13 @@ private:
     // The selected user's database passes its check, or the user chose to
     // set the damaged file aside and start anew; false leaves the login.
     bool userDatabaseUsable(const QString& name);
-    // The question for a user who logged in before and has no database:
-    // true when the user chose to start a new one.
-    bool askForNewDatabase(const QString& name, const QString& shown);
+    // The question for a user who logged in before and has no database,
+    // naming the rollback journal or WAL left beside its name, if any: true
+    // when the user chose to start a new one.
+    bool askForNewDatabase(const QString& name, const QString& shown, const QString& replayFile);
+    // Sets aside, and names, what is left beside a database that is gone;
+    // false (told) when it cannot, and no new database may be made there.
+    bool orphanReplayFilesSetAside(const QString& path);
 };
 
 extern TfrmLogin* frmLogin;

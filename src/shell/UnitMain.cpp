@@ -103,9 +103,10 @@ W* namedView(QWidget* owner, const char* name) {
 
 // Copies the template to target unless target exists: a user's database is
 // never overwritten. The copy is made writable for its owner, since the
-// template may be installed read-only.
+// template may be installed read-only. A rollback journal or WAL left beside
+// the name goes aside first, or the engine would replay it into the copy.
 void copyTemplateIfMissing(const QString& templatePath, const QString& target) {
-    if (QFileInfo::exists(target)) return;
+    if (QFileInfo::exists(target) || !SetOrphanReplayFilesAside(target)) return;
     if (QFile::copy(templatePath, target))
         QFile::setPermissions(target,
                               QFile::permissions(target) | QFile::WriteOwner | QFile::ReadOwner);

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <cerrno>
 
+#include "platform/Deleter.h"
 #include "platform/FolderWalk.h"
 #include "platform/ProgramFolder.h"
 #include "platform/SafeSave.h"
@@ -45,7 +46,7 @@ int copyableFilesBelow(const QString& folder) {
 bool IsSameOrInside(const QString& path, const QString& folder) {
     const QString place = resolvedPath(path);
     const QString outer = resolvedPath(folder);
-    return place == outer || place.startsWith(outer == "/" ? outer : outer + QLatin1Char('/'));
+    return place == outer || !platform::RelativeInside(outer, place).isEmpty();
 }
 
 FolderCopy::FolderCopy(Progress progress, const std::atomic<bool>* stop)

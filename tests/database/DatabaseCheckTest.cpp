@@ -1,11 +1,18 @@
 // The check of a database file before the program works in it, as far as it
 // reads the file: what it opens, and what it answers when it cannot judge.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QTemporaryDir>
 
 #include "database/DatabaseCheck.h"
 #include "platform/WorkJournal.h"
 #include "support/DbFixture.h"
 #include "support/FileBytes.h"
+#include "support/ScopedEnvironment.h"
 
 namespace {
 
@@ -32,9 +39,35 @@ TEST_F(DatabaseCheck, WithoutTheLibraryAFileBesideAJournalCountsAsSound) {
     access.libraryMissing = true;
     DatabaseFindings found;
     EXPECT_EQ(CheckDatabaseFile(path, &found), DatabaseFileState::Sound);
-    EXPECT_EQ(found.journal, path + "-journal");
+    EXPECT_EQ(found.replayFile, path + "-journal");
     EXPECT_EQ(readFileBytes(path), bytes);
     EXPECT_EQ(readFileBytes(path + "-journal"), QByteArray(512, 'j'));
+}
+
+// The copy a check makes to replay a journal in lies in a folder of its own
+// in the temporary folder: one a killed check left (its lock free) goes at
+// the next check, one a running check holds stays, and the check's own is
+// gone when it answers.
+TEST_F(DatabaseCheck, ACopyAKilledCheckLeftGoesAndOneInUseStays) {
+    QTemporaryDir temp;
+    ASSERT_TRUE(temp.isValid());
+    ScopedEnvironment tmpdir("TMPDIR", QFile::encodeName(temp.path()));
+    const QString left = temp.filePath(platform::HiddenName("check-AbC123"));
+    const QString held = temp.filePath(platform::HiddenName("check-XyZ789"));
+    for (const QString& scratch : {left, held}) {
+        ASSERT_TRUE(QDir().mkpath(scratch));
+        ASSERT_TRUE(writeFileBytes(scratch + "/check.db", readFileBytes(path)));
+    }
+    const int lock = ::open(QFile::encodeName(held).constData(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(lock, 0);
+    ASSERT_EQ(::flock(lock, LOCK_EX | LOCK_NB), 0);
+    ASSERT_TRUE(writeFileBytes(path + "-journal", QByteArray(512, 'j')));
+
+    CheckDatabaseFile(path);
+    ::close(lock);
+    EXPECT_EQ(QDir(temp.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{QFileInfo(held).fileName()});
+    EXPECT_EQ(readFileBytes(held + "/check.db"), readFileBytes(path));
 }
 
 }  // namespace

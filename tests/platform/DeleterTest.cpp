@@ -5,9 +5,12 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <atomic>
+#include <functional>
 #include <memory>
+#include <utility>
 
 #include "platform/Deleter.h"
+#include "platform/FolderWalk.h"
 #include "support/FileBytes.h"
 
 namespace {
@@ -92,10 +95,12 @@ TEST_F(Deleter, APathIsJudgedByItsPlaceInTheFolder) {
         bool answer;
         const char* gone;  // what the deletion removed, if anything
     };
-    const Case cases[] = {{"record/a.spx", true, "record/a.spx"},
-                          {"record/linkdir/a.spx", false, nullptr},
-                          {"../elsewhere/a.spx", false, nullptr},
-                          {"record/sub/../a.spx", true, "record/a.spx"}};
+    // No ".." is resolved as text: after a link the system would name
+    // another place ("record/linkdir/.." is the folder outside's parent).
+    const Case cases[] = {
+        {"record/a.spx", true, "record/a.spx"},      {"record//a.spx", true, "record/a.spx"},
+        {"record/linkdir/a.spx", false, nullptr},    {"../elsewhere/a.spx", false, nullptr},
+        {"record/linkdir/../a.spx", false, nullptr}, {"record/sub/../a.spx", false, nullptr}};
     for (const Case& c : cases) {
         SetUp();
         const QString absolute = folder() + "/" + QString::fromUtf8(c.path);
@@ -104,10 +109,37 @@ TEST_F(Deleter, APathIsJudgedByItsPlaceInTheFolder) {
             EXPECT_FALSE(present(in(c.gone))) << c.path;
         }
         EXPECT_TRUE(present(in("record/sub/b.spx"))) << c.path;
+        if (!c.answer) {
+            EXPECT_TRUE(present(in("record/a.spx"))) << c.path;
+        }
         expectOutsideWhole();
     }
     EXPECT_FALSE(platform::RemovePathInside(folder(), out("a.spx")));
     EXPECT_FALSE(platform::RemovePathInside(folder(), folder()));
+    expectOutsideWhole();
+}
+
+// A folder swapped for a link while it is being removed: what the removal
+// opened is what it lists and empties; the link and what it leads to stay.
+TEST_F(Deleter, AFolderSwappedForALinkIsListedThroughWhatWasOpened) {
+    struct SwappingWalk : platform::FolderWalk {
+        std::function<void()> swap;
+        QString at;
+        QFileInfoList entries(const QString& folder, const std::atomic<bool>* stop) override {
+            if (folder == at && swap) std::exchange(swap, nullptr)();
+            return platform::directoryWalk().entries(folder, stop);
+        }
+    } walk;
+    walk.at = in("record/sub");
+    walk.swap = [this] {
+        ASSERT_TRUE(QDir().rename(in("record/sub"), in("moved")));
+        ASSERT_TRUE(QFile::link(out(""), in("record/sub")));
+    };
+    platform::setFolderWalk(&walk);
+    EXPECT_FALSE(platform::RemoveTree(in("record")));
+    platform::setFolderWalk(nullptr);
+    EXPECT_FALSE(present(in("moved/b.spx")));
+    EXPECT_TRUE(QFileInfo(in("record/sub")).isSymLink());
     expectOutsideWhole();
 }
 

@@ -526,6 +526,23 @@ TEST(XlsEncrypted, XorObfuscationMatchesAWorkbookExcelWrote) {
     EXPECT_EQ(name.toHex(), QByteArray("00000300") + QByteArray("420").toHex());
 }
 
+// A CryptoAPI FILEPASS of 32 or 33 bytes cannot hold the 32-byte header that
+// its size field claims after the first 14 bytes: damaged, and the bytes of
+// the record after it (here an EOF, which would make the key size 0x0A...)
+// are never read as its key size.
+TEST(XlsEncrypted, AFilePassTooShortForItsHeaderIsDamaged) {
+    for (const int size : {32, 33}) {
+        QByteArray filePass = le16(1) + le16(4) + le16(2) + le32(0) + le32(32) + le32(0) + le32(0) +
+                              le32(0x6801) + le32(0x8004) + le16(0x80);
+        filePass.append(QByteArray(size - filePass.size(), '\0'));
+        ASSERT_EQ(filePass.size(), size);
+        QByteArray stream = le16(0x002F) + le16(uint16_t(size)) + filePass + le16(0x000A) + le16(0);
+        EXPECT_EQ(platform::DecryptWorkbookStream(stream.data(), stream.size(), 4, size),
+                  platform::BiffDecryption::Damaged)
+            << size;
+    }
+}
+
 TEST(XlsEncrypted, Rc4MatchesItsPublishedVectors) {
     struct Vector {
         const char* key;

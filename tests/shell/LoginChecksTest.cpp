@@ -13,7 +13,9 @@
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QMap>
+#include <QTemporaryDir>
 #include <functional>
+#include <optional>
 
 #include "database/DatabaseCheck.h"
 #include "platform/AnsiText.h"
@@ -21,8 +23,10 @@
 #include "shell/LoginFixture.h"
 #include "support/DbFixture.h"
 #include "support/FileBytes.h"
+#include "support/FullDisk.h"
 #include "support/KilledChild.h"
 #include "support/ReadOnlyFolder.h"
+#include "support/ScopedEnvironment.h"
 
 namespace {
 
@@ -503,6 +507,99 @@ INSTANTIATE_TEST_SUITE_P(
                       JournalCase{"WalOfAnotherDatabase", "-wal", walOfAnotherDatabase}),
     [](const auto& info) { return std::string(info.param.label); });
 
+// Where the temporary folder cannot take the copy that the journal would be
+// replayed in.
+enum class ScratchRoom { Full, SmallerThanTheDatabase, ReadOnly };
+
+struct ScratchCase {
+    const char* label;
+    ScratchRoom room;
+};
+
+void PrintTo(const ScratchCase& c, std::ostream* out) {
+    *out << c.label;
+}
+
+class UnjudgedJournal : public AmysDatabase, public ::testing::WithParamInterface<ScratchCase> {
+protected:
+    // The temporary folder as the case wants it; empty when it cannot be made here.
+    QString makeTemporaryFolder(qint64 databaseSize) {
+        switch (GetParam().room) {
+            case ScratchRoom::Full:
+                disk.emplace(FullDisk::Kind::SmallTmpfs);
+                if (disk->kind() != FullDisk::Kind::SmallTmpfs) return {};
+                disk->leaveRoom(4096);
+                return disk->path();
+            case ScratchRoom::SmallerThanTheDatabase:
+                disk.emplace(FullDisk::Kind::SmallTmpfs, 16 * 1024);
+                if (disk->kind() != FullDisk::Kind::SmallTmpfs) return {};
+                EXPECT_GT(databaseSize, 16 * 1024);
+                return disk->path();
+            case ScratchRoom::ReadOnly:
+                readOnly.emplace(plain.path());
+                return readOnly->made() ? plain.path() : QString();
+        }
+        return {};
+    }
+    std::optional<FullDisk> disk;
+    QTemporaryDir plain;
+    std::optional<ReadOnlyFolder> readOnly;
+};
+
+// A hot journal of another state beside the file and no room to replay it
+// in a copy: the check cannot judge, so the login asks with the damaged
+// file's choices; No leaves both files byte for byte and the temporary
+// folder as it was, Yes sets both aside whole.
+TEST_P(UnjudgedJournal, IsAskedAboutAndNothingIsWrittenUntilTheUserChooses) {
+    journalOfALaterState(*this, dbFile);
+    const QString journal = dbFile + "-journal";
+    const QByteArray fileBytes = readFileBytes(dbFile), journalBytes = readFileBytes(journal);
+    const QString temp = makeTemporaryFolder(fileBytes.size());
+    if (temp.isEmpty()) GTEST_SKIP() << "no temporary folder of this kind here";
+    const QStringList tempBefore =
+        QDir(temp).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    ScopedEnvironment tmpdir("TMPDIR", QFile::encodeName(temp));
+    const QMap<QString, QByteArray> before = filesBelow(folder.path());
+    showActive(login());
+    messages.answer(platform::IDNO);
+    enter(kUser, "");
+    ASSERT_EQ(messages.boxes.size(), 1);
+    const QString question = messages.boxes[0].text;
+    EXPECT_TRUE(question.startsWith(
+        QStringLiteral("用户“%1”的数据库无法检查，不能使用：\n%2\n连同它旁边未写完的日志文件："
+                       "\n%3\n临时文件夹不能容纳检查所需的副本（空间不足或只读）：\n%4\n")
+            .arg(kUser, native(dbFile), native(journal), native(temp))))
+        << question.toStdString();
+    EXPECT_TRUE(question.contains(QStringLiteral("翎助不会改动这两个文件。")));
+    EXPECT_TRUE(question.contains(QStringLiteral("3. 不登录，腾出临时文件夹的空间后再登录。")));
+    EXPECT_EQ(messages.boxes[0].buttons(), platform::MB_YESNO);
+    EXPECT_FALSE(frmMain->LoggedIn);
+    EXPECT_EQ(filesBelow(folder.path()), before);
+    EXPECT_EQ(
+        QDir(temp).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+        tempBefore);
+
+    messages.boxes.clear();
+    messages.answer(platform::IDYES);
+    enter(kUser, "");
+    ASSERT_TRUE(frmMain->LoggedIn);
+    const QStringList aside =
+        QDir(userFolder(kUser)).entryList({QFileInfo(dbFile).fileName() + ".damaged-*"});
+    ASSERT_EQ(aside.size(), 2) << aside.join(' ').toStdString();
+    const QString asidePath = userFolder(kUser) + "/" + aside.first();
+    EXPECT_EQ(readFileBytes(asidePath), fileBytes);
+    EXPECT_EQ(readFileBytes(asidePath + "-journal"), journalBytes);
+    EXPECT_EQ(sqliteRows(dbFile, kCallCount), QStringList{"0"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, UnjudgedJournal,
+                         ::testing::Values(ScratchCase{"FullTemporaryFolder", ScratchRoom::Full},
+                                           ScratchCase{"TemporaryFolderSmallerThanTheDatabase",
+                                                       ScratchRoom::SmallerThanTheDatabase},
+                                           ScratchCase{"ReadOnlyTemporaryFolder",
+                                                       ScratchRoom::ReadOnly}),
+                         [](const auto& info) { return std::string(info.param.label); });
+
 // The users database beside a journal of another state is named with it,
 // and neither is written, not even by reading the users from it.
 TEST_F(AmysDatabase, AUsersDatabaseBesideAForeignJournalIsNamedWithItAndNeitherIsWritten) {
@@ -673,6 +770,94 @@ INSTANTIATE_TEST_SUITE_P(
                                       ParamL->SetUserName(QStringLiteral("bob"));
                                   }}),
     [](const auto& info) { return std::string(info.param.label); });
+
+struct OrphanCase {
+    const char* label;
+    bool loggedInBefore;  // the question about the missing database comes first
+    // Takes the database away from beside its hot journal.
+    std::function<void(const QString& dbFile)> takeAway;
+};
+
+void PrintTo(const OrphanCase& c, std::ostream* out) {
+    *out << c.label;
+}
+
+class OrphanJournal : public AmysDatabase, public ::testing::WithParamInterface<OrphanCase> {};
+
+// A hot journal left beside a database that is gone is never replayed into
+// the new one: it is set aside whole before the template is copied, and
+// named; the new database is the template, whole.
+TEST_P(OrphanJournal, IsSetAsideAndNamedAndTheNewDatabaseIsTheTemplate) {
+    if (GetParam().loggedInBefore) {
+        ASSERT_TRUE(QDir().mkpath(userFolder(kUser) + "/record"));
+    }
+    killWriterIn(dbFile);
+    const QString journal = dbFile + "-journal";
+    const QByteArray journalBytes = readFileBytes(journal);
+    GetParam().takeAway(dbFile);
+    ASSERT_FALSE(QFileInfo::exists(dbFile));
+    showActive(login());
+    if (GetParam().loggedInBefore) {
+        const QMap<QString, QByteArray> before = filesBelow(folder.path());
+        messages.answer(platform::IDNO);
+        enter(kUser, "");
+        ASSERT_EQ(messages.boxes.size(), 1);
+        EXPECT_TRUE(messages.boxes[0].text.startsWith(
+            QStringLiteral(
+                "用户“%1”以前登录过，但找不到其数据库：\n%2\n它旁边留有未写完的日志文件："
+                "\n%3\n")
+                .arg(kUser, native(dbFile), native(journal))))
+            << messages.boxes[0].text.toStdString();
+        EXPECT_FALSE(frmMain->LoggedIn);
+        EXPECT_EQ(filesBelow(folder.path()), before);
+        messages.boxes.clear();
+        messages.answer(platform::IDYES);
+    }
+    enter(kUser, "");
+    ASSERT_TRUE(frmMain->LoggedIn);
+    const QStringList aside =
+        QDir(userFolder(kUser)).entryList({QFileInfo(dbFile).fileName() + ".damaged-*-journal"});
+    ASSERT_EQ(aside.size(), 1) << aside.join(' ').toStdString();
+    const QString asidePath = userFolder(kUser) + "/" + aside.first();
+    EXPECT_EQ(readFileBytes(asidePath), journalBytes);
+    ASSERT_FALSE(messages.boxes.isEmpty());
+    EXPECT_EQ(messages.boxes.last().text,
+              QStringLiteral("数据库旁边未写完的日志文件已改名为：\n%1").arg(native(asidePath)));
+    EXPECT_EQ(sqliteRows(dbFile, "PRAGMA integrity_check"), QStringList{"ok"});
+    EXPECT_EQ(sqliteRows(dbFile, kCallCount), QStringList{"0"});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, OrphanJournal,
+    ::testing::Values(OrphanCase{"DatabaseDeleted", true,
+                                 [](const QString& dbFile) { ASSERT_TRUE(QFile::remove(dbFile)); }},
+                      // As a set-aside killed between its two renames leaves it.
+                      OrphanCase{"SetAsideCutBetweenItsRenames", true,
+                                 [](const QString& dbFile) {
+                                     ASSERT_TRUE(QFile::rename(
+                                         dbFile, dbFile + ".damaged-20260101-000000"));
+                                 }},
+                      OrphanCase{
+                          "FirstLogin", false,
+                          [](const QString& dbFile) { ASSERT_TRUE(QFile::remove(dbFile)); }}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+// The users database gone beside its hot journal: the journal goes aside
+// whole before the template is copied, and is never replayed into it.
+TEST_F(AmysDatabase, AJournalBesideAUsersDatabaseThatIsGoneIsSetAsideFirst) {
+    const QString usersDb = folder.file("userdb");
+    sqliteExec(usersDb, callsSql(1, 300));
+    killWriterIn(usersDb);
+    const QByteArray journal = readFileBytes(usersDb + "-journal");
+    ASSERT_TRUE(QFile::remove(usersDb));
+    login();
+    const QStringList aside = QDir(folder.path()).entryList({"userdb.damaged-*-journal"});
+    ASSERT_EQ(aside.size(), 1) << aside.join(' ').toStdString();
+    EXPECT_EQ(readFileBytes(folder.file(aside.first())), journal);
+    EXPECT_FALSE(QFileInfo::exists(usersDb + "-journal"));
+    EXPECT_EQ(sqliteRows(usersDb, "PRAGMA integrity_check"), QStringList{"ok"});
+    EXPECT_EQ(sqliteRows(usersDb, kCallCount), QStringList{"0"});
+}
 
 // A first login makes the database from the template without a word.
 TEST_F(AmysDatabase, AFirstLoginMakesTheDatabaseWithoutAWord) {
