@@ -85,7 +85,8 @@ void FolderCopy::commitBatch() {
 void FolderCopy::copyLevel(const QString& source, const QString& destination) {
     position_ = 0;
     report(depth_ == 0);
-    if (!QDir().mkpath(destination)) {
+    // A link at a folder below the copy's own would lead its files out of it.
+    if ((depth_ > 0 && QFileInfo(destination).isSymLink()) || !QDir().mkpath(destination)) {
         failed_ += copyableFilesBelow(source);
         return;
     }
