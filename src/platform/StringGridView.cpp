@@ -162,6 +162,15 @@ public:
     }
 };
 
+// A list's lone blank data row stands for no rows at all: it is never shown
+// selected, as the row counter counts none.
+bool onlyBlankRow(const StringGrid& g) {
+    if (g.rowCount() != g.fixedRows() + 1) return false;
+    for (const QString& text : g.rowTexts(g.fixedRows()))
+        if (!text.trimmed().isEmpty()) return false;
+    return true;
+}
+
 }  // namespace
 
 StringGridView::StringGridView(StringGrid* grid, QWidget* parent)
@@ -179,6 +188,8 @@ StringGridView::StringGridView(StringGrid* grid, QWidget* parent)
         applyLayout(true);
         showGridSelection();
     });
+    // Rows that went took their highlight along, whatever the grid then keeps selected.
+    connect(gridModel_, &QAbstractItemModel::rowsRemoved, this, [this] { showGridSelection(); });
     connect(horizontalHeader(), &QHeaderView::sectionClicked, this,
             [this](int section) { emit fixedCellClicked(section, 0); });
     // A click moves the current cell before the selection: a current cell outside
@@ -451,7 +462,7 @@ void StringGridView::showGridSelection() {
     QItemSelectionModel* sm = selectionModel();
     const GridSelection sel = g->selection();
     const int cols = g->colCount();
-    if (sel.isEmpty() || cols == 0) {
+    if (sel.isEmpty() || cols == 0 || onlyBlankRow(*g)) {
         sm->clear();
     } else {
         const QModelIndex current = gridModel_->index(gridModel_->viewRow(g->row()), g->col());
