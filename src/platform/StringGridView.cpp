@@ -188,8 +188,6 @@ StringGridView::StringGridView(StringGrid* grid, QWidget* parent)
         applyLayout(true);
         showGridSelection();
     });
-    // Rows that went took their highlight along, whatever the grid then keeps selected.
-    connect(gridModel_, &QAbstractItemModel::rowsRemoved, this, [this] { showGridSelection(); });
     connect(horizontalHeader(), &QHeaderView::sectionClicked, this,
             [this](int section) { emit fixedCellClicked(section, 0); });
     // A click moves the current cell before the selection: a current cell outside

@@ -167,7 +167,9 @@ TEST_F(ExportWindowTest, NoFileTheProgramKeepsIsEverTheTarget) {
     ASSERT_TRUE(QDir().mkpath(QFileInfo(recording).absolutePath()));
     ASSERT_TRUE(writeFileBytes(recording, "recording"));
     const QString settings = TParamL::GlobalFilePath();
-    if (!QFileInfo::exists(settings)) ASSERT_TRUE(writeFileBytes(settings, "[Setup]\r\n"));
+    if (!QFileInfo::exists(settings)) {
+        ASSERT_TRUE(writeFileBytes(settings, "[Setup]\r\n"));
+    }
     main_->ShowRecordView();
     selectNamed("通话记录");
     for (const QString& file : {main_->UserDbFile, recording, settings}) {
