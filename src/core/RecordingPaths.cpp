@@ -47,3 +47,12 @@ QStringList SplitRecordingList(const QString& list) {
         if (!name.trimmed().isEmpty()) names.append(name);
     return names;
 }
+
+QString ConvertedRecordingName(const QString& relative) {
+    QString name = relative;
+    const int dot = name.lastIndexOf(QLatin1Char('.'));
+    if (dot > name.lastIndexOf(QLatin1Char('/'))) name.truncate(dot);
+    name.replace(QLatin1Char('%'), QStringLiteral("%25"));
+    name.replace(QLatin1Char('/'), QStringLiteral("%2F"));
+    return name + QStringLiteral(".wav");
+}

@@ -23,3 +23,12 @@ QString LocalRecordingPath(const QString& folder, const QString& path);
 
 // The files of a call: the stored list "a, b, " split into its names.
 QStringList SplitRecordingList(const QString& list);
+
+// The folder below the recording folder where the player keeps the WAV copies
+// it converts.
+inline constexpr const char* kConvertedFolderName = "tmp";
+
+// The name of the converted copy of the recording at relative below the
+// recording folder. It holds the whole path, so recordings of one name in
+// different folders never share a copy.
+QString ConvertedRecordingName(const QString& relative);

@@ -8,6 +8,7 @@
 #include "database/Dbmanage.h"
 #include "platform/AnsiText.h"
 #include "platform/Deleter.h"
+#include "platform/ProgramFolder.h"
 
 namespace {
 
@@ -32,6 +33,23 @@ std::optional<QSet<QString>> namedFiles(const QString& userDir, const QString& r
         if (!read) return std::nullopt;
     }
     return named;
+}
+
+// Removes the file at relative below the user folder. The record folder is
+// the root of everything below it: it may be a link the user made (recordings
+// moved to another disk), while no link below it is followed. A recording's
+// converted copy goes with it (withCopy).
+bool removeUserFile(const QString& userDir, const QString& relative, bool withCopy) {
+    const QString recordPrefix = QLatin1String(platform::kRecordFolderName) + QLatin1Char('/');
+    if (!relative.startsWith(recordPrefix)) return platform::RemoveInside(userDir, relative);
+    const QString recordDir =
+        platform::JoinPath(userDir, QLatin1String(platform::kRecordFolderName));
+    const QString below = relative.mid(recordPrefix.size());
+    const bool removed = platform::RemoveInside(recordDir, below);
+    if (withCopy)
+        platform::RemoveInside(recordDir, QLatin1String(kConvertedFolderName) + QLatin1Char('/') +
+                                              ConvertedRecordingName(below));
+    return removed;
 }
 
 // The entry was written for this very database file, not one put in its place.
@@ -65,7 +83,7 @@ bool DeleteRowsAndFiles(const QString& userDir, const QString& databaseFile,
     }
     bool allGone = true;
     for (const QString& file : files)
-        allGone = platform::RemovePathInside(userDir, file) && allGone;
+        allGone = removeUserFile(userDir, platform::RelativeInside(userDir, file), true) && allGone;
     // A file that would not go is deleted at the next login.
     if (allGone) journal.End();
     return true;
@@ -79,13 +97,13 @@ QMap<QString, platform::JournalFinisher> RecordingFinishers(const QString& userD
         // What a fetch was writing is never whole.
         if (fetch)
             for (const QString& path : entry.paths)
-                platform::RemoveInside(userDir, path + QLatin1String(kPartialSuffix));
+                removeUserFile(userDir, path + QLatin1String(kPartialSuffix), false);
         // Rows of another database say nothing about these files: they stay.
         if (!db.IsOpen() || !sameDatabase(entry, userDir, databaseFile)) return true;
         const std::optional<QSet<QString>> named = namedFiles(userDir, recordDir, db);
         if (!named) return false;
         for (const QString& path : entry.paths)
-            if (!named->contains(path)) platform::RemoveInside(userDir, path);
+            if (!named->contains(path)) removeUserFile(userDir, path, !fetch);
         return true;
     };
     return {{QLatin1String(kDeleteWork),

@@ -9,6 +9,7 @@
 #include <QStatusBar>
 #include <QTreeWidget>
 
+#include "core/KeptFiles.h"
 #include "database/CommaText.h"
 #include "database/ListFile.h"
 #include "exchange/ExcelAccess.h"
@@ -267,6 +268,11 @@ void TfrmExport::btnOKClick() {
                                  QDir::toNativeSeparators(QFileInfo(fileName).absolutePath()),
                              QStringLiteral("提醒"),
                              platform::MB_OK | platform::MB_ICONINFORMATION);
+        hide();
+        return;
+    }
+    // A database, a recording or a setting of the program's is never an export's target.
+    if (RefuseKeptFile(fileName)) {
         hide();
         return;
     }

@@ -1,5 +1,7 @@
 #include "platform/ProfileFile.h"
 
+#include <unistd.h>
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -35,10 +37,9 @@ ProfileFile::ProfileFile(const QString& path) : path_(path) {}
 
 bool ProfileFile::createIfMissing(const QString& path) {
     if (QFileInfo::exists(path)) return true;
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return false;
-    file.close();
-    return true;
+    // Made new: a link left at the name is not written through.
+    const int fd = CreateNewFile(path);
+    return fd >= 0 && ::close(fd) == 0;
 }
 
 ProfileFile::Line ProfileFile::parse(const QByteArray& raw) {

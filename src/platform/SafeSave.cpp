@@ -26,22 +26,87 @@ QString systemError() {
     return QString::fromLocal8Bit(std::strerror(errno));
 }
 
-// A name beside the target that no other file holds, under the program's
-// hidden prefix so that no file of the user's is ever taken for one of
-// these; created exclusively.
-int createBeside(const QString& path, QString& temporaryPath) {
+// The folder at relative below root (root itself when relative is empty),
+// opened without following a link below root; -1 with errno otherwise.
+int openFolderBelow(const QString& root, const QString& relative) {
+    int fd = ::open(QFile::encodeName(root).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (relative.isEmpty() || fd < 0) return fd;
+    for (const QString& name : relative.split(QLatin1Char('/'))) {
+        const int next = ::openat(fd, QFile::encodeName(name).constData(),
+                                  O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        const int why = errno;
+        ::close(fd);
+        if (next < 0) {
+            errno = why;
+            return -1;
+        }
+        fd = next;
+    }
+    return fd;
+}
+
+}  // namespace
+
+int CreateNewFileInside(const QString& folder, const QString& relative) {
+    if (folder.isEmpty() || !IsPlainRelative(relative)) {
+        errno = EINVAL;
+        return -1;
+    }
+    const qsizetype slash = relative.lastIndexOf(QLatin1Char('/'));
+    const int parent = openFolderBelow(folder, slash < 0 ? QString() : relative.left(slash));
+    if (parent < 0) return -1;
+    const int fd = ::openat(parent, QFile::encodeName(relative.mid(slash + 1)).constData(),
+                            O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    const int why = errno;
+    ::close(parent);
+    errno = why;
+    return fd;
+}
+
+int CreateNewFile(const QString& path) {
+    const QFileInfo file(path);
+    return CreateNewFileInside(file.absolutePath(), file.fileName());
+}
+
+bool OpenNewFile(QFile& file, const QString& folder, const QString& relative) {
+    const int fd = CreateNewFileInside(folder, relative);
+    if (fd < 0) return false;
+    // Opened again by its name, which the file keeps for its rename and
+    // removal; appending truncates nothing, and the file must be the one just
+    // made (not a link put in its place meanwhile).
+    file.setFileName(JoinPath(folder, relative));
+    bool same = file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::ExistingOnly);
+    struct stat made {
+    }, opened{};
+    same = same && ::fstat(fd, &made) == 0 && ::fstat(file.handle(), &opened) == 0 &&
+           made.st_dev == opened.st_dev && made.st_ino == opened.st_ino;
+    const int why = same ? 0 : errno ? errno : EEXIST;
+    ::close(fd);
+    if (same) return true;
+    file.close();
+    errno = why;
+    return false;
+}
+
+bool OpenNewFile(QFile& file, const QString& path) {
+    const QFileInfo info(path);
+    return OpenNewFile(file, info.absolutePath(), info.fileName());
+}
+
+int CreateBeside(const QString& path, QString& temporaryPath) {
     const QFileInfo target(path);
     for (int attempt = 0; attempt < 100; ++attempt) {
-        temporaryPath = JoinPath(
-            target.path(), HiddenName(target.fileName()) +
-                               QStringLiteral(".%1.new").arg(QRandomGenerator::global()->generate(),
-                                                             8, 16, QLatin1Char('0')));
-        const int fd = ::open(QFile::encodeName(temporaryPath).constData(),
-                              O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        const QString name = HiddenName(target.fileName()) +
+                             QStringLiteral(".%1.new").arg(QRandomGenerator::global()->generate(),
+                                                           8, 16, QLatin1Char('0'));
+        temporaryPath = JoinPath(target.path(), name);
+        const int fd = CreateNewFileInside(target.absolutePath(), name);
         if (fd >= 0 || errno != EEXIST) return fd;
     }
     return -1;
 }
+
+namespace {
 
 // The folder entry of the rename is made durable too; a folder that cannot
 // be synced is no reason to report the save as failed.
@@ -83,11 +148,12 @@ bool SafeSave::open(OpenMode mode) {
         setErrorString(QStringLiteral("unsupported open mode"));
         return false;
     }
-    fd_ = createBeside(path_, temporaryPath_);
+    fd_ = CreateBeside(path_, temporaryPath_);
     if (fd_ < 0) return fail(QStringLiteral("create"));
     // The new file keeps the permissions of the one it replaces.
     struct stat old {};
-    if (::stat(QFile::encodeName(path_).constData(), &old) == 0) ::fchmod(fd_, old.st_mode & 07777);
+    if (::lstat(QFile::encodeName(path_).constData(), &old) == 0 && S_ISREG(old.st_mode))
+        ::fchmod(fd_, old.st_mode & 07777);
     written_ = 0;
     writeFailed_ = false;
     failedErrno_ = 0;
@@ -342,7 +408,7 @@ NewFileBatch::~NewFileBatch() {
 bool NewFileBatch::Add(const QString& source, const QString& target,
                        const std::atomic<bool>* stop) {
     QString temporary;
-    const int fd = createBeside(target, temporary);
+    const int fd = CreateBeside(target, temporary);
     if (fd < 0) return false;
     // One buffer for the whole batch: recordings are many and small.
     if (buffer_.empty()) buffer_.resize(1 << 20);

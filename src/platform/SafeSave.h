@@ -8,6 +8,7 @@
 // QSaveFile is not used: on a full disk it can answer true from commit()
 // after its buffered write failed, and rename an empty file over the target.
 #include <QByteArray>
+#include <QFile>
 #include <QIODevice>
 #include <QString>
 #include <QStringList>
@@ -138,6 +139,24 @@ private:
     std::size_t synced_ = 0;  // the pending copies the last Sync made durable
     std::vector<char> buffer_;
 };
+
+// Creates a new file for writing at relative (IsPlainRelative) inside folder
+// without following a link: folder itself may be reached through links (it
+// is the caller's own), every folder below it is opened without following
+// one, and the file is made with O_CREAT|O_EXCL|O_NOFOLLOW in its folder's
+// descriptor. A name already taken (a link, a foreign file, a leftover) is
+// never opened nor truncated. The descriptor, or -1 with errno (EEXIST when
+// the name is taken, ELOOP or ENOTDIR for a link on the way).
+int CreateNewFileInside(const QString& folder, const QString& relative);
+// The same for a file whose own folder is the caller's.
+int CreateNewFile(const QString& path);
+// Opens file for writing on such a new file, under its path; false with
+// errno telling why.
+bool OpenNewFile(QFile& file, const QString& folder, const QString& relative);
+bool OpenNewFile(QFile& file, const QString& path);
+// Creates such a new file beside path under the program's own hidden
+// temporary name (see IsLeftoverTemporary), which it puts in temporaryPath.
+int CreateBeside(const QString& path, QString& temporaryPath);
 
 // Writes all of data to the open file fd, going on after a signal. False
 // when a write failed, errno then telling why (ENOSPC for one that took

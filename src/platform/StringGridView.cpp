@@ -162,6 +162,15 @@ public:
     }
 };
 
+// A list's lone blank data row stands for no rows at all: it is never shown
+// selected, as the row counter counts none.
+bool onlyBlankRow(const StringGrid& g) {
+    if (g.rowCount() != g.fixedRows() + 1) return false;
+    for (const QString& text : g.rowTexts(g.fixedRows()))
+        if (!text.trimmed().isEmpty()) return false;
+    return true;
+}
+
 }  // namespace
 
 StringGridView::StringGridView(StringGrid* grid, QWidget* parent)
@@ -451,7 +460,7 @@ void StringGridView::showGridSelection() {
     QItemSelectionModel* sm = selectionModel();
     const GridSelection sel = g->selection();
     const int cols = g->colCount();
-    if (sel.isEmpty() || cols == 0) {
+    if (sel.isEmpty() || cols == 0 || onlyBlankRow(*g)) {
         sm->clear();
     } else {
         const QModelIndex current = gridModel_->index(gridModel_->viewRow(g->row()), g->col());

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/SafeSave.h"
+
 namespace platform {
 
 namespace {
@@ -26,15 +28,24 @@ void putLe16(char* at, uint16_t value) {
 
 WavWriter::WavWriter(const QString& target, int sampleRate, int channels)
     : target_(target), sampleRate_(sampleRate), channels_(channels) {
-    // A name of our own beside the target, so the rename stays on one file system.
-    file_.setFileName(target + QStringLiteral(".part"));
-    ok_ = file_.open(QIODevice::WriteOnly | QIODevice::Truncate) && writeHeader(0);
+    // A new file of the program's own name beside the target, so the rename
+    // stays on one file system and no link or file at a chosen name is written through.
+    const int fd = CreateBeside(target, temporary_);
+    if (fd < 0) {
+        temporary_.clear();
+        return;
+    }
+    if (!file_.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return;
+    }
+    ok_ = writeHeader(0);
 }
 
 WavWriter::~WavWriter() {
-    if (committed_) return;
+    if (committed_ || temporary_.isEmpty()) return;
     file_.close();
-    file_.remove();
+    ::unlink(QFile::encodeName(temporary_).constData());
 }
 
 bool WavWriter::writeHeader(uint32_t dataBytes) {
@@ -79,7 +90,7 @@ bool WavWriter::commit() {
     if (::fsync(file_.handle()) != 0) return false;
     file_.close();
     if (file_.error() != QFileDevice::NoError) return false;
-    if (std::rename(QFile::encodeName(file_.fileName()).constData(),
+    if (std::rename(QFile::encodeName(temporary_).constData(),
                     QFile::encodeName(target_).constData()) != 0)
         return false;
     committed_ = true;

@@ -25,6 +25,7 @@ private:
     bool writeHeader(uint32_t dataBytes);
 
     QString target_;
+    QString temporary_;  // the program's own new file beside the target
     QFile file_;
     int sampleRate_;
     int channels_;

@@ -1,14 +1,13 @@
 #include "shell/RecordingSaveAs.h"
 
-#include <unistd.h>
-
 #include <QFile>
 #include <QFileInfo>
-#include <cstdio>
 
+#include "core/KeptFiles.h"
 #include "core/RecordingPaths.h"
 #include "platform/FileDialogs.h"
 #include "platform/MessageService.h"
+#include "platform/SafeSave.h"
 #include "shell/UnitMain.h"
 #include "shell/recordPlay.h"
 
@@ -24,15 +23,6 @@ bool isOneOf(const QString& chosen, const QStringList& files) {
     return false;
 }
 
-bool writeAll(QFile& out, QFile& in) {
-    while (!in.atEnd()) {
-        const QByteArray chunk = in.read(1 << 20);
-        if (chunk.isEmpty() && in.error() != QFileDevice::NoError) return false;
-        if (out.write(chunk) != chunk.size()) return false;
-    }
-    return out.flush() && ::fsync(out.handle()) == 0;
-}
-
 }  // namespace
 
 QString askRecordingTarget(QWidget* parent, const QString& suggested, const QStringList& ownFiles) {
@@ -46,6 +36,7 @@ QString askRecordingTarget(QWidget* parent, const QString& suggested, const QStr
                              platform::MB_OK | platform::MB_ICONWARNING);
         return {};
     }
+    if (RefuseKeptFile(chosen)) return {};
     if (QFileInfo::exists(chosen) &&
         platform::MessageBox(QStringLiteral("确定覆盖旧的文件吗？"), QStringLiteral("警告！！！"),
                              platform::MB_OKCANCEL | platform::MB_ICONINFORMATION) !=
@@ -54,25 +45,9 @@ QString askRecordingTarget(QWidget* parent, const QString& suggested, const QStr
     return chosen;
 }
 
-bool copyFileReplacing(const QString& source, const QString& target) {
-    QFile in(source);
-    if (!in.open(QIODevice::ReadOnly)) return false;
-    const QString part = target + QStringLiteral(".part");
-    QFile out(part);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
-    const bool written = writeAll(out, in);
-    out.close();
-    if (written && out.error() == QFileDevice::NoError &&
-        std::rename(QFile::encodeName(part).constData(), QFile::encodeName(target).constData()) ==
-            0)
-        return true;
-    QFile::remove(part);
-    return false;
-}
-
 bool saveRecordingCopy(const QString& source, const QString& target, bool convert) {
     const bool saved =
-        convert ? TSpeex().SpeexToWav(source, target) : copyFileReplacing(source, target);
+        convert ? TSpeex().SpeexToWav(source, target) : platform::CopyWholeFile(source, target);
     if (saved)
         platform::MessageBox(QStringLiteral("保存成功！"), QStringLiteral("提示"),
                              platform::MB_OK | platform::MB_ICONINFORMATION);

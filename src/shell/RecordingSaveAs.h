@@ -9,16 +9,13 @@ class QWidget;
 namespace shell {
 
 // Asks for the file to save to. Empty when the user cancelled, kept an
-// existing file, or chose one of `ownFiles` (the recording itself or its
-// converted copy, which the copy would truncate).
+// existing file, chose one of `ownFiles` (the recording itself or its
+// converted copy) or any other file the program keeps.
 QString askRecordingTarget(QWidget* parent, const QString& suggested, const QStringList& ownFiles);
 
 // Copies the source to the target, or with `convert` writes the WAV made from
 // the Speex source; the target is replaced only by a complete file. Tells the
 // user how it went; true on success.
 bool saveRecordingCopy(const QString& source, const QString& target, bool convert);
-
-// Copies a file whole beside the target, then renames it over the target.
-bool copyFileReplacing(const QString& source, const QString& target);
 
 }  // namespace shell

@@ -76,17 +76,6 @@ QPushButton* newButton(QWidget* owner, const char* name, const QString& text) {
     return button;
 }
 
-// The converted copy's name holds the whole path below the recording folder,
-// so recordings of one name in different folders never share a copy.
-QString convertedName(const QString& relative) {
-    QString name = relative;
-    const int dot = name.lastIndexOf(QLatin1Char('.'));
-    if (dot > name.lastIndexOf(QLatin1Char('/'))) name.truncate(dot);
-    name.replace(QLatin1Char('%'), QStringLiteral("%25"));
-    name.replace(QLatin1Char('/'), QStringLiteral("%2F"));
-    return name + QStringLiteral(".wav");
-}
-
 }  // namespace
 
 bool TSpeex::SpeexToWav(const QString& source, const QString& target) {
@@ -260,7 +249,8 @@ void TRecordPlayer::FormShow() {
     frmMain->tvTree->setEnabled(false);
     frmMain->sgList->setEnabled(false);
     trckbrRecordPlayer->setValue(0);
-    tempFolder_ = recordFolder_ + QStringLiteral("/tmp/");
+    tempFolder_ =
+        recordFolder_ + QLatin1Char('/') + QLatin1String(kConvertedFolderName) + QLatin1Char('/');
     QDir().mkpath(tempFolder_);
     frmMain->SelectCurrentRecording();
     takeMainRecording();
@@ -492,7 +482,7 @@ QString TRecordPlayer::CurrentFullPath() const {
 }
 
 QString TRecordPlayer::ConvertedPath() const {
-    return tempFolder_ + convertedName(currentFile_);
+    return tempFolder_ + ConvertedRecordingName(currentFile_);
 }
 
 bool TRecordPlayer::IsSpeex() const {

@@ -87,6 +87,11 @@ void FolderCopy::commitBatch() {
 void FolderCopy::copyLevel(const QString& source, const QString& destination) {
     position_ = 0;
     report(depth_ == 0);
+    // A link at a folder below the copy's own would lead its files out of it.
+    if (depth_ > 0 && QFileInfo(destination).isSymLink()) {
+        failed_ += copyableFilesBelow(source);
+        return;
+    }
     if (!QDir().mkpath(destination)) {
         noteFullDisk();
         failed_ += copyableFilesBelow(source);

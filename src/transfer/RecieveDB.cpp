@@ -4,6 +4,7 @@
 
 #include "core/AppException.h"
 #include "platform/ProgramFolder.h"
+#include "platform/SafeSave.h"
 #include "transfer/Package.h"
 
 namespace {
@@ -76,10 +77,10 @@ bool RecieveDb::ReceiveLoop(Package& link) {
 
 // A database start begins the file anew, whatever came before it.
 void RecieveDb::StartFile() {
-    if (output_.isOpen()) output_.close();
+    if (output_.isOpen()) output_.remove();
     QFile::remove(ReceivedPath());
-    output_.setFileName(ReceivedPath() + kPartialSuffix);
-    if (!output_.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    // Made new: a link or a file at the name stops the receive rather than be written through.
+    if (!platform::OpenNewFile(output_, ReceivedPath() + kPartialSuffix))
         throw AppException(2, QString::fromUtf8("打开文件出错：") + ReceivedPath() + "!");
 }
 

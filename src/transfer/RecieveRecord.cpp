@@ -176,8 +176,11 @@ bool RecieveRecord::AskForNext(Package& link) {
 
 void RecieveRecord::StartFile() {
     DropPartialFile();
-    output_.setFileName(currentLocal_ + kPartialSuffix);
-    if (!output_.open(QIODevice::WriteOnly | QIODevice::Truncate)) throw openFailed(currentLocal_);
+    // Made new below the recordings folder: a link or a file at the name, or a
+    // link on the way, stops the fetch rather than be written through.
+    const QString relative = RelativeRecordingPath(currentRemote_) + kPartialSuffix;
+    if (!platform::OpenNewFile(output_, recordingsFolder_, relative))
+        throw openFailed(currentLocal_ + kPartialSuffix);
 }
 
 // Only a file whose end arrived takes its name and is listed.

@@ -223,6 +223,38 @@ TEST_P(PickedRows, CtrlClickedRowsAreTheRowsDeleted) {
     }
 }
 
+// After a delete the counter counts the rows the list shows highlighted, and
+// a list emptied by a delete highlights no blank row.
+TEST_P(PickedRows, AfterADeleteTheCounterAndTheHighlightedRowsAgree) {
+    const KindCase& c = GetParam();
+    enterView(c.cardView);
+    selectNode(QString::fromUtf8(c.node));
+    ASSERT_GE(list()->rowCount(), 9);
+    clickRow(3);
+    clickRow(8, Qt::ControlModifier);
+    messages.answer(platform::IDOK);
+    click(main_->tlbEditDeleteRecord);
+    main_->tmStatusTimer();
+    const std::vector<int> shown = shownRows();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(list()->selection().rows(), shown);
+    EXPECT_TRUE(
+        main_->lblCount->text().contains(QStringLiteral("已选1 条  第%1 条").arg(shown.front())))
+        << main_->lblCount->text().toStdString();
+
+    // A call whose recordings the user keeps (the second question unanswered) stays.
+    selectBlock(1, list()->rowCount() - 1);
+    messages.answer(platform::IDOK);
+    click(main_->tlbEditDeleteRecord);
+    main_->tmStatusTimer();
+    if (main_->lblCount->text().startsWith(QStringLiteral("共0条"))) {
+        EXPECT_EQ(main_->lblCount->text(), QStringLiteral("共0条  已选0条  第0条"));
+        EXPECT_EQ(shownRows(), std::vector<int>{});
+    } else {
+        EXPECT_EQ(list()->selection().rows(), shownRows());
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Roots, PickedRows, ::testing::ValuesIn(kDeletionKinds), kindName);
 
 // ---------------------------------------------------------------- guards

@@ -5,6 +5,8 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QPushButton>
 #include <QSet>
@@ -13,11 +15,13 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
+#include "core/ParamL.h"
 #include "database/ListFile.h"
 #include "exchange/UnitExport.h"
 #include "platform/MessageService.h"
 #include "platform/StringGrid.h"
 #include "platform/StringGridView.h"
+#include "support/FileBytes.h"
 #include "support/FirstTurn.h"
 #include "support/MainWindowFixture.h"
 #include "support/ScriptedFileDialogs.h"
@@ -153,6 +157,34 @@ TEST_F(ExportWindowTest, CallRecordsFromTheRecordView) {
     EXPECT_EQ(lines[0], "序号,通话状态,姓名,电话号码,电话时间,通话时长,录音文件");
     EXPECT_TRUE(lines.join('\n').contains("王1"));
     EXPECT_TRUE(lines.join('\n').contains("王2"));
+}
+
+// An export never writes over a file the program keeps, whatever the file
+// dialog asked: it is refused by name before anything is written.
+TEST_F(ExportWindowTest, NoFileTheProgramKeepsIsEverTheTarget) {
+    addCall(1, 1);
+    const QString recording = main_->RecordDir + "20261123/rec0029.spx";
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(recording).absolutePath()));
+    ASSERT_TRUE(writeFileBytes(recording, "recording"));
+    const QString settings = TParamL::GlobalFilePath();
+    if (!QFileInfo::exists(settings)) {
+        ASSERT_TRUE(writeFileBytes(settings, "[Setup]\r\n"));
+    }
+    main_->ShowRecordView();
+    selectNamed("通话记录");
+    for (const QString& file : {main_->UserDbFile, recording, settings}) {
+        const QByteArray before = readFileBytes(file);
+        main_->DeleteCacheFiles();
+        main_->pmExcel->trigger();
+        ASSERT_TRUE(frmExport->isVisible());
+        messages.boxes.clear();
+        dialogs.answer(file);
+        QTest::mouseClick(frmExport->btnOK, Qt::LeftButton);
+        EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("不能覆盖程序使用的文件：") +
+                                                QDir::toNativeSeparators(file)});
+        EXPECT_EQ(readFileBytes(file), before) << file.toStdString();
+        EXPECT_FALSE(frmExport->isVisible());
+    }
 }
 
 TEST_F(ExportWindowTest, TheCardViewsExportOnARecordRootOpensNothing) {

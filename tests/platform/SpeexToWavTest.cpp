@@ -6,6 +6,7 @@
 
 #include "platform/SpeexToWav.h"
 #include "platform/WavFile.h"
+#include "support/FullDisk.h"
 #include "support/SpeexFiles.h"
 
 namespace {
@@ -113,16 +114,18 @@ TEST(SpeexToWavTest, AMissingSourceOrAnUnwritableTargetFails) {
     EXPECT_FALSE(platform::SpeexToWav(spx, dir.filePath("no/such/folder/a.wav")));
 }
 
+// The converted file is made new beside its target, so the full disk is a
+// real one: no link can stand in for the file.
 TEST(SpeexToWavTest, AFullDiskLeavesNoFile) {
-    // /dev/full accepts the open and refuses every write, as a full disk does.
-    if (!QFile::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
     QTemporaryDir dir;
     const QString spx = dir.filePath("a.spx");
     ASSERT_TRUE(writeBytes(spx, encodeSpeex({})));
-    const QString target = dir.filePath("full.wav");
-    ASSERT_TRUE(QFile::link("/dev/full", target + ".part"));
+    FullDisk disk(FullDisk::Kind::SmallTmpfs);
+    disk.leaveRoom(4096);
+    const QString target = disk.file("full.wav");
     EXPECT_FALSE(platform::SpeexToWav(spx, target));
-    EXPECT_FALSE(QFile::exists(target));
+    disk.makeRoom();
+    EXPECT_EQ(disk.entries(), QStringList());
 }
 
 }  // namespace

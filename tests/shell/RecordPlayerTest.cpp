@@ -15,6 +15,8 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
+#include "core/ParamL.h"
+#include "platform/ProgramFolder.h"
 #include "platform/StringGrid.h"
 #include "platform/StringGridView.h"
 #include "platform/WavFile.h"
@@ -483,6 +485,35 @@ TEST_F(RecordPlayerTest, DeletingOpensTheRowThatIsSelectedAfterwards) {
     EXPECT_FALSE(QFileInfo::exists(main->RecordDir + "d/f0.wav"));
 }
 
+// A deleted Speex recording's converted WAV goes with it: it is not left
+// playable in the temporary folder.
+TEST_F(RecordPlayerTest, DeletingASpeexRecordingRemovesItsConvertedWav) {
+    seed(
+        "INSERT INTO CallRecord VALUES (1, 0, 1, '张三', '8001', '2024-01-01 10:00:00', 30, 0, "
+        "0)");
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_TRUE(
+            writeBytes(main->RecordDir + QStringLiteral("d/s%1.spx").arg(i), encodeSpeex({})));
+        seed(QStringLiteral("INSERT INTO VoiceRecord VALUES (%1, 1, 'd/s%2.spx', '2024-01-01', 1, "
+                            "0, ' ')")
+                 .arg(2 - i)
+                 .arg(i));
+    }
+    main->LoadRecordTree();
+    main->tvTree->setCurrentItem(shell::NodeAt(main->tvTree, 5));  // 已接电话录音
+    main->sgList->grid()->setRow(1);
+    player->show();
+    const QString deleted = player->ConvertedPath();
+    ASSERT_TRUE(QFile::exists(deleted));
+    messages.answer(platform::IDOK);
+    QTest::mouseClick(player->recordDeletebtn, Qt::LeftButton);
+    EXPECT_FALSE(QFileInfo::exists(main->RecordDir + "d/s0.spx"));
+    EXPECT_FALSE(QFileInfo::exists(deleted));
+    EXPECT_TRUE(QFileInfo::exists(main->RecordDir + "d/s1.spx"));
+    EXPECT_TRUE(QFileInfo::exists(player->ConvertedPath()));
+    EXPECT_NE(player->ConvertedPath(), deleted);
+}
+
 TEST_F(RecordPlayerTest, CancellingTheDeleteOpensTheSameRecordingAgain) {
     storeWavs({1000, 2000});
     player->show();
@@ -603,6 +634,64 @@ TEST_F(PlayerSaveAsTest, TheRecordingItselfIsNeverTheTarget) {
     player->recordSaveAsbtn->click();
     EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("不能覆盖录音文件本身！")});
     EXPECT_EQ(readAll(main->RecordDir + "d/f0.wav"), before);
+}
+
+// No save-as writes over a file the program keeps, even with the question
+// answered OK: it is refused by name before anything is written. A new file
+// beside them in the user's folder is still saved.
+TEST_F(PlayerSaveAsTest, NoFileTheProgramKeepsIsEverTheTarget) {
+    listWavs({700});
+    putRecording("d/other.spx", "another call's recording");
+    ASSERT_TRUE(writeBytes(main->UserDbFile + "-journal", QByteArray(512, '\0')));
+    ASSERT_TRUE(writeBytes(main->CacheDir + "Groups.lst", "1,客户\r\n"));
+    ASSERT_TRUE(writeBytes(main->UserDir + "alice.ini", "[User]\r\n"));
+    ASSERT_TRUE(writeBytes(TParamL::GlobalFilePath(), "[Setup]\r\n"));
+    ASSERT_TRUE(writeBytes(platform::ProgramFolder::filePath("userdb"), "users"));
+    const QString linkToDb = folder.file("shortcut.wav");
+    ASSERT_TRUE(QFile::link(main->UserDbFile, linkToDb));
+    const QStringList kept = {main->UserDbFile,
+                              main->UserDbFile + "-journal",
+                              main->RecordDir + "d/other.spx",
+                              main->CacheDir + "Groups.lst",
+                              main->UserDir + "alice.ini",
+                              TParamL::GlobalFilePath(),
+                              platform::ProgramFolder::filePath("userdb"),
+                              linkToDb};
+    player->show();
+    for (const QString& file : kept) {
+        const QByteArray before = readAll(file);
+        messages.boxes.clear();
+        dialogs.answer(file);
+        messages.answer(platform::IDOK);
+        QTest::mouseClick(player->recordSaveAsbtn, Qt::LeftButton);
+        ASSERT_EQ(messages.boxes.size(), 1) << file.toStdString();
+        EXPECT_EQ(messages.boxes[0].text,
+                  QStringLiteral("不能覆盖程序使用的文件：") + QDir::toNativeSeparators(file));
+        EXPECT_EQ(readAll(file), before) << file.toStdString();
+    }
+    EXPECT_TRUE(QFileInfo(linkToDb).isSymLink());
+
+    const QString beside = main->UserDir + "f0.wav";
+    messages.boxes.clear();
+    dialogs.answer(beside);
+    QTest::mouseClick(player->recordSaveAsbtn, Qt::LeftButton);
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("保存成功！")});
+    EXPECT_EQ(readAll(beside), readAll(main->RecordDir + "d/f0.wav"));
+}
+
+// The copy is made beside the target under the program's own name: a link
+// left where the old copy wrote leads nowhere.
+TEST_F(PlayerSaveAsTest, TheCopyWritesThroughNoLink) {
+    listWavs({700});
+    player->show();
+    const QString outside = folder.file("outside.txt");
+    ASSERT_TRUE(writeBytes(outside, "outside"));
+    ASSERT_TRUE(QFile::link(outside, target() + ".part"));
+    dialogs.answer(target());
+    QTest::mouseClick(player->recordSaveAsbtn, Qt::LeftButton);
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("保存成功！")});
+    EXPECT_EQ(readAll(outside), QByteArray("outside"));
+    EXPECT_EQ(readAll(target()), readAll(main->RecordDir + "d/f0.wav"));
 }
 
 }  // namespace

@@ -49,6 +49,26 @@ TEST_F(FolderCopyTest, CopiesEveryDepthCountsAndKeepsExistingFiles) {
     EXPECT_EQ(positions.back(), 0);
 }
 
+// The destination may itself be a link (a record folder moved to another
+// disk), but a link at a folder below it leads the copy nowhere: its files
+// count as not copied and the place it leads to stays as it was.
+TEST_F(FolderCopyTest, NoLinkBelowTheDestinationIsWrittenThrough) {
+    put("src/a.spx", "a");
+    put("src/day1/b.spx", "b");
+    put("src/day2/c.spx", "c");
+    ASSERT_TRUE(QDir().mkpath(dir.filePath("disk2/record")));
+    ASSERT_TRUE(QDir().mkpath(dir.filePath("elsewhere")));
+    ASSERT_TRUE(QFile::link(dir.filePath("disk2/record"), dir.filePath("dst")));
+    ASSERT_TRUE(QFile::link(dir.filePath("elsewhere"), dir.filePath("disk2/record/day2")));
+    FolderCopy copy;
+    ASSERT_TRUE(copy.Run(dir.filePath("src"), dir.filePath("dst")));
+    EXPECT_EQ(copy.Copied(), 2);
+    EXPECT_EQ(copy.Failed(), 1);
+    EXPECT_EQ(readFileBytes(dir.filePath("disk2/record/a.spx")), "a");
+    EXPECT_EQ(readFileBytes(dir.filePath("disk2/record/day1/b.spx")), "b");
+    EXPECT_TRUE(QDir(dir.filePath("elsewhere")).isEmpty());
+}
+
 // Repainting a bar per file costs more than copying a recording: the
 // progress comes at the start, about every 50 ms and at the end.
 TEST_F(FolderCopyTest, ProgressIsPacedNotReportedPerFile) {

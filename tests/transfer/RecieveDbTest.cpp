@@ -3,9 +3,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
+#include "support/FileBytes.h"
 #include "support/TelephoneFixture.h"
 #include "transfer/RecieveDB.h"
 
@@ -85,6 +87,22 @@ TEST_F(RecieveDbTest, ASecondDatabaseStartBeginsTheFileAnew) {
     auto probe = run();
     EXPECT_EQ(probe->outcome, Outcome::Completed);
     EXPECT_EQ(receivedBytes(), database);
+}
+
+// The telephone's database is written into a file made new: a link left at
+// its partial name stops the receive, and the file it leads to stays.
+TEST_F(RecieveDbTest, ALinkAtThePartialFileIsNotWrittenThrough) {
+    QTemporaryDir elsewhere;
+    const QString outside = elsewhere.filePath("mine.db");
+    ASSERT_TRUE(writeFileBytes(outside, "mine"));
+    ASSERT_TRUE(QFile::link(outside, received() + ".part"));
+    auto probe = run();
+    EXPECT_EQ(probe->outcome, Outcome::Failed);
+    EXPECT_EQ(probe->errors(),
+              QStringList{QString::fromUtf8("error 2 打开文件出错：") + received() + "!"});
+    EXPECT_EQ(readFileBytes(outside), "mine");
+    EXPECT_FALSE(QFileInfo::exists(received()));
+    EXPECT_FALSE(QFileInfo(received()).isSymLink());
 }
 
 TEST_F(RecieveDbTest, ABlockBeforeTheStartIsAcknowledgedAndDropped) {

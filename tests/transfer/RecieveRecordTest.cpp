@@ -3,10 +3,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include "core/RecordingPaths.h"
 #include "platform/AnsiText.h"
+#include "support/FileBytes.h"
 #include "support/TelephoneFixture.h"
 #include "transfer/RecieveRecord.h"
 
@@ -195,6 +197,53 @@ TEST_F(RecieveRecordTest, AnExportListThatCannotBeWrittenIsReported) {
     EXPECT_EQ(probe->errors(),
               QStringList{QString::fromUtf8("error 2 打开文件出错：") + cache() + "/export.list!"});
     EXPECT_EQ(local("day2/b.spx"), recording(3000, 2));
+}
+
+// A recording is written into a file made new: a link or a file at its
+// partial name, or a link on the way below the recordings folder, stops the
+// fetch with the name, and the place it leads to stays as it was.
+TEST_F(RecieveRecordTest, NoLinkAtOrOnTheWayToARecordingIsWrittenThrough) {
+    QTemporaryDir elsewhere;
+    const QString outsideFile = elsewhere.filePath("mine.txt");
+    ASSERT_TRUE(writeFileBytes(outsideFile, "mine"));
+    ASSERT_TRUE(QDir().mkpath(elsewhere.filePath("folder")));
+    ASSERT_TRUE(QDir().mkpath(records() + "/day1"));
+    struct Case {
+        QString remote;
+        QString linkAt;
+        QString leadsTo;
+        QString named;
+    };
+    const Case cases[] = {
+        {kDay1, records() + "/day1/a.spx.part", outsideFile, records() + "/day1/a.spx.part"},
+        {kDay2, records() + "/day2", elsewhere.filePath("folder"), records() + "/day2/b.spx.part"}};
+    for (const Case& c : cases) {
+        ASSERT_TRUE(QFile::link(c.leadsTo, c.linkAt));
+        auto probe = run({c.remote});
+        EXPECT_EQ(probe->outcome, Outcome::Failed);
+        EXPECT_EQ(probe->errors(),
+                  QStringList{QString::fromUtf8("error 2 打开文件出错：") + c.named + "!"});
+    }
+    EXPECT_EQ(readFileBytes(outsideFile), "mine");
+    EXPECT_TRUE(QDir(elsewhere.filePath("folder")).isEmpty());
+    EXPECT_TRUE(QFileInfo(records() + "/day1/a.spx.part").isSymLink());
+    EXPECT_FALSE(QFileInfo::exists(records() + "/day1/a.spx"));
+}
+
+// The recordings folder itself may be a link the user made (recordings moved
+// to another disk): the fetch writes where it leads, and still follows no
+// link below it.
+TEST_F(RecieveRecordTest, TheRecordingsFolderMayBeALinkButNoLinkBelowIt) {
+    QTemporaryDir otherDisk;
+    QTemporaryDir elsewhere;
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(records()).absolutePath()));
+    ASSERT_TRUE(QFile::link(otherDisk.path(), records()));
+    ASSERT_TRUE(QFile::link(elsewhere.path(), otherDisk.filePath("day2")));
+    auto probe = run({kDay1, kDay2});
+    EXPECT_EQ(probe->outcome, Outcome::Failed);
+    EXPECT_EQ(readFileBytes(otherDisk.filePath("day1/a.spx")), recording(9000, 1));
+    EXPECT_TRUE(QDir(elsewhere.path()).isEmpty());
+    EXPECT_TRUE(QFileInfo(records()).isSymLink());
 }
 
 class RecieveRecordInterrupted : public RecieveRecordTest {

@@ -11,10 +11,10 @@
 
 #include "BackupFixture.h"
 #include "platform/MessageService.h"
+#include "support/FolderListing.h"
 #include "support/FullDisk.h"
 #include "support/KilledChild.h"
 #include "support/ReadOnlyFolder.h"
-#include "support/FolderListing.h"
 
 namespace {
 
@@ -180,6 +180,29 @@ TEST_F(WholeClears, ClearsOfADatabaseFileThatTakesNoWritesNameTheFile) {
     EXPECT_EQ(userRows(kCards).size(), kCalls);
     EXPECT_TRUE(texts().contains(kCardsNotCleared + '\n' + named))
         << texts().join('|').toStdString();
+}
+
+// Recordings moved to another disk, with the record folder left as a link
+// there: the clear removes the files where the link leads, as it removes the
+// rows, and the link itself stays.
+TEST_F(WholeClears, ARecordFolderThatIsALinkIsClearedWhereItLeads) {
+    const QString dataDir = folder.file(QStringLiteral("data"));
+    logInWithRecords(dataDir);
+    const QString record = QDir::cleanPath(main_->RecordDir);
+    const QString moved = folder.file(QStringLiteral("disk2-record"));
+    main_.reset();
+    ASSERT_TRUE(QDir().rename(record, moved));
+    ASSERT_TRUE(QFile::link(moved, record));
+    ASSERT_EQ(filesIn(moved).size(), kCalls);
+
+    logIn(dataDir);
+    main_->ShowRecordView();
+    clearRoot(QStringLiteral("通话录音管理"));
+    EXPECT_EQ(userRows(kVoices), QStringList());
+    EXPECT_EQ(filesIn(moved), QStringList());
+    EXPECT_EQ(texts().filter(kNotCleared), QStringList());
+    EXPECT_TRUE(QFileInfo(record).isSymLink());
+    EXPECT_EQ(workEntries(main_->UserDir), QStringList());
 }
 
 // A journal zeroed by a run killed between two transactions holds nothing to
