@@ -424,7 +424,9 @@ TEST_P(OddSettingsFile, IsNeitherReadNorWrittenNorCreatedThrough) {
     EXPECT_TRUE(file.errorText().startsWith(GetParam().cause)) << file.errorText().toStdString();
     file.writeString("S", "A", "1");
     EXPECT_FALSE(file.save());
-    if (fifo) EXPECT_FALSE(fifo->fired());
+    if (fifo) {
+        EXPECT_FALSE(fifo->fired());
+    }
     EXPECT_FALSE(QFileInfo::exists(target));
     const QFileInfo after(path);
     EXPECT_EQ(after.isSymLink(), before.isSymLink());
