@@ -272,23 +272,32 @@ class BadTemplate : public ProgramFiles, public ::testing::WithParamInterface<Te
 // No database is made from a template that is not the program's: the add is
 // refused naming the template, and nothing of the user is left.
 TEST_P(BadTemplate, RefusesTheNewUserNamingTheTemplate) {
-    folder.copyTemplate(platform::kUsersDbName);
+    storeUser(kUser, defaultDataDir());
     const QString templateDb = folder.file(platform::kTemplateDbName);
     GetParam().spoil(templateDb);
     QStringList listed;
+    bool loggedIn = true;
     run([&] {
         addUser(QStringLiteral("bob"));
         listed = listedUsers();
+        QTest::mouseClick(frmUserAdd->btnCancel, Qt::LeftButton);
+        // A user whose database is still to be made gets none from it either.
+        logIn(kUser);
+        loggedIn = frmMain->LoggedIn;
     });
     ASSERT_TRUE(loginShown);
-    ASSERT_EQ(messages.boxes.size(), 1) << messages.texts().join('\n').toStdString();
+    ASSERT_EQ(messages.boxes.size(), 2) << messages.texts().join('\n').toStdString();
+    EXPECT_EQ(messages.boxes[1].text,
+              QStringLiteral("不能为用户建立数据库！\n") + messages.boxes[0].text.section('\n', 1));
+    EXPECT_FALSE(loggedIn);
+    EXPECT_FALSE(QFileInfo::exists(defaultDataDir() + kUser + "/" + kUser + ".db"));
     EXPECT_TRUE(messages.boxes[0].text.startsWith(
         QStringLiteral("创建用户失败!\n数据库模板“%1”").arg(QDir::toNativeSeparators(templateDb))))
         << messages.boxes[0].text.toStdString();
     EXPECT_TRUE(messages.boxes[0].text.contains(GetParam().defect))
         << messages.boxes[0].text.toStdString();
-    EXPECT_TRUE(listed.isEmpty());
-    EXPECT_TRUE(storedUsers().isEmpty());
+    EXPECT_EQ(listed, QStringList{kUser});
+    EXPECT_EQ(storedUsers().size(), 3);
     EXPECT_FALSE(QFileInfo::exists(defaultDataDir() + "bob"));
 }
 
