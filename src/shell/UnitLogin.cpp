@@ -201,8 +201,11 @@ TfrmLogin::TfrmLogin(QWidget* owner) : QDialog(owner) {
     UserDb = std::make_unique<TDBUser>(
         usersDb, UsersDbDamage.isEmpty() ? TDBManage::OpenAs::Work : TDBManage::OpenAs::ReadAsItIs);
     LoadUsers();
-    // Settings that name a last user show that users were kept before.
-    if (usersDbMade && ParamL && !ParamL->GetUserName().isEmpty())
+    // The last user's own folder, with an ended session, shows that users
+    // were kept before.
+    const QString lastUser = ParamL ? ParamL->GetUserName() : QString();
+    if (usersDbMade && !UsersDir.isEmpty() && IsSingleFolderName(lastUser) &&
+        heldByItsUser(platform::JoinPath(UsersDir, lastUser), lastUser))
         warn(QStringLiteral("用户数据库“%1”不见了，已建立新的用户数据库，以前的用户都不再列出。\n"
                             "用原来的用户名新建用户，即可重新使用其文件夹中的数据。")
                  .arg(shownPath(usersDb)));
