@@ -22,8 +22,9 @@ const char* const kTelephoneNameKey = "Telephone Name";
 const char* const kGlobalTelephoneName = "K5100";
 const char* const kUserTelephoneName = "K5300";
 
-QString openError() {
-    return QStringLiteral("打开参数文件出错!");
+QString openError(const platform::ProfileFile& file) {
+    return QStringLiteral("打开参数文件出错!\n%1\n%2")
+        .arg(QDir::toNativeSeparators(file.path()), file.errorText());
 }
 
 // The caption keys of a record type in the order the settings file lists
@@ -63,12 +64,12 @@ void writeCaptions(platform::ProfileFile& file, const R& record) {
 platform::ProfileFile openProfile(const QString& path, int32_t level) {
     platform::ProfileFile::createIfMissing(path);
     platform::ProfileFile file(path);
-    if (!file.open()) throw AppException(level, openError());
+    if (!file.open()) throw AppException(level, openError(file));
     return file;
 }
 
 void saveProfile(platform::ProfileFile& file, int32_t level) {
-    if (!file.save()) throw AppException(level, openError());
+    if (!file.save()) throw AppException(level, openError(file));
 }
 
 // The caption sections in the order the settings file lists them.
@@ -158,8 +159,21 @@ QString TParamL::UserFilePath() const {
     return platform::JoinPath(platform::JoinPath(DataDir, UserName), UserName + ".ini");
 }
 
+bool TParamL::leftAsItIs(const QString& path) {
+    if (oddFiles_.contains(path)) return true;
+    const QString oddity = platform::ProfileFile::Oddity(path);
+    if (oddity.isEmpty()) return false;
+    oddFiles_.append(path);
+    AppException(3, QStringLiteral("设置文件“%1”%2。\n翎助不读也不改动它，其中的设置都取默认值。")
+                        .arg(QDir::toNativeSeparators(path), oddity))
+        .Show();
+    return true;
+}
+
 void TParamL::Load() {
-    const platform::ProfileFile file = openProfile(GlobalFilePath(), 1);
+    const QString path = GlobalFilePath();
+    const platform::ProfileFile file =
+        leftAsItIs(path) ? platform::ProfileFile(path) : openProfile(path, 1);
     const QString dataDir = platform::ProgramFolder::filePath(platform::kDataFolderName);
     const QString configured = file.readString(kDirectory, "DataDir", dataDir);
     DataDirProblem = dataDirProblem(file, configured, platform::FolderPath(dataDir));
@@ -179,7 +193,7 @@ void TParamL::Load() {
 
 void TParamL::Save() {
     // The user's own value stays for the user to mend.
-    if (!DataDirProblem.isEmpty()) return;
+    if (!DataDirProblem.isEmpty() || oddFiles_.contains(GlobalFilePath())) return;
     platform::ProfileFile file = openProfile(GlobalFilePath(), 2);
     file.writeString(kDirectory, "DataDir", DataDir);
     file.writeString(kDirectory, "TempDir", TempDir);
@@ -194,7 +208,7 @@ void TParamL::LoadUserConfig() {
     if (UserName.isEmpty()) return;
     // Without a usable file the user keeps the default: the program must start.
     const QString path = UserFilePath();
-    if (path.isEmpty() || !platform::ProfileFile::createIfMissing(path)) {
+    if (path.isEmpty() || leftAsItIs(path) || !platform::ProfileFile::createIfMissing(path)) {
         TelephoneName = kUserTelephoneName;
         return;
     }
@@ -205,7 +219,12 @@ void TParamL::LoadUserConfig() {
 void TParamL::SaveUserConfig() {
     if (UserName.isEmpty()) return;
     const QString path = UserFilePath();
-    if (path.isEmpty() || !platform::ProfileFile::createIfMissing(path)) return;
+    if (path.isEmpty() || oddFiles_.contains(path)) return;
+    // A file that cannot be made (no folder yet) is skipped; anything that
+    // took its place since it was read is named.
+    if (!platform::ProfileFile::createIfMissing(path) &&
+        platform::ProfileFile::Oddity(path).isEmpty())
+        return;
     platform::ProfileFile file = openProfile(path, 1);
     file.writeString(kConfiguration, kTelephoneNameKey, TelephoneName);
     saveProfile(file, 1);

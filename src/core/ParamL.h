@@ -3,6 +3,7 @@
 // program) and the per-user settings file (in the user's folder). Folders end
 // with "/" so that names are appended directly.
 #include <QString>
+#include <QStringList>
 
 #include "core/RecordTypes.h"
 
@@ -16,7 +17,8 @@ public:
     TParamL(const TParamL&) = delete;
     TParamL& operator=(const TParamL&) = delete;
 
-    // Raise AppException "打开参数文件出错!" when a file cannot be read or written.
+    // Raise AppException "打开参数文件出错!", followed by the file and the
+    // cause, when a file cannot be read or written.
     void Load();
     void Save();
     void LoadUserConfig();
@@ -61,6 +63,13 @@ public:
 
     QString TelephoneName;
     QString UserName;
+
+private:
+    // A settings file that is no regular file is neither read nor written:
+    // its settings take their defaults and the user is told once, by name.
+    // True for such a file.
+    bool leftAsItIs(const QString& path);
+    QStringList oddFiles_;
 };
 
 // A name that names one folder directly inside its parent: not empty, not

@@ -105,9 +105,10 @@ QStringList columnsOf(TDBManage& db, const QString& table) {
                                 .arg(TDBManage::SqlText(table))));
 }
 
-QStringList differencesOf(TDBManage& db) {
-    TDBManage model(platform::ProgramFolder::filePath(platform::kTemplateDbName),
-                    TDBManage::OpenAs::ReadAsItIs);
+QStringList differencesOf(
+    TDBManage& db,
+    const QString& modelPath = platform::ProgramFolder::filePath(platform::kTemplateDbName)) {
+    TDBManage model(modelPath, TDBManage::OpenAs::ReadAsItIs);
     if (!model.IsOpen() || !db.IsOpen()) return {};
     const QStringList theirs = tablesOf(db);
     QStringList found;
@@ -178,6 +179,11 @@ DatabaseFileState CheckDatabaseFile(const QString& path, DatabaseFindings* findi
 QStringList DifferencesFromTemplate(const QString& path) {
     TDBManage db(path);
     return differencesOf(db);
+}
+
+QStringList DifferencesFromModel(const QString& path, const QString& modelPath) {
+    TDBManage db(path, TDBManage::OpenAs::ReadAsItIs);
+    return differencesOf(db, modelPath);
 }
 
 bool NoteDatabaseSound(const QString& path) {

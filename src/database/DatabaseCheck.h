@@ -45,6 +45,10 @@ DatabaseFileState CheckDatabaseFile(const QString& path, DatabaseFindings* findi
 // "表X多出列：Z"); empty when alike, or when the template or the file cannot
 // be read. Tables of the template only; columns compared by name.
 QStringList DifferencesFromTemplate(const QString& path);
+// The same comparison against another model database than the template
+// (the program's own schema, for checking the template itself); the file is
+// read as it lies.
+QStringList DifferencesFromModel(const QString& path, const QString& modelPath);
 
 // The note of a session's end beside the file (see platform::NoteSessionEnd),
 // written when the program closes a database it opened after a passed check

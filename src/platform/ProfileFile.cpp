@@ -1,12 +1,17 @@
 #include "platform/ProfileFile.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QFile>
 #include <QFileInfo>
+#include <QStringDecoder>
+#include <algorithm>
+#include <cerrno>
 
 #include "platform/AnsiText.h"
 #include "platform/Blanks.h"
+#include "platform/ProgramFolder.h"
 #include "platform/SafeSave.h"
 
 namespace platform {
@@ -31,21 +36,76 @@ QString singleLine(QString text) {
     return text;
 }
 
+const char kSignature[] = "\xEF\xBB\xBF";
+
+// What an editor that saves UTF-8 leaves: text beyond ASCII that decodes
+// without a fault. GBK text of any length almost never does.
+bool looksLikeUtf8(const QByteArray& bytes) {
+    if (std::all_of(bytes.begin(), bytes.end(), [](char c) { return uchar(c) < 0x80; }))
+        return false;
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString decoded = decoder.decode(bytes);
+    return !decoder.hasError() && !decoded.isEmpty();
+}
+
+// The lines of the file, ended by CR LF, LF or a lone CR, without their ends.
+QList<QByteArray> splitLines(const QByteArray& bytes) {
+    QList<QByteArray> lines;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] != '\r' && bytes[i] != '\n') continue;
+        lines.append(bytes.mid(start, i - start));
+        if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
+        start = i + 1;
+    }
+    if (start < bytes.size()) lines.append(bytes.mid(start));
+    return lines;
+}
+
+QString kindOf(mode_t mode) {
+    if (S_ISDIR(mode)) return QStringLiteral("文件夹");
+    if (S_ISFIFO(mode)) return QStringLiteral("命名管道（FIFO）");
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return QStringLiteral("设备文件");
+    if (S_ISSOCK(mode)) return QStringLiteral("套接字");
+    return QStringLiteral("特殊文件");
+}
+
 }  // namespace
 
 ProfileFile::ProfileFile(const QString& path) : path_(path) {}
 
-bool ProfileFile::createIfMissing(const QString& path) {
-    if (QFileInfo::exists(path)) return true;
-    // Made new: a link left at the name is not written through.
-    const int fd = CreateNewFile(path);
-    return fd >= 0 && ::close(fd) == 0;
+QString ProfileFile::Oddity(const QString& path) {
+    const QByteArray name = QFile::encodeName(path);
+    struct stat own {};
+    if (::lstat(name.constData(), &own) != 0) return {};
+    if (S_ISREG(own.st_mode)) return {};
+    if (!S_ISLNK(own.st_mode)) return QStringLiteral("是%1，不是普通文件").arg(kindOf(own.st_mode));
+    struct stat target {};
+    if (::stat(name.constData(), &target) != 0)
+        return QStringLiteral("是指向不存在的文件的链接（%1）")
+            .arg(QFileInfo(path).symLinkTarget());
+    if (S_ISREG(target.st_mode)) return {};
+    return QStringLiteral("是指向%1的链接，不是普通文件").arg(kindOf(target.st_mode));
 }
 
-ProfileFile::Line ProfileFile::parse(const QByteArray& raw) {
+bool ProfileFile::createIfMissing(const QString& path) {
+    // Never through a link, and never over anything of that name.
+    const int fd = CreateNewFile(path);
+    if (fd >= 0) {
+        ::close(fd);
+        return true;
+    }
+    return errno == EEXIST && Oddity(path).isEmpty();
+}
+
+QByteArray ProfileFile::encode(const QString& text) const {
+    return utf8_ ? text.toUtf8() : toAnsi(text);
+}
+
+ProfileFile::Line ProfileFile::parse(const QByteArray& raw) const {
     Line line;
     line.raw = raw;
-    const QString text = trimBlanks(fromAnsi(raw));
+    const QString text = trimBlanks(utf8_ ? QString::fromUtf8(raw) : fromAnsi(raw));
     if (text.startsWith('[')) {
         const qsizetype close = text.indexOf(']');
         line.kind = Line::Section;
@@ -65,19 +125,32 @@ bool ProfileFile::open() {
     lines_.clear();
     changed_ = false;
     nulBytes_ = false;
-    QFile file(path_);
-    if (!file.exists()) return true;
-    if (!file.open(QIODevice::ReadOnly)) return false;
-    QByteArray bytes = file.readAll();
-    nulBytes_ = bytes.contains('\0');
-    // A byte-order mark left by an editor would hide the first section.
-    if (bytes.startsWith("\xEF\xBB\xBF")) bytes.remove(0, 3);
-    if (bytes.isEmpty()) return true;
-    if (bytes.endsWith('\n')) bytes.chop(1);
-    for (QByteArray raw : bytes.split('\n')) {
-        if (raw.endsWith('\r')) raw.chop(1);
-        lines_.append(parse(raw));
+    utf8_ = false;
+    signature_ = false;
+    error_.clear();
+    if (!NameTaken(path_)) return true;
+    error_ = Oddity(path_);
+    if (!error_.isEmpty()) return false;
+    // Not blocking on what took the file's place since it was looked at.
+    const int fd = OpenRegularFile(path_, true);
+    QFile file;
+    if (fd < 0 || !file.open(fd, QIODevice::ReadOnly, QFile::AutoCloseHandle)) {
+        error_ = qt_error_string(errno);
+        if (fd >= 0) ::close(fd);
+        return false;
     }
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFile::NoError) {
+        error_ = file.errorString();
+        return false;
+    }
+    nulBytes_ = bytes.contains('\0');
+    // A byte-order mark left by an editor would hide the first section; it
+    // says the file is UTF-8, and it is written back.
+    signature_ = bytes.startsWith(kSignature);
+    if (signature_) bytes.remove(0, 3);
+    utf8_ = signature_ || looksLikeUtf8(bytes);
+    for (const QByteArray& raw : splitLines(bytes)) lines_.append(parse(raw));
     return true;
 }
 
@@ -93,6 +166,15 @@ qsizetype ProfileFile::findKey(qsizetype header, const QString& key) const {
     return -1;
 }
 
+qsizetype ProfileFile::findKeyInSection(const QString& section, const QString& key) const {
+    for (qsizetype i = 0; i < lines_.size(); ++i) {
+        if (lines_[i].kind != Line::Section || !sameName(lines_[i].name, section)) continue;
+        const qsizetype at = findKey(i, key);
+        if (at >= 0) return at;
+    }
+    return -1;
+}
+
 qsizetype ProfileFile::sectionEnd(qsizetype header) const {
     qsizetype end = header + 1;
     for (qsizetype i = header + 1; i < lines_.size() && lines_[i].kind != Line::Section; ++i)
@@ -102,22 +184,20 @@ qsizetype ProfileFile::sectionEnd(qsizetype header) const {
 
 QString ProfileFile::readString(const QString& section, const QString& key,
                                 const QString& defaultValue) const {
-    const qsizetype header = findSection(section);
-    if (header < 0) return defaultValue;
-    const qsizetype at = findKey(header, key);
+    const qsizetype at = findKeyInSection(section, key);
     return at < 0 ? defaultValue : lines_[at].value;
 }
 
 void ProfileFile::writeString(const QString& section, const QString& key, const QString& value) {
-    const Line entry = parse(toAnsi(singleLine(key) + '=' + singleLine(value)));
-    qsizetype header = findSection(section);
+    const Line entry = parse(encode(singleLine(key) + '=' + singleLine(value)));
+    const qsizetype header = findSection(section);
     if (header < 0) {
-        lines_.append(parse(toAnsi('[' + singleLine(section) + ']')));
+        lines_.append(parse(encode('[' + singleLine(section) + ']')));
         lines_.append(entry);
         changed_ = true;
         return;
     }
-    const qsizetype at = findKey(header, key);
+    const qsizetype at = findKeyInSection(section, key);
     if (at < 0) {
         lines_.insert(sectionEnd(header), entry);
         changed_ = true;
@@ -128,13 +208,20 @@ void ProfileFile::writeString(const QString& section, const QString& key, const 
 }
 
 bool ProfileFile::save() {
+    error_.clear();
     if (!changed_) return true;
+    error_ = Oddity(path_);
+    if (!error_.isEmpty()) return false;
     QByteArray bytes;
     // A first line that itself begins with a byte-order mark would lose it
     // to the next read, which drops one: write one in front for it to drop.
-    if (!lines_.isEmpty() && lines_.first().raw.startsWith("\xEF\xBB\xBF")) bytes = "\xEF\xBB\xBF";
+    if (signature_ || (!lines_.isEmpty() && lines_.first().raw.startsWith(kSignature)))
+        bytes = kSignature;
     for (const Line& line : lines_) bytes += line.raw + "\r\n";
-    if (!SaveWholeFile(path_, bytes)) return false;
+    // A link stays a link: the file it leads to is the one replaced.
+    const QFileInfo info(path_);
+    const QString target = info.isSymLink() ? info.canonicalFilePath() : path_;
+    if (!SaveWholeFile(target, bytes, &error_)) return false;
     changed_ = false;
     return true;
 }

@@ -16,11 +16,16 @@
 #include "core/ParamL.h"
 #include "database/DatabaseCheck.h"
 #include "database/Dbmanage.h"
+#include "database/Pinyin.h"
+#include "database/TemplateCheck.h"
 #include "platform/AnsiText.h"
 #include "platform/Blanks.h"
 #include "platform/Deleter.h"
+#include "platform/DiskSpace.h"
 #include "platform/MessageService.h"
+#include "platform/ProfileFile.h"
 #include "platform/ProgramFolder.h"
+#include "platform/SafeSave.h"
 #include "platform/WorkJournal.h"
 #include "shell/MaskedEdit.h"
 #include "shell/UnitMain.h"
@@ -37,14 +42,113 @@ QPushButton* newButton(QWidget* owner, const char* name, const QString& text) {
     return button;
 }
 
-QString usersDatabasePath() {
+const QString kAddFailed = QStringLiteral("创建用户失败!");
+
+QString shownPath(const QString& path) {
+    return QDir::toNativeSeparators(path);
+}
+
+QString templatePath() {
+    return platform::ProgramFolder::filePath(platform::kTemplateDbName);
+}
+
+// Why no database can be made from the template, naming it; empty when one can.
+QString templateRefusal() {
+    const QString defect = TemplateDefect(templatePath());
+    if (defect.isEmpty()) return {};
+    return QStringLiteral("数据库模板“%1”%2").arg(shownPath(templatePath()), defect);
+}
+
+// The users database, made from a sound template when it is missing; made
+// answers whether it was made now.
+QString usersDatabasePath(bool& made) {
     const QString path = platform::ProgramFolder::filePath(platform::kUsersDbName);
-    const QString templateDb = platform::ProgramFolder::filePath(platform::kTemplateDbName);
+    made = false;
+    if (platform::NameTaken(path) || !templateRefusal().isEmpty()) return path;
     // A journal left beside a users database that is gone goes aside first.
-    if (!QFileInfo::exists(path) && QFileInfo::exists(templateDb) &&
-        SetOrphanReplayFilesAside(path) && QFile::copy(templateDb, path))
-        QFile::setPermissions(path, QFile::permissions(path) | QFile::WriteOwner);
+    if (!SetOrphanReplayFilesAside(path)) return path;
+    made = platform::CopyWholeFile(templatePath(), path);
+    if (made) QFile::setPermissions(path, QFile::permissions(path) | QFile::WriteOwner);
     return path;
+}
+
+// What adding a user made on the disk: taken back unless the add is kept,
+// so that a failed add leaves nothing behind.
+class MadeForNewUser {
+public:
+    MadeForNewUser() = default;
+    MadeForNewUser(const MadeForNewUser&) = delete;
+    MadeForNewUser& operator=(const MadeForNewUser&) = delete;
+    ~MadeForNewUser() {
+        if (kept_) return;
+        for (const QString& file : files_) QFile::remove(file);
+        if (!folder_.isEmpty()) QDir().rmdir(folder_);
+    }
+    void file(const QString& path) { files_.prepend(path); }
+    void folder(const QString& path) { folder_ = path; }
+    void keep() { kept_ = true; }
+
+private:
+    QStringList files_;
+    QString folder_;
+    bool kept_ = false;
+};
+
+// The database of the user named, in the user's folder.
+QString databaseIn(const QString& folder, const QString& name) {
+    return platform::JoinPath(folder, MakeUserDbFileName(platform::toAnsi(name)));
+}
+
+// A user's own folder, as the program leaves it: it holds the database for
+// that name, which a session of that user ended in.
+bool heldByItsUser(const QString& folder, const QString& name) {
+    const QString database = databaseIn(folder, name);
+    return QFileInfo(folder).isDir() && !QFileInfo(folder).isSymLink() &&
+           QFileInfo(database).isFile() && !QFileInfo(database).isSymLink() &&
+           platform::SessionEndNoted(database);
+}
+
+// Makes what a new user needs in its folder: the folder, the settings file
+// and the database, each where it is missing (a folder taken back keeps its
+// own). Answers why it could not, empty when all is there.
+QString makeUserFiles(const QString& folder, const QString& name, MadeForNewUser& made) {
+    const QString database = databaseIn(folder, name);
+    const bool ownDatabase = platform::NameTaken(database);
+    if (!ownDatabase) {
+        const QString refusal = templateRefusal();
+        if (!refusal.isEmpty()) return refusal;
+        const QString parent = QFileInfo(folder).absolutePath();
+        if (platform::RoomFor(parent, QFileInfo(templatePath()).size() + platform::kEngineMargin) ==
+            platform::Room::Short)
+            return platform::NoRoomText(parent);
+    }
+    if (!platform::NameTaken(folder)) {
+        // The default data folder is made when it is first needed.
+        if (!QDir().mkpath(folder)) {
+            const QString parent = QFileInfo(folder).absolutePath();
+            const QString fault = platform::FaultText(platform::FaultOfFolder(parent), parent);
+            return fault.isEmpty() ? QStringLiteral("不能建立文件夹：%1").arg(shownPath(folder))
+                                   : fault;
+        }
+        made.folder(folder);
+    }
+    const QString settings = platform::JoinPath(folder, name + QStringLiteral(".ini"));
+    if (!platform::NameTaken(settings)) {
+        if (!platform::ProfileFile::createIfMissing(settings))
+            return platform::WriteFailureText(settings, 0, {});
+        made.file(settings);
+    }
+    if (!ownDatabase) {
+        QString error;
+        bool noRoom = false;
+        if (!platform::CopyWholeFile(templatePath(), database, &error, &noRoom))
+            return noRoom ? platform::NoRoomText(folder)
+                          : platform::WriteFailureText(database, QFileInfo(templatePath()).size(),
+                                                       error);
+        made.file(database);
+        QFile::setPermissions(database, QFile::permissions(database) | QFile::WriteOwner);
+    }
+    return {};
 }
 
 // What the check found beside the state: the rollback journal or WAL read
@@ -98,7 +202,8 @@ TfrmLogin::TfrmLogin(QWidget* owner) : QDialog(owner) {
         ParamL ? ParamL->DataDir
                : platform::FolderPath(platform::ProgramFolder::filePath(platform::kDataFolderName));
     QDir::setCurrent(platform::ProgramFolder::path());
-    const QString usersDb = usersDatabasePath();
+    bool usersDbMade = false;
+    const QString usersDb = usersDatabasePath(usersDbMade);
     // A damaged users table is read as far as it can be, never written.
     DatabaseFindings found;
     const DatabaseFileState state = CheckDatabaseFile(usersDb, &found);
@@ -115,6 +220,14 @@ TfrmLogin::TfrmLogin(QWidget* owner) : QDialog(owner) {
     UserDb = std::make_unique<TDBUser>(
         usersDb, UsersDbDamage.isEmpty() ? TDBManage::OpenAs::Work : TDBManage::OpenAs::ReadAsItIs);
     LoadUsers();
+    // The last user's own folder, with an ended session, shows that users
+    // were kept before.
+    const QString lastUser = ParamL ? ParamL->GetUserName() : QString();
+    if (usersDbMade && !UsersDir.isEmpty() && IsSingleFolderName(lastUser) &&
+        heldByItsUser(platform::JoinPath(UsersDir, lastUser), lastUser))
+        warn(QStringLiteral("用户数据库“%1”不见了，已建立新的用户数据库，以前的用户都不再列出。\n"
+                            "用原来的用户名新建用户，即可重新使用其文件夹中的数据。")
+                 .arg(shownPath(usersDb)));
 }
 
 TfrmLogin::~TfrmLogin() = default;
@@ -228,7 +341,7 @@ QString TfrmLogin::ForeignFolderRefusal(const QString& name) const {
     if (UsersDir.isEmpty()) return {};
     const QString path = platform::JoinPath(UsersDir, trimmed);
     const QFileInfo folder(path);
-    if (!platform::NameTaken(path)) return {};
+    if (!platform::NameTaken(path) || heldByItsUser(path, trimmed)) return {};
     // An empty folder is what an add that failed after making it left.
     const bool empty =
         folder.isDir() && !folder.isSymLink() &&
@@ -239,23 +352,36 @@ QString TfrmLogin::ForeignFolderRefusal(const QString& name) const {
 }
 
 bool TfrmLogin::AddUser(const QString& name, const QString& password) {
-    if (refusedForDataFolder() || refusedForUsersDb(QStringLiteral("创建用户失败!"))) return false;
-    const auto refuse = [this](const QString& text) {
-        warn(text);
+    if (refusedForDataFolder() || refusedForUsersDb(kAddFailed)) return false;
+    const auto refuse = [this](const QString& why) {
+        warn(why.isEmpty() ? kAddFailed : kAddFailed + QLatin1Char('\n') + why);
         return false;
     };
     // The name names a folder: check it here too, whoever called.
     const QString trimmed = platform::trimBlanks(name);
-    if (!IsAcceptableUserName(trimmed)) return refuse(QStringLiteral("创建用户失败!"));
+    if (!IsAcceptableUserName(trimmed)) return refuse({});
     for (qsizetype i = 1; i < Users.size(); i += 3)
-        if (platform::trimBlanks(Users[i]) == trimmed)
-            return refuse(QStringLiteral("用户名已存在!"));
+        if (platform::trimBlanks(Users[i]) == trimmed) {
+            warn(QStringLiteral("用户名已存在!"));
+            return false;
+        }
     // Deleting the user would delete what the folder holds.
-    if (!ForeignFolderRefusal(trimmed).isEmpty()) return refuse(QStringLiteral("创建用户失败!"));
-    QDir().mkpath(platform::JoinPath(UsersDir, trimmed));
+    if (!ForeignFolderRefusal(trimmed).isEmpty()) return refuse({});
+    const QString unwritable = usersDbUnwritable();
+    if (!unwritable.isEmpty()) return refuse(unwritable);
+    // Whole or nothing: folder, settings and database, then the row.
+    MadeForNewUser made;
+    const QString unmade = makeUserFiles(platform::JoinPath(UsersDir, trimmed), trimmed, made);
+    if (!unmade.isEmpty()) return refuse(unmade);
     const QString stored = shell::HashPassword(password);
     const int id = UserDb->AddUser(trimmed, stored.toLatin1().constData());
-    if (id == -1) return refuse(QStringLiteral("创建用户失败!"));
+    if (id == -1) {
+        const QString fault = UserDb->WriteFaultText();
+        return refuse(QStringLiteral("不能写入用户数据库“%1”%2")
+                          .arg(shownPath(platform::ProgramFolder::filePath(platform::kUsersDbName)),
+                               fault.isEmpty() ? QString() : QStringLiteral("：\n") + fault));
+    }
+    made.keep();
     lbUsers->addItem(trimmed);
     Users << QString::number(id) << trimmed << stored;
     if (lbUsers->count() > 0) {
@@ -263,6 +389,28 @@ bool TfrmLogin::AddUser(const QString& name, const QString& password) {
         if (!lbUsers->currentItem()) lbUsers->setCurrentRow(0);
     }
     return true;
+}
+
+QString TfrmLogin::usersDbUnwritable() const {
+    const QString path = platform::ProgramFolder::filePath(platform::kUsersDbName);
+    const QString folder = platform::ProgramFolder::path();
+    if (!UserDb->IsOpen()) {
+        if (platform::NameTaken(path))
+            return QStringLiteral("用户数据库“%1”打不开").arg(shownPath(path));
+        const QString refusal = templateRefusal();
+        const QString fault = platform::FaultText(platform::FaultOfFolder(folder), folder);
+        return QStringLiteral("用户数据库“%1”不存在，也不能建立：\n%2")
+            .arg(shownPath(path), !refusal.isEmpty() ? refusal
+                                  : !fault.isEmpty() ? fault
+                                                     : QStringLiteral("无法写入文件夹"));
+    }
+    // The database engine writes its journal beside the file.
+    if (DatabaseFileReadOnly(path))
+        return QStringLiteral("用户数据库不能写入：\n") + platform::ReadOnlyFileText(path);
+    if (platform::FaultOfFolder(folder) == platform::WriteFault::ReadOnly)
+        return QStringLiteral("用户数据库“%1”不能写入：\n%2")
+            .arg(shownPath(path), platform::FaultText(platform::WriteFault::ReadOnly, folder));
+    return {};
 }
 
 void TfrmLogin::ChangePassword(const QString& name, const QString& password) {
@@ -418,6 +566,11 @@ void TfrmLogin::btnEnterClick() {
     if (!IsSingleFolderName(name) || platform::IsReservedDataFolderName(name))
         return platform::messages().beep();
     if (!userDatabaseUsable(name)) return;
+    // A database to be made for the user comes only from a sound template.
+    if (ParamL && !platform::NameTaken(TfrmMain::UserDatabaseFileOf(name))) {
+        const QString refusal = templateRefusal();
+        if (!refusal.isEmpty()) return warn(QStringLiteral("不能为用户建立数据库！\n") + refusal);
+    }
     try {
         if (ParamL) ParamL->SetUserName(name);
     } catch (AppException& e) {
@@ -469,6 +622,16 @@ void TfrmLogin::btnDeleteClick() {
     if (!current.isEmpty() && platform::trimBlanks(name) == current)
         return warn(QStringLiteral("不能删除当前正在登录的用户！\n请切换到其他用户再试！"),
                     QStringLiteral("警告！"));
+    // A row named like a folder the program keeps (from an older or a
+    // crafted users database) is refused as the login refuses it: deleting
+    // the user would delete that folder.
+    if (platform::IsReservedDataFolderName(platform::trimBlanks(name))) {
+        platform::messages().beep();
+        return warn(
+            QStringLiteral("删除失败！\n“%1”是翎助自己使用的文件夹：%2\n"
+                           "它不是用户的文件夹，翎助不删除它，也不删除此用户。")
+                .arg(name, shownPath(platform::JoinPath(UsersDir, platform::trimBlanks(name)))));
+    }
     if (!CheckPassword()) return refusePassword(QStringLiteral("密码错误，请重新输入密码！"));
     platform::messages().beep();
     const QString question = QStringLiteral("删除用户：“") + name +

@@ -83,6 +83,10 @@ private:
     // Enabled when a user is selected; unchanged while the list is empty.
     void updateUserButtons();
     bool loggedIn() const;
+    // Why no user can be added to the users database as it lies (missing
+    // and not made, read-only, in a folder that takes no writes); empty
+    // when one can.
+    QString usersDbUnwritable() const;
     // The settings name a data folder that cannot hold users: said, and true.
     bool refusedForDataFolder();
     // Refuses a change of the users table while its file is damaged: the

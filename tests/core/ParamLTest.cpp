@@ -2,12 +2,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <memory>
 
 #include "core/AppException.h"
 #include "core/ParamL.h"
 #include "platform/AnsiText.h"
 #include "support/FileBytes.h"
+#include "support/ScriptedMessages.h"
 #include "support/TempProgramFolder.h"
 
 namespace {
@@ -225,15 +227,23 @@ TEST_F(ParamLTest, UserNameThatLeavesTheDataFolderIsNeverAPath) {
     EXPECT_TRUE(QDir(dataDir()).isEmpty());
 }
 
-TEST_F(ParamLTest, UnreadableGlobalFileIsFatalAtLoad) {
+// A folder in the settings file's place is no settings file: it is named,
+// the settings take their defaults, and it is left as it is.
+TEST_F(ParamLTest, AGlobalFileThatIsAFolderIsNamedAndLeftAsItIs) {
     ASSERT_TRUE(QDir(folder.path()).mkdir("telcompanion.ini"));
-    try {
+    ScopedScriptedMessages messages;
+    {
         TParamL param;
-        FAIL() << "no exception";
-    } catch (const AppException& e) {
-        EXPECT_EQ(e.level, 1);
-        EXPECT_EQ(e.message, QStringLiteral("打开参数文件出错!"));
+        EXPECT_EQ(param.DataDir, dataDir());
+        param.SetUserName("bob");
     }
+    ASSERT_EQ(messages.boxes.size(), 1);
+    EXPECT_EQ(messages.boxes[0].text, QStringLiteral("设置文件“%1”是文件夹，不是普通文件。\n"
+                                                     "翎助不读也不改动它，其中的设置都取默认值。")
+                                          .arg(QDir::toNativeSeparators(globalFile())));
+    EXPECT_EQ(messages.terminations, 0);
+    EXPECT_TRUE(QFileInfo(globalFile()).isDir());
+    EXPECT_TRUE(QDir(globalFile()).isEmpty());
 }
 
 TEST_F(ParamLTest, UnwritableGlobalFileIsAnErrorAtSaveAndDestructorStaysQuiet) {
@@ -248,7 +258,8 @@ TEST_F(ParamLTest, UnwritableGlobalFileIsAnErrorAtSaveAndDestructorStaysQuiet) {
         FAIL() << "no exception";
     } catch (const AppException& e) {
         EXPECT_EQ(e.level, 2);
-        EXPECT_EQ(e.message, QStringLiteral("打开参数文件出错!"));
+        EXPECT_EQ(e.message, QStringLiteral("打开参数文件出错!\n%1\n是文件夹，不是普通文件")
+                                 .arg(QDir::toNativeSeparators(globalFile())));
     }
     EXPECT_NO_THROW(param.reset());
     // What could be saved was saved.

@@ -3,9 +3,12 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <functional>
+#include <memory>
 
 #include "platform/AnsiText.h"
 #include "platform/ProfileFile.h"
+#include "support/FifoWatchdog.h"
 #include "support/FileBytes.h"
 #include "support/FullDisk.h"
 
@@ -79,7 +82,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ReadCase{"EnclosingQuotesRemoved", "Main", "Quoted", "  quoted  "},
                       ReadCase{"LoneQuoteKept", "Main", "OneQuote", "\"half"},
                       ReadCase{"GbkValueDecoded", "Main", "Chinese", QStringLiteral("中文值")},
-                      ReadCase{"FirstSectionWins", "main", "Late", "<default>"},
+                      ReadCase{"KeyInALaterCopyOfTheSection", "main", "Late",
+                               "only in the second copy"},
                       ReadCase{"OtherSection", "other", "name", "other"},
                       ReadCase{"CommentIsNoKey", "Main", "; kept comment", "<default>"}),
     [](const auto& info) { return std::string(info.param.label); });
@@ -269,7 +273,8 @@ TEST(ProfileFile, ByteOrderMarkHidesNoSection) {
     EXPECT_EQ(file.readString("Directory", "DataDir", "<default>"), "/a/");
     file.writeString("Directory", "DataDir", "/b/");
     ASSERT_TRUE(file.save());
-    EXPECT_EQ(readFileBytes(path), ansiFile({"[Directory]", "DataDir=/b/"}));
+    // The signature says UTF-8, and the file is written back as it was read.
+    EXPECT_EQ(readFileBytes(path), "\xEF\xBB\xBF" + ansiFile({"[Directory]", "DataDir=/b/"}));
 }
 
 }  // namespace
@@ -295,6 +300,179 @@ TEST(ProfileFile, SecondByteOrderMarkSurvivesSaveAndRead) {
     ASSERT_TRUE(reread.save());
     EXPECT_EQ(readFileBytes(path), QByteArray("\xEF\xBB\xBF\xEF\xBB\xBF"
                                               "kept\r\n[Main]\r\nName=w\r\n"));
+}
+
+}  // namespace
+
+namespace {
+
+// The file as an editor saves it, in the given bytes, with CR LF.
+QByteArray joined(const QList<QByteArray>& lines) {
+    QByteArray bytes;
+    for (const QByteArray& line : lines) bytes += line + "\r\n";
+    return bytes;
+}
+
+struct EncodingCase {
+    const char* label;
+    QByteArray signature;
+    bool utf8;
+};
+void PrintTo(const EncodingCase& c, std::ostream* os) {
+    *os << c.label;
+}
+
+class ProfileFileEncoding : public ::testing::TestWithParam<EncodingCase> {};
+
+// Chinese in the file and in what is written stays in the file's own
+// encoding: every line not changed byte for byte, the changed one encoded
+// as the others.
+TEST_P(ProfileFileEncoding, IsReadAndWrittenBackInTheEncodingOfTheFile) {
+    const EncodingCase& c = GetParam();
+    const auto enc = [&c](const QString& text) {
+        return c.utf8 ? text.toUtf8() : platform::toAnsi(text);
+    };
+    QTemporaryDir dir;
+    const QString path = dir.filePath("edited.ini");
+    ASSERT_TRUE(writeFileBytes(
+        path, c.signature + joined({"[CardGroup Label]", enc(QStringLiteral("Stat=状态")),
+                                    enc(QStringLiteral("Name=名称")), "[Directory]",
+                                    enc(QStringLiteral("DataDir=/数据/"))})));
+    ProfileFile file(path);
+    ASSERT_TRUE(file.open());
+    EXPECT_EQ(file.IsUtf8(), c.utf8);
+    EXPECT_EQ(file.readString("CardGroup Label", "Stat", {}), QStringLiteral("状态"));
+    EXPECT_EQ(file.readString("Directory", "DataDir", {}), QStringLiteral("/数据/"));
+    file.writeString("CardGroup Label", "Name", QStringLiteral("组名"));
+    file.writeString("Directory", "TempDir", QStringLiteral("/缓存/"));
+    ASSERT_TRUE(file.save());
+    EXPECT_EQ(readFileBytes(path),
+              c.signature + joined({"[CardGroup Label]", enc(QStringLiteral("Stat=状态")),
+                                    enc(QStringLiteral("Name=组名")), "[Directory]",
+                                    enc(QStringLiteral("DataDir=/数据/")),
+                                    enc(QStringLiteral("TempDir=/缓存/"))}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ProfileFileEncoding,
+                         ::testing::Values(EncodingCase{"Gbk", "", false},
+                                           EncodingCase{"Utf8", "", true},
+                                           EncodingCase{"Utf8WithSignature", "\xEF\xBB\xBF", true}),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+// Lines ended by a lone CR, as an old editor leaves them, are lines.
+TEST(ProfileFile, LinesEndedByCarriageReturnsAreRead) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("cr.ini");
+    ASSERT_TRUE(writeFileBytes(path, "[Directory]\rDataDir=/d/\r[Other]\rA=1"));
+    ProfileFile file(path);
+    ASSERT_TRUE(file.open());
+    EXPECT_EQ(file.readString("Directory", "DataDir", "<default>"), "/d/");
+    EXPECT_EQ(file.readString("Other", "A", "<default>"), "1");
+    file.writeString("Directory", "DataDir", "/e/");
+    ASSERT_TRUE(file.save());
+    EXPECT_EQ(readFileBytes(path), "[Directory]\r\nDataDir=/e/\r\n[Other]\r\nA=1\r\n");
+}
+
+// A key in a later copy of its section is found, and changed where it stands.
+TEST(ProfileFile, AKeyInASecondCopyOfItsSectionIsChangedWhereItStands) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("twice.ini");
+    ASSERT_TRUE(
+        writeFileBytes(path, "[directory]\r\nTempDir=/t/\r\n[Directory]\r\nDataDir=/d/\r\n"));
+    ProfileFile file(path);
+    ASSERT_TRUE(file.open());
+    EXPECT_EQ(file.readString("Directory", "DataDir", "<default>"), "/d/");
+    file.writeString("Directory", "DataDir", "/e/");
+    file.writeString("Directory", "WorkDir", "/w/");
+    ASSERT_TRUE(file.save());
+    EXPECT_EQ(readFileBytes(path),
+              "[directory]\r\nTempDir=/t/\r\nWorkDir=/w/\r\n[Directory]\r\nDataDir=/e/\r\n");
+}
+
+struct OddCase {
+    const char* label;
+    std::function<void(const QString& path, const QString& target)> make;
+    QString cause;
+};
+void PrintTo(const OddCase& c, std::ostream* os) {
+    *os << c.label;
+}
+
+class OddSettingsFile : public ::testing::TestWithParam<OddCase> {};
+
+// Nothing but a regular file is read or written, nothing is made through a
+// link, and the cause is said; what stands there stays as it is.
+TEST_P(OddSettingsFile, IsNeitherReadNorWrittenNorCreatedThrough) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("odd.ini");
+    const QString target = dir.filePath("elsewhere/target.ini");
+    ASSERT_TRUE(QDir().mkpath(dir.filePath("elsewhere")));
+    std::unique_ptr<FifoWatchdog> fifo;
+    if (QString(GetParam().label) == "Fifo") {
+        fifo = std::make_unique<FifoWatchdog>(path);
+        ASSERT_TRUE(fifo->made());
+    } else {
+        GetParam().make(path, target);
+    }
+    const QFileInfo before(path);
+    EXPECT_TRUE(ProfileFile::Oddity(path).startsWith(GetParam().cause))
+        << ProfileFile::Oddity(path).toStdString();
+    EXPECT_FALSE(ProfileFile::createIfMissing(path));
+    ProfileFile file(path);
+    EXPECT_FALSE(file.open());
+    if (fifo) fifo->done();
+    EXPECT_TRUE(file.errorText().startsWith(GetParam().cause)) << file.errorText().toStdString();
+    file.writeString("S", "A", "1");
+    EXPECT_FALSE(file.save());
+    if (fifo) {
+        EXPECT_FALSE(fifo->fired());
+    }
+    EXPECT_FALSE(QFileInfo::exists(target));
+    const QFileInfo after(path);
+    EXPECT_EQ(after.isSymLink(), before.isSymLink());
+    EXPECT_EQ(after.isDir(), before.isDir());
+    EXPECT_EQ(QDir(dir.path())
+                  .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System),
+              (QStringList{"elsewhere", "odd.ini"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, OddSettingsFile,
+    ::testing::Values(OddCase{"Fifo", nullptr, QStringLiteral("是命名管道（FIFO）")},
+                      OddCase{"Folder",
+                              [](const QString& path, const QString&) {
+                                  ASSERT_TRUE(QDir().mkdir(path));
+                              },
+                              QStringLiteral("是文件夹")},
+                      OddCase{"DanglingLink",
+                              [](const QString& path, const QString& target) {
+                                  ASSERT_TRUE(QFile::link(target, path));
+                              },
+                              QStringLiteral("是指向不存在的文件的链接")},
+                      OddCase{"LinkToAFolder",
+                              [](const QString& path, const QString& target) {
+                                  ASSERT_TRUE(QFile::link(QFileInfo(target).path(), path));
+                              },
+                              QStringLiteral("是指向文件夹的链接")}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+// A link to a regular file is followed: the file is read, and written where
+// the link leads, the link staying a link.
+TEST(ProfileFile, ALinkToARegularFileIsFollowedAndStaysALink) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("linked.ini");
+    const QString target = dir.filePath("real.ini");
+    ASSERT_TRUE(writeFileBytes(target, "[S]\r\nA=1\r\n"));
+    ASSERT_TRUE(QFile::link(target, path));
+    EXPECT_TRUE(ProfileFile::Oddity(path).isEmpty());
+    EXPECT_TRUE(ProfileFile::createIfMissing(path));
+    ProfileFile file(path);
+    ASSERT_TRUE(file.open());
+    EXPECT_EQ(file.readString("S", "A", {}), "1");
+    file.writeString("S", "A", "2");
+    ASSERT_TRUE(file.save());
+    EXPECT_TRUE(QFileInfo(path).isSymLink());
+    EXPECT_EQ(readFileBytes(target), "[S]\r\nA=2\r\n");
 }
 
 }  // namespace

@@ -114,21 +114,24 @@ TEST_F(MainWindowTest, DebugSwitchOpensTheLog) {
     EXPECT_TRUE(QFileInfo::exists(platform::ProgramFolder::withExtension("log")));
 }
 
-TEST_F(MainWindowTest, UnreadableSettingsFileEndsTheProgram) {
+// A folder where the settings file should be is no settings file: it is
+// named, left as it is, and the settings take their defaults.
+TEST_F(MainWindowTest, ASettingsFileThatIsAFolderIsNamedAndTheProgramGoesOn) {
     destroyMain();
     const QString ini = platform::ProgramFolder::withExtension("ini");
     QFile::remove(ini);
     ASSERT_TRUE(QDir().mkpath(ini));  // a folder where the file should be
     createMain();
     ASSERT_EQ(messages.boxes.size(), 1);
-    EXPECT_EQ(messages.boxes[0].text, QStringLiteral("打开参数文件出错!"));
-    EXPECT_EQ(messages.boxes[0].caption, QStringLiteral("严重错误！"));
-    EXPECT_EQ(messages.terminations, 1);
-    EXPECT_EQ(ParamL, nullptr);
-    // Nothing that needs the settings may fail afterwards.
-    main_->FormActivate();
-    main_->OpenUserWorkspace();
-    EXPECT_EQ(DBApp, nullptr);
+    EXPECT_EQ(messages.boxes[0].text, QStringLiteral("设置文件“%1”是文件夹，不是普通文件。\n"
+                                                     "翎助不读也不改动它，其中的设置都取默认值。")
+                                          .arg(QDir::toNativeSeparators(ini)));
+    EXPECT_EQ(messages.boxes[0].caption, QStringLiteral("警告！"));
+    EXPECT_EQ(messages.terminations, 0);
+    ASSERT_NE(ParamL, nullptr);
+    destroyMain();
+    EXPECT_TRUE(QFileInfo(ini).isDir());
+    EXPECT_EQ(messages.boxes.size(), 1);
 }
 
 TEST_F(MainWindowTest, ExceptionEscapingAHandlerIsShownAndEndsTheProgram) {
@@ -412,7 +415,9 @@ TEST_F(MainWindowTest, SettingsThatCannotBeSavedAreReportedAtExit) {
     ASSERT_TRUE(QDir().mkpath(ini));
     destroyMain();
     ASSERT_FALSE(messages.boxes.isEmpty());
-    EXPECT_EQ(messages.boxes[0].text, QStringLiteral("打开参数文件出错!"));
+    EXPECT_EQ(messages.boxes[0].text,
+              QStringLiteral("打开参数文件出错!\n%1\n是文件夹，不是普通文件")
+                  .arg(QDir::toNativeSeparators(ini)));
     EXPECT_EQ(messages.boxes[0].caption, QStringLiteral("错误！"));
     EXPECT_EQ(ParamL, nullptr);
 }
