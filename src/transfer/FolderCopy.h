@@ -5,6 +5,7 @@
 // is whole and synced, so a failed copy leaves no partial file that would later count as present.
 // Files are synced in batches, not one by one.
 #include <QString>
+#include <QStringList>
 #include <atomic>
 #include <functional>
 
@@ -31,10 +32,16 @@ public:
     // be read or written, one in a folder that cannot be created, a link,
     // which is never followed, a FIFO, socket or device, which is never opened).
     // A stopped copy counts every file it did not move in as not copied.
+    // A name that the destination has taken already counts as copied only
+    // where it holds the same bytes; any other file there (or one a
+    // case-blind file system takes for the same name) leaves it not copied.
     int Copied() const { return copied_; }
     int Failed() const { return failed_; }
-    // Files left alone because the destination had one of that name.
+    // Files left alone because the destination had them, byte for byte.
     int Kept() const { return kept_; }
+    // The files not copied, as paths below the source (a stopped copy names
+    // only those it reached).
+    const QStringList& NotCopied() const { return notCopied_; }
 
     // Asked before each batch of written files is moved in; false stops the
     // copy there and takes the batch back. A copy may thus run ahead of the
@@ -56,6 +63,7 @@ private:
     void step();
     void report(bool always);
     void commitBatch();
+    void notCopied(const QString& path);
     bool stopped() const { return refused_ || (stop_ && stop_->load()); }
 
     platform::NewFileBatch batch_;
@@ -71,6 +79,9 @@ private:
     int copied_ = 0;
     int failed_ = 0;
     int kept_ = 0;
+    QString sourceRoot_;
+    QString destinationRoot_;
+    QStringList notCopied_;
 };
 
 // Whether path is folder itself or lies below it, following links; both may
