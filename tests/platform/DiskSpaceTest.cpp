@@ -2,9 +2,13 @@
 // failed: each answer from a scripted free space, and a file that takes no
 // writes read back from a real read-only mount.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include "platform/DiskSpace.h"
 #include "support/CaseBlindDisk.h"
@@ -121,6 +125,10 @@ TEST(FaultOfFolder, JudgesAFolderNotMadeYetByTheOneAboveAndTellsAGoneDisk) {
     ASSERT_TRUE(QDir().mkpath(folder));
     EXPECT_EQ(platform::FaultOfFolder(folder), platform::WriteFault::None);
     stick.pullOut();
+    // What the kernel had cached of the folder lasts a moment longer.
+    struct stat info {};
+    for (int i = 0; i < 500 && ::stat(QFile::encodeName(folder).constData(), &info) == 0; ++i)
+        QThread::msleep(10);
     EXPECT_EQ(platform::FaultOfFolder(folder), platform::WriteFault::Gone);
     EXPECT_EQ(
         platform::FaultText(platform::WriteFault::Gone, folder),
