@@ -69,17 +69,22 @@ bool switchEntry(const QString& backupFolder, const QString& staging, const QStr
     return !goesIn || renamePath(staged, live);
 }
 
-// Takes back the steps of a switch that failed part way, last first.
-void takeBackSwitch(const QString& backupFolder, const QString& staging, const QStringList& plan) {
+// Takes back the steps of a switch that failed part way, last first. False
+// when an earlier entry could not be put back in its place (a stick pulled
+// out, a file system gone read-only): the switch is then still under way.
+bool takeBackSwitch(const QString& backupFolder, const QString& staging, const QStringList& plan) {
+    bool back = true;
     for (auto it = plan.crbegin(); it != plan.crend(); ++it) {
         const QString name = it->mid(1);
         const QString live = JoinPath(backupFolder, name);
         const QString staged = JoinPath(staging, name);
         const QString aside = JoinPath(staging, asideName(name));
-        if (it->startsWith(QLatin1Char('+')) && !NameTaken(staged) && NameTaken(live))
-            renamePath(live, staged);
-        if (NameTaken(aside) && !NameTaken(live)) renamePath(aside, live);
+        if (it->startsWith(QLatin1Char('+')) && !NameTaken(staged) && NameTaken(live) &&
+            !renamePath(live, staged))
+            back = false;
+        if (NameTaken(aside) && (NameTaken(live) || !renamePath(aside, live))) back = false;
     }
+    return back && SyncFile(backupFolder) && SyncFile(staging);
 }
 
 // Every step, then the renames made durable before the entry may go.
@@ -150,27 +155,32 @@ bool RemoveStagingFolder(const QString& staging, WorkJournal* entry,
     return RemoveTree(staging, stop) && entry->End();
 }
 
-bool SwitchIn(const QString& backupFolder, const QString& staging, const QStringList& staged,
-              const QStringList& dropped) {
+SwitchOutcome SwitchIn(const QString& backupFolder, const QString& staging,
+                       const QStringList& staged, const QStringList& dropped) {
     const QString stagingName = QFileInfo(staging).fileName();
     for (const QString& name : staged + dropped)
-        if (!isSwitchedEntry(name)) return false;
-    if (!isStagingName(stagingName)) return false;
+        if (!isSwitchedEntry(name)) return SwitchOutcome::TakenBack;
+    if (!isStagingName(stagingName)) return SwitchOutcome::TakenBack;
     WorkJournal entry;
     if (!entry.Begin(backupFolder, kSwitchWork, QStringList{stagingName} + staged + dropped,
                      {{kStagingValue, stagingName},
                       {kInValue, staged.join(kNameSeparator)},
                       {kAsideValue, dropped.join(kNameSeparator)}}))
-        return false;
+        return SwitchOutcome::TakenBack;
     const QStringList plan = planOf(staged, dropped);
     if (runSwitch(backupFolder, staging, plan)) {
         // An entry that stays is finished again at no harm: every step is done.
         entry.End();
-        return true;
+        return SwitchOutcome::Switched;
     }
-    takeBackSwitch(backupFolder, staging, plan);
-    entry.End();
-    return false;
+    if (takeBackSwitch(backupFolder, staging, plan)) {
+        entry.End();
+        return SwitchOutcome::TakenBack;
+    }
+    // Half switched: the entry stays for the next login or backup there to
+    // carry the switch to its end, and staging holds what it needs for that.
+    entry.Leave();
+    return SwitchOutcome::LeftUnfinished;
 }
 
 bool FinishLeftSwitches(const QString& backupFolder) {

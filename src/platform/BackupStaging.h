@@ -34,10 +34,14 @@ bool RemoveStagingFolder(const QString& staging, WorkJournal* entry,
 // earlier entries of those names and of `dropped` into staging, as one
 // switch written down before it begins: a kill leaves it to be carried to
 // its end (FinishLeftSwitches), so the folder holds the whole earlier backup
-// or the whole new one. False, with everything as it was, when it could not
-// be made or names an entry that is no backup's.
-bool SwitchIn(const QString& backupFolder, const QString& staging, const QStringList& staged,
-              const QStringList& dropped);
+// or the whole new one. TakenBack, with everything as it was, when it could
+// not be made or names an entry that is no backup's. LeftUnfinished when it
+// failed part way and could not be taken back either: its entry is left for
+// the next login or backup there (even in this process), and staging, which
+// holds the entries that switch still moves, must stay.
+enum class SwitchOutcome { Switched, TakenBack, LeftUnfinished };
+SwitchOutcome SwitchIn(const QString& backupFolder, const QString& staging,
+                       const QStringList& staged, const QStringList& dropped);
 
 // Carries to their end the switches that backups killed in backupFolder
 // left there; renames only, so quick. True when none is left unfinished.

@@ -1,5 +1,6 @@
 #include "platform/DiskSpace.h"
 
+#include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
@@ -57,6 +58,10 @@ WriteFault FaultOfError(int error) {
         case EACCES:
         case EPERM:
             return WriteFault::ReadOnly;
+        case ENOTCONN:
+        case ENODEV:
+        case ENXIO:
+            return WriteFault::Gone;
         default:
             return WriteFault::None;
     }
@@ -89,9 +94,19 @@ bool NoRoomFor(const QString& folder, qint64 needed) {
 
 WriteFault FaultOfFolder(const QString& folder, qint64 needed) {
     if (folder.isEmpty()) return WriteFault::None;
-    if (takesNoWrites(folder)) return WriteFault::ReadOnly;
-    return RoomFor(folder, 2 * needed + kEngineMargin) == Room::Short ? WriteFault::NoRoom
-                                                                      : WriteFault::None;
+    QString place = QFileInfo(folder).absoluteFilePath();
+    struct stat info {};
+    while (::stat(QFile::encodeName(place).constData(), &info) != 0) {
+        // A disk that went away answers so (a FUSE mount whose device is
+        // gone); a missing name is only a folder not made yet.
+        if (errno != ENOENT && errno != ENOTDIR) return WriteFault::Gone;
+        const QString above = QFileInfo(place).absolutePath();
+        if (above == place) return WriteFault::Gone;
+        place = above;
+    }
+    if (takesNoWrites(place)) return WriteFault::ReadOnly;
+    return RoomFor(place, 2 * needed + kEngineMargin) == Room::Short ? WriteFault::NoRoom
+                                                                     : WriteFault::None;
 }
 
 bool FileTakesNoWrites(const QString& path) {
@@ -109,6 +124,9 @@ QString FaultText(WriteFault fault, const QString& folder) {
             return NoRoomText(folder);
         case WriteFault::ReadOnly:
             return QStringLiteral("文件夹只读，不能写入：%1").arg(QDir::toNativeSeparators(folder));
+        case WriteFault::Gone:
+            return QStringLiteral("文件夹不存在或所在的磁盘已移除：%1")
+                .arg(QDir::toNativeSeparators(folder));
         case WriteFault::None:
             break;
     }

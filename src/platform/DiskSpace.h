@@ -33,15 +33,17 @@ inline constexpr qint64 kEngineMargin = 1 << 20;
 // them twice (FaultOfFolder's rule): false also when it is unknown.
 bool NoRoomFor(const QString& folder, qint64 needed);
 
-// Why a write failed, as far as the user can do something about it.
-enum class WriteFault { None, NoRoom, ReadOnly };
+// Why a write failed, as far as the user can do something about it. Gone:
+// the folder's disk cannot be reached any more (a stick pulled out).
+enum class WriteFault { None, NoRoom, ReadOnly, Gone };
 
 // From the errno of the failed call.
 WriteFault FaultOfError(int error);
 // From the folder itself, for a writer that does not know the errno (the
 // database engine, a copy worker): a folder that takes no writes, or one
 // whose disk has less than `needed` bytes free, with a margin for the copy
-// beside the target and the engine's journal.
+// beside the target and the engine's journal, or one whose disk is gone. A
+// folder not made yet is judged by the nearest folder above it that is.
 WriteFault FaultOfFolder(const QString& folder, qint64 needed = 0);
 // The errno's answer when it tells one, else the folder's.
 WriteFault FaultOfWrite(const QString& folder, int error);

@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -401,6 +402,35 @@ void syncFileSystemOf(const QString& path) {
 
 }  // namespace
 
+bool SameFileBytes(const QString& one, const QString& other) {
+    const int a = OpenRegularFile(one, false);
+    const int b = a < 0 ? -1 : OpenRegularFile(other, false);
+    bool same = false;
+    struct stat sa {
+    }, sb{};
+    if (b >= 0 && ::fstat(a, &sa) == 0 && ::fstat(b, &sb) == 0 && sa.st_size == sb.st_size) {
+        std::vector<char> x(1 << 16), y(1 << 16);
+        same = true;
+        while (same) {
+            const ssize_t n = ::read(a, x.data(), x.size());
+            if (n <= 0) {
+                same = n == 0;
+                break;
+            }
+            ssize_t got = 0;
+            while (got < n) {
+                const ssize_t m = ::read(b, y.data() + got, size_t(n - got));
+                if (m <= 0) break;
+                got += m;
+            }
+            same = got == n && std::equal(x.begin(), x.begin() + n, y.begin());
+        }
+    }
+    if (a >= 0) ::close(a);
+    if (b >= 0) ::close(b);
+    return same;
+}
+
 NewFileBatch::~NewFileBatch() {
     for (const Written& w : pending_) ::unlink(QFile::encodeName(w.temporary).constData());
 }
@@ -436,18 +466,21 @@ void NewFileBatch::Sync() {
     synced_ = pending_.size();
 }
 
-void NewFileBatch::Commit(const std::function<void(Outcome outcome)>& tally) {
+void NewFileBatch::Commit(
+    const std::function<void(Outcome outcome, const QString& target)>& tally) {
     if (pending_.empty()) return;
     Sync();
     for (const Written& w : pending_) {
         const QByteArray from = QFile::encodeName(w.temporary);
         const QByteArray to = QFile::encodeName(w.target);
         if (moveInWithoutReplacing(from, to)) {
-            tally(Outcome::Copied);
+            tally(Outcome::Copied, w.target);
             continue;
         }
+        // A taken name holds this copy only where it holds its bytes.
+        const bool same = SameFileBytes(w.temporary, w.target);
         ::unlink(from.constData());
-        tally(::access(to.constData(), F_OK) == 0 ? Outcome::Kept : Outcome::Failed);
+        tally(same ? Outcome::Kept : Outcome::Failed, w.target);
     }
     pending_.clear();
     synced_ = 0;

@@ -102,6 +102,9 @@ int RemoveLeftoverTemporaries(const QString& folder);
 // answers how many went.
 int RemoveLeftoversOf(const QString& target);
 
+// Whether both are regular files (no link followed) holding the same bytes.
+bool SameFileBytes(const QString& one, const QString& other);
+
 // Copies of many files that are new at their targets, as the copy of a
 // recording folder makes them: each is written beside its target with every
 // write checked, and nothing is left of one that failed; Commit then syncs
@@ -109,6 +112,9 @@ int RemoveLeftoversOf(const QString& target);
 // each to its target, never replacing a file that is there by then.
 class NewFileBatch {
 public:
+    // Kept: the name was taken meanwhile by a file of the same bytes, so the
+    // copy is there all the same. A name taken by anything else (another
+    // file that a case-blind file system takes for the same name) fails.
     enum class Outcome { Copied, Kept, Failed };
     NewFileBatch() = default;
     // Takes back the copies written and not committed.
@@ -125,10 +131,10 @@ public:
     QStringList Temporaries() const;
     // Makes the pending copies durable without moving them in yet.
     void Sync();
-    // Answers each pending copy's outcome through tally, after a sync unless
-    // Sync came after the last Add; a copy that cannot be moved in is taken
-    // back, Kept when a file took its place meanwhile.
-    void Commit(const std::function<void(Outcome outcome)>& tally);
+    // Answers each pending copy's outcome and target through tally, after a
+    // sync unless Sync came after the last Add; a copy that cannot be moved
+    // in is taken back.
+    void Commit(const std::function<void(Outcome outcome, const QString& target)>& tally);
 
 private:
     struct Written {

@@ -437,11 +437,17 @@ public:
     bool ImportCardsFromDb(const QString& path, bool replace);
     void RecExportBtnClick();
     void pmBackupClick();
+    // What a record backup has to tell beside its result.
+    struct RecordBackupNotes {
+        int failedFiles = 0;          // recordings that could not be copied
+        QStringList notCopied;        // their paths below the recording folder
+        QString failureReason;        // why they failed, where the folder tells
+        QStringList inTheWay;         // the user's own entries it would have replaced
+        bool leftUnfinished = false;  // its switch could not be taken back
+    };
     // 1, or -1 when the backup was not written (0: the user stopped its copy
-    // to end the program); failedFiles: recordings that could not be copied.
-    // *noRoom tells whether recordings failed on a full disk.
-    int WriteRecordBackup(const QString& folder, int* failedFiles = nullptr,
-                          bool* noRoom = nullptr);
+    // to end the program).
+    int WriteRecordBackup(const QString& folder, RecordBackupNotes* notes = nullptr);
     void RecImportBtnClick();
     // Carries to their end the switches of backups killed in folder, and
     // removes their staging folders on a worker while the window takes its

@@ -4,14 +4,20 @@
 
 #include <QDate>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QProgressBar>
+#include <QSet>
 #include <algorithm>
+#include <optional>
 
 #include "core/ParamL.h"
+#include "core/RecordingPaths.h"
 #include "database/Dbmanage.h"
+#include "platform/AnsiText.h"
 #include "platform/BackupStaging.h"
+#include "platform/DiskSpace.h"
 #include "platform/FileDialogs.h"
 #include "platform/MessageService.h"
 #include "platform/ProgramFolder.h"
@@ -23,6 +29,43 @@ namespace backup {
 
 namespace {
 const QString kWarningCaption = QStringLiteral(" 警告 ！ ！ ！ ");
+const QString kBackupDbName = QString::fromLatin1(platform::kRecordBackupDbName);
+const QString kRecordFolder = QString::fromLatin1(platform::kRecordFolderName);
+// Entries in the way named in a message; the rest are counted.
+constexpr int kNamedInTheWay = 5;
+
+bool askToReplace() {
+    return platform::MessageBox(QStringLiteral(" 确定覆盖旧的备份文件吗 ？ "), kWarningCaption,
+                                platform::MB_OKCANCEL | platform::MB_ICONINFORMATION) ==
+           platform::IDOK;
+}
+
+// The recordings the rows of a record backup name, below its "record"
+// folder; nothing when the file is no record backup. Read as the file lies,
+// so that a journal beside it is not replayed into a file that may be the
+// user's.
+std::optional<QSet<QString>> recordingsNamedBy(const QString& path) {
+    const QFileInfo info(path);
+    if (!info.isFile() || info.isSymLink()) return std::nullopt;
+    TDBManage db(path, TDBManage::OpenAs::ReadAsItIs);
+    if (!db.IsOpen()) return std::nullopt;
+    // Only real tables are read: a view could yield rows without end.
+    for (const char* table : {"CallRecord", "VoiceRecord", "LeaveWord"})
+        if (db.TableColumns(db.Handle(), QString::fromLatin1(table)).isEmpty()) return std::nullopt;
+    QSet<QString> named;
+    for (const char* sql :
+         {"SELECT VRec_RecFile FROM VoiceRecord", "SELECT LW_RecFile FROM LeaveWord"}) {
+        const bool read = db.EachRow(QString::fromLatin1(sql), [&](TDBManage::RowCells cells) {
+            const QString relative = RelativeRecordingPath(
+                cells[0] ? platform::fromAnsi(cells[0]).trimmed() : QString());
+            if (!relative.isEmpty()) named.insert(relative);
+            return true;
+        });
+        if (!read) return std::nullopt;
+    }
+    return named;
+}
+
 }  // namespace
 
 QString SuggestedName() {
@@ -57,13 +100,74 @@ FolderState PrepareFolder(const QString& folder, const QStringList& replaced) {
     };
     if (info.isDir() && std::none_of(replaced.begin(), replaced.end(), holds))
         return FolderState::Ready;
-    if (info.isDir()) {
-        const int answer =
-            platform::MessageBox(QStringLiteral(" 确定覆盖旧的备份文件吗 ？ "), kWarningCaption,
-                                 platform::MB_OKCANCEL | platform::MB_ICONINFORMATION);
-        return answer == platform::IDOK ? FolderState::Ready : FolderState::Cancelled;
-    }
+    if (info.isDir()) return askToReplace() ? FolderState::Ready : FolderState::Cancelled;
     return !info.exists() && QDir().mkpath(folder) ? FolderState::Ready : FolderState::Failed;
+}
+
+RecordFolderLook LookAtRecordFolder(const QString& folder, const QString& newRecordings) {
+    RecordFolderLook look;
+    const QString database = platform::JoinPath(folder, kBackupDbName);
+    std::optional<QSet<QString>> named;
+    if (QFileInfo(database).exists() || QFileInfo(database).isSymLink()) {
+        named = recordingsNamedBy(database);
+        look.earlierBackup = named.has_value();
+        if (!named) look.inTheWay << kBackupDbName;
+    }
+    const QString recordings = platform::JoinPath(folder, kRecordFolder);
+    const QFileInfo top(recordings);
+    if (top.isSymLink() || (top.exists() && !top.isDir())) {
+        look.inTheWay << kRecordFolder;
+        return look;
+    }
+    if (!top.exists()) return look;
+    const QDir base(recordings);
+    QDirIterator it(recordings,
+                    QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        const QFileInfo entry = it.fileInfo();
+        if (entry.isDir() && !entry.isSymLink()) continue;
+        const QString relative = base.relativeFilePath(entry.filePath());
+        const bool regular = entry.isFile() && !entry.isSymLink();
+        // What an interrupted copy left is the program's.
+        if (regular && platform::IsLeftoverTemporary(entry.fileName())) continue;
+        if (regular && named && named->contains(relative)) continue;
+        if (regular && !newRecordings.isEmpty() &&
+            platform::SameFileBytes(entry.filePath(), platform::JoinPath(newRecordings, relative)))
+            continue;
+        look.inTheWay << platform::JoinPath(kRecordFolder, relative);
+    }
+    look.inTheWay.sort();
+    return look;
+}
+
+FolderState PrepareRecordFolder(const QString& folder, const QString& newRecordings,
+                                QStringList* inTheWay) {
+    const QFileInfo info(folder);
+    if (!info.isDir())
+        return !info.exists() && QDir().mkpath(folder) ? FolderState::Ready : FolderState::Failed;
+    const RecordFolderLook look = LookAtRecordFolder(folder, newRecordings);
+    if (!look.inTheWay.isEmpty()) {
+        if (inTheWay) *inTheWay = look.inTheWay;
+        return FolderState::InTheWay;
+    }
+    if (!look.earlierBackup) return FolderState::Ready;
+    return askToReplace() ? FolderState::Ready : FolderState::Cancelled;
+}
+
+QString LeftUnfinishedText(const QString& folder) {
+    return QStringLiteral("备份文件夹未能复原，将在下次登录或再次备份到此处时完成这次备份：") +
+           QDir::toNativeSeparators(folder);
+}
+
+QString InTheWayText(const QString& folder, const QStringList& inTheWay) {
+    QString text = QStringLiteral("备份文件夹中的这些文件不属于原有的备份，不能覆盖：");
+    for (const QString& name : inTheWay.mid(0, kNamedInTheWay))
+        text += QLatin1Char('\n') + QDir::toNativeSeparators(platform::JoinPath(folder, name));
+    if (inTheWay.size() > kNamedInTheWay)
+        text += QStringLiteral("\n等 %1 个文件").arg(inTheWay.size());
+    return text;
 }
 
 StagingFolder::StagingFolder(const QString& backupFolder) : backupFolder_(backupFolder) {
@@ -78,8 +182,16 @@ QString StagingFolder::filePath(const QString& name) const {
     return platform::JoinPath(path_, name);
 }
 
-bool StagingFolder::Commit(const QStringList& staged, const QStringList& dropped) {
-    return isValid() && platform::SwitchIn(backupFolder_, path_, staged, dropped);
+platform::SwitchOutcome StagingFolder::Commit(const QStringList& staged,
+                                              const QStringList& dropped) {
+    if (!isValid()) return platform::SwitchOutcome::TakenBack;
+    const platform::SwitchOutcome outcome =
+        platform::SwitchIn(backupFolder_, path_, staged, dropped);
+    if (outcome == platform::SwitchOutcome::LeftUnfinished) {
+        kept_ = true;
+        entry_.Leave();
+    }
+    return outcome;
 }
 
 bool StagingFolder::Remove(const std::atomic<bool>* stop) {
@@ -111,6 +223,40 @@ bool StageDatabaseCopy(const QString& userDbFile, const QString& staged,
     return written;
 }
 
+int RecordingsMissingFromBackup(const QString& file) {
+    const std::optional<QSet<QString>> named = recordingsNamedBy(file);
+    if (!named || named->isEmpty()) return 0;
+    const QString recordings = platform::JoinPath(QFileInfo(file).absolutePath(), kRecordFolder);
+    QSet<QString> listed;
+    if (!QFileInfo(recordings).isSymLink()) {
+        const QDir base(recordings);
+        QDirIterator it(recordings, QDir::Files | QDir::Hidden | QDir::System,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            it.next();
+            if (!it.fileInfo().isSymLink()) listed.insert(base.relativeFilePath(it.filePath()));
+        }
+    }
+    int missing = 0;
+    for (const QString& name : *named) missing += !listed.contains(name);
+    return missing;
+}
+
+void ShowRecordingsMissing(int missing, const QString& file) {
+    platform::MessageBox(QStringLiteral(" 备份中缺少 %1 个录音文件 ！ \n备份：%2")
+                             .arg(missing)
+                             .arg(QDir::toNativeSeparators(file)),
+                         QStringLiteral(" 提示 "), platform::MB_OK | platform::MB_ICONWARNING);
+}
+
+QString FailureReason(const QString& folder, qint64 bytes) {
+    platform::WriteFault fault = platform::FaultOfFolder(folder, bytes);
+    // The folder was there, or was made, as the backup began.
+    if (fault == platform::WriteFault::None && !QFileInfo::exists(folder))
+        fault = platform::WriteFault::Gone;
+    return platform::FaultText(fault, folder);
+}
+
 void ShowSucceeded() {
     platform::MessageBox(QStringLiteral(" 备份成功 ！ "), QStringLiteral(" 提示 "),
                          platform::MB_OK | platform::MB_ICONINFORMATION);
@@ -139,16 +285,20 @@ void ShowNothingToBackUp(const QString& text) {
     platform::MessageBox(text, kWarningCaption, platform::MB_OK | platform::MB_ICONWARNING);
 }
 
-void ShowFilesFailed(int failed, FilesFailed outcome, const QString& reason) {
+void ShowFilesFailed(int failed, FilesFailed outcome, const QString& reason,
+                     const QStringList& notCopied) {
     const QString text =
         outcome == FilesFailed::EarlierKept
             ? QStringLiteral(" 备份失败 ： %1 个录音文件未能复制 ， 原有的备份保持不变 ！ ")
         : outcome == FilesFailed::NoneKept
             ? QStringLiteral(" 备份失败 ： %1 个录音文件未能复制 ！ ")
             : QStringLiteral(" 备份未完成 ： %1 个录音文件未能复制 ！ ");
-    platform::MessageBox(
-        reason.isEmpty() ? text.arg(failed) : text.arg(failed) + QLatin1Char('\n') + reason,
-        QStringLiteral(" 提示 "), platform::MB_OK | platform::MB_ICONWARNING);
+    QString told = text.arg(failed);
+    for (const QString& name : notCopied.mid(0, kNamedInTheWay))
+        told += QLatin1Char('\n') + QDir::toNativeSeparators(name);
+    if (notCopied.size() > kNamedInTheWay) told += QStringLiteral("\n……");
+    platform::MessageBox(reason.isEmpty() ? told : told + QLatin1Char('\n') + reason,
+                         QStringLiteral(" 提示 "), platform::MB_OK | platform::MB_ICONWARNING);
 }
 
 }  // namespace backup

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <functional>
 
+#include "platform/BackupStaging.h"
 #include "platform/WorkJournal.h"
 
 class QWidget;
@@ -28,11 +29,37 @@ bool RefuseFolder(const QString& folder);
 // The dialog that names the backup folder; an empty text when cancelled.
 QString AskFolder(QWidget* parent, const QString& title);
 
-enum class FolderState { Ready, Cancelled, Failed };
+enum class FolderState { Ready, Cancelled, Failed, InTheWay };
 // An existing folder is used as it is, or, when it holds one of the entries
 // the backup replaces, after the user said OK to replacing them (its other
 // contents stay); a missing one is created with its parents.
 FolderState PrepareFolder(const QString& folder, const QStringList& replaced);
+
+// What a record backup folder holds. An earlier backup is a "record.bin"
+// that reads as one, and its own are that file and the recordings its rows
+// name in "record". Anything else there that a new backup would replace is
+// the user's and in the way: a "record.bin" that is no backup, and every
+// file, link or other entry in "record" that the earlier backup does not
+// name, unless the new backup brings that very file (the same bytes at the
+// same place). Folders hold no data of their own and are never in the way.
+struct RecordFolderLook {
+    bool earlierBackup = false;
+    QStringList inTheWay;  // relative to the backup folder
+};
+// newRecordings: the folder the new backup's "record" is copied from (or
+// was staged in); empty for a backup without recordings.
+RecordFolderLook LookAtRecordFolder(const QString& folder, const QString& newRecordings);
+// As PrepareFolder for a record backup: asks only where an earlier backup
+// is, and answers InTheWay, with *inTheWay set and nothing asked or
+// changed, where the user's own files are in the way.
+FolderState PrepareRecordFolder(const QString& folder, const QString& newRecordings,
+                                QStringList* inTheWay);
+// The message part for a backup whose switch could not be taken back: the
+// folder is set right at the next login or backup there.
+QString LeftUnfinishedText(const QString& folder);
+// The message part that names the entries in the way (the first few, and
+// how many there are).
+QString InTheWayText(const QString& folder, const QStringList& inTheWay);
 
 // Runs work on the user database: the open database object when it is on
 // that file, otherwise one opened for the call. False when none opened.
@@ -70,9 +97,10 @@ public:
     // the earlier entries of those names and of `dropped` into this folder,
     // as one switch: once it has begun, a kill leaves it to be carried to its
     // end by the next clean-up, so the backup folder holds the whole earlier
-    // backup or the whole new one. False, with everything as it was, when it
-    // could not be made or names an entry that is not a backup's.
-    bool Commit(const QStringList& staged, const QStringList& dropped);
+    // backup or the whole new one; see platform::SwitchIn for its outcomes.
+    // A switch left unfinished leaves this folder and its entry for the
+    // next login or backup there.
+    platform::SwitchOutcome Commit(const QStringList& staged, const QStringList& dropped);
     // Removes the folder with what it holds (on a worker: it may hold a
     // whole earlier backup); false when stopped or not all of it went.
     bool Remove(const std::atomic<bool>* stop);
@@ -94,6 +122,19 @@ bool IsRegularFile(const QString& path);
 // unless a restore copy of this run is still writing there.
 void RemoveInterruptedCopies(const QString& folder);
 
+// How many recordings the rows of the record backup at file name that the
+// "record" folder beside it lacks, by the names as that folder lists them
+// (a case-blind stick holds one file for two names); 0 when it is no
+// record backup.
+int RecordingsMissingFromBackup(const QString& file);
+// Tells that a restore brought rows whose recordings the backup lacks.
+void ShowRecordingsMissing(int missing, const QString& file);
+
+// Why a backup into folder failed, as far as the folder tells (a full disk
+// for about `bytes`, a folder that takes no writes, or one gone since the
+// backup began there); empty when it tells nothing.
+QString FailureReason(const QString& folder, qint64 bytes);
+
 // The boxes of a backup; a reason, when known, follows the failure.
 void ShowSucceeded();
 void ShowFailed(const QString& caption, unsigned icon, const QString& reason = QString());
@@ -102,6 +143,8 @@ void ShowNothingToBackUp(const QString& text);
 // without them, not kept with the earlier one left as it was, or not kept
 // where there was none; a reason, when known, follows.
 enum class FilesFailed { KeptIncomplete, EarlierKept, NoneKept };
-void ShowFilesFailed(int failed, FilesFailed outcome, const QString& reason = QString());
+// The first few files not copied are named (paths below the recording folder).
+void ShowFilesFailed(int failed, FilesFailed outcome, const QString& reason = QString(),
+                     const QStringList& notCopied = {});
 
 }  // namespace backup

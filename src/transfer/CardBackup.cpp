@@ -97,9 +97,7 @@ void TfrmMain::ExportCardBackup(const QString& fileName) {
         backup::ShowSucceeded();
     else
         backup::ShowFailed(QStringLiteral(" 错误 "), platform::MB_ICONERROR,
-                           platform::NoRoomFor(folder, QFileInfo(UserDbFile).size())
-                               ? platform::NoRoomText(folder)
-                               : QString());
+                           backup::FailureReason(folder, QFileInfo(UserDbFile).size()));
     QDir::setCurrent(ProgramDir);
 }
 

@@ -30,13 +30,13 @@ QString resolvedPath(const QString& path) {
 
 // The files below a folder that a copy would take: leftovers of an
 // interrupted copy are not among them.
-int copyableFilesBelow(const QString& folder) {
-    int files = 0;
+QStringList copyableFilesBelow(const QString& folder) {
+    QStringList files;
     QDirIterator it(folder, QDir::Files | QDir::System | QDir::Hidden,
                     QDirIterator::Subdirectories);
     while (it.hasNext()) {
         it.next();
-        if (!platform::IsLeftoverTemporary(it.fileName())) ++files;
+        if (!platform::IsLeftoverTemporary(it.fileName())) files << it.filePath();
     }
     return files;
 }
@@ -54,6 +54,8 @@ FolderCopy::FolderCopy(Progress progress, const std::atomic<bool>* stop)
 
 bool FolderCopy::Run(const QString& source, const QString& destination) {
     if (!QFileInfo(source).isDir() || IsSameOrInside(destination, source)) return false;
+    sourceRoot_ = source;
+    destinationRoot_ = destination;
     copyLevel(source, destination);
     // A stopped copy ends at once: the files of its last batch are dropped
     // unsynced (a sync of the file system can take seconds) and copied again
@@ -62,7 +64,7 @@ bool FolderCopy::Run(const QString& source, const QString& destination) {
     if (stopped()) {
         // Whatever was not moved in is not copied, reached or not: the count
         // tells the user how many files the stop left behind.
-        failed_ = qMax(failed_, copyableFilesBelow(source) - copied_ - kept_);
+        failed_ = qMax(failed_, int(copyableFilesBelow(source).size()) - copied_ - kept_);
     }
     return true;
 }
@@ -79,9 +81,16 @@ void FolderCopy::commitBatch() {
             return;
         }
     }
-    batch_.Commit([this](Outcome outcome) {
+    batch_.Commit([this](Outcome outcome, const QString& target) {
         (outcome == Outcome::Copied ? copied_ : outcome == Outcome::Kept ? kept_ : failed_) += 1;
+        if (outcome == Outcome::Failed)
+            notCopied_ << QDir(destinationRoot_).relativeFilePath(target);
     });
+}
+
+void FolderCopy::notCopied(const QString& path) {
+    ++failed_;
+    notCopied_ << QDir(sourceRoot_).relativeFilePath(path);
 }
 
 void FolderCopy::copyLevel(const QString& source, const QString& destination) {
@@ -89,12 +98,12 @@ void FolderCopy::copyLevel(const QString& source, const QString& destination) {
     report(depth_ == 0);
     // A link at a folder below the copy's own would lead its files out of it.
     if (depth_ > 0 && QFileInfo(destination).isSymLink()) {
-        failed_ += copyableFilesBelow(source);
+        for (const QString& file : copyableFilesBelow(source)) notCopied(file);
         return;
     }
     if (!QDir().mkpath(destination)) {
         noteFullDisk();
-        failed_ += copyableFilesBelow(source);
+        for (const QString& file : copyableFilesBelow(source)) notCopied(file);
         return;
     }
     ++depth_;
@@ -115,16 +124,19 @@ void FolderCopy::copyEntry(const QString& source, const QString& destination) {
     // device would block the copy: neither is followed or opened, and each
     // counts as not copied. What an interrupted copy left is not copied.
     if (entry.isSymLink() || (!entry.isDir() && !entry.isFile())) {
-        ++failed_;
+        notCopied(source);
     } else if (entry.isDir()) {
         copyLevel(source, destination);
     } else if (platform::IsLeftoverTemporary(entry.fileName())) {
         return;
     } else if (platform::NameTaken(destination)) {
-        ++kept_;
+        if (platform::SameFileBytes(source, destination))
+            ++kept_;
+        else
+            notCopied(source);
     } else if (!batch_.Add(source, destination, stop_)) {
         noteFullDisk();
-        ++failed_;
+        notCopied(source);
     } else if (!allFirst_ && batch_.Pending() >= kFilesPerSync) {
         commitBatch();
     }

@@ -32,9 +32,12 @@ public:
     // be read or written, one in a folder that cannot be created, a link,
     // which is never followed, a FIFO, socket or device, which is never opened).
     // A stopped copy counts every file it did not move in as not copied.
+    // A name that the destination has taken already counts as copied only
+    // where it holds the same bytes; any other file there (or one a
+    // case-blind file system takes for the same name) leaves it not copied.
     int Copied() const { return copied_; }
     int Failed() const { return failed_; }
-    // Files left alone because the destination had one of that name.
+    // Files left alone because the destination had them, byte for byte.
     int Kept() const { return kept_; }
     // Whether a file or folder could not be written for a full disk (the
     // write's own answer, not a later look at the free room).
@@ -42,6 +45,9 @@ public:
     // The files written beside their places and not moved in yet; the
     // gate may name them to whoever must finish them.
     QStringList Written() const { return batch_.Temporaries(); }
+    // The files not copied, as paths below the source (a stopped copy names
+    // only those it reached).
+    const QStringList& NotCopied() const { return notCopied_; }
 
     // Asked before each batch of written files is moved in; false stops the
     // copy there and takes the batch back. A copy may thus run ahead of the
@@ -64,6 +70,7 @@ private:
     void report(bool always);
     void commitBatch();
     void noteFullDisk();
+    void notCopied(const QString& path);
     bool stopped() const { return refused_ || (stop_ && stop_->load()); }
 
     platform::NewFileBatch batch_;
@@ -80,6 +87,9 @@ private:
     int failed_ = 0;
     int kept_ = 0;
     bool fullDisk_ = false;
+    QString sourceRoot_;
+    QString destinationRoot_;
+    QStringList notCopied_;
 };
 
 // Whether path is folder itself or lies below it, following links; both may

@@ -130,8 +130,11 @@ WorkEnd runOnWorker(TfrmMain& window, BackupWorker::Work work,
 // failure stops the copy and breaks the work.
 WorkEnd copyOnWorker(TfrmMain& window, const QString& syncFirst, const QString& source,
                      const QString& destination, int* failedFiles,
-                     const std::function<bool()>& writeSynced = {}) {
+                     const std::function<bool()>& writeSynced = {},
+                     QStringList* notCopied = nullptr) {
     std::atomic<int> failed{0};
+    // Read once the worker has ended.
+    QStringList names;
     std::promise<bool> written;
     std::future<bool> writtenOutcome = written.get_future();
     const auto show = [&window](int position, int maximum) {
@@ -156,6 +159,7 @@ WorkEnd copyOnWorker(TfrmMain& window, const QString& syncFirst, const QString& 
             const bool ran = copy.Run(source, destination);
             // The whole source counts as failed when it could not be read.
             failed = (ran ? 0 : 1) + copy.Failed();
+            names = copy.NotCopied();
             return syncWritten();
         },
         AskToStopCopy,
@@ -165,6 +169,7 @@ WorkEnd copyOnWorker(TfrmMain& window, const QString& syncFirst, const QString& 
             return ok;
         });
     if (failedFiles) *failedFiles += failed;
+    if (notCopied) *notCopied += names;
     return end;
 }
 
@@ -184,14 +189,12 @@ bool holdsBackup(const QString& folder) {
            QFileInfo::exists(platform::JoinPath(folder, kRecordFolder));
 }
 
-void showFilesFailed(const QString& folder, int failed, bool kept, bool earlier,
-                     bool copyFoundNoRoom) {
+void showFilesFailed(const TfrmMain::RecordBackupNotes& notes, bool kept, bool earlier) {
     using backup::FilesFailed;
     const FilesFailed outcome = kept      ? FilesFailed::KeptIncomplete
                                 : earlier ? FilesFailed::EarlierKept
                                           : FilesFailed::NoneKept;
-    backup::ShowFilesFailed(failed, outcome,
-                            copyFoundNoRoom ? platform::NoRoomText(folder) : QString());
+    backup::ShowFilesFailed(notes.failedFiles, outcome, notes.failureReason, notes.notCopied);
 }
 
 // Whether the disk holding target has room for the recordings below
@@ -239,24 +242,30 @@ void TfrmMain::RecExportBtnClick() {
     const QString folder = backup::AskFolder(this, QStringLiteral(" 备份当前内容 "));
     QDir::setCurrent(ProgramDir);
     if (folder.isEmpty() || backup::RefuseFolder(folder)) return;
-    const backup::FolderState state = backup::PrepareFolder(folder, {kBackupDbName, kRecordFolder});
+    // A switch left half done there is carried to its end before the
+    // folder is looked at: its entries are the program's.
+    if (QFileInfo(folder).isDir()) platform::FinishLeftSwitches(folder);
+    RecordBackupNotes notes;
+    const backup::FolderState state = backup::PrepareRecordFolder(
+        folder, QFileInfo(RecordDir).isDir() ? RecordDir : QString(), &notes.inTheWay);
     if (state == backup::FolderState::Cancelled) return;
     const bool earlier = holdsBackup(folder);
-    int failed = 0;
-    bool noRoom = false;
-    const int result =
-        state == backup::FolderState::Ready ? WriteRecordBackup(folder, &failed, &noRoom) : -1;
+    const int result = state == backup::FolderState::Ready ? WriteRecordBackup(folder, &notes) : -1;
     // A backup the user stopped to end the program is not reported.
     if (result != 0) {
-        if (failed > 0)
-            showFilesFailed(folder, failed, result >= 1, earlier, noRoom);
+        if (!notes.inTheWay.isEmpty())
+            backup::ShowFailed(QStringLiteral(" 提示 "), platform::MB_ICONINFORMATION,
+                               backup::InTheWayText(folder, notes.inTheWay));
+        else if (notes.leftUnfinished)
+            backup::ShowFailed(QStringLiteral(" 提示 "), platform::MB_ICONINFORMATION,
+                               backup::LeftUnfinishedText(folder));
+        else if (notes.failedFiles > 0)
+            showFilesFailed(notes, result >= 1, earlier);
         else if (result >= 1)
             backup::ShowSucceeded();
         else
             backup::ShowFailed(QStringLiteral(" 提示 "), platform::MB_ICONINFORMATION,
-                               platform::NoRoomFor(folder, QFileInfo(UserDbFile).size())
-                                   ? platform::NoRoomText(folder)
-                                   : QString());
+                               backup::FailureReason(folder, QFileInfo(UserDbFile).size()));
     }
     QDir::setCurrent(ProgramDir);
 }
@@ -265,14 +274,15 @@ void TfrmMain::RecExportBtnClick() {
 // first. An earlier backup there is replaced only by a whole new one; a
 // backup missing some recordings is kept only where there was none and the
 // disk did not fill up.
-int TfrmMain::WriteRecordBackup(const QString& folder, int* failedFiles, bool* noRoom) {
-    if (failedFiles) *failedFiles = 0;
-    if (noRoom) *noRoom = false;
+int TfrmMain::WriteRecordBackup(const QString& folder, RecordBackupNotes* notes) {
+    RecordBackupNotes own;
+    if (!notes) notes = &own;
+    *notes = RecordBackupNotes();
     backup::RemoveInterruptedCopies(UserDir);
     // Remembered for the user's next login until the backup has ended.
     platform::WorkJournal remembered;
     platform::RememberBackupFolder(UserDir, folder, &remembered);
-    const auto forget = qScopeGuard([&remembered] { remembered.End(); });
+    auto forget = qScopeGuard([&remembered] { remembered.End(); });
     if (!FinishLeftStaging(folder)) return 0;
     backup::StagingFolder staging(folder);
     if (!staging.isValid()) return -1;
@@ -292,26 +302,45 @@ int TfrmMain::WriteRecordBackup(const QString& folder, int* failedFiles, bool* n
         withRecordings && roomForBoth(folder, QFileInfo(UserDbFile).size(), RecordDir);
     if (!alongside && !stage()) return -1;
     int failed = 0;
+    QStringList notCopied;
     const WorkEnd end = copyOnWorker(
         *this, stagedDb, withRecordings ? RecordDir : QString(), staging.filePath(kRecordFolder),
-        &failed, alongside ? std::function<bool()>(stage) : std::function<bool()>());
+        &failed, alongside ? std::function<bool()>(stage) : std::function<bool()>(), &notCopied);
     if (end == WorkEnd::StoppedForExit) {
         staging.Keep();
         return 0;
     }
     int result = -1;
     if (end == WorkEnd::Whole && staged) {
-        if (failedFiles) *failedFiles = failed;
+        notes->failedFiles = failed;
+        notes->notCopied = notCopied;
         // Asked while the staged copy still fills the disk.
         const bool copyFoundNoRoom = failed > 0 && platform::NoRoomFor(folder, 0);
-        if (noRoom) *noRoom = copyFoundNoRoom;
+        if (failed > 0) notes->failureReason = backup::FailureReason(folder, 0);
         // A copy cut short by a full disk is no backup, even where there was none.
         const bool keep = failed == 0 || (!holdsBackup(folder) && !copyFoundNoRoom);
+        // Looked at again as the switch is to begin: the folder is the
+        // user's, and may have changed while the copy ran.
+        if (keep)
+            notes->inTheWay =
+                backup::LookAtRecordFolder(
+                    folder, withRecordings ? staging.filePath(kRecordFolder) : QString())
+                    .inTheWay;
         // "record.bin" and "record" of the new backup go in as one; the
         // earlier ones go aside into staging, which is then removed with them.
-        if (keep && (withRecordings ? staging.Commit({kRecordFolder, kBackupDbName}, {})
-                                    : staging.Commit({kBackupDbName}, {kRecordFolder})))
-            result = 1;
+        const platform::SwitchOutcome switched =
+            !keep || !notes->inTheWay.isEmpty() ? platform::SwitchOutcome::TakenBack
+            : withRecordings                    ? staging.Commit({kRecordFolder, kBackupDbName}, {})
+                                                : staging.Commit({kBackupDbName}, {kRecordFolder});
+        if (switched == platform::SwitchOutcome::Switched) result = 1;
+        if (switched == platform::SwitchOutcome::LeftUnfinished) {
+            // Staging holds the half that is not in yet: it stays, and the
+            // user's next login carries the switch to its end.
+            notes->leftUnfinished = true;
+            forget.dismiss();
+            remembered.Leave();
+            return -1;
+        }
     }
     // What staging holds may be many files: an earlier backup's or a copy's.
     if (removeOnWorker(*this, [&staging](const std::atomic<bool>* stop) {
@@ -395,6 +424,8 @@ void TfrmMain::startRestoreCopy(platform::WorkJournal entry, qint64 databaseByte
     const QPointer<ImportRecord> copy(worker);
     const QString file = RestoreFile;
     const auto rowsRefused = std::make_shared<bool>(false);
+    // Recordings the backup's rows name that its folder lacks.
+    const int missing = backup::RecordingsMissingFromBackup(file);
     connect(worker, &ImportRecord::readyForRows, this, [=, this] {
         // A copy stopped meanwhile has dropped what it wrote: no rows then.
         if (!copy || !copy->AwaitsRows()) return;
@@ -414,7 +445,7 @@ void TfrmMain::startRestoreCopy(platform::WorkJournal entry, qint64 databaseByte
         tellRestoreFailed(platform::NoRoomFor(UserDir, databaseBytes));
     });
     connect(worker, &ImportRecord::copyFinished, this,
-            [this, rowsRefused](int, int failed, bool noRoom) {
+            [this, rowsRefused, missing, file](int, int failed, bool noRoom) {
                 --RestoreCopiesRunning;
                 prbMain->setValue(0);
                 if (*rowsRefused) return;
@@ -426,6 +457,7 @@ void TfrmMain::startRestoreCopy(platform::WorkJournal entry, qint64 databaseByte
                         QStringLiteral(" %1 个录音文件未能从备份中恢复 ！ ").arg(failed),
                         QStringLiteral(" 提示 "), platform::MB_OK | platform::MB_ICONWARNING);
                 }
+                if (!noRoom && missing > 0) backup::ShowRecordingsMissing(missing, file);
             });
     ++RestoreCopiesRunning;
     worker->start();

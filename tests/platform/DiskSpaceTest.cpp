@@ -2,11 +2,16 @@
 // failed: each answer from a scripted free space, and a file that takes no
 // writes read back from a real read-only mount.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include "platform/DiskSpace.h"
+#include "support/CaseBlindDisk.h"
 #include "support/FakeDiskSpace.h"
 #include "support/FileBytes.h"
 #include "support/ReadOnlyFolder.h"
@@ -100,6 +105,34 @@ TEST(FileTakesNoWrites, IsReadBackFromTheFileSystem) {
     EXPECT_FALSE(platform::FileTakesNoWrites(dir.path()));
     EXPECT_EQ(platform::ReadOnlyFileText(file),
               QStringLiteral("文件只读，不能写入：") + QDir::toNativeSeparators(file));
+}
+
+// A folder not made yet is judged by the folder above it that is, so a
+// write under a read-only folder is told as such; a disk that went away
+// (its FUSE process ended, as when a stick is pulled out) is told as gone.
+TEST(FaultOfFolder, JudgesAFolderNotMadeYetByTheOneAboveAndTellsAGoneDisk) {
+    QTemporaryDir dir;
+    const QString inside = dir.filePath("not/made/yet");
+    EXPECT_EQ(platform::FaultOfFolder(inside), platform::WriteFault::None);
+    {
+        const ReadOnlyFolder mount(dir.path());
+        if (!mount.made()) GTEST_SKIP() << "no read-only bind mount can be made here";
+        EXPECT_EQ(platform::FaultOfFolder(inside), platform::WriteFault::ReadOnly);
+    }
+    CaseBlindDisk stick;
+    if (!stick.made()) GTEST_SKIP() << stick.why().toStdString();
+    const QString folder = stick.file("calls");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    EXPECT_EQ(platform::FaultOfFolder(folder), platform::WriteFault::None);
+    stick.pullOut();
+    // What the kernel had cached of the folder lasts a moment longer.
+    struct stat info {};
+    for (int i = 0; i < 500 && ::stat(QFile::encodeName(folder).constData(), &info) == 0; ++i)
+        QThread::msleep(10);
+    EXPECT_EQ(platform::FaultOfFolder(folder), platform::WriteFault::Gone);
+    EXPECT_EQ(
+        platform::FaultText(platform::WriteFault::Gone, folder),
+        QStringLiteral("文件夹不存在或所在的磁盘已移除：") + QDir::toNativeSeparators(folder));
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QScopeGuard>
 #include <QStringList>
 #include <QToolButton>
@@ -69,6 +70,26 @@ inline QStringList filesBelow(const QString& folder) {
     }
     files.sort();
     return files;
+}
+
+// A record backup in dir as an earlier run left it: a "record.bin" whose
+// voice messages name the recordings, and those files below "record";
+// answers the bytes of its "record.bin".
+inline QByteArray earlierBackup(const QString& dir, const QMap<QString, QByteArray>& recordings) {
+    EXPECT_TRUE(QDir().mkpath(dir + "/record"));
+    QString sql = QStringLiteral(
+        "INSERT INTO CallRecord VALUES (900, 0, 1, '旧', '900', "
+        "'2020-01-01 10:00:00', 30, 0, 0);");
+    int id = 900;
+    for (auto it = recordings.begin(); it != recordings.end(); ++it) {
+        sql += QStringLiteral("INSERT INTO LeaveWord VALUES (%1, '%2', '旧', '2020-01-01', 1, 0);")
+                   .arg(++id)
+                   .arg(it.key());
+        EXPECT_TRUE(QDir().mkpath(QFileInfo(dir + "/record/" + it.key()).absolutePath()));
+        EXPECT_TRUE(writeFileBytes(dir + "/record/" + it.key(), it.value()));
+    }
+    templateChangedBy(dir, "record.bin", sql);
+    return readFileBytes(dir + "/record.bin");
 }
 
 inline QStringList entries(const QString& folder) {

@@ -30,10 +30,14 @@ protected:
     QTemporaryDir dir;
 };
 
+// A file already at the destination is never replaced; it counts as
+// copied only where it holds the same bytes, else as not copied, by name.
 TEST_F(FolderCopyTest, CopiesEveryDepthCountsAndKeepsExistingFiles) {
     put("src/a.spx", "a");
+    put("src/b.spx", "b");
     put("src/x/y/z/deep.spx", "deep");
-    put("dst/a.spx", "mine");
+    put("dst/a.spx", "a");
+    put("dst/b.spx", "mine");
     std::vector<int> positions;
     FolderCopy copy([&](int position, int maximum) {
         EXPECT_EQ(maximum, FolderCopy::kProgressMaximum);
@@ -42,8 +46,10 @@ TEST_F(FolderCopyTest, CopiesEveryDepthCountsAndKeepsExistingFiles) {
     ASSERT_TRUE(copy.Run(dir.filePath("src"), dir.filePath("dst")));
     EXPECT_EQ(copy.Copied(), 1);
     EXPECT_EQ(copy.Kept(), 1);
-    EXPECT_EQ(copy.Failed(), 0);
-    EXPECT_EQ(readFileBytes(dir.filePath("dst/a.spx")), "mine");
+    EXPECT_EQ(copy.Failed(), 1);
+    EXPECT_EQ(copy.NotCopied(), QStringList{"b.spx"});
+    EXPECT_EQ(readFileBytes(dir.filePath("dst/a.spx")), "a");
+    EXPECT_EQ(readFileBytes(dir.filePath("dst/b.spx")), "mine");
     EXPECT_EQ(readFileBytes(dir.filePath("dst/x/y/z/deep.spx")), "deep");
     ASSERT_FALSE(positions.empty());
     EXPECT_EQ(positions.back(), 0);
@@ -67,6 +73,30 @@ TEST_F(FolderCopyTest, NoLinkBelowTheDestinationIsWrittenThrough) {
     EXPECT_EQ(readFileBytes(dir.filePath("disk2/record/a.spx")), "a");
     EXPECT_EQ(readFileBytes(dir.filePath("disk2/record/day1/b.spx")), "b");
     EXPECT_TRUE(QDir(dir.filePath("elsewhere")).isEmpty());
+}
+
+// A name taken while the copy was written (another writer, or a file that
+// a case-blind file system takes for the same name) holds the copy only
+// where it holds its bytes; otherwise the file is not copied, and named.
+TEST_F(FolderCopyTest, ANameTakenBeforeTheMoveInCountsAsCopiedOnlyWithTheSameBytes) {
+    put("src/same.spx", "same");
+    put("src/other.spx", "backup's");
+    put("src/free.spx", "free");
+    FolderCopy copy;
+    copy.WriteAllFirst();
+    copy.SetCommitGate([&] {
+        put("dst/same.spx", "same");
+        put("dst/other.spx", "someone else's");
+        return true;
+    });
+    ASSERT_TRUE(copy.Run(dir.filePath("src"), dir.filePath("dst")));
+    EXPECT_EQ(copy.Copied(), 1);
+    EXPECT_EQ(copy.Kept(), 1);
+    EXPECT_EQ(copy.Failed(), 1);
+    EXPECT_EQ(copy.NotCopied(), QStringList{"other.spx"});
+    EXPECT_EQ(readFileBytes(dir.filePath("dst/other.spx")), "someone else's");
+    EXPECT_EQ(QDir(dir.filePath("dst")).entryList(QDir::Files | QDir::Hidden),
+              (QStringList{"free.spx", "other.spx", "same.spx"}));
 }
 
 // Repainting a bar per file costs more than copying a recording: the

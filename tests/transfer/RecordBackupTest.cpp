@@ -5,12 +5,15 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QProcess>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <optional>
+#include <vector>
 
 #include "BackupFixture.h"
 #include "core/RunningWorkers.h"
@@ -19,12 +22,15 @@
 #include "platform/StringGridView.h"
 #include "shell/RestoreMark.h"
 #include "shell/TreeNodes.h"
+#include "support/CaseBlindDisk.h"
 #include "support/FifoWatchdog.h"
 #include "support/FileBytes.h"
 #include "support/FolderListing.h"
 #include "support/FullDisk.h"
 #include "support/GridClicks.h"
 #include "support/HeldCopy.h"
+#include "support/ReadOnlyFolder.h"
+#include "transfer/BackupSteps.h"
 #include "transfer/FolderCopy.h"
 
 namespace {
@@ -90,7 +96,10 @@ TEST_F(RecordBackup, BackupRestoredIntoAFreshUserBringsRecordsAndFilesBack) {
     putRecording("a/1.spx", "the new user's own");
     restore(file);
 
-    EXPECT_EQ(texts(), QStringList{kSucceeded});
+    // The user's own file of that name stays, and the backup's is told as
+    // not restored: a taken name counts as copied only with the same bytes.
+    EXPECT_EQ(texts(),
+              (QStringList{kSucceeded, QStringLiteral(" 1 个录音文件未能从备份中恢复 ！ ")}));
     EXPECT_EQ(records(), before);
     EXPECT_EQ(main_->RestoreFile, file);
     EXPECT_EQ(main_->RestoreFolder, dir + '/');
@@ -142,15 +151,13 @@ TEST_F(RecordBackup, AFolderOfACardBackupOnlyIsUsedWithoutAQuestion) {
 
 TEST_F(RecordBackup, AnExistingFolderKeepsItsOtherContentAndGetsAFreshRecordFolder) {
     const QString dir = outside(QStringLiteral("calls"));
-    ASSERT_TRUE(QDir().mkpath(dir + "/record/old"));
-    ASSERT_TRUE(writeFileBytes(dir + "/record/old/gone.spx", "old"));
-    ASSERT_TRUE(writeFileBytes(dir + "/record.bin", "old database"));
+    const QByteArray oldDatabase = earlierBackup(dir, {{"old/gone.spx", "old"}});
     ASSERT_TRUE(writeFileBytes(dir + "/mine.txt", "mine"));
 
     messages.answer(platform::IDCANCEL);
     backUp(dir);
     EXPECT_EQ(texts(), QStringList{kOverwrite});
-    EXPECT_EQ(readFileBytes(dir + "/record.bin"), "old database");
+    EXPECT_EQ(readFileBytes(dir + "/record.bin"), oldDatabase);
     EXPECT_EQ(filesBelow(dir + "/record"), QStringList{"old/gone.spx=old"});
 
     messages.answer(platform::IDOK);
@@ -170,9 +177,7 @@ TEST_F(RecordBackup, ADatabaseCopyThatFailsLeavesNoRecordingsBehind) {
     // The cards cannot be cleared from a copy that has no staff table.
     seed(QStringLiteral("DROP TABLE Staff"));
     const QString earlier = outside(QStringLiteral("earlier"));
-    ASSERT_TRUE(QDir().mkpath(earlier + "/record"));
-    ASSERT_TRUE(writeFileBytes(earlier + "/record/kept.spx", "kept"));
-    ASSERT_TRUE(writeFileBytes(earlier + "/record.bin", "earlier database"));
+    const QByteArray earlierDatabase = earlierBackup(earlier, {{"kept.spx", "kept"}});
     const QString fresh = outside(QStringLiteral("fresh"));
     for (const QString& dir : {earlier, fresh}) {
         SCOPED_TRACE(dir.toStdString());
@@ -183,7 +188,7 @@ TEST_F(RecordBackup, ADatabaseCopyThatFailsLeavesNoRecordingsBehind) {
         EXPECT_EQ(texts().last(), QStringLiteral(" 备份失败 ！ "));
     }
     EXPECT_EQ(entries(earlier), (QStringList{"record", "record.bin"}));
-    EXPECT_EQ(readFileBytes(earlier + "/record.bin"), "earlier database");
+    EXPECT_EQ(readFileBytes(earlier + "/record.bin"), earlierDatabase);
     EXPECT_EQ(filesBelow(earlier + "/record"), QStringList{"kept.spx=kept"});
     EXPECT_EQ(entries(fresh), QStringList{});
 }
@@ -205,9 +210,7 @@ TEST_F(RecordBackup, AStoppedCopyLeavesNoBackupAndSaysItFailed) {
     for (int i = 0; i < 400; ++i)
         putRecording(QStringLiteral("many/%1.spx").arg(i), QByteArray(16 * 1024, 'x'));
     const QString earlier = outside(QStringLiteral("earlier"));
-    ASSERT_TRUE(QDir().mkpath(earlier + "/record"));
-    ASSERT_TRUE(writeFileBytes(earlier + "/record/kept.spx", "kept"));
-    ASSERT_TRUE(writeFileBytes(earlier + "/record.bin", "earlier database"));
+    const QByteArray earlierDatabase = earlierBackup(earlier, {{"kept.spx", "kept"}});
     struct Case {
         const char* name;
         QString dir;
@@ -234,7 +237,7 @@ TEST_F(RecordBackup, AStoppedCopyLeavesNoBackupAndSaysItFailed) {
         EXPECT_EQ(entries(c.dir), c.entries);
         EXPECT_FALSE(RunningCopy());
     }
-    EXPECT_EQ(readFileBytes(earlier + "/record.bin"), "earlier database");
+    EXPECT_EQ(readFileBytes(earlier + "/record.bin"), earlierDatabase);
     EXPECT_EQ(filesBelow(earlier + "/record"), QStringList{"kept.spx=kept"});
 }
 
@@ -279,7 +282,8 @@ TEST_F(RecordBackup, FifosAreNeverOpened) {
         fifo.done();
         EXPECT_FALSE(fifo.fired());
     }
-    EXPECT_EQ(texts(), QStringList{QStringLiteral(" 备份未完成 ： 1 个录音文件未能复制 ！ ")});
+    EXPECT_EQ(texts(),
+              QStringList{QStringLiteral(" 备份未完成 ： 1 个录音文件未能复制 ！ \na/pipe.spx")});
     EXPECT_EQ(filesBelow(dir + "/record"),
               (QStringList{"a/1.spx=one", "a/b/2.spx=two", "top.spx=top"}));
 
@@ -412,20 +416,20 @@ TEST_F(RecordBackup, AnUnreadableRecordingIsCountedAndReported) {
               0);
     const QString fresh = outside(QStringLiteral("fresh"));
     backUp(fresh);
-    EXPECT_EQ(texts(), QStringList{QStringLiteral(" 备份未完成 ： 1 个录音文件未能复制 ！ ")});
+    EXPECT_EQ(texts(),
+              QStringList{QStringLiteral(" 备份未完成 ： 1 个录音文件未能复制 ！ \na/broken.spx")});
     EXPECT_EQ(filesBelow(fresh + "/record"),
               (QStringList{"a/1.spx=one", "a/b/2.spx=two", "top.spx=top"}));
 
     // An earlier whole backup is not replaced by one that misses a file.
     const QString earlier = outside(QStringLiteral("earlier"));
-    ASSERT_TRUE(QDir().mkpath(earlier + "/record"));
-    ASSERT_TRUE(writeFileBytes(earlier + "/record/kept.spx", "kept"));
-    ASSERT_TRUE(writeFileBytes(earlier + "/record.bin", "earlier database"));
+    const QByteArray earlierDatabase = earlierBackup(earlier, {{"kept.spx", "kept"}});
     messages.answer(platform::IDOK);
     backUp(earlier);
     EXPECT_EQ(texts().last(),
-              QStringLiteral(" 备份失败 ： 1 个录音文件未能复制 ， 原有的备份保持不变 ！ "));
-    EXPECT_EQ(readFileBytes(earlier + "/record.bin"), "earlier database");
+              QStringLiteral(
+                  " 备份失败 ： 1 个录音文件未能复制 ， 原有的备份保持不变 ！ \na/broken.spx"));
+    EXPECT_EQ(readFileBytes(earlier + "/record.bin"), earlierDatabase);
     EXPECT_EQ(entries(earlier), (QStringList{"record", "record.bin"}));
     EXPECT_EQ(filesBelow(earlier + "/record"), QStringList{"kept.spx=kept"});
 
@@ -651,6 +655,243 @@ TEST_F(RecordBackup, ADiskFilledMidCopyToAFewMiBFreeLeavesTheRestoreUndone) {
     logInThroughWindow();
     EXPECT_EQ(texts(), QStringList{});
     main_.reset();  // before the disk goes
+}
+
+// A backup replaces only an earlier backup: its "record.bin" and the
+// recordings that file names. The user's own files, in "record" or beside
+// it, stay byte for byte: the backup is refused before anything moves, and
+// the box names them. Nothing is asked where no earlier backup is; a file
+// the new backup brings alike (the same bytes at the same place) is in no
+// one's way.
+struct UsersOwnFiles {
+    const char* name;
+    bool earlier;                                         // an earlier backup made there first
+    std::vector<std::pair<const char*, QByteArray>> own;  // below the backup folder
+    QStringList named;  // what the box names; none: the backup is made
+};
+void PrintTo(const UsersOwnFiles& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class RecordBackupOverUsersFiles : public RecordBackup,
+                                   public ::testing::WithParamInterface<UsersOwnFiles> {};
+
+TEST_P(RecordBackupOverUsersFiles, ReplacesOnlyAnEarlierBackup) {
+    const UsersOwnFiles& c = GetParam();
+    const QString dir = outside(QStringLiteral("bk1"));
+    ASSERT_TRUE(QDir().mkpath(dir));
+    if (c.earlier) backUp(dir);
+    for (const auto& [name, bytes] : c.own) {
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(dir + '/' + name).absolutePath()));
+        ASSERT_TRUE(writeFileBytes(dir + '/' + name, bytes));
+    }
+    // The user's "notes.txt" beside the recordings goes into every backup.
+    putRecording("notes.txt", "notes");
+    const QStringList before = filesBelow(dir);
+    messages.boxes.clear();
+    messages.answer(platform::IDOK);
+    backUp(dir);
+    if (c.named.isEmpty()) {
+        EXPECT_EQ(texts(),
+                  (c.earlier ? QStringList{kOverwrite, kSucceeded} : QStringList{kSucceeded}));
+        EXPECT_EQ(filesBelow(dir + "/record"), filesBelow(main_->RecordDir));
+        return;
+    }
+    QString told =
+        QStringLiteral(" 备份失败 ！ \n备份文件夹中的这些文件不属于原有的备份，不能覆盖：");
+    for (const QString& name : c.named) told += '\n' + QDir::toNativeSeparators(dir + '/' + name);
+    EXPECT_EQ(texts(), QStringList{told});
+    EXPECT_EQ(filesBelow(dir), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RecordBackupOverUsersFiles,
+    ::testing::Values(
+        UsersOwnFiles{"InsideAnEarlierBackup",
+                      true,
+                      {{"record/mine.txt", "mine"},
+                       {"record/mydir/keep.txt", "keep"},
+                       {"other.txt", "other"}},
+                      {"record/mine.txt", "record/mydir/keep.txt"}},
+        UsersOwnFiles{"WhereNoBackupWas", false, {{"record/song.txt", "la"}}, {"record/song.txt"}},
+        UsersOwnFiles{
+            "ARecordBinThatIsNoBackup", false, {{"record.bin", "my notes"}}, {"record.bin"}},
+        UsersOwnFiles{"AFileTheNewBackupBringsAlike", false, {{"record/notes.txt", "notes"}}, {}},
+        UsersOwnFiles{"BesideAnEarlierBackupOnly", true, {{"other.txt", "other"}}, {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A restore whose rows name recordings that the backup lacks says how many,
+// and which backup.
+TEST_F(RecordBackup, ARestoreTellsTheRecordingsItsBackupLacks) {
+    const QString dir = outside(QStringLiteral("calls"));
+    const QString file = backUp(dir);
+    ASSERT_TRUE(QFile::remove(dir + "/record/a/1.spx"));
+    ASSERT_TRUE(QFile::remove(dir + "/record/top.spx"));
+    main_.reset();
+    logIn(QString(), QStringLiteral("李四"));
+    messages.boxes.clear();
+    restore(file);
+    EXPECT_EQ(texts(), QStringList{QStringLiteral(" 备份中缺少 2 个录音文件 ！ \n备份：") +
+                                   QDir::toNativeSeparators(file)});
+    EXPECT_EQ(filesBelow(main_->RecordDir), QStringList{"a/b/2.spx=two"});
+}
+
+// Users back up to sticks whose file system ignores case and refuses some
+// characters. Every recording the backup does not hold is counted and
+// named, and its restore tells the rows whose recordings it lacks.
+TEST_F(RecordBackup, ABackupOntoACaseBlindStickCountsEveryRecordingItLacks) {
+    CaseBlindDisk stick;
+    if (!stick.made()) GTEST_SKIP() << stick.why().toStdString();
+    const QStringList names{"rec001.spx",          "REC001.spx", "20240101/Rec002.spx",
+                            "20240101/rec002.SPX", "a:b.spx",    "what?.spx"};
+    QString sql;
+    for (int i = 0; i < names.size(); ++i) {
+        putRecording(names[i], QByteArray("recording ") + QByteArray::number(i));
+        sql +=
+            QStringLiteral("INSERT INTO LeaveWord VALUES (%1, '%2', '留言', '2024-01-03', 12, 0);")
+                .arg(100 + i)
+                .arg(names[i]);
+    }
+    seed(sql);
+    const QString dir = stick.file(QStringLiteral("calls"));
+    const QString file = backUp(dir);
+    ASSERT_EQ(texts().size(), 1);
+    const QStringList told = texts()[0].split('\n');
+    EXPECT_EQ(told[0], QStringLiteral(" 备份未完成 ： 4 个录音文件未能复制 ！ "));
+    // Named are exactly the recordings the stick does not hold as they were.
+    QStringList lacked;
+    for (const QString& name : names)
+        if (readFileBytes(dir + "/record/" + name) != readFileBytes(main_->RecordDir + name))
+            lacked << QDir::toNativeSeparators(name);
+    EXPECT_EQ(lacked.size(), 4);
+    QStringList named = told.mid(1);
+    named.sort();
+    lacked.sort();
+    EXPECT_EQ(named, lacked);
+
+    main_.reset();
+    logIn(QString(), QStringLiteral("李四"));
+    messages.boxes.clear();
+    restore(file);
+    EXPECT_EQ(texts(), QStringList{QStringLiteral(" 备份中缺少 4 个录音文件 ！ \n备份：") +
+                                   QDir::toNativeSeparators(file)});
+    main_.reset();  // before the stick goes
+}
+
+// A backup onto a folder that takes no writes, or onto a stick pulled out,
+// says why it failed, for the record and the card backups alike.
+struct UnwritableFolder {
+    const char* name;
+    bool pulledOut;  // else read-only
+};
+void PrintTo(const UnwritableFolder& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class BackupOntoAnUnwritableFolder : public RecordBackup,
+                                     public ::testing::WithParamInterface<UnwritableFolder> {};
+
+TEST_P(BackupOntoAnUnwritableFolder, SaysWhy) {
+    std::optional<CaseBlindDisk> stick;
+    std::optional<ReadOnlyFolder> readOnly;
+    QString dir;
+    QString why;
+    if (GetParam().pulledOut) {
+        stick.emplace();
+        if (!stick->made()) GTEST_SKIP() << stick->why().toStdString();
+        dir = stick->file(QStringLiteral("calls"));
+        ASSERT_TRUE(QDir().mkpath(dir));
+        stick->pullOut();
+        ASSERT_FALSE(QFileInfo(dir).isDir());
+        why = QStringLiteral("文件夹不存在或所在的磁盘已移除：");
+    } else {
+        dir = outside(QStringLiteral("calls"));
+        ASSERT_TRUE(QDir().mkpath(dir));
+        readOnly.emplace(dir);
+        if (!readOnly->made()) GTEST_SKIP() << "needs a read-only bind mount";
+        why = QStringLiteral("文件夹只读，不能写入：");
+    }
+    why += QDir::toNativeSeparators(dir);
+    backUp(dir);
+    dialogs.answer(dir);
+    main_->mnik5100->trigger();
+    EXPECT_EQ(texts(), (QStringList{" 备份失败 ！ \n" + why, " 备份失败 ！ \n" + why}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Folders, BackupOntoAnUnwritableFolder,
+                         ::testing::Values(UnwritableFolder{"ReadOnly", false},
+                                           UnwritableFolder{"PulledOut", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Renames of the given paths fail for real from the nth on: strace,
+// attached to this very process, makes the kernel's answer EIO (a stick
+// that fails as it is written).
+class FailingRenames {
+public:
+    FailingRenames(const QStringList& paths, int from) {
+        const QString strace = QStandardPaths::findExecutable(QStringLiteral("strace"));
+        if (strace.isEmpty()) return;
+        QStringList arguments{"-f", "-qq", "-o", "/dev/null", "-p", QString::number(::getpid())};
+        for (const QString& path : paths) arguments << "-P" << path;
+        arguments
+            << "-e"
+            << "trace=rename,renameat,renameat2"
+            << "-e"
+            << QStringLiteral("inject=rename,renameat,renameat2:error=EIO:when=%1+").arg(from);
+        tracer_.start(strace, arguments);
+        attached_ = tracer_.waitForStarted() && pumpUntil([] { return tracerOfThis() != 0; });
+    }
+    ~FailingRenames() { stop(); }
+    bool attached() const { return attached_; }
+    void stop() {
+        if (tracer_.state() == QProcess::NotRunning) return;
+        tracer_.terminate();
+        tracer_.waitForFinished();
+        pumpUntil([] { return tracerOfThis() == 0; });
+    }
+
+private:
+    static int tracerOfThis() {
+        QFile status(QStringLiteral("/proc/self/status"));
+        if (!status.open(QIODevice::ReadOnly)) return 0;
+        const QRegularExpression tracer(QStringLiteral("TracerPid:\\s*(\\d+)"));
+        return tracer.match(QString::fromLatin1(status.readAll())).captured(1).toInt();
+    }
+    QProcess tracer_;
+    bool attached_ = false;
+};
+
+// The earlier backup went aside and the new recordings in, then the disk
+// failed: the switch can be neither finished nor taken back. Its entry and
+// the staging folder with the earlier backup stay, the box says so, and the
+// user's next login carries the switch to its end.
+TEST_F(RecordBackup, ASwitchThatCannotBeTakenBackKeepsItsEntryAndStaging) {
+    const QString dir = outside(QStringLiteral("calls"));
+    backUp(dir);
+    ASSERT_EQ(texts(), QStringList{kSucceeded});
+    const QStringList earlier = filesBelow(dir + "/record");
+    putRecording("new.spx", "new");
+    messages.boxes.clear();
+    messages.answer(platform::IDOK);
+    {
+        // The moves aside of "record" (1st) and "record.bin" (2nd), and the
+        // take-back's move of the new "record" (3rd): all but the first fail.
+        FailingRenames failing({dir + "/record", dir + "/record.bin"}, 2);
+        if (!failing.attached()) GTEST_SKIP() << "needs strace attached to this process";
+        backUp(dir);
+    }
+    EXPECT_EQ(texts(), (QStringList{kOverwrite, QStringLiteral(" 备份失败 ！ \n") +
+                                                    backup::LeftUnfinishedText(dir)}));
+    // The earlier recordings are kept in the staging folder, named by an entry.
+    QStringList staging = entries(dir).filter(QRegularExpression("^\\.telcompanion-backup-"));
+    ASSERT_EQ(staging.size(), 1);
+    EXPECT_EQ(filesBelow(dir + '/' + staging.front() + "/record.old"), earlier);
+    EXPECT_FALSE(workEntries(dir).isEmpty());
+
+    main_.reset();
+    logIn(QString());
+    EXPECT_EQ(filesBelow(dir + "/record"), filesBelow(main_->RecordDir));
+    EXPECT_EQ(sqliteRows(dir + "/record.bin", kWords), userRows(kWords));
 }
 
 // A database the backup could not be restored from is no backup: a table
