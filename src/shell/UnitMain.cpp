@@ -549,14 +549,10 @@ void TfrmMain::OpenUserWorkspace() {
     folders.mkpath(UserDir);
     RecordDir = FolderPath(JoinPath(UserDir, platform::kRecordFolderName));
     folders.mkpath(RecordDir);
-    // Copies that an interrupted run left half written are never the user's;
-    // nor is a card restore's or a transfer's copy of a database, whole or not.
+    // Copies that an interrupted run left half written are never the user's.
+    // A received database is its receive's: the receive's entry says what
+    // becomes of it.
     if (RestoreCopiesRunning == 0) platform::RemoveLeftoverTemporaries(UserDir);
-    if (RestoreCopiesRunning == 0 && !TransferRunning()) {
-        const QString received = JoinPath(UserDir, QString::fromLatin1(platform::kReceivedDbName));
-        QFile::remove(received);
-        QFile::remove(received + QStringLiteral(".part"));
-    }
     CacheDir = FolderPath(JoinPath(dataDir, platform::kCacheFolderName));
     ParamL->WorkDir = UserDir;
     ParamL->TempDir = CacheDir;
@@ -593,10 +589,16 @@ void TfrmMain::OpenUserWorkspace() {
 void TfrmMain::finishUnfinishedWork() {
     if (RestoreCopiesRunning > 0 || TransferRunning()) return;
     QMap<QString, platform::JournalFinisher> finishers = BackupWorkFinishers();
-    // Without the database, the files of deletes and fetches wait for a login that has it.
-    if (DBApp) finishers.insert(RecordingFinishers(UserDir, RecordDir, UserDbFile, *DBApp));
+    // Deletes and receives are finished against the user's database; while it
+    // is not open their entries stay for a login that opens it.
+    if (DBApp)
+        finishers.insert(
+            RecordingFinishers(UserDir, RecordDir, UserDbFile, *DBApp, [](const QString& text) {
+                platform::MessageBox(text, QStringLiteral("提示"),
+                                     platform::MB_OK | platform::MB_ICONINFORMATION);
+            }));
     platform::FinishUnfinishedWork(UserDir, finishers);
-    if (DBApp) RemoveSpentJournal(UserDbFile);
+    if (DBApp) RemoveSpentRollbackJournal(UserDbFile);
 }
 
 QString TfrmMain::UserDatabaseFileOf(const QString& user) {
