@@ -113,7 +113,7 @@ void TfrmMain::mmiEditDeleteRecordClick() {
 // The player deletes the recording it shows, and only that one, though the
 // list had more selected: a note typed is settled first, as for the tool
 // bar's Delete. Once nothing is pending the list shows the player's row.
-void TfrmMain::DeleteRecordingsAndReload(const QString& recordingId) {
+void TfrmMain::DeleteRecordingAndReload(const QString& recordingId) {
     const bool settled = ConfirmSaveChanges();
     if (tlbEditSave->isEnabled()) return;  // Escape: the edit waits
     const bool shown = ShowRecordingRow(recordingId);

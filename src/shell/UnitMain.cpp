@@ -553,14 +553,10 @@ void TfrmMain::OpenUserWorkspace() {
     // A killed restore's recordings lie written beside their places: they
     // move in or go before the sweep below.
     if (RestoreCopiesRunning == 0 && !TransferRunning()) FinishLeftRestores(UserDir);
-    // Copies that an interrupted run left half written are never the user's;
-    // nor is a card restore's or a transfer's copy of a database, whole or not.
+    // Copies that an interrupted run left half written are never the user's.
+    // A received database is its receive's: the receive's entry says what
+    // becomes of it.
     if (RestoreCopiesRunning == 0) platform::RemoveLeftoverTemporaries(UserDir);
-    if (RestoreCopiesRunning == 0 && !TransferRunning()) {
-        const QString received = JoinPath(UserDir, QString::fromLatin1(platform::kReceivedDbName));
-        QFile::remove(received);
-        QFile::remove(received + QStringLiteral(".part"));
-    }
     CacheDir = FolderPath(JoinPath(dataDir, platform::kCacheFolderName));
     ParamL->WorkDir = UserDir;
     ParamL->TempDir = CacheDir;
@@ -598,10 +594,16 @@ void TfrmMain::finishUnfinishedWork() {
     if (RestoreCopiesRunning > 0 || TransferRunning()) return;
     tellStrayEntries();
     QMap<QString, platform::JournalFinisher> finishers = BackupWorkFinishers();
-    // Without the database, the files of deletes and fetches wait for a login that has it.
-    if (DBApp) finishers.insert(RecordingFinishers(UserDir, RecordDir, UserDbFile, *DBApp));
+    // Deletes and receives are finished against the user's database; while it
+    // is not open their entries stay for a login that opens it.
+    if (DBApp)
+        finishers.insert(
+            RecordingFinishers(UserDir, RecordDir, UserDbFile, *DBApp, [](const QString& text) {
+                platform::MessageBox(text, QStringLiteral("提示"),
+                                     platform::MB_OK | platform::MB_ICONINFORMATION);
+            }));
     platform::FinishUnfinishedWork(UserDir, finishers);
-    if (DBApp) RemoveSpentJournal(UserDbFile);
+    if (DBApp) RemoveSpentRollbackJournal(UserDbFile);
 }
 
 // Files in the user's folder named as records of unfinished work that are

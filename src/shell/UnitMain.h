@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QAction;
 class QCheckBox;
@@ -225,7 +226,7 @@ public:
     // question that names it; the list is then reloaded. After any answer the
     // list shows that recording alone, or the row in its place once it went.
     // Defined by the list editing.
-    void DeleteRecordingsAndReload(const QString& recordingId);
+    void DeleteRecordingAndReload(const QString& recordingId);
 
     // --- navigation trees (NavigationTrees.cpp) ---
     // Enter or refresh a view: regenerate its cache files, rebuild both trees
@@ -400,8 +401,9 @@ public:
     void CleanBtnClick();
     void tlbEditCleanRecordClick();
     // On the received database (the current one): keeps only the recordings
-    // that "export.list" names as fetched.
-    void ReconcileReceivedRecordings();
+    // that this receive's fetch listed as arrived (none without a list).
+    // False when it could not be done whole.
+    bool ReconcileReceivedRecordings(const std::optional<QStringList>& fetched);
 
     // --- searches (Searches.cpp) ---
     // Opens the card search for the root of the selected node.

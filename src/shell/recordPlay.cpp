@@ -318,7 +318,7 @@ void TRecordPlayer::recordDownbtnClick() {
 
 void TRecordPlayer::recordDeletebtnClick() {
     CloseDevice();
-    frmMain->DeleteRecordingsAndReload(shownId_);
+    frmMain->DeleteRecordingAndReload(shownId_);
     // The list shows the recording kept, or the row in the place of the one
     // that went: the player opens what the list shows.
     if (frmMain->SelectCurrentRecording() == 0) {

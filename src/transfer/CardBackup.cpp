@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QProgressBar>
+#include <QRandomGenerator>
 #include <QToolButton>
 
 #include "core/RunningWorkers.h"
@@ -136,8 +137,12 @@ void TfrmMain::ImportBtnClick() {
         QStringLiteral("备份文件 (*.bin);;所有文件 (*.*)"));
     if (!chosen.isEmpty()) {
         backup::RemoveInterruptedCopies(UserDir);
-        const QString copy =
-            platform::JoinPath(UserDir, QString::fromLatin1(platform::kReceivedDbName));
+        // Named as a temporary of the program's, which the next login removes
+        // should a kill leave it: never the received database's name.
+        const QString copy = platform::JoinPath(
+            UserDir, platform::HiddenName(QStringLiteral("cards.bin.%1.new")
+                                              .arg(QRandomGenerator::global()->generate(), 8, 16,
+                                                   QLatin1Char('0'))));
         bool noRoom = false;
         const bool taken = platform::CopyWholeFile(chosen, copy, nullptr, &noRoom) &&
                            ImportCardsFromDb(copy, listed);

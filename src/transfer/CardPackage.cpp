@@ -55,11 +55,18 @@ QStringList CardTables() {
             QStringLiteral("Staff")};
 }
 
+QString PackageDbPath(const QString& userFolder) {
+    return platform::JoinPath(userFolder, platform::HiddenName(QStringLiteral("pkg.bin")));
+}
+
+QString PackageFilePath(const QString& userFolder) {
+    return platform::JoinPath(userFolder, platform::HiddenName(QStringLiteral("package.bin")));
+}
+
 void PackCards(const QString& templatePath, const QString& userDbPath, const QString& userFolder,
                const std::function<void(const QString& table)>& tableCopied) {
-    const QDir folder(userFolder);
-    const QString packageDb = folder.filePath(kPackageDbName);
-    const QString packagePath = folder.filePath(platform::kReceivedDbName);
+    const QString packageDb = PackageDbPath(userFolder);
+    const QString packagePath = PackageFilePath(userFolder);
     const auto dropPackageDb = qScopeGuard([&] { QFile::remove(packageDb); });
     // A package left from before must not be sent in place of this one.
     const bool packed = removeIfThere(packagePath) && copyTemplate(templatePath, packageDb) &&

@@ -365,13 +365,12 @@ void TExportRec::CollectTicked(QStringList& paths) const {
 bool TExportRec::writeRecordList(const QStringList& paths) const {
     QByteArray text;
     for (const QString& path : paths) text += platform::toAnsi(path) + "\r\n";
-    return platform::SaveWholeFile(frmMain->CacheDir + QLatin1String(transfertext::kRecordList),
-                                   text);
+    return platform::SaveWholeFile(frmCom->RecordListPath(), text);
 }
 
 void TExportRec::btnExportClick() {
     if (!frmMain || !frmCom) return;
-    QFile::remove(frmMain->CacheDir + QLatin1String(transfertext::kRecordList));
+    QFile::remove(frmCom->RecordListPath());
     QFile::remove(frmMain->CacheDir + QStringLiteral("del.list"));
     QStringList paths;
     CollectTicked(paths);
@@ -381,8 +380,7 @@ void TExportRec::btnExportClick() {
         return;
     }
     if (!writeRecordList(paths)) {
-        platform::MessageBox(QStringLiteral("不能写入录音列表：") + frmMain->CacheDir +
-                                 QLatin1String(transfertext::kRecordList),
+        platform::MessageBox(QStringLiteral("不能写入录音列表：") + frmCom->RecordListPath(),
                              QStringLiteral("错误"), platform::MB_OK | platform::MB_ICONERROR);
         return;
     }

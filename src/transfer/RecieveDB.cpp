@@ -3,15 +3,11 @@
 #include <QDir>
 
 #include "core/AppException.h"
+#include "database/RecordingDeletes.h"
+#include "platform/DiskSpace.h"
 #include "platform/ProgramFolder.h"
 #include "platform/SafeSave.h"
 #include "transfer/Package.h"
-
-namespace {
-// The database is written under this name and takes its own only when its
-// end arrived, so that a cut-off receive never looks like a whole one.
-const char* const kPartialSuffix = ".part";
-}  // namespace
 
 RecieveDb::RecieveDb(const QString& userFolder, const QString& portName,
                      const std::atomic<bool>& usbConnected, QObject* parent)
@@ -65,7 +61,7 @@ bool RecieveDb::ReceiveLoop(Package& link) {
             StartFile();
             link.SendAck();
         } else if (link.IsDataBlock()) {
-            TakeDataBlock(link, output_, DropInput::Purge);
+            takeBlock(link);
         } else if (link.IsEndOfFile()) {
             return FinishFile();
         } else if (link.IsStop()) {
@@ -79,13 +75,34 @@ bool RecieveDb::ReceiveLoop(Package& link) {
 void RecieveDb::StartFile() {
     if (output_.isOpen()) output_.remove();
     QFile::remove(ReceivedPath());
-    // Made new: a link or a file at the name stops the receive rather than be written through.
-    if (!platform::OpenNewFile(output_, ReceivedPath() + kPartialSuffix))
+    // Written under its partial name, it takes its own only when its end
+    // arrived, so that a cut-off receive never looks like a whole one. Made
+    // new: a link or a file at the name stops the receive rather than be
+    // written through.
+    if (!platform::OpenNewFile(output_, PartialFileOf(ReceivedPath())))
         throw AppException(2, QString::fromUtf8("打开文件出错：") + ReceivedPath() + "!");
+}
+
+// A write that failed says why where the folder tells it: a full disk, or
+// one that takes no writes, named.
+void RecieveDb::takeBlock(Package& link) {
+    try {
+        TakeDataBlock(link, output_, DropInput::Purge);
+    } catch (AppException& e) {
+        throw explained(e);
+    }
+}
+
+AppException RecieveDb::explained(AppException e) const {
+    const QString why = platform::FaultText(platform::FaultOfFolder(userFolder_), userFolder_);
+    if (!why.isEmpty()) e.message += QLatin1Char('\n') + why;
+    return e;
 }
 
 bool RecieveDb::FinishFile() {
     if (!output_.isOpen()) return false;
+    // The last blocks may still be buffered: a disk that filled takes them not.
+    if (!output_.flush()) throw explained(AppException(2, QString::fromUtf8("接收数据错!")));
     output_.close();
     if (!output_.rename(ReceivedPath())) {
         output_.remove();

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <atomic>
 
+#include "core/AppException.h"
 #include "transfer/TransferWorker.h"
 
 class RecieveDb : public TransferWorker {
@@ -25,6 +26,8 @@ private:
     bool ReceiveLoop(Package& link);
     void StartFile();
     bool FinishFile();
+    void takeBlock(Package& link);
+    AppException explained(AppException e) const;
 
     QString userFolder_;
     const std::atomic<bool>& usbConnected_;

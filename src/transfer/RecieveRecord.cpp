@@ -13,18 +13,15 @@
 #include "transfer/Package.h"
 
 namespace {
-const char* const kRecordList = "record.lst";
-const char* const kExportList = "export.list";
-const char* const kPartialSuffix = ".part";
 
 AppException openFailed(const QString& path) {
     return AppException(2, QString::fromUtf8("打开文件出错：") + path + "!");
 }
 
-// The journal could not be written: path named, and the full disk or the
+// The work entry could not be written: path named, and the full disk or the
 // read-only folder where that is why.
-AppException journalFailed(const QString& path, const platform::WorkJournal& journal,
-                           const QString& folder) {
+AppException workEntryFailed(const QString& path, const platform::WorkJournal& journal,
+                             const QString& folder) {
     AppException failed = openFailed(path);
     const QString why = platform::FaultText(journal.Fault(), folder);
     if (!why.isEmpty()) failed.message += QLatin1Char('\n') + why;
@@ -32,44 +29,48 @@ AppException journalFailed(const QString& path, const platform::WorkJournal& jou
 }
 }  // namespace
 
-RecieveRecord::RecieveRecord(const QString& recordingsFolder, const QString& cacheFolder,
+RecieveRecord::RecieveRecord(const QString& recordingsFolder, const QString& listFolder,
                              const QString& portName, int fetchTotal,
                              const std::atomic<bool>& usbConnected, QObject* parent)
     : TransferWorker("RecieveRecord", portName, parent),
       fetchTotal_(fetchTotal),
       usbConnected_(usbConnected) {
-    InitPaths(recordingsFolder, cacheFolder);
+    InitPaths(recordingsFolder, listFolder);
 }
 
 RecieveRecord::~RecieveRecord() {
     output_.close();
 }
 
-void RecieveRecord::InitPaths(const QString& recordingsFolder, const QString& cacheFolder) {
+void RecieveRecord::InitPaths(const QString& recordingsFolder, const QString& listFolder) {
     recordingsFolder_ = recordingsFolder;
-    cacheFolder_ = cacheFolder;
+    listFolder_ = listFolder;
     userFolder_ = QFileInfo(QDir::cleanPath(recordingsFolder)).path();
     QDir().mkpath(recordingsFolder_);
 }
 
-void RecieveRecord::WriteDownIn(const QString& userFolder, const QString& databaseFile) {
+void RecieveRecord::SetJournal(const QString& userFolder, const QString& databaseFile,
+                               platform::WorkJournal* job) {
     userFolder_ = userFolder;
     databaseFile_ = databaseFile;
+    journal_ = job ? job : &ownJournal_;
 }
 
 bool RecieveRecord::BeginJournal() {
-    if (journal_.Begin(userFolder_, QLatin1String(kFetchWork), {},
-                       DatabaseValues(userFolder_, databaseFile_)))
+    // The receive's entry is open already.
+    if (journal_->Active()) return true;
+    if (journal_->Begin(userFolder_, QLatin1String(kFetchWork), {},
+                        DatabaseValues(userFolder_, databaseFile_)))
         return true;
-    emit errorRaised(2, journalFailed(userFolder_, journal_, userFolder_).message);
+    emit errorRaised(2, workEntryFailed(userFolder_, *journal_, userFolder_).message);
     return false;
 }
 
 QString RecieveRecord::RecordListPath() const {
-    return QDir(cacheFolder_).filePath(kRecordList);
+    return QDir(listFolder_).filePath(kRecordListName);
 }
 QString RecieveRecord::ExportListPath() const {
-    return QDir(cacheFolder_).filePath(kExportList);
+    return QDir(listFolder_).filePath(kExportListName);
 }
 
 bool RecieveRecord::PrepareLocalFile(const QString& localPath) {
@@ -80,6 +81,8 @@ bool RecieveRecord::PrepareLocalFile(const QString& localPath) {
 }
 
 void RecieveRecord::Execute() {
+    // What arrived is listed by this run only: no earlier list is taken for it.
+    QFile::remove(ExportListPath());
     LoadRemotePaths();
     if (!BeginJournal()) {
         emit transferFinished(Outcome::Failed);
@@ -97,8 +100,9 @@ void RecieveRecord::Execute() {
     }
     link.reset();
     DropPartialFile();
-    // The fetch has ended, whole or stopped: what it made stays.
-    journal_.End();
+    // The fetch has ended, whole or stopped: what it made stays. A receive's
+    // entry stays open until the rows are stored.
+    ownJournal_.End();
     if (!WriteExportList() && outcome == Outcome::Completed) outcome = Outcome::Failed;
     if (StopRequested()) {
         QFile::remove(RecordListPath());
@@ -164,9 +168,9 @@ bool RecieveRecord::AskForNext(Package& link) {
         MadeProgress();
         fetchedPaths_.append(remote);
         link.SendStart();
-    } else if (!journal_.Add({local})) {
+    } else if (!journal_->Add({local})) {
         // A file not written down first would be no one's after a kill.
-        throw journalFailed(journal_.File(), journal_, userFolder_);
+        throw workEntryFailed(journal_->File(), *journal_, userFolder_);
     } else if (link.SendFileRequest(remote) >= 0) {
         currentRemote_ = remote;
         currentLocal_ = local;
@@ -178,9 +182,9 @@ void RecieveRecord::StartFile() {
     DropPartialFile();
     // Made new below the recordings folder: a link or a file at the name, or a
     // link on the way, stops the fetch rather than be written through.
-    const QString relative = RelativeRecordingPath(currentRemote_) + kPartialSuffix;
+    const QString relative = PartialFileOf(RelativeRecordingPath(currentRemote_));
     if (!platform::OpenNewFile(output_, recordingsFolder_, relative))
-        throw openFailed(currentLocal_ + kPartialSuffix);
+        throw openFailed(PartialFileOf(currentLocal_));
 }
 
 // Only a file whose end arrived takes its name and is listed.

@@ -1,7 +1,8 @@
 #pragma once
-// Fetches the chosen recordings from the telephone into the user's
-// recordings folder, one file after another, and lists in "export.list" the
-// remote paths whose files are now there.
+// Fetches the recordings listed in "record.lst" from the telephone into the
+// user's recordings folder, one file after another, and lists in
+// "export.list" the remote paths whose files are now there. Both lists lie in
+// the list folder the fetch is given: the user's own, for a receive.
 #include <QFile>
 #include <QString>
 #include <QStringList>
@@ -15,16 +16,20 @@ class RecieveRecord : public TransferWorker {
 public:
     // fetchTotal is the number of recordings chosen, shown in the count text;
     // usbConnected is the main window's flag and must outlive the worker.
-    RecieveRecord(const QString& recordingsFolder, const QString& cacheFolder,
+    RecieveRecord(const QString& recordingsFolder, const QString& listFolder,
                   const QString& portName, int fetchTotal, const std::atomic<bool>& usbConnected,
                   QObject* parent = nullptr);
     ~RecieveRecord() override;
 
-    // The user's folder, whose journal lists each file the fetch makes before
-    // it makes it, and the database whose rows decide, should the fetch be
-    // killed, which of them the next login removes. Without it the folder
-    // above the recordings folder is taken, and no whole file is removed.
-    void WriteDownIn(const QString& userFolder, const QString& databaseFile);
+    // Sets where the fetch writes down each file before it makes it: the
+    // user's folder, the database whose rows decide, should the fetch be
+    // killed, which of them the next login removes, and the receive's own
+    // entry (which the fetch then adds to and leaves open for the storing of
+    // the rows). Without a job the fetch writes an entry of its own, ended
+    // with the fetch; without a user folder the folder above the recordings
+    // folder is taken, and no whole file is removed.
+    void SetJournal(const QString& userFolder, const QString& databaseFile,
+                    platform::WorkJournal* job = nullptr);
 
     // True when the local file exists; otherwise makes its folder.
     static bool PrepareLocalFile(const QString& localPath);
@@ -36,7 +41,7 @@ protected:
     void Execute() override;
 
 private:
-    void InitPaths(const QString& recordingsFolder, const QString& cacheFolder);
+    void InitPaths(const QString& recordingsFolder, const QString& listFolder);
     void LoadRemotePaths();
     // Answers true when the fetch got to its end.
     bool ReceiveLoop(Package& link);
@@ -54,8 +59,9 @@ private:
     QString recordingsFolder_;
     QString userFolder_;
     QString databaseFile_;
-    platform::WorkJournal journal_;
-    QString cacheFolder_;
+    platform::WorkJournal ownJournal_;
+    platform::WorkJournal* journal_ = &ownJournal_;  // the receive's, or its own
+    QString listFolder_;
     int fetchTotal_;
     const std::atomic<bool>& usbConnected_;
     QStringList remotePaths_;

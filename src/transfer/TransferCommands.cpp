@@ -14,6 +14,7 @@
 #include "core/RunningWorkers.h"
 #include "database/Dbmanage.h"
 #include "database/ListFile.h"
+#include "database/ReceivedRecords.h"
 #include "platform/DiskSpace.h"
 #include "platform/MessageService.h"
 #include "shell/UnitMain.h"
@@ -174,30 +175,9 @@ void TfrmMain::tlbEditCleanRecordClick() {
     ShowRecordView();
 }
 
-void TfrmMain::ReconcileReceivedRecordings() {
-    if (!DBApp) return;
-    const QString exportList = CacheDir + QLatin1String(transfertext::kExportList);
-    if (!QFileInfo::exists(exportList)) {
-        DBApp->ClearTable(QStringLiteral("LeaveWord"));
-        DBApp->ClearTable(QStringLiteral("VoiceRecord"));
-        DBApp->ClearRecFileFlags();
-        return;
-    }
-    // One transaction for the whole list rather than a synced commit per
-    // statement; the results are not looked at, so it is committed unless
-    // the transaction was lost (a full disk): the deletions that follow
-    // must never run without the marks before them.
-    TDBManage::ScopedTransaction all(*DBApp);
-    if (!all.IsOpen()) return;
-    for (const QString& line : transfertext::ReadLines(exportList)) {
-        DBApp->SetVoiceFilePresent(line);
-        DBApp->SetLeaveWordFilePresent(line);
+bool TfrmMain::ReconcileReceivedRecordings(const std::optional<QStringList>& fetched) {
+    if (!DBApp) return false;
+    return ReconcileReceived(*DBApp, fetched, [] {
         if (frmCom) frmCom->StepProgress();
-        if (all.Lost()) return;
-    }
-    DBApp->DeleteMissingVoiceRecords();
-    DBApp->DeleteMissingLeaveWords();
-    DBApp->SettleRecFileFlags();
-    all.Commit();
-    QFile::remove(exportList);
+    });
 }

@@ -1,19 +1,11 @@
 #include "transfer/TransferText.h"
 
-#include <QFile>
-
-#include "platform/AnsiText.h"
+#include "database/ReceivedRecords.h"
 
 namespace transfertext {
 
 QStringList ReadLines(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return {};
-    QStringList lines = platform::fromAnsi(file.readAll()).split(QLatin1Char('\n'));
-    for (QString& line : lines)
-        if (line.endsWith(QLatin1Char('\r'))) line.chop(1);
-    lines.removeAll(QString());
-    return lines;
+    return ReadListLines(path).value_or(QStringList());
 }
 
 QString MissingRecordingsText(int missing) {

@@ -11,10 +11,6 @@ inline const QString kFraming = QStringLiteral("打包数据，请稍候...");
 inline const QString kUsbLost = QStringLiteral("USB连接已断开，数据传输没有完成！");
 inline const QString kTelephoneStopped = QStringLiteral("电话端停止了数据传输，数据传输没有完成！");
 
-// Files of the cache folder.
-inline constexpr const char* kRecordList = "record.lst";
-inline constexpr const char* kExportList = "export.list";
-
 // The non-empty lines of an ANSI text file with CR LF or LF line ends; none
 // when the file cannot be read.
 QStringList ReadLines(const QString& path);

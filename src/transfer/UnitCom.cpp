@@ -15,10 +15,14 @@
 
 #include "core/AppException.h"
 #include "core/ParamL.h"
+#include "core/RecordingPaths.h"
 #include "core/RunningWorkers.h"
 #include "database/Dbmanage.h"
+#include "database/ReceivedRecords.h"
+#include "database/RecordingDeletes.h"
 #include "platform/AnsiText.h"
 #include "platform/BusyWindow.h"
+#include "platform/Deleter.h"
 #include "platform/JobGate.h"
 #include "platform/MessageService.h"
 #include "platform/ProgramFolder.h"
@@ -124,6 +128,60 @@ QString TfrmCom::receivedPath() const {
     return frmMain->UserDir + QLatin1String(platform::kReceivedDbName);
 }
 
+QString TfrmCom::RecordListPath() const {
+    return frmMain->UserDir + QLatin1String(kRecordListName);
+}
+
+QString TfrmCom::exportListPath() const {
+    return frmMain->UserDir + QLatin1String(kExportListName);
+}
+
+// ---------------------------------------------------------------- the job
+
+bool TfrmCom::beginReceiveJob(bool cards) {
+    if (receiveJob_.Active()) return true;
+    if (BeginReceiveJob(receiveJob_, frmMain->UserDir, frmMain->UserDbFile, cards)) return true;
+    const QString why = platform::FaultText(receiveJob_.Fault(), frmMain->UserDir);
+    platform::MessageBox(QStringLiteral("打开文件出错：") + frmMain->UserDir + QStringLiteral("!") +
+                             (why.isEmpty() ? QString() : QLatin1Char('\n') + why),
+                         QStringLiteral("错误"), platform::MB_OK | platform::MB_ICONERROR);
+    return false;
+}
+
+// A receive kept after its storing failed goes with the user's next receive:
+// its database and the recordings that no row names.
+void TfrmCom::finishKeptReceives() {
+    if (!DBApp || frmMain->CurrentDbFile != frmMain->UserDbFile) return;
+    const auto finishers =
+        KeptReceiveFinishers(frmMain->UserDir, frmMain->RecordDir, frmMain->UserDbFile, *DBApp);
+    if (keptReceive_.Active() && finishers.first()(keptEntry_)) keptReceive_.End();
+    platform::FinishUnfinishedWork(frmMain->UserDir, finishers);
+}
+
+void TfrmCom::endReceiveJob(bool kept) {
+    fetched_.reset();
+    if (!receiveJob_.Active()) return;
+    if (kept) {
+        QStringList recordings;
+        for (const QString& remote : transfertext::ReadLines(exportListPath())) {
+            const QString relative = platform::RelativeInside(
+                frmMain->UserDir, LocalRecordingPath(frmMain->RecordDir, remote));
+            if (!relative.isEmpty()) recordings << relative;
+        }
+        // Not written: the receive's own entry stays, and the next login
+        // stores what it can.
+        if (!KeepReceive(keptReceive_, frmMain->UserDir, frmMain->UserDbFile, recordings)) return;
+        keptEntry_ = {keptReceive_.File(), frmMain->UserDir, QLatin1String(kKeptReceiveWork),
+                      DatabaseValues(frmMain->UserDir, frmMain->UserDbFile),
+                      QStringList{QLatin1String(platform::kReceivedDbName)} + recordings};
+    } else if (frmMain->CurrentDbFile != receivedPath()) {
+        QFile::remove(receivedPath());
+    }
+    QFile::remove(RecordListPath());
+    QFile::remove(exportListPath());
+    receiveJob_.End();
+}
+
 // ---------------------------------------------------------------- entry points
 
 void TfrmCom::StartReceive(bool database) {
@@ -132,9 +190,13 @@ void TfrmCom::StartReceive(bool database) {
         showPlainMessage(transfertext::kNoPort);
         return;
     }
-    // A received database left from an earlier run must never be taken for
-    // this run's; one open as the current database is never deleted.
-    if (database && frmMain->CurrentDbFile != receivedPath()) QFile::remove(receivedPath());
+    if (database) {
+        // A received database kept from an earlier receive goes now; one
+        // open as the current database is never deleted.
+        finishKeptReceives();
+        if (frmMain->CurrentDbFile != receivedPath()) QFile::remove(receivedPath());
+    }
+    if (!beginReceiveJob(database && frmMain->CardMode)) return;
     show();
     lblCom->setText(QStringLiteral("正在从智能电话接收数据 ...."));
     setWindowTitle(QStringLiteral("接收数据"));
@@ -145,9 +207,9 @@ void TfrmCom::StartReceive(bool database) {
         } else {
             showCounts(true);
             Mode = kFetchRecordings;
-            auto* fetch = new RecieveRecord(frmMain->RecordDir, frmMain->CacheDir, portName(),
+            auto* fetch = new RecieveRecord(frmMain->RecordDir, frmMain->UserDir, portName(),
                                             FetchTotal, frmMain->UsbConnected);
-            fetch->WriteDownIn(frmMain->UserDir, frmMain->UserDbFile);
+            fetch->SetJournal(frmMain->UserDir, frmMain->UserDbFile, &receiveJob_);
             fetchRequested_ = transfertext::ReadLines(fetch->RecordListPath()).size();
             beginRun(fetch);
         }
@@ -367,6 +429,15 @@ void TfrmCom::FormHide() {
             afterRecordingFetch();
             break;
         default:
+            if (worker_ || !receiveJob_.Active()) break;
+            // A fetch without its port still stores the records that came;
+            // a receive cancelled or without a port has nothing to store.
+            if (frmMain->CurrentDbFile == receivedPath()) {
+                fetchRequested_ = -1;
+                unpackAndRebuild();
+            } else {
+                endReceiveJob(false);
+            }
             break;
     }
     showCounts(false);
@@ -379,18 +450,25 @@ void TfrmCom::afterDatabaseReceived() {
     frmMain->DeleteCacheFiles();
     if (frmMain->CardMode) {
         // A failed or cancelled receive keeps the user's cards as they are.
-        if (!Failed) UnpackReceived();
+        if (!Failed)
+            UnpackReceived();
+        else
+            endReceiveJob(false);
         rebuildTree();
         return;
     }
-    if (Failed || !QFileInfo::exists(receivedPath())) return;
+    if (Failed || !QFileInfo::exists(receivedPath())) {
+        endReceiveJob(false);
+        return;
+    }
     frmMain->CloseDatabase();
     frmMain->CurrentDbFile = receivedPath();
     frmMain->OpenDatabase();
     if (!DBApp->HasRecordings()) {
-        unpackAndRebuild();
-        platform::MessageBox(QStringLiteral("通话录已导入"), QStringLiteral("确认"),
-                             platform::MB_OKCANCEL | platform::MB_ICONWARNING);
+        // A failed storing has said so, and is never followed by success.
+        if (unpackAndRebuild())
+            platform::MessageBox(QStringLiteral("通话录已导入"), QStringLiteral("确认"),
+                                 platform::MB_OKCANCEL | platform::MB_ICONWARNING);
         return;
     }
     const int answer = platform::MessageBox(QStringLiteral("通话录已导入，是否继续导入录音文件"),
@@ -404,13 +482,16 @@ void TfrmCom::afterDatabaseReceived() {
 }
 
 void TfrmCom::afterRecordingFetch() {
+    // Only this receive's own fetch says what arrived.
+    if (fetchRequested_ >= 0) fetched_ = ReadListLines(exportListPath());
     reportMissingRecordings();
     unpackAndRebuild();
 }
 
-void TfrmCom::unpackAndRebuild() {
-    UnpackReceived();
+bool TfrmCom::unpackAndRebuild() {
+    const bool stored = UnpackReceived();
     rebuildTree();
+    return stored;
 }
 
 // Recordings that were ticked but did not arrive (skipped by the telephone,
@@ -419,9 +500,7 @@ void TfrmCom::reportMissingRecordings() {
     const int requested = fetchRequested_;
     fetchRequested_ = -1;
     if (requested <= 0) return;
-    const int arrived =
-        transfertext::ReadLines(frmMain->CacheDir + QLatin1String(transfertext::kExportList))
-            .size();
+    const int arrived = fetched_ ? int(fetched_->size()) : 0;
     if (arrived >= requested) return;
     platform::MessageBox(transfertext::MissingRecordingsText(requested - arrived),
                          QStringLiteral("提示"), platform::MB_OK | platform::MB_ICONINFORMATION);
@@ -440,28 +519,35 @@ void TfrmCom::rebuildTree() {
 
 // ---------------------------------------------------------------- unpacking
 
-void TfrmCom::UnpackReceived() {
+bool TfrmCom::UnpackReceived() {
     setWindowTitle(QStringLiteral("数据解包"));
     lblCom->setText(QStringLiteral("正在解包智能电话数据 ...."));
     lblTime->setText(QStringLiteral("0"));
     btnCancel->setEnabled(false);
+    bool stored = false;
     try {
         // The reconcile runs on the received database only, never on the
         // user's own.
+        bool reconciled = true;
         if (!frmMain->CardMode && QFileInfo::exists(receivedPath())) {
             if (frmMain->CurrentDbFile != receivedPath()) {
                 frmMain->CurrentDbFile = receivedPath();
                 frmMain->OpenDatabase();
             }
-            frmMain->ReconcileReceivedRecordings();
+            reconciled = frmMain->ReconcileReceivedRecordings(fetched_);
         }
-        CopyReceivedTables();
+        if (reconciled)
+            stored = CopyReceivedTables();
+        else
+            showKeptMessage(QStringLiteral("解包出错"), receivedPath());
     } catch (...) {
         platform::MessageBox(QStringLiteral("数据解包出现错误！"), QStringLiteral("错误"),
                              platform::MB_OK | platform::MB_ICONERROR);
     }
     if (!DBApp || frmMain->CurrentDbFile != frmMain->UserDbFile) reopenUserDatabase();
+    endReceiveJob(!stored && QFileInfo::exists(receivedPath()));
     Busy = false;
+    return stored;
 }
 
 void TfrmCom::reopenUserDatabase() {
@@ -470,61 +556,47 @@ void TfrmCom::reopenUserDatabase() {
     if (ParamL) ParamL->WorkDir = frmMain->UserDir;
 }
 
-void TfrmCom::CopyReceivedTables() {
+bool TfrmCom::CopyReceivedTables() {
     const QString received = receivedPath();
-    if (!QFileInfo::exists(received)) return;
+    if (!QFileInfo::exists(received)) return true;
     prbCom->setMaximum(8);
     prbCom->setValue(0);
     frmMain->CloseDatabase();
     reopenUserDatabase();
     if (!DBApp || !DBApp->IsOpen()) {
         showKeptMessage(QStringLiteral("解包出错"), received);
-        return;
+        return false;
     }
-    const bool copied = copyTables(received);
-    // The received file goes only once its data is safely in.
-    if (copied && !QFile::remove(received))
-        platform::MessageBox(QStringLiteral("不能删除临时文件！"), QStringLiteral("提示"),
-                             platform::MB_OK);
+    // The received file goes with the receive's entry, once its data is in.
+    return copyTables(received);
 }
 
-// One merge between two progress steps; a failure is told and keeps the
-// received file.
-bool TfrmCom::mergeStep(const std::function<int()>& merge, const QString& failure,
-                        const QString& received) {
+// The user's cards are replaced with their initials in one transaction, so
+// that a received database that cannot be read leaves them as they were.
+// Voice messages and calls are merged together, so that receiving the same
+// records again adds nothing. A failure is told and keeps the received file.
+bool TfrmCom::copyTables(const QString& received) {
     StepProgress();
-    const int result = merge();
+    QString failure;
+    if (frmMain->CardMode) {
+        if (!StoreReceivedCards(*DBApp, received, cardpack::CardTables()))
+            failure = QStringLiteral("拷贝数据出错");
+    } else {
+        switch (MergeReceivedRecords(*DBApp, received)) {
+            case ReceivedMerge::Stored:
+                break;
+            case ReceivedMerge::LeaveWordsFailed:
+                failure = QStringLiteral("拷贝数据出错");
+                break;
+            case ReceivedMerge::CallsFailed:
+                failure = QStringLiteral("拷贝通话记录出错");
+                break;
+        }
+    }
     StepProgress();
-    if (result != TDBApp::kMergeFailed && result != 0) return true;
+    if (failure.isEmpty()) return true;
     showKeptMessage(failure, received);
     return false;
-}
-
-// The user's cards are replaced in one transaction, so that a received
-// database that cannot be read leaves them as they were. Voice messages and
-// calls are merged, so that receiving the same records again adds nothing.
-bool TfrmCom::copyTables(const QString& received) {
-    const QString copyFailed = QStringLiteral("拷贝数据出错");
-    if (frmMain->CardMode)
-        return mergeStep(
-            [&] {
-                const int result = DBApp->ReplaceTablesFrom(received, cardpack::CardTables());
-                // Cards may come without their initials: they get them as they come in.
-                if (result != TDBApp::kMergeFailed && result != 0) {
-                    DBApp->FillAbbreviations(QStringLiteral("BusinessCard"),
-                                             QStringLiteral("BC_Name"),
-                                             QStringLiteral("BC_Abbreviate"));
-                    DBApp->FillAbbreviations(QStringLiteral("Staff"), QStringLiteral("SC_Name"),
-                                             QStringLiteral("SC_Abbreviate"));
-                }
-                return result;
-            },
-            copyFailed, received);
-    const bool words =
-        mergeStep([&] { return DBApp->MergeLeaveWords(received); }, copyFailed, received);
-    const bool calls = mergeStep([&] { return DBApp->ImportRecords(received); },
-                                 QStringLiteral("拷贝通话记录出错"), received);
-    return words && calls;
 }
 
 // ---------------------------------------------------------------- packing
@@ -568,7 +640,7 @@ void TfrmCom::PackCards() {
 
 void TfrmCom::FrameFile(const QString& source, uint8_t kind, const QString& folder) {
     lblCom->setText(transfertext::kFraming);
-    const QString target = QDir(folder).filePath(QLatin1String(platform::kReceivedDbName));
+    const QString target = cardpack::PackageFilePath(folder);
     if (frame::WriteFramedFile(source, kind, target) < 0)
         throw AppException(2, QStringLiteral("打包数据出错！"));
 }

@@ -11,6 +11,7 @@
 #include <functional>
 #include <optional>
 
+#include "platform/WorkJournal.h"
 #include "transfer/TransferWorker.h"
 
 class QLabel;
@@ -35,7 +36,14 @@ public:
 
     // Receives the telephone's database (true) or fetches the recordings
     // listed in "record.lst" (false). Returns once the worker runs.
+    //
+    // A receive is one job, written down in one entry of the user's journal
+    // from before the received database is written until its rows are
+    // stored (or it ended with nothing to store): the received database,
+    // both recording lists and every recording fetched are listed in it.
     void StartReceive(bool database);
+    // The receive's list of the recordings to fetch, in the user's folder.
+    QString RecordListPath() const;
     // Packs all cards and sends them.
     void SendCards();
     // The recording picker's way on without recordings: the hide step
@@ -56,8 +64,10 @@ public:
     // Writes the package file "Rec.bin" in folder from source; raises
     // AppException when either file cannot be opened or written.
     void FrameFile(const QString& source, uint8_t kind, const QString& folder);
-    void UnpackReceived();
-    void CopyReceivedTables();
+    // True when the received rows are stored; the receive's job ends here.
+    bool UnpackReceived();
+    // True when the received rows are stored, or there was nothing to store.
+    bool CopyReceivedTables();
 
     // Steps the progress bar, back to 0 at its maximum.
     void StepProgress();
@@ -106,16 +116,28 @@ private:
     void explainSilentFailure();
     void afterDatabaseReceived();
     void afterRecordingFetch();
-    void unpackAndRebuild();
+    bool unpackAndRebuild();
     void reportMissingRecordings();
     bool copyTables(const QString& received);
-    bool mergeStep(const std::function<int()>& merge, const QString& failure,
-                   const QString& received);
+    bool beginReceiveJob(bool cards);
+    void finishKeptReceives();
+    // The receive's storing has ended: its files go and its entry ends;
+    // with kept, the received database and what arrived stay for the user's
+    // next receive, which removes them.
+    void endReceiveJob(bool kept);
+    QString exportListPath() const;
     void reopenUserDatabase();
     void rebuildTree();
     QString receivedPath() const;
 
     QPointer<TransferWorker> worker_;
+    platform::WorkJournal receiveJob_;
+    // The remote paths the fetch of this receive listed as arrived; none
+    // when no fetch of this receive ended.
+    std::optional<QStringList> fetched_;
+    // A receive kept after its storing failed, with what its entry lists.
+    platform::WorkJournal keptReceive_;
+    platform::JournalEntry keptEntry_;
     std::optional<TransferWorker::Outcome> lastOutcome_;
     bool errorShownThisRun_ = false;
     // Recordings asked for by the fetch that ran last; -1 when none ran.

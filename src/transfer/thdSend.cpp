@@ -4,7 +4,7 @@
 #include <QFile>
 
 #include "core/AppException.h"
-#include "platform/ProgramFolder.h"
+#include "transfer/CardPackage.h"
 #include "transfer/FilePackage.h"
 #include "transfer/Package.h"
 
@@ -20,7 +20,7 @@ void thdSend::InitPaths(const QString& userBase) {
 }
 
 QString thdSend::PackagePath() const {
-    return QDir(userBase_).filePath(platform::kReceivedDbName);
+    return cardpack::PackageFilePath(userBase_);
 }
 
 void thdSend::Execute() {

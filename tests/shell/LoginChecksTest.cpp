@@ -719,8 +719,7 @@ TEST_P(MissingDatabase, OfAUserWhoLoggedInBeforeIsToldAndNoRecordingGoes) {
     ASSERT_TRUE(QDir().mkpath(userFolder(kUser) + "/record/r"));
     ASSERT_TRUE(writeFileBytes(userFolder(kUser) + "/record/r/1.spx", "a recording"));
     // A fetch list that names it, as a killed fetch leaves it.
-    ASSERT_TRUE(QDir().mkpath(ParamL->DataDir + "Temp"));
-    ASSERT_TRUE(writeFileBytes(ParamL->DataDir + "Temp/record.lst", "/r/1.spx\r\n"));
+    ASSERT_TRUE(writeFileBytes(userFolder(kUser) + "/record.lst", "/r/1.spx\r\n"));
     GetParam().leave(userFolder(kUser), dbFile);
     const QMap<QString, QByteArray> before = filesBelow(folder.path());
     showActive(login());

@@ -24,9 +24,10 @@ class UnfinishedWorkLogin : public LoggedInWindow {
 protected:
     // An entry of the user's journal as a run killed mid-delete leaves it:
     // for the user's database, held by no job.
-    QString leftDelete(const QString& userDir, const QStringList& paths) const {
+    QString leftDelete(const QString& userDir, const QStringList& paths,
+                       const char* kind = kDeleteWork) const {
         platform::WorkJournal journal;
-        EXPECT_TRUE(journal.Begin(userDir, QLatin1String(kDeleteWork), paths,
+        EXPECT_TRUE(journal.Begin(userDir, QLatin1String(kind), paths,
                                   DatabaseValues(userDir, main_->UserDbFile)));
         const QString file = journal.File();
         // Its job's lock goes, as the kernel drops a killed run's.
@@ -212,6 +213,38 @@ TEST_F(UnfinishedWorkLogin, ARestoreEntryNamingOtherFilesIsRefusedWhole) {
         EXPECT_TRUE(told[0].contains(QDir::toNativeSeparators(main_->UserDir + stray)));
         EXPECT_EQ(readFileBytes(main_->UserDir + stray), before);
         EXPECT_FALSE(QFileInfo::exists(main_->RecordDir + "a.spx")) << "not half done";
+        ASSERT_TRUE(QFile::remove(entry));
+    }
+}
+
+// A delete's or a receive's entry finishes only recordings inside the
+// recording folder (and a receive its own files): one that lists any other
+// file, the user's database first of all, is refused whole, kept and told.
+TEST_F(UnfinishedWorkLogin, AnEntryListingAFileOutsideItsKindIsRefusedWholeAndTold) {
+    const QString db = QFileInfo(main_->UserDbFile).fileName();
+    struct Case {
+        const char* kind;
+        QString outside;
+    };
+    const Case cases[] = {{kDeleteWork, db},
+                          {kFetchWork, db},
+                          {kDeleteWork, QStringLiteral("letter.txt")},
+                          {kFetchWork, QStringLiteral("Tmp.db")}};
+    ASSERT_TRUE(writeFileBytes(main_->UserDir + "letter.txt", "mine"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.kind) + " " + c.outside.toStdString());
+        ASSERT_TRUE(writeFileBytes(main_->RecordDir + "gone.spx", "no row names it"));
+        const QString entry = leftDelete(main_->UserDir, {"record/gone.spx", c.outside}, c.kind);
+        messages.boxes.clear();
+        logInAgain();
+        EXPECT_TRUE(QFileInfo::exists(main_->UserDir + c.outside));
+        EXPECT_TRUE(QFileInfo::exists(main_->RecordDir + "gone.spx"));
+        EXPECT_TRUE(QFileInfo::exists(entry));
+        EXPECT_EQ(messages.boxes.size(), 1);
+        if (!messages.boxes.isEmpty()) {
+            EXPECT_TRUE(messages.boxes[0].text.contains(entry));
+            EXPECT_TRUE(messages.boxes[0].text.contains(c.outside));
+        }
         ASSERT_TRUE(QFile::remove(entry));
     }
 }

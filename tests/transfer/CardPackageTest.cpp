@@ -27,8 +27,8 @@ QStringList tableRows(const QString& path, const QString& table) {
 class CardPackageTest : public TelephoneFixture {
 public:
     QString userFolder() const { return dir.path(); }
-    QString packagePath() const { return dir.filePath("Rec.bin"); }
-    QString packageDb() const { return dir.filePath("pkg.bin"); }
+    QString packagePath() const { return cardpack::PackageFilePath(dir.path()); }
+    QString packageDb() const { return cardpack::PackageDbPath(dir.path()); }
     QString templatePath() const { return folder.file(platform::kTemplateDbName); }
 
     TransferWorker* makeWorker(const QString& port) override {
@@ -93,6 +93,24 @@ TEST_F(CardPackageTest, TheTelephoneReceivesExactlyTheCardRows) {
         EXPECT_TRUE(tableRows(received, table).isEmpty()) << table;
     EXPECT_FALSE(QFile::exists(packageDb()));
     EXPECT_FALSE(QFile::exists(packagePath()));
+}
+
+// The user's own files of the names the package once had are neither sent
+// nor removed: a pack and send leaves them byte for byte.
+TEST_F(CardPackageTest, TheUsersFilesOfTheOldPackageNamesStay) {
+    seedCards();
+    for (const char* name : {"Rec.bin", "pkg.bin"}) {
+        QFile own(dir.filePath(name));
+        ASSERT_TRUE(own.open(QIODevice::WriteOnly));
+        own.write(QByteArray("mine: ") + name);
+    }
+    const QString received = packAndSend();
+    EXPECT_EQ(tableRows(received, "BusinessCard"), tableRows(userDb, "BusinessCard"));
+    for (const char* name : {"Rec.bin", "pkg.bin"}) {
+        QFile own(dir.filePath(name));
+        ASSERT_TRUE(own.open(QIODevice::ReadOnly)) << name;
+        EXPECT_EQ(own.readAll(), QByteArray("mine: ") + name);
+    }
 }
 
 TEST_F(CardPackageTest, EmptyCardTablesGiveAnEmptyCardDatabase) {

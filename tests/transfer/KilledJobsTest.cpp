@@ -299,11 +299,12 @@ TEST_F(KilledJobs, ACardRestoreKilledLeavesItsCopyThatTheNextLoginRemoves) {
         folder.path(), "k5100.bin",
         "INSERT INTO GrpCard VALUES (1, 0, '客户', 1, 0);"
         "INSERT INTO BusinessCard (BC_Id, Grp_Id, BC_Name) VALUES (1, 1, '王小明');");
-    const QString copy =
-        platform::JoinPath(main_->UserDir, QString::fromLatin1(platform::kReceivedDbName));
+    const QRegularExpression copyName("^\\.telcompanion-cards\\.bin\\.[0-9a-f]{8}\\.new$");
 
-    ASSERT_TRUE(runKilled(job("cards", file, main_->UserDir, "^Rec\\.bin$")));
-    ASSERT_TRUE(QFileInfo::exists(copy)) << "the kill came before the copy";
+    ASSERT_TRUE(runKilled(job("cards", file, main_->UserDir, copyName.pattern())));
+    const QStringList copies = entries(main_->UserDir).filter(copyName);
+    ASSERT_EQ(copies.size(), 1) << "the kill came before the copy";
+    const QString copy = main_->UserDir + copies.front();
 
     main_.reset();
     logIn(QString());

@@ -7,6 +7,8 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
+#include "platform/DiskSpace.h"
+#include "support/FullDisk.h"
 #include "support/FileBytes.h"
 #include "support/TelephoneFixture.h"
 #include "transfer/RecieveDB.h"
@@ -33,7 +35,7 @@ protected:
     RecieveDbTest() { phone.setDatabase(database); }
 
     TransferWorker* makeWorker(const QString& port) override {
-        return new RecieveDb(dir.path(), port, usb);
+        return new RecieveDb(into.isEmpty() ? dir.path() : into, port, usb);
     }
     QString received() const { return dir.filePath("Rec.bin"); }
     QByteArray receivedBytes() const {
@@ -48,7 +50,24 @@ protected:
 
     std::atomic<bool> usb{true};
     const QByteArray database = randomBytes(10000);
+    QString into;  // the user folder, when not dir
 };
+
+// A disk that fills during the receive is named as full, with its folder,
+// and nothing of the cut database is left.
+TEST_F(RecieveDbTest, AFullDiskIsToldAsFullWithItsFolder) {
+    FullDisk disk(FullDisk::Kind::SmallTmpfs);
+    if (disk.kind() != FullDisk::Kind::SmallTmpfs) GTEST_SKIP() << "needs a real full disk";
+    disk.leaveRoom(4096);
+    into = disk.path();
+    auto probe = run();
+    EXPECT_EQ(probe->outcome, Outcome::Failed);
+    ASSERT_EQ(probe->errors().size(), 1);
+    EXPECT_TRUE(probe->errors()[0].contains(QString::fromUtf8("接收数据错!")));
+    EXPECT_TRUE(probe->errors()[0].contains(platform::NoRoomText(disk.path())))
+        << probe->errors()[0].toStdString();
+    EXPECT_EQ(disk.entries(), QStringList{});
+}
 
 TEST_F(RecieveDbTest, TheDatabaseArrivesWholeAndByteIdentical) {
     auto probe = run();

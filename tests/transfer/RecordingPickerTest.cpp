@@ -258,7 +258,7 @@ TEST_F(Picker, NothingTickedIsRefused) {
     showOnReceived();
     picker_->btnExport->click();
     EXPECT_EQ(texts(), QStringList{"请选择要导入的录音记录！"});
-    EXPECT_FALSE(QFileInfo::exists(main_->CacheDir + "record.lst"));
+    EXPECT_FALSE(QFileInfo::exists(main_->UserDir + "record.lst"));
     EXPECT_TRUE(picker_->isVisible());
     EXPECT_FALSE(com_->isVisible());
 }
@@ -306,7 +306,7 @@ TEST_F(PickerRoad, TheTickedRecordingsAreFetchedAndMerged) {
     clickCell(0, 2);
     clickCell(0, 4);
     picker_->btnExport->click();
-    EXPECT_EQ(readFileBytes(main_->CacheDir + "record.lst"),
+    EXPECT_EQ(readFileBytes(main_->UserDir + "record.lst"),
               (kCallRecordingA + "\r\n" + kVoiceMessage + "\r\n").toUtf8());
     EXPECT_FALSE(picker_->isVisible());
     EXPECT_TRUE(com_->isVisible());

@@ -97,7 +97,7 @@ TEST_F(TransferCommands, FetchedRecordingsAreReconciledAndMerged) {
     EXPECT_EQ(userRows(kCalls), (QStringList{"0|1|张三|1001", "1|0|李四|1002", "2|0|王五|1003"}));
     EXPECT_EQ(userRows(kVoices), QStringList{kCallRecordingA + "|甲"});
     EXPECT_EQ(userRows(kWords), QStringList{kVoiceMessage + "|留言"});
-    EXPECT_FALSE(QFileInfo::exists(main_->CacheDir + "export.list"));
+    EXPECT_FALSE(QFileInfo::exists(main_->UserDir + "export.list"));
     EXPECT_FALSE(QFileInfo::exists(receivedDb()));
     EXPECT_EQ(main_->CurrentDbFile, userDb());
 }
@@ -396,15 +396,13 @@ protected:
 };
 
 TEST_F(Reconcile, WithoutExportListNoRecordingIsKept) {
-    main_->ReconcileReceivedRecordings();
+    EXPECT_TRUE(main_->ReconcileReceivedRecordings(std::nullopt));
     EXPECT_EQ(state(), (QStringList{"0", "0"}));
 }
 
 TEST_F(Reconcile, ALineNamingBothTablesKeepsBoth) {
-    ASSERT_TRUE(writeFileBytes(main_->CacheDir + "export.list", "/mnt/mmc/record/x.spx\r\n"));
-    main_->ReconcileReceivedRecordings();
+    EXPECT_TRUE(main_->ReconcileReceivedRecordings(QStringList{"/mnt/mmc/record/x.spx"}));
     EXPECT_EQ(state(), (QStringList{"1", "0", "/mnt/mmc/record/x.spx", "/mnt/mmc/record/x.spx"}));
-    EXPECT_FALSE(QFileInfo::exists(main_->CacheDir + "export.list"));
 }
 
 // ---------------------------------------------------------------- clears

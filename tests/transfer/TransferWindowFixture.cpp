@@ -97,7 +97,7 @@ void TransferWindowTest::prepareFetch(const QStringList& paths) {
     main_->OpenDatabase();
     QByteArray list;
     for (const QString& path : paths) list += platform::toAnsi(path) + "\r\n";
-    ASSERT_TRUE(writeFileBytes(main_->CacheDir + "record.lst", list));
+    ASSERT_TRUE(writeFileBytes(main_->UserDir + "record.lst", list));
     com_->FetchTotal = int(paths.size());
 }
 

@@ -42,8 +42,8 @@ protected:
     // recordings' files on the telephone.
     void serveRecordsWithRecordings();
     // The state the recording picker leaves behind: the telephone's database
-    // received as "Rec.bin" and current, the chosen remote paths in
-    // "record.lst" and the fetch total set.
+    // received as "Rec.bin" and current, the chosen remote paths in the
+    // user's "record.lst" and the fetch total set.
     void prepareFetch(const QStringList& paths);
     // Waits until the window has hidden and its hide step ended.
     bool waitHidden(int timeoutMs = 15000);

@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 
 #include "support/TelephoneFixture.h"
+#include "transfer/CardPackage.h"
 #include "transfer/FrameWriter.h"
 #include "transfer/thdSend.h"
 
@@ -23,10 +24,10 @@ QByteArray randomBytes(int size) {
 
 class ThdSendTest : public TelephoneFixture {
 protected:
-    QString packagePath() const { return dir.filePath("Rec.bin"); }
+    QString packagePath() const { return cardpack::PackageFilePath(dir.path()); }
     // Frames source into the package file as the window does before a send.
     int writePackage(const QByteArray& source) {
-        QFile in(dir.filePath("pkg.bin"));
+        QFile in(cardpack::PackageDbPath(dir.path()));
         in.open(QIODevice::WriteOnly);
         in.write(source);
         in.close();
