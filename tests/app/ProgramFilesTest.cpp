@@ -96,12 +96,11 @@ protected:
             if (loginShown && atLogin) atLogin();
             QCoreApplication::exit(0);
         });
-        EXPECT_EQ(RunProgram({}, guardFolder.path()), 0);
+        EXPECT_EQ(RunProgram({}), 0);
     }
 
     TempProgramFolder folder;
     ScopedScriptedMessages messages;
-    QTemporaryDir guardFolder;
     bool loginShown = false;
 };
 
