@@ -26,6 +26,7 @@
 #include "platform/MessageService.h"
 #include "platform/ProgramFolder.h"
 #include "platform/WorkJournal.h"
+#include "shell/StartUp.h"
 #include "shell/UnitLogin.h"
 #include "shell/UnitMain.h"
 #include "shell/UnitUserAdd.h"
@@ -405,7 +406,9 @@ TEST_P(UnwritableUsersDatabase, IsNamedAndTheAddLeavesNothing) {
         << told.toStdString();
     EXPECT_TRUE(told.contains(QStringLiteral("只读"))) << told.toStdString();
     EXPECT_TRUE(listed.isEmpty());
-    EXPECT_TRUE(QDir(data.path()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden));
+    // Only the running copy's lock stays in the data folder.
+    EXPECT_EQ(QDir(data.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+              QStringList{InstanceLockFileName()});
     EXPECT_EQ(readFileBytes(usersDb), before);
 }
 
@@ -434,6 +437,8 @@ TEST_F(ProgramFiles, ANewUserOnAFullDiskGetsNothingAndTheDiskIsNamed) {
         addUser(QStringLiteral("bob"));
         listedWhenFull = listedUsers();
         leftWhenFull = disk.entries();
+        // The running copy's lock is no part of the user.
+        leftWhenFull.removeAll(InstanceLockFileName());
         // The dialog keeps what was typed: with room again, OK once more.
         dialogKept = frmUserAdd->isVisible();
         disk.makeRoom();
