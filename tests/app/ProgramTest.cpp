@@ -401,49 +401,53 @@ INSTANTIATE_TEST_SUITE_P(
                       TwoStarts{"TwoAccounts", true, true, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// The runtime folder plays no part in the guard: the real program, with one
-// that takes no writes, neither stops nor says that a copy runs.
-TEST(OneCopyPerDataFolderProcess, AReadOnlyRuntimeFolderDoesNotStopTheStart) {
-    QTemporaryDir folder, runtime;
-    const ReadOnlyFolder readOnly(runtime.path());
-    if (!readOnly.made()) GTEST_SKIP() << "no read-only bind mount can be made here";
+// The real program, copied into a folder of its own and started as a user
+// would with the given runtime folder, until its login window has painted;
+// it is then to end on its own within endWithin ms.
+struct LoginPaintRun {
+    bool painted = false;
+    bool ended = false;
+    int exitCode = -1;
+};
+LoginPaintRun runUntilLoginPaint(const QString& runtime, int endWithin) {
+    QTemporaryDir folder;
     const QString program = folder.filePath("telcompanion");
-    ASSERT_TRUE(QFile::copy(QStringLiteral(TC_PROGRAM), program));
+    if (!QFile::copy(QStringLiteral(TC_PROGRAM), program)) return {};
     QProcess child;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("QT_QPA_PLATFORM", "offscreen");
-    env.insert("XDG_RUNTIME_DIR", runtime.path());
+    env.insert("XDG_RUNTIME_DIR", runtime);
     env.insert("TC_EXIT_AT_LOGIN_PAINT", "1");
     child.setProcessEnvironment(env);
     child.start(program);
-    const bool painted = waitForLine(child, "login painted", 20000);
-    const bool ended = painted && child.waitForFinished(20000);
+    LoginPaintRun run;
+    run.painted = waitForLine(child, "login painted", 20000);
+    run.ended = run.painted && child.waitForFinished(endWithin);
     endChild(child);
-    EXPECT_TRUE(painted) << "the login window never painted";
-    EXPECT_TRUE(ended);
-    EXPECT_EQ(child.exitCode(), 0);
+    run.exitCode = child.exitCode();
+    return run;
+}
+
+// The runtime folder plays no part in the guard: the real program, with one
+// that takes no writes, neither stops nor says that a copy runs.
+TEST(OneCopyPerDataFolderProcess, AReadOnlyRuntimeFolderDoesNotStopTheStart) {
+    QTemporaryDir runtime;
+    const ReadOnlyFolder readOnly(runtime.path());
+    if (!readOnly.made()) GTEST_SKIP() << "no read-only bind mount can be made here";
+    const LoginPaintRun run = runUntilLoginPaint(runtime.path(), 20000);
+    EXPECT_TRUE(run.painted) << "the login window never painted";
+    EXPECT_TRUE(run.ended);
+    EXPECT_EQ(run.exitCode, 0);
 }
 
 // The start-up measurement's switch: the real program, started as a user
 // would, says when its login window has painted and ends on its own.
 TEST(StartUpMeasurement, TheProgramSaysWhenTheLoginWindowHasPaintedAndEnds) {
-    QTemporaryDir folder;
     QTemporaryDir runtime;
-    const QString program = folder.filePath("telcompanion");
-    ASSERT_TRUE(QFile::copy(QStringLiteral(TC_PROGRAM), program));
-    QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    env.insert("XDG_RUNTIME_DIR", runtime.path());
-    env.insert("TC_EXIT_AT_LOGIN_PAINT", "1");
-    child.setProcessEnvironment(env);
-    child.start(program);
-    const bool painted = waitForLine(child, "login painted", 20000);
-    const bool ended = painted && child.waitForFinished(5000);
-    endChild(child);
-    ASSERT_TRUE(painted) << "the login window never painted";
-    EXPECT_TRUE(ended) << "the program did not end after the paint";
-    EXPECT_EQ(child.exitCode(), 0);
+    const LoginPaintRun run = runUntilLoginPaint(runtime.path(), 5000);
+    ASSERT_TRUE(run.painted) << "the login window never painted";
+    EXPECT_TRUE(run.ended) << "the program did not end after the paint";
+    EXPECT_EQ(run.exitCode, 0);
 }
 
 // The real program file, alone in a folder: "--help" says how to start it and
