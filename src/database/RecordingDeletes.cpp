@@ -105,14 +105,11 @@ struct Finish {
 
     bool operator()(const platform::JournalEntry& entry, Kind kind) const {
         const bool receive = kind != Kind::Delete;
-        for (const QString& path : entry.paths) {
-            if (finishable(path, receive)) continue;
-            // Never half done: what the entry names outside its kind's files
-            // is no one's to delete, nor the rest of an entry that lists it.
-            say(QStringLiteral("未完成的工作记录列出了不属于它的文件，已保留未处理：") +
-                entry.file + QStringLiteral("\n") + path);
+        // Never half done: what the entry names outside its kind's files
+        // is no one's to delete, nor the rest of an entry that lists it.
+        if (!platform::OwnsEveryPath(
+                entry, [receive](const QString& path) { return finishable(path, receive); }))
             return false;
-        }
         // What a receive was writing is never whole.
         if (receive)
             for (const QString& path : entry.paths)
