@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QSet>
+#include <algorithm>
 #include <cerrno>
 
 #include "platform/Deleter.h"
@@ -101,24 +102,40 @@ QStringList planOf(const QStringList& staged, const QStringList& dropped) {
     return plan;
 }
 
+// The names a switch entry lists under key.
+QStringList namesIn(const JournalEntry& entry, const QString& key) {
+    const QString text = entry.values.value(key);
+    return text.isEmpty() ? QStringList() : text.split(kNameSeparator);
+}
+
+// A switch moves only a backup's own entries through the program's own
+// staging folder: one naming anything else, in its paths or its steps, is
+// refused whole and kept, and told where tell is set.
+bool namesOnlyItsOwn(const JournalEntry& entry, bool tell) {
+    JournalEntry named = entry;
+    named.paths << namesIn(entry, kInValue) << namesIn(entry, kAsideValue)
+                << entry.values.value(kStagingValue);
+    const auto own = [](const QString& name) {
+        return isSwitchedEntry(name) || isStagingName(name);
+    };
+    if (tell) return OwnsEveryPath(named, own);
+    return std::all_of(named.paths.cbegin(), named.paths.cend(), own);
+}
+
 // The steps of a left switch entry; false when it names anything but a
 // backup's entries and a staging folder: then it is none of the program's.
 bool stepsOf(const JournalEntry& entry, QStringList* plan) {
-    const auto names = [&](const QString& key) {
-        const QString text = entry.values.value(key);
-        return text.isEmpty() ? QStringList() : text.split(kNameSeparator);
-    };
-    const QStringList staged = names(kInValue);
-    const QStringList dropped = names(kAsideValue);
+    const QStringList staged = namesIn(entry, kInValue);
+    const QStringList dropped = namesIn(entry, kAsideValue);
     for (const QString& name : staged + dropped)
         if (!isSwitchedEntry(name)) return false;
     *plan = planOf(staged, dropped);
     return !plan->isEmpty() && isStagingName(entry.values.value(kStagingValue));
 }
 
-bool finishSwitch(const JournalEntry& entry) {
+bool finishSwitch(const JournalEntry& entry, bool tell) {
     QStringList plan;
-    if (!stepsOf(entry, &plan)) return false;
+    if (!namesOnlyItsOwn(entry, tell) || !stepsOf(entry, &plan)) return false;
     const QString staging = entry.pathOf(entry.values.value(kStagingValue));
     return isRealFolder(staging) && runSwitch(entry.folder, staging, plan);
 }
@@ -183,13 +200,13 @@ SwitchOutcome SwitchIn(const QString& backupFolder, const QString& staging,
     return SwitchOutcome::LeftUnfinished;
 }
 
-bool FinishLeftSwitches(const QString& backupFolder) {
+bool FinishLeftSwitches(const QString& backupFolder, bool tellForeign) {
     int left = 0;
-    const int finished =
-        FinishUnfinishedWork(backupFolder, {{kSwitchWork, [&left](const JournalEntry& entry) {
-                                                 ++left;
-                                                 return finishSwitch(entry);
-                                             }}});
+    const int finished = FinishUnfinishedWork(
+        backupFolder, {{kSwitchWork, [&left, tellForeign](const JournalEntry& entry) {
+                            ++left;
+                            return finishSwitch(entry, tellForeign);
+                        }}});
     return finished == left;
 }
 

@@ -44,8 +44,10 @@ SwitchOutcome SwitchIn(const QString& backupFolder, const QString& staging,
                        const QStringList& staged, const QStringList& dropped);
 
 // Carries to their end the switches that backups killed in backupFolder
-// left there; renames only, so quick. True when none is left unfinished.
-bool FinishLeftSwitches(const QString& backupFolder);
+// left there; renames only, so quick. True when none is left unfinished. A
+// switch naming anything but a backup's own entries is kept, and told
+// unless tellForeign is false (a step that follows one that told it).
+bool FinishLeftSwitches(const QString& backupFolder, bool tellForeign = true);
 // Whether backups killed in backupFolder left staging folders there.
 bool HoldsLeftStaging(const QString& backupFolder);
 // Removes those staging folders, with the earlier backups they may hold:

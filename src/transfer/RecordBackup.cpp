@@ -353,7 +353,8 @@ int TfrmMain::WriteRecordBackup(const QString& folder, RecordBackupNotes* notes)
 }
 
 bool TfrmMain::FinishLeftStaging(const QString& folder) {
-    platform::FinishLeftSwitches(folder);
+    // A switch refused here was told when the folder was first looked at.
+    platform::FinishLeftSwitches(folder, false);
     if (!platform::HoldsLeftStaging(folder)) return true;
     return removeOnWorker(*this, [&folder](const std::atomic<bool>* stop) {
                return platform::RemoveLeftStaging(folder, stop);

@@ -554,13 +554,23 @@ TEST_P(ForeignPlans, TouchNoUserFile) {
     entry += QByteArray("value.staging=") +
              (plan.staging ? QByteArray(plan.staging) : staging.toUtf8()) +
              "\nvalue.in=" + plan.in + "\nvalue.aside=" + plan.aside + '\n';
-    ASSERT_TRUE(writeFileBytes(dir + "/.telcompanion-work.f0f0f0f0", entry));
+    const QString forged = dir + "/.telcompanion-work.f0f0f0f0";
+    ASSERT_TRUE(writeFileBytes(forged, entry));
     const QStringList userFiles = filesBelow(dir + "/.backup-photos");
 
     messages.boxes.clear();
     messages.answer(platform::IDOK);
     backUp(dir);
-    EXPECT_EQ(texts(), (QStringList{QStringLiteral(" 确定覆盖旧的备份文件吗 ？ "), kSucceeded}));
+    // The forged switch is refused whole, kept, and told once.
+    const QStringList told = texts();
+    ASSERT_EQ(told.size(), 3) << told.join('|').toStdString();
+    EXPECT_TRUE(told[0].startsWith(
+        QStringLiteral(" 未完成的工作记录列出了不是它所做的文件 ， 没有处理 ， 记录保留 ！ ")))
+        << told[0].toStdString();
+    EXPECT_TRUE(told[0].contains(QDir::toNativeSeparators(forged))) << told[0].toStdString();
+    EXPECT_EQ(told.mid(1),
+              (QStringList{QStringLiteral(" 确定覆盖旧的备份文件吗 ？ "), kSucceeded}));
+    EXPECT_TRUE(QFileInfo::exists(forged));
     EXPECT_EQ(readFileBytes(dir + "/userfile.doc"), "mine");
     EXPECT_EQ(readFileBytes(dir + "/notes.txt"), "my notes");
     EXPECT_EQ(filesBelow(dir + "/.backup-photos"), userFiles);
