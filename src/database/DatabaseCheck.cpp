@@ -13,6 +13,7 @@
 #include "platform/Deleter.h"
 #include "platform/DiskSpace.h"
 #include "platform/ProgramFolder.h"
+#include "platform/SafeSave.h"
 #include "platform/WorkJournal.h"
 
 namespace {
@@ -83,11 +84,6 @@ private:
     int lock_ = -1;
 };
 
-// A byte-for-byte copy, whole or not at all.
-bool copyWhole(const QString& from, const QString& to) {
-    return QFile::copy(from, to) && QFileInfo(to).size() == QFileInfo(from).size();
-}
-
 QStringList namesOf(const DbResult& found) {
     QStringList names;
     for (int row = 1; row <= found.rows(); ++row) names << found.text(row, 0);
@@ -152,8 +148,8 @@ DatabaseFileState judgeCopy(const QString& path, const QString& replay,
         return unjudged();
     const ScratchFolder scratch;
     const QString copy = scratch.filePath(QStringLiteral("check.db"));
-    if (!scratch.made() || !copyWhole(path, copy) ||
-        (!replay.isEmpty() && !copyWhole(replay, copy + suffixOf(replay))))
+    if (!scratch.made() || !platform::CopyWholeFile(path, copy) ||
+        (!replay.isEmpty() && !platform::CopyWholeFile(replay, copy + suffixOf(replay))))
         return unjudged();
     TDBManage db(copy);
     if (!db.LibraryLoaded()) return DatabaseFileState::Sound;

@@ -9,6 +9,7 @@
 #include "database/Dbmanage.h"
 #include "database/ProgramSchema.h"
 #include "platform/ProgramFolder.h"
+#include "platform/SafeSave.h"
 
 namespace {
 
@@ -18,7 +19,7 @@ namespace {
 // when it cannot be made.
 QString schemaModel(const QTemporaryDir& scratch, const QString& templateDb) {
     const QString path = scratch.filePath(QStringLiteral("schema.db"));
-    if (!scratch.isValid() || !QFile::copy(templateDb, path)) return {};
+    if (!scratch.isValid() || !platform::CopyWholeFile(templateDb, path)) return {};
     QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
     TDBManage model(path);
     if (!model.IsOpen()) return {};
