@@ -163,10 +163,13 @@ bool TfrmCom::beginReceiveJob(bool newReceive, bool cards) {
 // A receive kept after its storing failed goes with its user's next receive:
 // its database and the recordings that no row names. One another user kept
 // is that user's: it is left, locked no more, for that user's next receive.
+// A left receive that the login could not store was told as kept: it goes
+// the same way, before the next receive writes its database in its place.
 void TfrmCom::finishKeptReceives() {
     if (!DBApp || frmMain->CurrentDbFile != frmMain->UserDbFile) return;
-    const auto finishers =
+    auto finishers =
         KeptReceiveFinishers(frmMain->UserDir, frmMain->RecordDir, frmMain->UserDbFile, *DBApp);
+    finishers.insert(QLatin1String(kFetchWork), finishers.value(QLatin1String(kKeptReceiveWork)));
     if (keptReceive_.Active()) {
         const platform::JournalFinisher finish = finishers.value(keptEntry_.kind);
         if (keptEntry_.folder != frmMain->UserDir)

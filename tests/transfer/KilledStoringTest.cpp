@@ -350,4 +350,32 @@ TEST_F(KilledStoring, AReceiveFileThatWouldNotGoIsNamedAndTheJobEnds) {
     EXPECT_EQ(texts(), QStringList{});
 }
 
+// A receive killed before its storing, which the next login cannot store
+// either (the received calls cannot be read), is told as kept: the user's
+// next receive removes it, entry and all, before it writes its own
+// database in its place.
+TEST_F(KilledStoring, ALeftReceiveTheLoginCouldNotStoreGoesWithTheNextReceive) {
+    const QString dataDir = ParamL->DataDir;
+    useData(dataDir);
+    ASSERT_TRUE(
+        RunKilledChild("KilledStoringChild.AtTheMissingRecordingsBox", {{kDataEnv, dataDir}}))
+        << "the receive ended before the chosen step";
+    const QString alice = userFolder("alice");
+    sqliteExec(alice + "Rec.bin", "DROP TABLE CallRecord;");
+    messages.boxes.clear();
+    logIn("alice");
+    ASSERT_TRUE(texts().value(0).startsWith(QStringLiteral("上次接收的通话记录未能导入。")))
+        << texts().join('\n').toStdString();
+    ASSERT_EQ(workEntries(alice).size(), 1);
+    ASSERT_TRUE(QFileInfo::exists(alice + "record/day1/a.spx"));
+
+    receiveWithoutRecordings();
+    EXPECT_EQ(rowsOf("alice", kCalls), (QStringList{"张三|0", "李四|0", "王五|0"}));
+    EXPECT_FALSE(QFileInfo::exists(alice + "record/day1/a.spx"));
+    EXPECT_EQ(workEntries(alice), QStringList{});
+    messages.boxes.clear();
+    logIn("alice");
+    EXPECT_EQ(texts(), QStringList{});
+}
+
 }  // namespace
