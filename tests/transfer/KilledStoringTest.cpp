@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <memory>
 
 #include "TransferWindowTest.h"
@@ -269,12 +270,12 @@ TEST_F(KilledStoring, AKeepThatCannotBeWrittenIsToldAndTheNextReceiveBeginsItsOw
     logIn("alice");
     const QString alice = main_->UserDir;
     std::unique_ptr<ReadOnlyFolder> readOnly;
+    const auto unhook = qScopeGuard([this] { messages.whileShown = {}; });
     messages.whileShown = [&](const RecordedBox& box) {
         if (box.text.contains(QStringLiteral("接收的数据保留在：")))
             readOnly = std::make_unique<ReadOnlyFolder>(alice);
     };
     keepAFetchedRecording();
-    messages.whileShown = {};
     ASSERT_TRUE(readOnly);
     if (!readOnly->made()) GTEST_SKIP() << "needs a read-only bind mount";
     readOnly.reset();
@@ -326,6 +327,7 @@ TEST_F(KilledStoring, AReceiveFileThatWouldNotGoIsNamedAndTheJobEnds) {
     const QString alice = main_->UserDir;
     const QString exportList = alice + "export.list";
     std::unique_ptr<ReadOnlyFolder> held;
+    const auto unhook = qScopeGuard([this] { messages.whileShown = {}; });
     messages.whileShown = [&](const RecordedBox& box) {
         if (box.text.contains(QStringLiteral("没有导入")))
             held = std::make_unique<ReadOnlyFolder>(exportList);
@@ -335,7 +337,6 @@ TEST_F(KilledStoring, AReceiveFileThatWouldNotGoIsNamedAndTheJobEnds) {
     messages.boxes.clear();
     com_->StartReceive(false);
     ASSERT_TRUE(waitHidden());
-    messages.whileShown = {};
     ASSERT_TRUE(held);
     if (!held->made()) GTEST_SKIP() << "needs a read-only bind mount";
     held.reset();
