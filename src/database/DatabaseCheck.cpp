@@ -212,21 +212,26 @@ QString asideName(const QDir& folder, const QString& name, const QString& suffix
 
 }  // namespace
 
-QString SetDamagedFileAside(const QString& path, QString* replayAside) {
+QString SetDamagedFileAside(const QString& path, QString* replayAside, QString* stranded) {
     if (replayAside) replayAside->clear();
+    if (stranded) stranded->clear();
     const QFileInfo file(path);
     const QString replay = replayFileBeside(path);
     const QString suffix = suffixOf(replay);
-    QDir folder = file.absoluteDir();
+    const QDir folder = file.absoluteDir();
     const QString name = asideName(folder, file.fileName(), suffix);
-    // A link is renamed itself; what it points at stays where it is.
-    if (name.isEmpty() || !folder.rename(file.fileName(), name)) return {};
-    if (replay.isEmpty()) return folder.filePath(name);
-    if (folder.rename(QFileInfo(replay).fileName(), name + suffix)) {
-        if (replayAside) *replayAside = folder.filePath(name + suffix);
-        return folder.filePath(name);
+    if (name.isEmpty()) return {};
+    const QString aside = folder.filePath(name);
+    // Moved, never copied: a link is moved itself, and what it points at
+    // stays where it is.
+    if (!platform::MoveInNew(folder.filePath(file.fileName()), aside)) return {};
+    if (replay.isEmpty()) return aside;
+    if (platform::MoveInNew(replay, aside + suffix)) {
+        if (replayAside) *replayAside = aside + suffix;
+        return aside;
     }
-    folder.rename(name, file.fileName());
+    if (!platform::MoveInNew(aside, folder.filePath(file.fileName())) && stranded)
+        *stranded = aside;
     return {};
 }
 

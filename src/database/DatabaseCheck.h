@@ -63,8 +63,11 @@ void ForgetDatabaseSound(const QString& path);
 // never over another file; a rollback journal or WAL beside it goes along
 // under the same new name, so that no new file there replays it, and
 // replayAside, where given, says where (empty when none went). Answers the
-// new path, empty when it failed (then nothing was renamed).
-QString SetDamagedFileAside(const QString& path, QString* replayAside = nullptr);
+// new path, empty when it failed: then nothing was renamed, unless the file
+// could not be put back after its replay file would not go, and stranded,
+// where given, names where the file now lies.
+QString SetDamagedFileAside(const QString& path, QString* replayAside = nullptr,
+                            QString* stranded = nullptr);
 
 // Renames the rollback journal and WAL beside a file that is gone (lost, or
 // set aside by a run killed between its two renames) as SetDamagedFileAside

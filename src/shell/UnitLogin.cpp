@@ -485,8 +485,15 @@ bool TfrmLogin::userDatabaseUsable(const QString& name) {
     if (platform::MessageBox(question, QStringLiteral("警告"),
                              platform::MB_YESNO | platform::MB_ICONWARNING) != platform::IDYES)
         return false;
-    QString replayAside;
-    const QString aside = SetDamagedFileAside(path, &replayAside);
+    QString replayAside, stranded;
+    const QString aside = SetDamagedFileAside(path, &replayAside, &stranded);
+    if (!stranded.isEmpty()) {
+        warn(QStringLiteral("不能把损坏的数据库的日志文件改名：\n%1\n数据库已改名为：\n%2\n"
+                            "但不能改回原名。请关闭使用它的程序，把它改回原名后再登录！")
+                 .arg(QDir::toNativeSeparators(found.replayFile),
+                      QDir::toNativeSeparators(stranded)));
+        return false;
+    }
     if (aside.isEmpty()) {
         warn(QStringLiteral("不能把损坏的数据库改名：\n%1\n请关闭使用它的程序后再试！").arg(shown));
         return false;

@@ -63,6 +63,12 @@ void showKeptMessage(const QString& text, const QString& kept) {
                          QStringLiteral("解包"), platform::MB_OK);
 }
 
+// A step of the receive's job that failed, with why where it is known.
+void showJobFault(const QString& text, const QString& why) {
+    platform::MessageBox(why.isEmpty() ? text : text + QLatin1Char('\n') + why,
+                         QStringLiteral("错误"), platform::MB_OK | platform::MB_ICONERROR);
+}
+
 }  // namespace
 
 TfrmCom::TfrmCom(QWidget* owner) : QDialog(owner) {
@@ -138,48 +144,86 @@ QString TfrmCom::exportListPath() const {
 
 // ---------------------------------------------------------------- the job
 
-bool TfrmCom::beginReceiveJob(bool cards) {
-    if (receiveJob_.Active()) return true;
+bool TfrmCom::beginReceiveJob(bool newReceive, bool cards) {
+    // A fetch goes on with the job of the receive before it; a new receive
+    // never runs under a job that has not ended (one waiting in the picker).
+    if (receiveJob_.Active()) {
+        if (newReceive)
+            platform::MessageBox(QStringLiteral("正在与电话传输数据，请等传输结束后再操作！"),
+                                 QStringLiteral("提示"),
+                                 platform::MB_OK | platform::MB_ICONINFORMATION);
+        return !newReceive;
+    }
     if (BeginReceiveJob(receiveJob_, frmMain->UserDir, frmMain->UserDbFile, cards)) return true;
-    const QString why = platform::FaultText(receiveJob_.Fault(), frmMain->UserDir);
-    platform::MessageBox(QStringLiteral("打开文件出错：") + frmMain->UserDir + QStringLiteral("!") +
-                             (why.isEmpty() ? QString() : QLatin1Char('\n') + why),
-                         QStringLiteral("错误"), platform::MB_OK | platform::MB_ICONERROR);
+    showJobFault(QStringLiteral("打开文件出错：") + frmMain->UserDir + QStringLiteral("!"),
+                 platform::FaultText(receiveJob_.Fault(), frmMain->UserDir));
     return false;
 }
 
-// A receive kept after its storing failed goes with the user's next receive:
-// its database and the recordings that no row names.
+// A receive kept after its storing failed goes with its user's next receive:
+// its database and the recordings that no row names. One another user kept
+// is that user's: it is left, locked no more, for that user's next receive.
+// A left receive that the login could not store was told as kept: it goes
+// the same way, before the next receive writes its database in its place.
 void TfrmCom::finishKeptReceives() {
     if (!DBApp || frmMain->CurrentDbFile != frmMain->UserDbFile) return;
-    const auto finishers =
+    auto finishers =
         KeptReceiveFinishers(frmMain->UserDir, frmMain->RecordDir, frmMain->UserDbFile, *DBApp);
-    if (keptReceive_.Active() && finishers.first()(keptEntry_)) keptReceive_.End();
+    finishers.insert(QLatin1String(kFetchWork), finishers.value(QLatin1String(kKeptReceiveWork)));
+    if (keptReceive_.Active()) {
+        const platform::JournalFinisher finish = finishers.value(keptEntry_.kind);
+        if (keptEntry_.folder != frmMain->UserDir)
+            keptReceive_.Leave();
+        else if (finish && finish(keptEntry_))
+            keptReceive_.End();
+    }
     platform::FinishUnfinishedWork(frmMain->UserDir, finishers);
+}
+
+// What stays with a kept receive is written down in an entry of its own;
+// where that cannot be written, the receive's own entry serves for it, as
+// it lists all of it (the next login, should one come first, stores it).
+void TfrmCom::keepReceive() {
+    QStringList recordings;
+    for (const QString& remote : transfertext::ReadLines(exportListPath())) {
+        const QString relative = platform::RelativeInside(
+            frmMain->UserDir, LocalRecordingPath(frmMain->RecordDir, remote));
+        if (!relative.isEmpty()) recordings << relative;
+    }
+    if (!KeepReceive(keptReceive_, frmMain->UserDir, frmMain->UserDbFile, recordings)) {
+        showJobFault(QStringLiteral("不能记下保留的接收数据。"),
+                     platform::FaultText(keptReceive_.Fault(), frmMain->UserDir));
+        keptReceive_ = std::move(receiveJob_);
+    }
+    keptEntry_ = {keptReceive_.File(),
+                  frmMain->UserDir,
+                  QLatin1String(kKeptReceiveWork),
+                  DatabaseValues(frmMain->UserDir, frmMain->UserDbFile),
+                  QStringList{QLatin1String(platform::kReceivedDbName)} + recordings,
+                  {}};
 }
 
 void TfrmCom::endReceiveJob(bool kept) {
     fetched_.reset();
     if (!receiveJob_.Active()) return;
-    if (kept) {
-        QStringList recordings;
-        for (const QString& remote : transfertext::ReadLines(exportListPath())) {
-            const QString relative = platform::RelativeInside(
-                frmMain->UserDir, LocalRecordingPath(frmMain->RecordDir, remote));
-            if (!relative.isEmpty()) recordings << relative;
-        }
-        // Not written: the receive's own entry stays, and the next login
-        // stores what it can.
-        if (!KeepReceive(keptReceive_, frmMain->UserDir, frmMain->UserDbFile, recordings)) return;
-        keptEntry_ = {keptReceive_.File(), frmMain->UserDir, QLatin1String(kKeptReceiveWork),
-                      DatabaseValues(frmMain->UserDir, frmMain->UserDbFile),
-                      QStringList{QLatin1String(platform::kReceivedDbName)} + recordings};
-    } else if (frmMain->CurrentDbFile != receivedPath()) {
-        QFile::remove(receivedPath());
-    }
-    QFile::remove(RecordListPath());
-    QFile::remove(exportListPath());
-    receiveJob_.End();
+    QStringList files{QLatin1String(kRecordListName), QLatin1String(kExportListName)};
+    if (kept)
+        keepReceive();
+    else if (frmMain->CurrentDbFile != receivedPath())
+        files.prepend(QLatin1String(platform::kReceivedDbName));
+    QStringList left;
+    for (const QString& file : files)
+        if (!platform::RemoveInside(frmMain->UserDir, file))
+            left << QDir::toNativeSeparators(platform::JoinPath(frmMain->UserDir, file));
+    // Where the receive's entry serves the kept receive, what it lists goes with that.
+    if (!receiveJob_.Active()) return;
+    // The job ends all the same: its entry, left, would have the next login
+    // tell a receive whose rows are in as not completed.
+    if (!left.isEmpty())
+        showJobFault(
+            QStringLiteral("不能删除文件：\n") + left.join(QLatin1Char('\n')),
+            platform::FaultText(platform::FaultOfFolder(frmMain->UserDir), frmMain->UserDir));
+    if (!receiveJob_.End()) receiveJob_.Leave();
 }
 
 // ---------------------------------------------------------------- entry points
@@ -196,7 +240,7 @@ void TfrmCom::StartReceive(bool database) {
         finishKeptReceives();
         if (frmMain->CurrentDbFile != receivedPath()) QFile::remove(receivedPath());
     }
-    if (!beginReceiveJob(database && frmMain->CardMode)) return;
+    if (!beginReceiveJob(database, database && frmMain->CardMode)) return;
     show();
     lblCom->setText(QStringLiteral("正在从智能电话接收数据 ...."));
     setWindowTitle(QStringLiteral("接收数据"));

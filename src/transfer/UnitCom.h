@@ -119,11 +119,13 @@ private:
     bool unpackAndRebuild();
     void reportMissingRecordings();
     bool copyTables(const QString& received);
-    bool beginReceiveJob(bool cards);
+    // newReceive: a receive of the database, not the fetch that goes on with it.
+    bool beginReceiveJob(bool newReceive, bool cards);
     void finishKeptReceives();
-    // The receive's storing has ended: its files go and its entry ends;
-    // with kept, the received database and what arrived stay for the user's
-    // next receive, which removes them.
+    void keepReceive();
+    // The receive's storing has ended: its files go and its job ends; with
+    // kept, the received database and what arrived stay for the user's next
+    // receive, which removes them.
     void endReceiveJob(bool kept);
     QString exportListPath() const;
     void reopenUserDatabase();

@@ -9,10 +9,13 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QMap>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <functional>
 #include <optional>
@@ -506,6 +509,66 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(JournalCase{"HotJournalOfALaterState", "-journal", journalOfALaterState},
                       JournalCase{"WalOfAnotherDatabase", "-wal", walOfAnotherDatabase}),
     [](const auto& info) { return std::string(info.param.label); });
+
+const char* const kStrandedEnv = "TC_LOGIN_STRANDED_DATA";
+
+// In the child of the test below, run by a tracer that fails every rename
+// of amy's database or journal after the first: amy chooses to set her
+// damaged database aside, it goes, its journal will not follow, and it
+// cannot be put back. The login names both where they lie.
+class StrandedDatabaseChild : public LoginTest {};
+
+TEST_F(StrandedDatabaseChild, RunsForTheParent) {
+    const QString dataDir = qEnvironmentVariable(kStrandedEnv);
+    if (dataDir.isEmpty()) GTEST_SKIP() << "runs only as the child of the set-aside test";
+    ParamL->DataDir = dataDir;
+    addStoredUser(kUser, "");
+    const QString dbFile = TfrmMain::UserDatabaseFileOf(kUser);
+    showActive(login());
+    messages.answer(platform::IDYES);
+    enter(kUser, "");
+    EXPECT_FALSE(frmMain->LoggedIn);
+    const QStringList aside =
+        QDir(userFolder(kUser)).entryList({QFileInfo(dbFile).fileName() + ".damaged-*"});
+    ASSERT_EQ(aside.size(), 1) << aside.join(' ').toStdString();
+    ASSERT_EQ(messages.boxes.size(), 2);
+    EXPECT_EQ(messages.boxes[1].text,
+              QStringLiteral("不能把损坏的数据库的日志文件改名：\n%1\n数据库已改名为：\n%2\n"
+                             "但不能改回原名。请关闭使用它的程序，把它改回原名后再登录！")
+                  .arg(native(dbFile + "-journal"), native(userFolder(kUser) + "/" + aside[0])));
+}
+
+// A damaged database set aside whose journal would not follow, and that
+// could not be put back, is never left under its new name without a word.
+TEST_F(AmysDatabase, ADatabaseThatCannotBePutBackIsNamedWhereItLies) {
+    const QString strace = QStandardPaths::findExecutable(QStringLiteral("strace"));
+    if (strace.isEmpty()) GTEST_SKIP() << "needs strace to fail a rename";
+    journalOfALaterState(*this, dbFile);
+    const QString journal = dbFile + "-journal";
+    const QByteArray fileBytes = readFileBytes(dbFile), journalBytes = readFileBytes(journal);
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(kStrandedEnv, ParamL->DataDir);
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::ForwardedChannels);
+    // After the database's first move, every way a move of either file can
+    // take fails, and the database's own name answers as taken.
+    child.start(strace, {"-f", "-qq", "-o", "/dev/null", "-P", dbFile, "-P", journal, "-e",
+                         "trace=rename,renameat,renameat2,link,linkat,access", "-e",
+                         "inject=renameat2:error=EACCES:when=2+", "-e",
+                         "inject=rename,renameat,link,linkat:error=EACCES", "-e",
+                         "inject=access:retval=0", QCoreApplication::applicationFilePath(),
+                         "--gtest_filter=StrandedDatabaseChild.RunsForTheParent"});
+    ASSERT_TRUE(child.waitForFinished(120000));
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(child.exitCode(), 0) << "the child's login did not say where the database lies";
+    const QStringList aside =
+        QDir(userFolder(kUser)).entryList({QFileInfo(dbFile).fileName() + ".damaged-*"});
+    ASSERT_EQ(aside.size(), 1) << aside.join(' ').toStdString();
+    EXPECT_EQ(readFileBytes(userFolder(kUser) + "/" + aside[0]), fileBytes);
+    EXPECT_EQ(readFileBytes(journal), journalBytes);
+    EXPECT_FALSE(QFileInfo::exists(dbFile));
+}
 
 // Where the temporary folder cannot take the copy that the journal would be
 // replayed in.

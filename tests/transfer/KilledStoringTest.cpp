@@ -7,18 +7,21 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <memory>
 
 #include "TransferWindowTest.h"
 #include "core/ParamL.h"
 #include "database/Dbmanage.h"
 #include "database/WorkSteps.h"
+#include "platform/DiskSpace.h"
 #include "platform/ProgramFolder.h"
 #include "shell/LoginFixture.h"
 #include "support/DbFixture.h"
 #include "support/FileBytes.h"
 #include "support/FolderListing.h"
 #include "support/KilledChild.h"
+#include "support/ReadOnlyFolder.h"
 
 namespace {
 
@@ -66,6 +69,28 @@ protected:
                 "FROM n;"
                 "INSERT INTO LeaveWord VALUES (1, '%1', '留言', 'd', 12, 0);")
                 .arg(kVoiceMessage));
+    }
+
+    // The user's fetch of one recording whose storing fails (the received
+    // calls cannot be read): the receive is kept, with the recording.
+    void keepAFetchedRecording() {
+        serveRecordsWithRecordings();
+        sqliteExec(folder.file("phone.db"), "DROP TABLE CallRecord;");
+        prepareFetch({kCallRecordingA});
+        messages.boxes.clear();
+        com_->StartReceive(false);
+        ASSERT_TRUE(waitHidden());
+        ASSERT_EQ(texts().value(0), keptText()) << texts().join('\n').toStdString();
+    }
+    QString keptText() const {
+        return QStringLiteral("拷贝通话记录出错\n接收的数据保留在：") + receivedDb();
+    }
+    // A receive of the standard records, its recordings not fetched.
+    void receiveWithoutRecordings() {
+        serveRecordsWithRecordings();
+        messages.answer(platform::IDCANCEL);
+        clickButton(main_->RecReciveBtn);
+        ASSERT_TRUE(waitHidden());
     }
 
     std::unique_ptr<TfrmLogin> login_;
@@ -231,6 +256,127 @@ TEST_F(KilledStoring,
     EXPECT_EQ(rowsOf("alice", kCalls), (QStringList{"张三|0", "李四|0", "王五|0"}));
     EXPECT_FALSE(QFileInfo::exists(received));
     EXPECT_EQ(workEntries(main_->UserDir), QStringList{});
+}
+
+}  // namespace
+
+namespace {
+
+// A kept receive that cannot be written down (its folder takes no writes)
+// is told, and its job ends: the next receive runs under an entry of its
+// own and first removes what the kept one left.
+TEST_F(KilledStoring, AKeepThatCannotBeWrittenIsToldAndTheNextReceiveBeginsItsOwnJob) {
+    useData(ParamL->DataDir);
+    logIn("alice");
+    const QString alice = main_->UserDir;
+    std::unique_ptr<ReadOnlyFolder> readOnly;
+    const auto unhook = qScopeGuard([this] { messages.whileShown = {}; });
+    messages.whileShown = [&](const RecordedBox& box) {
+        if (box.text.contains(QStringLiteral("接收的数据保留在：")))
+            readOnly = std::make_unique<ReadOnlyFolder>(alice);
+    };
+    keepAFetchedRecording();
+    ASSERT_TRUE(readOnly);
+    if (!readOnly->made()) GTEST_SKIP() << "needs a read-only bind mount";
+    readOnly.reset();
+    EXPECT_EQ(
+        texts(),
+        (QStringList{keptText(), QStringLiteral("不能记下保留的接收数据。\n") +
+                                     platform::FaultText(platform::WriteFault::ReadOnly, alice)}));
+    ASSERT_TRUE(QFileInfo::exists(alice + "record/day1/a.spx"));
+    ASSERT_EQ(workEntries(alice).size(), 1);
+
+    receiveWithoutRecordings();
+    EXPECT_FALSE(QFileInfo::exists(alice + "record/day1/a.spx"));
+    EXPECT_EQ(rowsOf("alice", kCalls), (QStringList{"张三|0", "李四|0", "王五|0"}));
+    EXPECT_EQ(workEntries(alice), QStringList{});
+    for (const char* name : {"Rec.bin", "record.lst", "export.list"})
+        EXPECT_FALSE(QFileInfo::exists(alice + name)) << name;
+}
+
+// A receive kept by one user is that user's: another user's receive leaves
+// it whole, and its own user's next receive removes what it kept.
+TEST_F(KilledStoring, AReceiveKeptBeforeAUserSwitchIsFinishedByItsOwnUsersNextReceive) {
+    useData(ParamL->DataDir);
+    logIn("alice");
+    const QString alice = main_->UserDir;
+    keepAFetchedRecording();
+    const QStringList kept = workEntries(alice);
+    ASSERT_EQ(kept.size(), 1);
+
+    logIn("bob");
+    receiveWithoutRecordings();
+    EXPECT_EQ(rowsOf("bob", kCalls), (QStringList{"张三|0", "李四|0", "王五|0"}));
+    EXPECT_EQ(workEntries(alice), kept);
+    EXPECT_TRUE(QFileInfo::exists(alice + "Rec.bin"));
+    EXPECT_TRUE(QFileInfo::exists(alice + "record/day1/a.spx"));
+
+    logIn("alice");
+    receiveWithoutRecordings();
+    EXPECT_FALSE(QFileInfo::exists(alice + "record/day1/a.spx"));
+    EXPECT_EQ(workEntries(alice), QStringList{});
+    EXPECT_EQ(workEntries(userFolder("bob")), QStringList{});
+}
+
+// A file of the receive that would not go is named, and the receive's job
+// ends all the same: no entry is left that would have the next login tell
+// the stored receive as not completed.
+TEST_F(KilledStoring, AReceiveFileThatWouldNotGoIsNamedAndTheJobEnds) {
+    useData(ParamL->DataDir);
+    logIn("alice");
+    const QString alice = main_->UserDir;
+    const QString exportList = alice + "export.list";
+    std::unique_ptr<ReadOnlyFolder> held;
+    const auto unhook = qScopeGuard([this] { messages.whileShown = {}; });
+    messages.whileShown = [&](const RecordedBox& box) {
+        if (box.text.contains(QStringLiteral("没有导入")))
+            held = std::make_unique<ReadOnlyFolder>(exportList);
+    };
+    serveRecordsWithRecordings();
+    prepareFetch({kCallRecordingA, kMissing});
+    messages.boxes.clear();
+    com_->StartReceive(false);
+    ASSERT_TRUE(waitHidden());
+    ASSERT_TRUE(held);
+    if (!held->made()) GTEST_SKIP() << "needs a read-only bind mount";
+    held.reset();
+    EXPECT_EQ(texts().value(1),
+              QStringLiteral("不能删除文件：\n") + QDir::toNativeSeparators(exportList))
+        << texts().join('\n').toStdString();
+    EXPECT_EQ(rowsOf("alice", kCalls), (QStringList{"张三|1", "李四|0", "王五|0"}));
+    EXPECT_EQ(workEntries(alice), QStringList{});
+
+    messages.boxes.clear();
+    logIn("alice");
+    EXPECT_EQ(texts(), QStringList{});
+}
+
+// A receive killed before its storing, which the next login cannot store
+// either (the received calls cannot be read), is told as kept: the user's
+// next receive removes it, entry and all, before it writes its own
+// database in its place.
+TEST_F(KilledStoring, ALeftReceiveTheLoginCouldNotStoreGoesWithTheNextReceive) {
+    const QString dataDir = ParamL->DataDir;
+    useData(dataDir);
+    ASSERT_TRUE(
+        RunKilledChild("KilledStoringChild.AtTheMissingRecordingsBox", {{kDataEnv, dataDir}}))
+        << "the receive ended before the chosen step";
+    const QString alice = userFolder("alice");
+    sqliteExec(alice + "Rec.bin", "DROP TABLE CallRecord;");
+    messages.boxes.clear();
+    logIn("alice");
+    ASSERT_TRUE(texts().value(0).startsWith(QStringLiteral("上次接收的通话记录未能导入。")))
+        << texts().join('\n').toStdString();
+    ASSERT_EQ(workEntries(alice).size(), 1);
+    ASSERT_TRUE(QFileInfo::exists(alice + "record/day1/a.spx"));
+
+    receiveWithoutRecordings();
+    EXPECT_EQ(rowsOf("alice", kCalls), (QStringList{"张三|0", "李四|0", "王五|0"}));
+    EXPECT_FALSE(QFileInfo::exists(alice + "record/day1/a.spx"));
+    EXPECT_EQ(workEntries(alice), QStringList{});
+    messages.boxes.clear();
+    logIn("alice");
+    EXPECT_EQ(texts(), QStringList{});
 }
 
 }  // namespace
