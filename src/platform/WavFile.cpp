@@ -104,4 +104,29 @@ bool ReadWav(const QString& path, WavAudio& audio, QString* error) {
     return true;
 }
 
+bool WavSamples::open(const QString& path, WavFormat& format) {
+    close();
+    file_.setFileName(path);
+    if (!file_.open(QIODevice::ReadOnly) || !ReadWavFormat(file_, format)) {
+        file_.close();
+        return false;
+    }
+    offset_ = format.dataOffset;
+    bytes_ = format.dataBytes;
+    return QIODevice::open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+}
+
+void WavSamples::close() {
+    QIODevice::close();
+    file_.close();
+    offset_ = bytes_ = 0;
+}
+
+qint64 WavSamples::readData(char* data, qint64 max) {
+    const qint64 wanted = qMin(max, bytes_ - pos());
+    if (wanted <= 0) return 0;
+    if (!file_.seek(offset_ + pos())) return -1;
+    return file_.read(data, wanted);
+}
+
 }  // namespace platform

@@ -3,9 +3,9 @@
 // what the recordings and their converted copies are. Anything else is
 // refused with a reason.
 #include <QByteArray>
+#include <QFile>
+#include <QIODevice>
 #include <QString>
-
-class QIODevice;
 
 namespace platform {
 
@@ -36,5 +36,26 @@ bool ReadWavFormat(const QString& path, WavFormat& format, QString* error = null
 // The same with the samples, for files small enough to hold.
 bool ParseWav(const QByteArray& bytes, WavAudio& audio, QString* error = nullptr);
 bool ReadWav(const QString& path, WavAudio& audio, QString* error = nullptr);
+
+// The samples of a WAV file, read from the disk as they are asked for, so
+// memory stays the same whatever the file's length. Positions count from the
+// first sample.
+class WavSamples : public QIODevice {
+public:
+    // Opens the file and reads its format; false when it is no WAV we can play.
+    bool open(const QString& path, WavFormat& format);
+    void close() override;
+    bool isSequential() const override { return false; }
+    qint64 size() const override { return bytes_; }
+
+protected:
+    qint64 readData(char* data, qint64 max) override;
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    QFile file_;
+    qint64 offset_ = 0;
+    qint64 bytes_ = 0;
+};
 
 }  // namespace platform
