@@ -2,7 +2,6 @@
 
 #include <QCheckBox>
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -28,6 +27,7 @@
 #include "support/DbFixture.h"
 #include "support/FakeAudioDevice.h"
 #include "support/FakeDiskSpace.h"
+#include "support/FolderListing.h"
 #include "support/PlayerConversion.h"
 #include "support/RecordViewFixture.h"
 #include "support/ScriptedFileDialogs.h"
@@ -438,16 +438,6 @@ QByteArray longRecording() {
     return made;
 }
 
-// Every file below a folder, hidden ones too, by its path below it.
-QStringList filesBelow(const QString& folder) {
-    QStringList files;
-    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) files << QDir(folder).relativeFilePath(it.next());
-    files.sort();
-    return files;
-}
-
 // Counts the turns the window thread gives a timer of its own, and the
 // conversion's progress seen at each.
 struct WindowTurns {
@@ -491,7 +481,7 @@ TEST_F(RecordPlayerTest, ALongRecordingConvertsWhileTheWindowAnswersAndClosingSt
     EXPECT_FALSE(player->isVisible());
     EXPECT_FALSE(player->IsConverting());
     EXPECT_FALSE(QDir(temp).exists());
-    EXPECT_EQ(filesBelow(main->RecordDir), QStringList{"d/long.spx"});
+    EXPECT_EQ(filesIn(main->RecordDir), QStringList{"d/long.spx"});
     EXPECT_TRUE(audio.log.isEmpty());
     EXPECT_TRUE(messages.boxes.isEmpty());
 }
@@ -513,7 +503,7 @@ TEST_F(RecordPlayerTest, ChoosingAnotherRecordingStopsTheConversionAndLeavesNoPa
     EXPECT_EQ(player->CurrentFile(), "d/short.spx");
     ASSERT_TRUE(WaitForConversion(player));
     const QString converted = QFileInfo(player->ConvertedPath()).fileName();
-    EXPECT_EQ(filesBelow(player->TempFolder()), QStringList{converted});
+    EXPECT_EQ(filesIn(player->TempFolder()), QStringList{converted});
     EXPECT_FALSE(player->conversionProgress->isVisible());
     EXPECT_TRUE(player->recordPlaybtn->isEnabled());
     EXPECT_EQ(audio.log, (QStringList{"open " + converted, "seek 0", "play"}));
