@@ -113,18 +113,26 @@ QByteArray readFile(const QString& path) {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// The length of the Ogg page at `at`; its checksum made again after a change.
+int resealPage(QByteArray& bytes, int at) {
+    const int segments = quint8(bytes[at + 26]);
+    int bodyBytes = 0;
+    for (int i = 0; i < segments; ++i) bodyBytes += quint8(bytes[at + 27 + i]);
+    auto* start = reinterpret_cast<unsigned char*>(bytes.data()) + at;
+    ogg_page page{start, 27 + segments, start + 27 + segments, bodyBytes};
+    ogg_page_checksum_set(&page);
+    return 27 + segments + bodyBytes;
+}
+
 // The header's count of extra header packets set to the largest it can
-// hold, the page's checksum made again: every packet after the header then
-// counts as a header, and nothing is audio.
+// hold: every packet after the header then counts as a header, and nothing
+// is audio.
 TEST(SpeexToWavTest, TheLargestCountOfExtraHeadersLeavesNoAudio) {
     QByteArray bytes = readFile(referenceFile("narrowband", "spx"));
-    const int segments = quint8(bytes[26]);
-    const int body = 27 + segments;
+    const int body = 27 + quint8(bytes[26]);
     ASSERT_EQ(bytes.mid(body, 8), QByteArray("Speex   "));
     qToLittleEndian<qint32>(0x7fffffff, bytes.data() + body + 68);  // extra_headers
-    ogg_page page{reinterpret_cast<unsigned char*>(bytes.data()), body,
-                  reinterpret_cast<unsigned char*>(bytes.data()) + body, quint8(bytes[27])};
-    ogg_page_checksum_set(&page);
+    resealPage(bytes, 0);
     QTemporaryDir dir;
     const QString spx = dir.filePath("a.spx"), wav = dir.filePath("a.wav");
     ASSERT_TRUE(writeBytes(spx, bytes));
@@ -180,6 +188,16 @@ QByteArray oggNotSpeex() {
     bytes.replace(at, 8, "Vorbis  ");
     return bytes;
 }
+QByteArray chainedBeforeItsLastPage() {
+    // The first of two chained recordings lost its last page's mark: a new
+    // stream begins under its serial number before it ended.
+    QByteArray bytes = readFile(referenceFile("narrowband_chained", "spx"));
+    int at = 0;
+    for (int page = 0; page < 2; ++page) at += resealPage(bytes, at);
+    bytes[at + 5] = char(bytes[at + 5] & ~0x04);
+    resealPage(bytes, at);
+    return bytes;
+}
 QByteArray empty() {
     return QByteArray();
 }
@@ -198,12 +216,13 @@ TEST_P(SpeexRefusalTest, FailsAndLeavesTheTargetAsItWas) {
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, SpeexRefusalTest,
-                         ::testing::Values(BadCase{"Truncated", truncated},
-                                           BadCase{"NotOgg", notOgg},
-                                           BadCase{"OggNotSpeex", oggNotSpeex},
-                                           BadCase{"Empty", empty}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Files, SpeexRefusalTest,
+    ::testing::Values(BadCase{"Truncated", truncated}, BadCase{"NotOgg", notOgg},
+                      BadCase{"OggNotSpeex", oggNotSpeex},
+                      BadCase{"ChainedBeforeItsLastPage", chainedBeforeItsLastPage},
+                      BadCase{"Empty", empty}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SpeexToWavTest, AMissingSourceOrAnUnwritableTargetFails) {
     QTemporaryDir dir;
