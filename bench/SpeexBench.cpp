@@ -30,6 +30,7 @@
 #include "shell/UnitMain.h"
 #include "shell/recordPlay.h"
 #include "support/FakeAudioDevice.h"
+#include "support/PlayerConversion.h"
 #include "support/ScriptedMessages.h"
 #include "support/SpeexFiles.h"
 #include "support/TempProgramFolder.h"
@@ -191,8 +192,11 @@ void BM_PlayerNextToPlaying(benchmark::State& state) {
     list.setRow(1);
     TRecordPlayer player;
     RecordPlayer = &player;
+    // Both converted before the timing starts: each conversion runs off the window thread.
     player.show();
+    WaitForConversion(&player);
     player.recordDownbtn->click();
+    WaitForConversion(&player);
     for (auto _ : state) {
         player.recordDownbtn->click();
         if (!player.IsPlaying()) state.SkipWithError("not playing");
