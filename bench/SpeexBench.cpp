@@ -1,7 +1,8 @@
 // Converting 1- and 10-minute narrowband Speex recordings to WAV files,
 // interleaved in one run with the bare work: reading the same file, taking
 // its packets out of the Ogg pages, decoding them with libspeex alone and
-// writing the samples as a synced WAV file. And the player's time from the
+// writing the samples as a synced WAV file. The memory a conversion takes
+// for recordings of one and three hours. And the player's time from the
 // "next" button to playing, for recordings converted already.
 #include <benchmark/benchmark.h>
 #include <ogg/ogg.h>
@@ -10,11 +11,14 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 #include <QtEndian>
+#include <fstream>
 #include <map>
+#include <string>
 #include <vector>
 
 #include "QtBenchmarkMain.h"
@@ -26,6 +30,7 @@
 #include "shell/UnitMain.h"
 #include "shell/recordPlay.h"
 #include "support/FakeAudioDevice.h"
+#include "support/PlayerConversion.h"
 #include "support/ScriptedMessages.h"
 #include "support/SpeexFiles.h"
 #include "support/TempProgramFolder.h"
@@ -129,6 +134,41 @@ BENCHMARK(BM_SpeexToWavSideBySide)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
+// A line of /proc/self/status in KiB ("VmHWM", "VmRSS"); -1 when missing.
+long statusKib(const std::string& key) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind(key + ":", 0) == 0) return std::stol(line.substr(key.size() + 1));
+    return -1;
+}
+
+// The growth of the process's peak resident memory over one conversion of
+// a recording of that many hours: the peak is reset before it.
+void BM_SpeexToWavMemory(benchmark::State& state) {
+    QTemporaryDir dir;
+    const QString spx = dir.filePath("a.spx"), wav = dir.filePath("a.wav");
+    const QByteArray& minute = recording(1);
+    // About 1.9 KB a second at this quality.
+    writeBytes(spx, repeatSpeexPages(minute, state.range(0) * 60 * minute.size()));
+    long growth = 0;
+    for (auto _ : state) {
+        QFile::remove(wav);
+        std::ofstream("/proc/self/clear_refs") << "5";
+        const long before = statusKib("VmRSS");
+        if (!platform::SpeexToWav(spx, wav)) state.SkipWithError("the conversion failed");
+        growth = std::max(growth, statusKib("VmHWM") - before);
+    }
+    state.counters["peak_growth_mib"] = double(growth) / 1024;
+    state.counters["source_mib"] = double(QFileInfo(spx).size()) / (1 << 20);
+}
+BENCHMARK(BM_SpeexToWavMemory)
+    ->Arg(1)
+    ->Arg(3)
+    ->ArgName("hours")
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
 // Two 10-minute Speex recordings in the list; after the first round both are
 // converted, so each "next" opens a converted WAV and starts it.
 void BM_PlayerNextToPlaying(benchmark::State& state) {
@@ -152,8 +192,11 @@ void BM_PlayerNextToPlaying(benchmark::State& state) {
     list.setRow(1);
     TRecordPlayer player;
     RecordPlayer = &player;
+    // Both converted before the timing starts: each conversion runs off the window thread.
     player.show();
+    WaitForConversion(&player);
     player.recordDownbtn->click();
+    WaitForConversion(&player);
     for (auto _ : state) {
         player.recordDownbtn->click();
         if (!player.IsPlaying()) state.SkipWithError("not playing");

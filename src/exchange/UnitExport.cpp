@@ -158,6 +158,9 @@ void TfrmExport::SetKind(int kind) {
     const ExportKind* k = kindOf(kind);
     if (!k) return;
     ColumnList = QString::fromUtf16(k->columns);
+    // The dialog and its file dialog say what they export.
+    setWindowTitle(kind == kCallRecords ? QStringLiteral("导出通话记录")
+                                        : QStringLiteral("导出名片"));
     prbExport->setValue(0);
     // The window set creates the dialog without owner, so that disabling the
     // main window does not disable it too.

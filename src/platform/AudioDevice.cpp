@@ -2,7 +2,6 @@
 
 #include <QAudioFormat>
 #include <QAudioSink>
-#include <QBuffer>
 #include <QMediaDevices>
 
 #include "platform/WavFile.h"
@@ -16,7 +15,7 @@ AudioDeviceMaker& installedMaker() {
     return maker;
 }
 
-QAudioFormat formatOf(const WavAudio& wav) {
+QAudioFormat formatOf(const WavFormat& wav) {
     QAudioFormat format;
     format.setSampleRate(wav.sampleRate);
     format.setChannelCount(wav.channels);
@@ -24,8 +23,8 @@ QAudioFormat formatOf(const WavAudio& wav) {
     return format;
 }
 
-// Feeds the WAV samples from memory to a QAudioSink. Play makes a fresh sink
-// at the position; pause and stop end it and keep the position.
+// Feeds the WAV samples from the file to a QAudioSink. Play makes a fresh
+// sink at the position; pause and stop end it and keep the position.
 class SoundCardDevice : public AudioDevice {
 public:
     ~SoundCardDevice() override { close(); }
@@ -33,18 +32,20 @@ public:
     bool open(const QString& path) override {
         close();
         const QAudioDevice output = QMediaDevices::defaultAudioOutput();
-        if (output.isNull() || !ReadWav(path, wav_)) return false;
+        if (output.isNull() || !samples_.open(path, wav_)) return false;
         format_ = formatOf(wav_);
-        if (!output.isFormatSupported(format_)) return false;
+        if (!output.isFormatSupported(format_)) {
+            samples_.close();
+            return false;
+        }
         output_ = output;
-        buffer_.setData(wav_.samples);
-        open_ = buffer_.open(QIODevice::ReadOnly);
+        open_ = true;
         position_ = 0;
         return open_;
     }
     void close() override {
         endSink();
-        buffer_.close();
+        samples_.close();
         open_ = false;
     }
     bool isOpen() const override { return open_; }
@@ -52,7 +53,7 @@ public:
     int position() const override {
         if (!open_) return -1;
         if (!sink_) return position_;
-        if (sink_->state() == QAudio::IdleState && buffer_.atEnd()) return length();
+        if (sink_->state() == QAudio::IdleState && samples_.atEnd()) return length();
         return int(qMin<qint64>(length(), position_ + sink_->processedUSecs() / 1000));
     }
     bool seek(int ms) override {
@@ -65,9 +66,9 @@ public:
     bool play() override {
         if (!open_) return false;
         endSink();
-        buffer_.seek(wav_.byteOffset(position_));
+        samples_.seek(wav_.byteOffset(position_));
         sink_ = std::make_unique<QAudioSink>(output_, format_);
-        sink_->start(&buffer_);
+        sink_->start(&samples_);
         return sink_->error() == QAudio::NoError;
     }
     bool pause() override { return stop(); }
@@ -85,10 +86,10 @@ private:
         sink_.reset();
     }
 
-    WavAudio wav_;
+    WavFormat wav_;
     QAudioFormat format_;
     QAudioDevice output_;
-    QBuffer buffer_;
+    WavSamples samples_;
     std::unique_ptr<QAudioSink> sink_;
     int position_ = 0;
     bool open_ = false;

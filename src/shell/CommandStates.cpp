@@ -102,6 +102,9 @@ CommandStates CommandStatesFor(const CommandFacts& facts) {
     }
     s.tlbEditSave = false;
     s.tlbPlayRecordbtn = s.tlbEditSaveAsBtn = s.pmiListPlayRecord;
+    // The record tree's categories lie right below their roots.
+    const QString& root = facts.level == 0 ? facts.nodeText : facts.parentText;
+    if (IsRecordRoot(root)) s.pmExcel = is(root, kCallRecordRoot);
     return s;
 }
 

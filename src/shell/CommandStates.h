@@ -37,6 +37,8 @@ struct CommandStates {
         pmiListCopyRecord, pmiListPasteRecord, pmiListPlayRecord, pmiListAddRecord,
         tlbEditAddRecord, tlbEditUpRecord, tlbEditDownRecord, tlbEditSave, tlbPlayRecordbtn,
         tlbEditSaveAsBtn;
+    // The record view's export to a workbook: call records alone.
+    std::optional<bool> pmExcel;
 };
 
 CommandStates CommandStatesFor(const CommandFacts& facts);

@@ -4,6 +4,7 @@
 #include <QStringList>
 
 #include "database/Dbmanage.h"
+#include "platform/AnsiText.h"
 #include "shell/TreeNodes.h"
 
 namespace shell {
@@ -21,8 +22,10 @@ const QStringList kStaffColumns = {"sc_name",      "sc_title",  "sc_mobile",    
                                    "SC_HomePhone", "SC_Email",  "SC_note",      "SC_Business"};
 
 // NULL reads as empty text: a NOT of the condition then holds exactly where
-// the condition does not.
+// the condition does not. A value holding a character GBK lacks is in no
+// stored text; sent as GBK it would search for "?" instead.
 QString contains(const QString& column, const QString& value) {
+    if (!platform::ansiHolds(value)) return QStringLiteral("0");
     return QStringLiteral("IFNULL(%1, '') LIKE %2")
         .arg(column, TDBManage::SqlText('%' + value + '%'));
 }
@@ -115,7 +118,7 @@ QString localRecordingSearch(const RecordSearchInput& in) {
     return QStringLiteral(
                "SELECT LW_Id, LW_Title, LW_Date, LW_Seconds, LW_RecFile, LW_State FROM LeaveWord "
                "WHERE ") +
-           negatedIf(in.inverted, '(' + conditions + ')');
+           negatedIf(in.inverted, '(' + conditions + ')') + QStringLiteral(" ORDER BY LW_Id DESC");
 }
 
 }  // namespace

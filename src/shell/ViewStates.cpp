@@ -80,6 +80,7 @@ void TfrmMain::applyCommandStates(const shell::CommandStates& s) {
     applyState(s.tlbEditSave, tlbEditSave);
     applyState(s.tlbPlayRecordbtn, tlbPlayRecordbtn);
     applyState(s.tlbEditSaveAsBtn, tlbEditSaveAsBtn);
+    applyState(s.pmExcel, pmExcel);
 }
 
 // The status column is found by the card-group status caption in every list.

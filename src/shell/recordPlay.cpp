@@ -9,6 +9,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
@@ -18,6 +19,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 #include <functional>
+#include <utility>
 
 #include "core/RecordingPaths.h"
 #include "platform/AudioDevice.h"
@@ -28,7 +30,9 @@
 #include "platform/SpeexToWav.h"
 #include "platform/StringGrid.h"
 #include "platform/StringGridView.h"
+#include "platform/WavFile.h"
 #include "shell/RecordingSaveAs.h"
+#include "shell/SpeexConversion.h"
 #include "shell/UnitMain.h"
 
 TRecordPlayer* RecordPlayer = nullptr;
@@ -78,8 +82,9 @@ QPushButton* newButton(QWidget* owner, const char* name, const QString& text) {
 
 }  // namespace
 
-bool TSpeex::SpeexToWav(const QString& source, const QString& target) {
-    return platform::SpeexToWav(source, target);
+bool TSpeex::SpeexToWav(const QString& source, const QString& target,
+                        const platform::SpeexProgress& progress) {
+    return platform::SpeexToWav(source, target, progress);
 }
 
 QString FormatPlayTime(qint64 ms) {
@@ -113,6 +118,7 @@ TRecordPlayer::TRecordPlayer(QWidget* owner)
 }
 
 TRecordPlayer::~TRecordPlayer() {
+    stopConversion();
     tmrRecordPlayer->stop();
     device_->close();
 }
@@ -135,6 +141,12 @@ void TRecordPlayer::buildControls() {
     trckbrRecordPlayer->setRange(0, 0);
     trckbrRecordPlayer->setCursor(Qt::PointingHandCursor);
     column->addWidget(trckbrRecordPlayer);
+    conversionProgress = new QProgressBar(pnlPlay);
+    conversionProgress->setObjectName(QStringLiteral("conversionProgress"));
+    conversionProgress->setAccessibleName(QStringLiteral("conversionProgress"));
+    conversionProgress->setRange(0, 100);
+    conversionProgress->hide();
+    column->addWidget(conversionProgress);
     column->addWidget(buildButtons());
     tmrRecordPlayer = new QTimer(this);
     tmrRecordPlayer->setObjectName(QStringLiteral("tmrRecordPlayer"));
@@ -254,7 +266,7 @@ void TRecordPlayer::FormShow() {
     QDir().mkpath(tempFolder_);
     frmMain->SelectCurrentRecording();
     takeMainRecording();
-    if (OpenCurrent() == 0 && !playing_) startPlaying();
+    openCurrentThen([this] { startUnlessPlaying(); });
 }
 
 void TRecordPlayer::FormHide() {
@@ -263,7 +275,9 @@ void TRecordPlayer::FormHide() {
         frmMain->sgList->setEnabled(true);
     }
     tmrRecordPlayer->stop();
-    // The device lets go of the converted file before its folder goes.
+    // The conversion and the device let go of the converted files before
+    // their folder goes.
+    stopConversion();
     CloseDevice();
     if (frmMain && !tempFolder_.isEmpty()) frmMain->DeleteFolderTree(tempFolder_);
     hideRequest_ = false;
@@ -309,7 +323,7 @@ void TRecordPlayer::recordUpbtnClick() {
     frmMain->SelectCurrentRecording();
     takeMainRecording();
     CloseDevice();
-    if (OpenCurrent() == 0 && !playing_) startPlaying();
+    openCurrentThen([this] { startUnlessPlaying(); });
 }
 
 void TRecordPlayer::recordDownbtnClick() {
@@ -386,13 +400,12 @@ void TRecordPlayer::tmrRecordPlayerTimer() {
 void TRecordPlayer::endOfFile() {
     if (TakeNextSegment()) {
         CloseDevice();
-        if (OpenCurrent() == 0) {
+        const int opened = openCurrentThen([this] {
             savedPosition_ = 0;
             Play();
             setPlaying(true);
-        } else {
-            trckbrRecordPlayer->setValue(0);
-        }
+        });
+        if (opened != 0) trckbrRecordPlayer->setValue(0);
         return;
     }
     endOfFileByMode();
@@ -403,8 +416,11 @@ void TRecordPlayer::endOfFileByMode() {
     const bool all = recordPlayAllrb->isChecked();
     const bool moved = all && (repeat || !frmMain->IsLastRecording()) && PlayNextRow();
     if (moved) {
-        Play();
-        setPlaying(true);
+        // A recording still converting starts once it is converted.
+        if (!IsConverting()) {
+            Play();
+            setPlaying(true);
+        }
         return;
     }
     savedPosition_ = 0;
@@ -420,14 +436,11 @@ void TRecordPlayer::endOfFileByMode() {
         lblRecordTime->setText(QStringLiteral("0"));
     }
     takeMainRecording();
-    if (OpenCurrent() != 0) {
-        trckbrRecordPlayer->setValue(0);
-    } else if (repeat) {
-        Play();
-        setPlaying(true);
-    } else {
-        setPlaying(false);
-    }
+    const int opened = openCurrentThen([this, repeat] {
+        if (repeat) Play();
+        setPlaying(repeat);
+    });
+    if (opened != 0) trckbrRecordPlayer->setValue(0);
 }
 
 // ---------------------------------------------------------------- rows and files
@@ -443,7 +456,7 @@ bool TRecordPlayer::PlayNextRow() {
     }
     takeMainRecording();
     CloseDevice();
-    if (OpenCurrent() == 0 && !playing_) startPlaying();
+    openCurrentThen([this] { startUnlessPlaying(); });
     return true;
 }
 
@@ -490,6 +503,8 @@ bool TRecordPlayer::IsSpeex() const {
 }
 
 int TRecordPlayer::OpenCurrent() {
+    // Another recording chosen: the one converting for the last is not wanted.
+    stopConversion();
     lblRecordName->setText(frmMain->Recording.name);
     lblRecordFileName->setText(currentFile_);
     lblNoteText->setText(notes_.value(segmentNumber_ - 1, QStringLiteral(" ")));
@@ -513,17 +528,62 @@ int TRecordPlayer::OpenCurrent() {
     return 0;
 }
 
-// A copy converted earlier while the player shows is used again.
+int TRecordPlayer::openCurrentThen(std::function<void()> then) {
+    const int result = OpenCurrent();
+    if (result == 0) then();
+    if (result == kConverting) afterOpen_ = std::move(then);
+    return result;
+}
+
+void TRecordPlayer::startUnlessPlaying() {
+    if (!playing_) startPlaying();
+}
+
+// A copy converted earlier while the player shows is used again. A new one
+// is made off the window thread; the buttons wait for it.
 int TRecordPlayer::convertCurrent(const QString& source) {
     const QString wav = ConvertedPath();
     if (QFileInfo::exists(wav)) return 0;
     if (!HasDiskSpace(source, tempFolder_))
         return warn(-3, QStringLiteral(" 磁盘空间不足，请释放磁盘空间 ！ "),
                     QStringLiteral(" 提醒"), platform::MB_ICONINFORMATION);
-    if (!TSpeex().SpeexToWav(source, wav))
-        return warn(-4, QStringLiteral(" 录音文件转换失败 ！ "), QStringLiteral(" 警告 "),
-                    platform::MB_ICONWARNING);
-    return 0;
+    EnableButtons(false);
+    conversion_ = std::make_unique<SpeexConversion>(++conversionJob_, source, wav);
+    connect(conversion_.get(), &SpeexConversion::progressed, this,
+            &TRecordPlayer::conversionProgressed, Qt::QueuedConnection);
+    connect(conversion_.get(), &SpeexConversion::converted, this, &TRecordPlayer::conversionEnded,
+            Qt::QueuedConnection);
+    conversionProgress->setValue(0);
+    conversionProgress->show();
+    conversion_->start();
+    return kConverting;
+}
+
+void TRecordPlayer::conversionProgressed(int job, int percent) {
+    if (conversion_ && job == conversion_->job()) conversionProgress->setValue(percent);
+}
+
+void TRecordPlayer::conversionEnded(int job, bool ok) {
+    if (!conversion_ || job != conversion_->job()) return;
+    const QString wav = conversion_->target();
+    std::function<void()> then = std::exchange(afterOpen_, {});
+    stopConversion();
+    if (!ok) {
+        warn(-4, QStringLiteral(" 录音文件转换失败 ！ "), QStringLiteral(" 警告 "),
+             platform::MB_ICONWARNING);
+        return;
+    }
+    EnableButtons(true);
+    OpenWave(wav);
+    if (then) then();
+}
+
+void TRecordPlayer::stopConversion() {
+    afterOpen_ = {};
+    conversionProgress->hide();
+    if (!conversion_) return;
+    conversion_->stopAndWait();
+    conversion_.reset();
 }
 
 int TRecordPlayer::warn(int result, const QString& text, const QString& caption, unsigned icon) {
@@ -564,6 +624,10 @@ int TRecordPlayer::selectedTopRow() const {
 
 int TRecordPlayer::OpenWave(const QString& path) {
     if (device_->isOpen()) CloseDevice();
+    // The length is the file's own: shown also where no sound output opens.
+    platform::WavFormat format;
+    if (platform::ReadWavFormat(path, format))
+        lblRecordTimeLast->setText(FormatPlayTime(format.durationMs()));
     if (!device_->open(path)) return 0;
     const int length = GetLength();
     lblRecordTimeLast->setText(FormatPlayTime(length));

@@ -6,16 +6,21 @@
 #include <QDialog>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
+
+#include "platform/SpeexToWav.h"
 
 class QCheckBox;
 class QGroupBox;
 class QLabel;
+class QProgressBar;
 class QPushButton;
 class QRadioButton;
 class QSlider;
 class QTimer;
 class QWidget;
+class SpeexConversion;
 
 namespace platform {
 class AudioDevice;
@@ -25,7 +30,8 @@ class AudioDevice;
 class TSpeex {
 public:
     // Writes the WAV of a Speex file; true when the whole file was written.
-    bool SpeexToWav(const QString& source, const QString& target);
+    bool SpeexToWav(const QString& source, const QString& target,
+                    const platform::SpeexProgress& progress = platform::SpeexProgress());
 };
 
 // Milliseconds as "DD:HH:MM:SS"; a negative value gives "0".
@@ -59,8 +65,12 @@ public:
     // Moves to the row's next file; false after the last.
     bool TakeNextSegment();
     // Shows the labels and opens the current file: 0, or -1 missing, -2 empty,
-    // -3 no disk space for the conversion, -4 the conversion failed.
+    // -3 no disk space for the conversion, -4 the conversion failed, or
+    // kConverting: a Speex file is being converted off the window thread,
+    // with the buttons disabled, and is opened once its WAV exists.
     int OpenCurrent();
+    static constexpr int kConverting = 1;
+    bool IsConverting() const { return conversion_ != nullptr; }
     // Opens a WAV file on the device; 1 when it opened.
     int OpenWave(const QString& path);
     void CloseDevice();
@@ -117,6 +127,8 @@ public:
     QRadioButton* recordPlaySingalrb = nullptr;
     QCheckBox* recordPlayRepeatchk = nullptr;
     QTimer* tmrRecordPlayer = nullptr;
+    // Shows how far a conversion has come; hidden otherwise.
+    QProgressBar* conversionProgress = nullptr;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -133,6 +145,14 @@ private:
     void takeMainRecording();
     void stayOnShown();
     int convertCurrent(const QString& source);
+    // Opens the current file, then runs `then` at once, or once its
+    // conversion has ended well. The result of OpenCurrent.
+    int openCurrentThen(std::function<void()> then);
+    void startUnlessPlaying();
+    void conversionProgressed(int job, int percent);
+    void conversionEnded(int job, bool ok);
+    // Stops a running conversion; its unfinished WAV goes with it.
+    void stopConversion();
     int warn(int result, const QString& text, const QString& caption, unsigned icon);
     int showMessage(const QString& text, const QString& caption, unsigned flags);
     void endOfFile();
@@ -155,6 +175,11 @@ private:
     int savedPosition_ = 0;
     // The record id of the recording shown: what the player's Delete deletes.
     QString shownId_;
+    std::unique_ptr<SpeexConversion> conversion_;
+    // Numbers each conversion, so that a stopped one's queued reports are
+    // told from the running one's.
+    int conversionJob_ = 0;
+    std::function<void()> afterOpen_;
 };
 
 extern TRecordPlayer* RecordPlayer;

@@ -40,6 +40,7 @@
 #include "support/DbFixture.h"
 #include "support/FakeAudioDevice.h"
 #include "support/FileBytes.h"
+#include "support/PlayerConversion.h"
 #include "support/ScopedEnvironment.h"
 #include "support/ScriptedFileDialogs.h"
 #include "support/ScriptedMessages.h"
@@ -245,6 +246,7 @@ TEST_F(MainRoad, ReceivePlaySaveSwitchViewsSendAndLogInAgain) {
     ASSERT_TRUE(frmMain->tlbPlayRecordbtn->isEnabled());
     frmMain->tlbPlayRecordbtn->click();
     ASSERT_TRUE(RecordPlayer->isVisible());
+    ASSERT_TRUE(WaitForConversion(RecordPlayer));
     ASSERT_TRUE(RecordPlayer->IsPlaying()) << messages.texts().join('\n').toStdString();
     EXPECT_EQ(audio.log.filter("open").size(), 1);
     EXPECT_EQ(RecordPlayer->lblRecordFileName->text(), list().cell(7, 1));

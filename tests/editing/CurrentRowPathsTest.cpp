@@ -250,8 +250,6 @@ INSTANTIATE_TEST_SUITE_P(
                  "14", nullptr},
         PathCase{"CardViewNo", true, [](P& t) { t.command(t.main()->CardBtn); }, platform::IDNO, "",
                  "14"},
-        PathCase{"ExportNo", true, [](P& t) { t.command(t.main()->pmExcel); }, platform::IDNO, "",
-                 "14"},
         PathCase{"PlayerDeleteYesThenCancel", true, [](P& t) { t.playerDelete(); }, platform::IDYES,
                  "14", "14", platform::IDCANCEL},
         PathCase{"PlayerDeleteYesThenOk", true, [](P& t) { t.playerDelete(); }, platform::IDYES, "",

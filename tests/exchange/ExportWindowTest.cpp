@@ -159,6 +159,33 @@ TEST_F(ExportWindowTest, CallRecordsFromTheRecordView) {
     EXPECT_TRUE(lines.join('\n').contains("王2"));
 }
 
+// The record view's export acts on call records alone: under the other
+// record roots it shows as unavailable. Its dialogs say what they export.
+TEST_F(ExportWindowTest, TheCallExportIsOfferedForCallRecordsAloneAndTitledSo) {
+    addCall(1, 1);
+    main_->ShowRecordView();
+    const std::pair<const char*, bool> nodes[] = {{"通话录音管理", false},
+                                                  {"已接电话录音", false},
+                                                  {"本地录音管理", false},
+                                                  {"通话记录", true},
+                                                  {"已接电话", true}};
+    for (const auto& [name, offered] : nodes) {
+        selectNamed(QString::fromUtf8(name));
+        EXPECT_EQ(main_->pmExcel->isEnabled(), offered) << name;
+    }
+    selectNamed("本地录音管理");
+    main_->pmExcel->trigger();
+    EXPECT_FALSE(frmExport->isVisible());
+    selectNamed("通话记录");
+    main_->DeleteCacheFiles();
+    main_->pmExcel->trigger();
+    ASSERT_TRUE(frmExport->isVisible());
+    EXPECT_EQ(frmExport->windowTitle(), QStringLiteral("导出通话记录"));
+    exportTo("calls.csv");
+    ASSERT_EQ(dialogs.asked.size(), 1);
+    EXPECT_EQ(dialogs.asked[0].title, QStringLiteral("导出通话记录"));
+}
+
 // An export never writes over a file the program keeps, whatever the file
 // dialog asked: it is refused by name before anything is written.
 TEST_F(ExportWindowTest, NoFileTheProgramKeepsIsEverTheTarget) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <QtEndian>
 
 #include "platform/WavFile.h"
@@ -100,6 +102,30 @@ TEST(WavFileTest, ADataChunkCutShortKeepsItsWholeFrames) {
     EXPECT_EQ(audio.samples.size(), 2996);
     EXPECT_EQ(audio.byteOffset(100), 2996);  // past the end: the end
     EXPECT_EQ(audio.byteOffset(50), 1600);
+}
+
+// The player's device reads the samples from the disk as the sink asks: the
+// bytes after the data chunk (a trailing chunk) are never played.
+TEST(WavFileTest, TheSamplesAreReadFromTheFileAsAskedForAndEndWithTheDataChunk) {
+    QByteArray data(3000, '\0');
+    for (int i = 0; i < data.size(); ++i) data[i] = char(i * 7);
+    const QByteArray bytes = wavBytes(1, 1, 8000, 16, data, QByteArray("LIST\x02\0\0\0ab", 10)) +
+                             QByteArray("junk\x04\0\0\0zzzz", 12);
+    QTemporaryDir dir;
+    QFile file(dir.filePath("a.wav"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+    file.close();
+    platform::WavSamples samples;
+    platform::WavFormat format;
+    ASSERT_TRUE(samples.open(file.fileName(), format));
+    EXPECT_EQ(format.durationMs(), 187);
+    EXPECT_EQ(samples.size(), 3000);
+    EXPECT_EQ(samples.read(1000), data.left(1000));
+    ASSERT_TRUE(samples.seek(format.byteOffset(150)));
+    EXPECT_EQ(samples.readAll(), data.mid(2400));
+    EXPECT_TRUE(samples.atEnd());
+    EXPECT_FALSE(samples.open(dir.filePath("none.wav"), format));
+    EXPECT_FALSE(samples.isOpen());
 }
 
 }  // namespace

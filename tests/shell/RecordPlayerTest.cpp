@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
@@ -26,6 +27,8 @@
 #include "support/DbFixture.h"
 #include "support/FakeAudioDevice.h"
 #include "support/FakeDiskSpace.h"
+#include "support/FolderListing.h"
+#include "support/PlayerConversion.h"
 #include "support/RecordViewFixture.h"
 #include "support/ScriptedFileDialogs.h"
 #include "support/SpeexFiles.h"
@@ -247,10 +250,13 @@ TEST_P(OpenStateTest, RefusesWithItsMessageAndDisablesTheButtons) {
     fillList(kCallRecordingHeader, {recordingRow(1, c.file)});
     if (c.bytes >= 0) putRecording(c.file, QByteArray(c.bytes, 'x'));
     player->show();
+    ASSERT_TRUE(WaitForConversion(player));
     ASSERT_EQ(messages.boxes.size(), 1);
     EXPECT_FALSE(player->IsPlaying());
     messages.boxes.clear();
+    // A file that is no Speex recording is found so by its conversion.
     EXPECT_EQ(player->OpenCurrent(), c.result);
+    ASSERT_TRUE(WaitForConversion(player));
     ASSERT_EQ(messages.boxes.size(), 1);
     EXPECT_EQ(messages.boxes[0].text, QString::fromUtf8(c.text));
     EXPECT_EQ(messages.boxes[0].caption, QString::fromUtf8(c.caption));
@@ -264,13 +270,14 @@ TEST_P(OpenStateTest, RefusesWithItsMessageAndDisablesTheButtons) {
 
 INSTANTIATE_TEST_SUITE_P(
     States, OpenStateTest,
-    ::testing::Values(
-        OpenCase{"Missing", "d/a.wav", -1, -1, -1, "录音文件不存在 ！ ", " 警告 "},
-        OpenCase{"PathLeavingTheFolder", "../a.wav", -1, -1, -1, "录音文件不存在 ！ ", " 警告 "},
-        OpenCase{"Empty", "d/a.spx", 0, -1, -2, " 文件不完整 ！ ", " 警告 "},
-        OpenCase{"NoDiskSpace", "d/a.spx", 200000, 1000000, -3, " 磁盘空间不足，请释放磁盘空间 ！ ",
-                 " 提醒"},
-        OpenCase{"NotSpeex", "d/a.spx", 500, -1, -4, " 录音文件转换失败 ！ ", " 警告 "}),
+    ::testing::Values(OpenCase{"Missing", "d/a.wav", -1, -1, -1, "录音文件不存在 ！ ", " 警告 "},
+                      OpenCase{"PathLeavingTheFolder", "../a.wav", -1, -1, -1, "录音文件不存在 ！ ",
+                               " 警告 "},
+                      OpenCase{"Empty", "d/a.spx", 0, -1, -2, " 文件不完整 ！ ", " 警告 "},
+                      OpenCase{"NoDiskSpace", "d/a.spx", 200000, 1000000, -3,
+                               " 磁盘空间不足，请释放磁盘空间 ！ ", " 提醒"},
+                      OpenCase{"NotSpeex", "d/a.spx", 500, -1, TRecordPlayer::kConverting,
+                               " 录音文件转换失败 ！ ", " 警告 "}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct SpaceCase {
@@ -312,9 +319,11 @@ TEST_F(RecordPlayerTest, ASpeexRecordingIsConvertedOnceUnderItsWholePath) {
     ASSERT_TRUE(writeBytes(main->RecordDir + "b/x.spx", encodeSpeex({0, 1, 400, 300.0, 8})));
     fillList(kCallRecordingHeader, {recordingRow(1, "a/x.spx"), recordingRow(2, "b/x.spx")});
     player->show();
+    ASSERT_TRUE(WaitForConversion(player));
     const int first = player->trckbrRecordPlayer->maximum();
     const QString firstCopy = player->ConvertedPath();
     player->recordDownbtn->click();
+    ASSERT_TRUE(WaitForConversion(player));
     const int second = player->trckbrRecordPlayer->maximum();
     EXPECT_NE(player->ConvertedPath(), firstCopy);
     EXPECT_TRUE(QFile::exists(firstCopy));
@@ -423,11 +432,103 @@ TEST_F(RecordPlayerTest, ACallRecordPlaysItsRecordingsAsSegmentsInOrder) {
     EXPECT_TRUE(messages.boxes.isEmpty());
 }
 
+// A recording of tens of MB, its audio pages repeated.
+QByteArray longRecording() {
+    static const QByteArray made = repeatSpeexPages(encodeSpeex({0, 1, 60000, 300.0, 8}), 24 << 20);
+    return made;
+}
+
+// Counts the turns the window thread gives a timer of its own, and the
+// conversion's progress seen at each.
+struct WindowTurns {
+    explicit WindowTurns(const QProgressBar* progress) {
+        QObject::connect(&timer, &QTimer::timeout, [this, progress] {
+            if (progress->isVisible()) seen << progress->value();
+        });
+        timer.start(1);
+    }
+    QTimer timer;
+    QList<int> seen;
+};
+
+// The window answers while a long recording converts, the progress rises,
+// the buttons wait for the WAV, and the close box stops the conversion: no
+// WAV, whole or partial, is left behind and nothing reached the device.
+TEST_F(RecordPlayerTest, ALongRecordingConvertsWhileTheWindowAnswersAndClosingStopsIt) {
+    selectNode(kCalls);
+    putRecording("d/long.spx", longRecording());
+    fillList(kCallRecordingHeader, {recordingRow(1, "d/long.spx")});
+    WindowTurns turns(player->conversionProgress);
+    player->show();
+    EXPECT_TRUE(player->IsConverting());
+    EXPECT_TRUE(player->conversionProgress->isVisible());
+    for (QPushButton* b : {player->recordPlaybtn, player->recordStopbtn, player->recordDeletebtn,
+                           player->recordSaveAsbtn})
+        EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
+    // Turns of the window thread while the progress climbs through three values.
+    const auto climbed = [&] {
+        QList<int> values = turns.seen;
+        values.removeAll(0);
+        values.erase(std::unique(values.begin(), values.end()), values.end());
+        return values.size() >= 3;
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return climbed() || !player->IsConverting(); }, 120000));
+    ASSERT_TRUE(player->IsConverting()) << "converted before three steps were seen";
+    EXPECT_TRUE(std::is_sorted(turns.seen.begin(), turns.seen.end()));
+    EXPECT_LT(turns.seen.last(), 100);
+    const QString temp = player->TempFolder();
+    player->close();
+    EXPECT_FALSE(player->isVisible());
+    EXPECT_FALSE(player->IsConverting());
+    EXPECT_FALSE(QDir(temp).exists());
+    EXPECT_EQ(filesIn(main->RecordDir), QStringList{"d/long.spx"});
+    EXPECT_TRUE(audio.log.isEmpty());
+    EXPECT_TRUE(messages.boxes.isEmpty());
+}
+
+// Another recording chosen while one converts: that conversion stops and
+// leaves nothing; the chosen one converts, opens and plays, its length shown.
+TEST_F(RecordPlayerTest, ChoosingAnotherRecordingStopsTheConversionAndLeavesNoPartialWav) {
+    selectNode(kCalls);
+    putRecording("d/long.spx", longRecording());
+    putRecording("d/short.spx", encodeSpeex({0, 1, 2000, 300.0, 8}));
+    fillList(kCallRecordingHeader, {recordingRow(1, "d/long.spx"), recordingRow(2, "d/short.spx")});
+    player->show();
+    ASSERT_TRUE(player->IsConverting());
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return player->conversionProgress->value() > 0 || !player->IsConverting(); },
+        120000));
+    ASSERT_TRUE(player->IsConverting());
+    QTest::mouseClick(player->recordDownbtn, Qt::LeftButton);
+    EXPECT_EQ(player->CurrentFile(), "d/short.spx");
+    ASSERT_TRUE(WaitForConversion(player));
+    const QString converted = QFileInfo(player->ConvertedPath()).fileName();
+    EXPECT_EQ(filesIn(player->TempFolder()), QStringList{converted});
+    EXPECT_FALSE(player->conversionProgress->isVisible());
+    EXPECT_TRUE(player->recordPlaybtn->isEnabled());
+    EXPECT_EQ(audio.log, (QStringList{"open " + converted, "seek 0", "play"}));
+    EXPECT_TRUE(player->IsPlaying());
+    EXPECT_EQ(player->lblRecordTimeLast->text(), "00:00:00:02");
+    EXPECT_TRUE(messages.boxes.isEmpty());
+}
+
+// Without a sound output the recording cannot play, but its length is the
+// WAV header's and is shown.
+TEST_F(RecordPlayerTest, TheLengthShowsWithoutASoundOutput) {
+    audio.noSoundOutput = true;
+    listWavs({125000});
+    player->show();
+    EXPECT_EQ(player->lblRecordTimeLast->text(), "00:00:02:05");
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("无法打开声音设备，录音不能播放。")});
+    EXPECT_FALSE(player->IsPlaying());
+}
+
 TEST_F(RecordPlayerTest, HidingClosesTheDeviceBeforeItsFolderIsDeleted) {
     selectNode(kCalls);
     ASSERT_TRUE(writeBytes(main->RecordDir + "x.spx", encodeSpeex({})));
     fillList(kCallRecordingHeader, {recordingRow(1, "x.spx")});
     player->show();
+    ASSERT_TRUE(WaitForConversion(player));
     player->recordPlaybtn->click();  // paused: the device stays open
     const QString temp = player->TempFolder();
     ASSERT_TRUE(QFile::exists(player->ConvertedPath()));
@@ -503,10 +604,12 @@ TEST_F(RecordPlayerTest, DeletingASpeexRecordingRemovesItsConvertedWav) {
     main->tvTree->setCurrentItem(shell::NodeAt(main->tvTree, 5));  // 已接电话录音
     main->sgList->grid()->setRow(1);
     player->show();
+    ASSERT_TRUE(WaitForConversion(player));
     const QString deleted = player->ConvertedPath();
     ASSERT_TRUE(QFile::exists(deleted));
     messages.answer(platform::IDOK);
     QTest::mouseClick(player->recordDeletebtn, Qt::LeftButton);
+    ASSERT_TRUE(WaitForConversion(player));
     EXPECT_FALSE(QFileInfo::exists(main->RecordDir + "d/s0.spx"));
     EXPECT_FALSE(QFileInfo::exists(deleted));
     EXPECT_TRUE(QFileInfo::exists(main->RecordDir + "d/s1.spx"));
@@ -596,6 +699,7 @@ TEST_F(PlayerSaveAsTest, ASpeexRecordingIsSavedAsItsWav) {
     ASSERT_TRUE(writeBytes(main->RecordDir + "x.spx", encodeSpeex({})));
     fillList(kCallRecordingHeader, {recordingRow(1, "x.spx")});
     player->show();
+    ASSERT_TRUE(WaitForConversion(player));
     dialogs.answer(target());
     player->recordSaveAsbtn->click();
     EXPECT_EQ(dialogs.asked[0].suggested, "x.wav");

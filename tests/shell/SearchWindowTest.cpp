@@ -183,6 +183,40 @@ TEST_F(SearchWindow, InvertedCallSearchUnderACategoryStaysInIt) {
     EXPECT_FALSE(cached("Thjl.rst"));
 }
 
+// A keyword holding a character the stored texts cannot hold (they are
+// GBK) finds nothing: not the texts that hold a "?" in its place.
+TEST_F(SearchWindow, AKeywordOutsideTheStoredCharactersFindsNothing) {
+    seed(
+        "INSERT INTO CallRecord VALUES (4, 0, '', '?', '1600004', '2024-01-04 10:00:00', 30, 0, "
+        "0);"
+        "INSERT INTO LeaveWord VALUES (2, '/data/local/record/2.spx', '?', '2024-01-02 09:00:00', "
+        "12, 0);"
+        "INSERT INTO BusinessCard (BC_Id, Grp_Id, BC_Name, BC_Order, BC_Status) VALUES "
+        "(5, 1, '?', 5, 0);");
+    struct Search {
+        int node;  // 0 calls, 8 local recordings, -1 cards
+        const char* keyword;
+        bool found;
+    };
+    const Search searches[] = {{0, "?", true},   {0, "😀", false},  {0, "a𠀀", false},
+                               {8, "?", true},   {8, "😀", false},  {-1, "?", true},
+                               {-1, "😀", false}, {-1, "𠀀", false}};
+    for (const Search& s : searches) {
+        messages.boxes.clear();
+        const QString keyword = QString::fromUtf8(s.keyword);
+        if (s.node < 0) {
+            openCardSearch(1);
+            searchCards(keyword);
+        } else {
+            selectRecords(s.node);
+            main_->NameEdt->setText(keyword);
+            main_->RecordSearchBtn->click();
+        }
+        const QStringList expected = s.found ? QStringList() : QStringList{kNothingFound};
+        EXPECT_EQ(messages.texts(), expected) << s.node << " " << s.keyword;
+    }
+}
+
 TEST_F(SearchWindow, TheWindowExcludesItsStart) {
     selectRecords(0);
     main_->RecStartDate->setDate(QDate(2024, 1, 2));
@@ -204,6 +238,17 @@ TEST_F(SearchWindow, LocalRecordingsIgnorePhoneAndNote) {
     EXPECT_EQ(column(1), QStringList{"留言张"});
     EXPECT_EQ(column(4), QStringList{"1.spx"});
     EXPECT_FALSE(cached("Local.rst"));
+}
+
+// Local recordings are found newest first, as the other record views list.
+TEST_F(SearchWindow, LocalRecordingsAreFoundByDescendingId) {
+    seed(
+        "INSERT INTO LeaveWord VALUES (3, '/data/local/record/3.spx', '留言李', "
+        "'2024-01-03 09:00:00', 12, 0), (2, '/data/local/record/2.spx', '留言王', "
+        "'2024-01-02 09:00:00', 12, 0);");
+    selectRecords(8);
+    main_->RecordSearchBtn->click();
+    EXPECT_EQ(column(0), (QStringList{"3", "2", "1"}));
 }
 
 TEST_F(SearchWindow, ADurationThatIsNoNumberFindsNothing) {

@@ -10,8 +10,8 @@ bool FakeAudioDevice::open(const QString& path) {
         log_ << QStringLiteral("no output for ") + QFileInfo(path).fileName();
         return false;
     }
-    platform::WavAudio wav;
-    if (!platform::ReadWav(path, wav)) {
+    platform::WavFormat wav;
+    if (!platform::ReadWavFormat(path, wav)) {
         log_ << QStringLiteral("open failed ") + QFileInfo(path).fileName();
         return false;
     }

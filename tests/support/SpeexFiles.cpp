@@ -8,7 +8,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QList>
+#include <QtEndian>
 #include <cmath>
+#include <cstring>
 
 #include "platform/WavWriter.h"
 
@@ -98,6 +101,44 @@ QByteArray encodeSpeex(const SpeexTone& tone) {
     speex_bits_destroy(&bits);
     speex_encoder_destroy(encoder);
     ogg_stream_clear(&stream);
+    return out;
+}
+
+QByteArray repeatSpeexPages(const QByteArray& file, qint64 bytes) {
+    ogg_sync_state sync;
+    ogg_sync_init(&sync);
+    char* buffer = ogg_sync_buffer(&sync, file.size());
+    memcpy(buffer, file.constData(), size_t(file.size()));
+    ogg_sync_wrote(&sync, file.size());
+    QList<QByteArray> pages;
+    ogg_page page;
+    while (ogg_sync_pageout(&sync, &page) == 1)
+        pages << QByteArray(reinterpret_cast<const char*>(page.header), page.header_len) +
+                     QByteArray(reinterpret_cast<const char*>(page.body), page.body_len);
+    ogg_sync_clear(&sync);
+    // Two header pages, the audio pages, the last page.
+    const QList<QByteArray> audio = pages.mid(2, pages.size() - 3);
+    QByteArray out = pages[0] + pages[1];
+    qint64 granule = 0, lastGranule = 0;
+    quint32 number = 2;
+    auto append = [&](QByteArray copy) {
+        const qint64 own = qFromLittleEndian<qint64>(copy.constData() + 6);
+        granule += own - lastGranule;
+        lastGranule = own;
+        qToLittleEndian<qint64>(granule, copy.data() + 6);
+        qToLittleEndian<quint32>(number++, copy.data() + 18);
+        const int headerBytes = 27 + quint8(copy[26]);
+        ogg_page made{reinterpret_cast<unsigned char*>(copy.data()), headerBytes,
+                      reinterpret_cast<unsigned char*>(copy.data()) + headerBytes,
+                      copy.size() - headerBytes};
+        ogg_page_checksum_set(&made);
+        out += copy;
+    };
+    while (out.size() < bytes) {
+        lastGranule = 0;
+        for (const QByteArray& p : audio) append(p);
+    }
+    append(pages.last());
     return out;
 }
 

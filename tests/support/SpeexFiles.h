@@ -20,6 +20,10 @@ int speexRate(int mode);
 std::vector<short> toneSamples(const SpeexTone& tone);
 // The tone as an Ogg Speex file.
 QByteArray encodeSpeex(const SpeexTone& tone);
+// A long recording made quickly: the audio pages of `file` (one made by
+// encodeSpeex) repeated, numbered and timed on, until it holds at least
+// `bytes` bytes.
+QByteArray repeatSpeexPages(const QByteArray& file, qint64 bytes);
 // Writes bytes to a file; false on failure.
 bool writeBytes(const QString& path, const QByteArray& bytes);
 // Signal-to-noise ratio in dB of a decoded channel against the original,
