@@ -164,9 +164,10 @@ TEST_P(SettingsAsWritten, AreReadAndKeptThroughALogin) {
         const QString text = decoder.decode(after);
         EXPECT_FALSE(decoder.hasError());
     }
-    EXPECT_TRUE(after.contains(enc(QStringLiteral("Stat=状态")) + "\r\n"));
-    EXPECT_TRUE(after.contains(enc(QStringLiteral("DataDir=") + dataDir) + "\r\n"));
-    EXPECT_TRUE(after.contains(enc(QStringLiteral("User Name=") + kUser) + "\r\n"));
+    // Every line keeps its end; an added one ends as the file's first line.
+    EXPECT_TRUE(after.contains(enc(QStringLiteral("Stat=状态")) + c.lineEnd));
+    EXPECT_TRUE(after.contains(enc(QStringLiteral("DataDir=") + dataDir) + c.lineEnd));
+    EXPECT_TRUE(after.contains(enc(QStringLiteral("User Name=") + kUser) + c.lineEnd));
     EXPECT_EQ(after.count("DataDir="), 1);
 }
 
@@ -177,6 +178,87 @@ INSTANTIATE_TEST_SUITE_P(
                       WrittenCase{"Utf8WithSignature", "\xEF\xBB\xBF", true, "\r\n", false},
                       WrittenCase{"CarriageReturnsOnly", "", false, "\r", false},
                       WrittenCase{"DataDirInASecondDirectorySection", "", false, "\r\n", true}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+// ------------------------------------------- settings the program did not change
+
+struct UnchangedCase {
+    const char* label;
+    // The settings file as the test writes it before the start, from the one
+    // a first session left; and as another editor rewrites it while the
+    // program runs (unchanged when empty).
+    std::function<QByteArray(const QByteArray&)> beforeStart;
+    std::function<QByteArray(const QByteArray&, const QString& otherFolder)> whileRunning;
+};
+void PrintTo(const UnchangedCase& c, std::ostream* out) {
+    *out << c.label;
+}
+
+class UnchangedSettings : public ProgramFiles, public ::testing::WithParamInterface<UnchangedCase> {
+protected:
+    // The settings a first session of amy leaves: every key written.
+    QByteArray afterAFirstSession() {
+        storeUser(kUser, defaultDataDir());
+        run([] { logIn(kUser); });
+        return readFileBytes(settingsFile());
+    }
+};
+
+// A session that changes no setting leaves the file byte for byte as it was
+// last written, by the test before the start or by another editor while it
+// ran; the user's own settings file too.
+TEST_P(UnchangedSettings, AreLeftByteForByteThroughALoginAndTheExit) {
+    const UnchangedCase& c = GetParam();
+    const QByteArray first = afterAFirstSession();
+    ASSERT_TRUE(first.contains("User Name=amy\r\n")) << first.toStdString();
+    const QString userSettings = defaultDataDir() + kUser + "/" + kUser + ".ini";
+    const QByteArray userBytes = readFileBytes(userSettings);
+    ASSERT_FALSE(userBytes.isEmpty());
+    QByteArray expected = c.beforeStart ? c.beforeStart(first) : first;
+    ASSERT_TRUE(writeFileBytes(settingsFile(), expected));
+    messages.boxes.clear();
+
+    const QTemporaryDir other;
+    bool loggedIn = false;
+    run([&] {
+        logIn(kUser);
+        loggedIn = frmMain->LoggedIn;
+        if (!c.whileRunning) return;
+        expected = c.whileRunning(readFileBytes(settingsFile()), other.path());
+        ASSERT_TRUE(writeFileBytes(settingsFile(), expected));
+    });
+    ASSERT_TRUE(loginShown);
+    EXPECT_TRUE(loggedIn) << messages.texts().join('\n').toStdString();
+    EXPECT_EQ(readFileBytes(settingsFile()), expected);
+    EXPECT_EQ(readFileBytes(userSettings), userBytes);
+}
+
+// The lines of the second half of the file as an editor saving UTF-8 left
+// them; the first half stays GBK.
+QByteArray secondHalfInUtf8(const QByteArray& gbk) {
+    QList<QByteArray> lines = gbk.split('\n');
+    int converted = 0;
+    for (qsizetype i = lines.size() / 2; i < lines.size(); ++i) {
+        const QByteArray utf8 = platform::fromAnsi(lines[i]).toUtf8();
+        converted += utf8 != lines[i];
+        lines[i] = utf8;
+    }
+    EXPECT_GT(converted, 20);
+    return lines.join('\n');
+}
+
+QByteArray dataDirMovedTo(const QByteArray& bytes, const QString& otherFolder) {
+    QList<QByteArray> lines = bytes.split('\n');
+    for (QByteArray& line : lines)
+        if (line.startsWith("DataDir=")) line = "DataDir=" + QFile::encodeName(otherFolder) + "/\r";
+    return lines.join('\n');
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UnchangedSettings,
+    ::testing::Values(UnchangedCase{"HalfGbkHalfUtf8", secondHalfInUtf8, {}},
+                      UnchangedCase{"DataDirChangedByAnotherEditor", {}, dataDirMovedTo},
+                      UnchangedCase{"BothAtOnce", secondHalfInUtf8, dataDirMovedTo}),
     [](const auto& info) { return std::string(info.param.label); });
 
 // ------------------------------------------------- settings that are no files
