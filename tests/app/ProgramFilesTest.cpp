@@ -30,6 +30,7 @@
 #include "shell/UnitLogin.h"
 #include "shell/UnitMain.h"
 #include "shell/UnitUserAdd.h"
+#include "support/DbFixture.h"
 #include "support/FifoWatchdog.h"
 #include "support/FileBytes.h"
 #include "support/FullDisk.h"
@@ -395,8 +396,60 @@ INSTANTIATE_TEST_SUITE_P(
                                    [](const QString& templateDb) {
                                        ASSERT_TRUE(writeFileBytes(templateDb, {}));
                                    },
-                                   QStringLiteral("是空文件")}),
+                                   QStringLiteral("是空文件")},
+                      // Each of these would be carried into every database
+                      // made from the template.
+                      TemplateCase{"ATriggerThatDeletesEveryNewCall",
+                                   [](const QString& templateDb) {
+                                       sqliteExec(templateDb,
+                                                  "CREATE TRIGGER wipe AFTER INSERT ON CallRecord "
+                                                  "BEGIN DELETE FROM CallRecord; END;");
+                                   },
+                                   QStringLiteral("多出触发器：wipe")},
+                      TemplateCase{"AViewInPlaceOfCallRecord",
+                                   [](const QString& templateDb) {
+                                       sqliteExec(templateDb,
+                                                  "DROP TABLE CallRecord; CREATE VIEW CallRecord "
+                                                  "AS SELECT * FROM VoiceRecord;");
+                                   },
+                                   QStringLiteral("缺少表：CallRecord\n多出视图：CallRecord")},
+                      TemplateCase{"KeptInWalMode",
+                                   [](const QString& templateDb) {
+                                       ASSERT_EQ(sqliteRows(templateDb, "PRAGMA journal_mode=WAL"),
+                                                 QStringList{"wal"});
+                                   },
+                                   QStringLiteral("日志模式为WAL，应为回滚日志")},
+                      TemplateCase{"LeaveWordRebuiltWithoutTypesOrKey",
+                                   [](const QString& templateDb) {
+                                       sqliteExec(templateDb,
+                                                  "DROP TABLE LeaveWord; CREATE TABLE LeaveWord "
+                                                  "(LW_Id, LW_RecFile, LW_Title, LW_Date, "
+                                                  "LW_Seconds, LW_State);");
+                                   },
+                                   QStringLiteral("表LeaveWord的列LW_Id定义为“”，应为“INTEGER "
+                                                  "PRIMARY KEY”\n表LeaveWord的列LW_RecFile定义"
+                                                  "为“”，应为“TEXT”")}),
     [](const auto& info) { return std::string(info.param.label); });
+
+// A user whose own database stands logs in past a template that is not the
+// program's, and nothing is made from that template beside her database.
+TEST_F(ProgramFiles, ALoginMakesNoScratchDatabaseFromABadTemplate) {
+    storeUser(kUser, defaultDataDir());
+    const QString amyFolder = defaultDataDir() + kUser + "/";
+    ASSERT_TRUE(QFile::copy(templateDatabasePath(), amyFolder + MakeUserDbFileName(kUser)));
+    ASSERT_TRUE(QFile::setPermissions(amyFolder + MakeUserDbFileName(kUser),
+                                      QFile::ReadOwner | QFile::WriteOwner));
+    sqliteExec(folder.file(platform::kTemplateDbName),
+               "CREATE TRIGGER wipe AFTER INSERT ON CallRecord BEGIN DELETE FROM CallRecord; END;");
+    bool loggedIn = false;
+    run([&] {
+        logIn(kUser);
+        loggedIn = frmMain->LoggedIn;
+    });
+    ASSERT_TRUE(loginShown);
+    EXPECT_TRUE(loggedIn) << messages.texts().join('\n').toStdString();
+    EXPECT_FALSE(QFileInfo::exists(amyFolder + "Tmp.db"));
+}
 
 // ------------------------------------------------------- the users database
 
