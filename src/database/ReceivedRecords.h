@@ -23,6 +23,11 @@ enum class ReceivedMerge { Stored, LeaveWordsFailed, CallsFailed };
 // received go into user together, or none of them does.
 ReceivedMerge MergeReceivedRecords(TDBApp& user, const QString& received);
 
+// The calls of the file at received go into user as calls without
+// recordings, before anything says they are in; the merge above adds their
+// recordings afterwards. False when none could be stored.
+bool StoreReceivedCalls(TDBApp& user, const QString& received);
+
 // The user's cards and directory become the received ones, each with its
 // pinyin initials, in one transaction; false when nothing changed.
 bool StoreReceivedCards(TDBApp& user, const QString& received, const QStringList& tables);
