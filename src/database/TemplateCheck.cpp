@@ -22,7 +22,10 @@ QString schemaModel(const QTemporaryDir& scratch, const QString& templateDb) {
     if (!scratch.isValid() || !platform::CopyWholeFile(templateDb, path)) return {};
     QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
     TDBManage model(path);
-    if (!model.IsOpen()) return {};
+    // A scratch file: nothing of it needs to reach the disk.
+    if (!model.IsOpen() ||
+        model.Exec(QStringLiteral("PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF")) < 0)
+        return {};
     // Views first: a table goes with its indexes and triggers.
     const DbResult entries = model.Query(QStringLiteral(
         "SELECT type, name FROM sqlite_master WHERE type IN ('view', 'table') AND name NOT LIKE "
