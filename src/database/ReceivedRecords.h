@@ -2,7 +2,8 @@
 // A receive from the telephone is stored whole or not at all: the received
 // database is first cut down to the recordings that arrived, then its voice
 // messages and calls with their recording flags (or its cards with their
-// initials) go into the user's database in one transaction.
+// initials) go into the user's database in one transaction. The calls alone
+// may go in before, without recordings: that merge finds them stored.
 #include <QString>
 #include <QStringList>
 #include <functional>
