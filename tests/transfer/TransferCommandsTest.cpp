@@ -82,7 +82,9 @@ TEST_F(TransferCommands, TheRecordQuestionAsksOnlyOnceTheCallsAreIn) {
     };
     messages.answer(platform::IDCANCEL);
     main_->RecReciveBtn->click();
-    ASSERT_TRUE(waitHidden());
+    const bool hidden = waitHidden();
+    messages.whileShown = {};
+    ASSERT_TRUE(hidden);
     EXPECT_EQ(texts(), QStringList{kRecordQuestion});
     const QStringList calls{"0|0|张三|1001", "1|0|李四|1002", "2|0|王五|1003"};
     EXPECT_EQ(callsWhenAsked, calls);
