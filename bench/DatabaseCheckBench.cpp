@@ -1,6 +1,7 @@
 // The check a user database passes at login (open, quick check, close)
 // against reading the file's bytes once, for three sizes of call history:
-// the check's cost beside what any look at the whole file costs.
+// the check's cost beside what any look at the whole file costs. And the
+// whole check of the template beside the copy of it that it precedes.
 #include <benchmark/benchmark.h>
 
 #include <QFile>
@@ -8,6 +9,8 @@
 #include "QtBenchmarkMain.h"
 #include "SideBySide.h"
 #include "database/DatabaseCheck.h"
+#include "database/TemplateCheck.h"
+#include "platform/SafeSave.h"
 #include "support/TempProgramFolder.h"
 
 namespace {
@@ -51,6 +54,26 @@ BENCHMARK(BM_CheckUserDatabase)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
+
+// The whole check of the template, run each time a database is made from
+// it, against the copy it precedes (the template copied once).
+void BM_CheckTemplate(benchmark::State& state) {
+    TempProgramFolder folder;
+    const QString templateDb = folder.file(QStringLiteral("DefaultDb"));
+    const QString copy = folder.file(QStringLiteral("copy.db"));
+    sidebyside::Pair pair;
+    for (auto _ : state) {
+        QString defect = QStringLiteral("unset");
+        const double program = sidebyside::secondsOf([&] { defect = TemplateDefect(templateDb); });
+        if (!defect.isEmpty()) state.SkipWithError("the template did not pass");
+        QFile::remove(copy);
+        const double bytes =
+            sidebyside::secondsOf([&] { platform::CopyWholeFile(templateDb, copy); });
+        pair.add(state, program, bytes);
+    }
+    pair.report(state);
+}
+BENCHMARK(BM_CheckTemplate)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(50);
 
 }  // namespace
 

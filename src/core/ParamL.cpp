@@ -52,11 +52,11 @@ void readCaptions(const platform::ProfileFile& file, R& record) {
             file.readString(section, QString::fromLatin1(f.key), QString::fromUtf8(f.caption));
 }
 
-template <class R>
-void writeCaptions(platform::ProfileFile& file, const R& record) {
+template <class R, class Values>
+void appendCaptions(Values& values, const R& record) {
     const QString section = QString::fromLatin1(RecordLayout<R>::section);
     for (const auto& f : captionKeys<R>())
-        file.writeString(section, QString::fromLatin1(f.key), record.*f.field);
+        values.append({section, QString::fromLatin1(f.key), record.*f.field});
 }
 
 // Opens a settings file, creating it empty first; a file that cannot be
@@ -73,8 +73,8 @@ void saveProfile(platform::ProfileFile& file, int32_t level) {
 }
 
 // The caption sections in the order the settings file lists them.
-template <class F>
-void forEachCaptionRecord(TParamL& p, F&& f) {
+template <class P, class F>
+void forEachCaptionRecord(P& p, F&& f) {
     f(p.CardGroupLabel);
     f(p.BusinessCardLabel);
     f(p.DepartmentLabel);
@@ -189,19 +189,41 @@ void TParamL::Load() {
                         QStringLiteral("澜贝录音翎助") +
                             platform::GetFileVersionText(platform::ProgramFolder::programFile()));
     forEachCaptionRecord(*this, [&](auto& record) { readCaptions(file, record); });
+    globalRead_ = globalValues();
+}
+
+QList<TParamL::SettingValue> TParamL::globalValues() const {
+    QList<SettingValue> values{{kDirectory, "DataDir", DataDir},
+                               {kDirectory, "TempDir", TempDir},
+                               {kDirectory, "WorkDir", WorkDir},
+                               {kConfiguration, kTelephoneNameKey, TelephoneName},
+                               {kConfiguration, "User Name", UserName}};
+    forEachCaptionRecord(*this, [&](const auto& record) { appendCaptions(values, record); });
+    return values;
+}
+
+QList<TParamL::SettingValue> TParamL::userValues() const {
+    return {{kConfiguration, kTelephoneNameKey, TelephoneName}};
+}
+
+void TParamL::writeChanged(platform::ProfileFile& file, const QList<SettingValue>& now,
+                           const QList<SettingValue>& before) {
+    for (qsizetype i = 0; i < now.size(); ++i) {
+        const SettingValue& value = now[i];
+        if (i >= before.size() || before[i].value != value.value ||
+            !file.hasKey(value.section, value.key))
+            file.writeString(value.section, value.key, value.value);
+    }
 }
 
 void TParamL::Save() {
     // The user's own value stays for the user to mend.
     if (!DataDirProblem.isEmpty() || oddFiles_.contains(GlobalFilePath())) return;
     platform::ProfileFile file = openProfile(GlobalFilePath(), 2);
-    file.writeString(kDirectory, "DataDir", DataDir);
-    file.writeString(kDirectory, "TempDir", TempDir);
-    file.writeString(kDirectory, "WorkDir", WorkDir);
-    file.writeString(kConfiguration, kTelephoneNameKey, TelephoneName);
-    file.writeString(kConfiguration, "User Name", UserName);
-    forEachCaptionRecord(*this, [&](const auto& record) { writeCaptions(file, record); });
+    const QList<SettingValue> now = globalValues();
+    writeChanged(file, now, globalRead_);
     saveProfile(file, 2);
+    globalRead_ = now;
 }
 
 void TParamL::LoadUserConfig() {
@@ -210,10 +232,11 @@ void TParamL::LoadUserConfig() {
     const QString path = UserFilePath();
     if (path.isEmpty() || leftAsItIs(path) || !platform::ProfileFile::createIfMissing(path)) {
         TelephoneName = kUserTelephoneName;
-        return;
+    } else {
+        const platform::ProfileFile file = openProfile(path, 1);
+        TelephoneName = file.readString(kConfiguration, kTelephoneNameKey, kUserTelephoneName);
     }
-    const platform::ProfileFile file = openProfile(path, 1);
-    TelephoneName = file.readString(kConfiguration, kTelephoneNameKey, kUserTelephoneName);
+    userRead_ = userValues();
 }
 
 void TParamL::SaveUserConfig() {
@@ -226,8 +249,10 @@ void TParamL::SaveUserConfig() {
         platform::ProfileFile::Oddity(path).isEmpty())
         return;
     platform::ProfileFile file = openProfile(path, 1);
-    file.writeString(kConfiguration, kTelephoneNameKey, TelephoneName);
+    const QList<SettingValue> now = userValues();
+    writeChanged(file, now, userRead_);
     saveProfile(file, 1);
+    userRead_ = now;
 }
 
 void TParamL::SetUserName(const QString& name) {

@@ -7,6 +7,10 @@
 
 #include "core/RecordTypes.h"
 
+namespace platform {
+class ProfileFile;
+}
+
 class TParamL {
 public:
     // Reads the global file, then the per-user file of the last user.
@@ -65,6 +69,22 @@ public:
     QString UserName;
 
 private:
+    struct SettingValue {
+        QString section;
+        QString key;
+        QString value;
+    };
+    // What Save and SaveUserConfig write, in their order.
+    QList<SettingValue> globalValues() const;
+    QList<SettingValue> userValues() const;
+    // A key is written back only where the program changed its value since
+    // the file was read or last written, or where the file lacks it: a value
+    // another editor changed meanwhile stays, and so does every other line.
+    static void writeChanged(platform::ProfileFile& file, const QList<SettingValue>& now,
+                             const QList<SettingValue>& before);
+    QList<SettingValue> globalRead_;
+    QList<SettingValue> userRead_;
+
     // A settings file that is no regular file is neither read nor written:
     // its settings take their defaults and the user is told once, by name.
     // True for such a file.

@@ -8,6 +8,8 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QMap>
+#include <QSet>
 
 #include "database/Dbmanage.h"
 #include "platform/Deleter.h"
@@ -101,26 +103,116 @@ QStringList columnsOf(TDBManage& db, const QString& table) {
                                 .arg(TDBManage::SqlText(table))));
 }
 
+// How far a file is held to its model: a user's database by its tables and
+// columns (an older one is brought up to date when opened); the template
+// whole, since every database made from it carries all it holds.
+enum class Likeness { TablesAndColumns, Whole };
+
+// Each column of a table, in its order, with its definition as it reads:
+// type, constraints, key.
+QList<QPair<QString, QString>> columnDefinitions(TDBManage& db, const QString& table) {
+    const DbResult found =
+        db.Query(QStringLiteral("SELECT name, upper(type), \"notnull\", dflt_value, pk FROM "
+                                "pragma_table_info(%1) ORDER BY cid")
+                     .arg(TDBManage::SqlText(table)));
+    QList<QPair<QString, QString>> columns;
+    for (int row = 1; row <= found.rows(); ++row) {
+        QStringList parts{found.text(row, 1)};
+        if (found.text(row, 2) != QLatin1String("0")) parts << QStringLiteral("NOT NULL");
+        if (!found.isNullValue(row, 3)) parts << QStringLiteral("DEFAULT ") + found.text(row, 3);
+        if (found.text(row, 4) != QLatin1String("0")) parts << QStringLiteral("PRIMARY KEY");
+        columns.append({found.text(row, 0), parts.join(u' ').trimmed()});
+    }
+    return columns;
+}
+
+// Everything of the schema but its tables' columns (indexes, triggers,
+// views and each table's own statement), by kind and name, each with its
+// name and its statement in one spacing and case.
+using SchemaEntries = QMap<QPair<QString, QString>, QPair<QString, QString>>;
+SchemaEntries schemaEntries(TDBManage& db) {
+    const DbResult found = db.Query(QStringLiteral(
+        "SELECT type, lower(name), name, ifnull(sql, '') FROM sqlite_master WHERE name NOT LIKE "
+        "'sqlite\\_%' ESCAPE '\\'"));
+    SchemaEntries entries;
+    for (int row = 1; row <= found.rows(); ++row)
+        entries.insert({found.text(row, 0), found.text(row, 1)},
+                       {found.text(row, 2), found.text(row, 3).simplified().toLower()});
+    return entries;
+}
+
+QString kindWord(const QString& type) {
+    if (type == QLatin1String("index")) return QStringLiteral("索引");
+    if (type == QLatin1String("trigger")) return QStringLiteral("触发器");
+    if (type == QLatin1String("view")) return QStringLiteral("视图");
+    return QStringLiteral("表");
+}
+
+// The definitions of a table's columns held in both, and the order of its
+// columns: how the file's differ from the model's.
+QStringList definitionDifferences(TDBManage& db, TDBManage& model, const QString& table) {
+    QStringList found, wantedOrder, heldOrder;
+    const auto held = columnDefinitions(db, table);
+    for (const auto& [name, definition] : held) heldOrder << name.toLower();
+    for (const auto& [name, definition] : columnDefinitions(model, table)) {
+        wantedOrder << name.toLower();
+        const qsizetype there = heldOrder.indexOf(name.toLower());
+        if (there >= 0 && held[there].second != definition)
+            found << QStringLiteral("表%1的列%2定义为“%3”，应为“%4”")
+                         .arg(table, name, held[there].second, definition);
+    }
+    if (wantedOrder != heldOrder && QSet<QString>(wantedOrder.cbegin(), wantedOrder.cend()) ==
+                                        QSet<QString>(heldOrder.cbegin(), heldOrder.cend()))
+        found << QStringLiteral("表%1的列顺序不同").arg(table);
+    return found;
+}
+
+// What the file holds beyond its tables' columns that the model does not,
+// and what it lacks or holds otherwise; a table's statement is named only
+// where its columns said nothing (a check or a collation of its own).
+QStringList entryDifferences(TDBManage& db, TDBManage& model, const QStringList& told) {
+    const auto wanted = schemaEntries(model), held = schemaEntries(db);
+    QStringList found;
+    for (auto entry = held.cbegin(); entry != held.cend(); ++entry) {
+        const QString& name = entry->first;
+        const QString kind = kindWord(entry.key().first);
+        const auto inModel = wanted.constFind(entry.key());
+        if (inModel == wanted.cend())
+            found << QStringLiteral("多出%1：%2").arg(kind, name);
+        else if (inModel->second != entry->second && !told.contains(name, Qt::CaseInsensitive))
+            found << QStringLiteral("%1%2的定义不同").arg(kind, name);
+    }
+    for (auto entry = wanted.cbegin(); entry != wanted.cend(); ++entry)
+        if (entry.key().first != QLatin1String("table") && !held.contains(entry.key()))
+            found << QStringLiteral("缺少%1：%2").arg(kindWord(entry.key().first), entry->first);
+    return found;
+}
+
 QStringList differencesOf(
     TDBManage& db,
-    const QString& modelPath = platform::ProgramFolder::filePath(platform::kTemplateDbName)) {
+    const QString& modelPath = platform::ProgramFolder::filePath(platform::kTemplateDbName),
+    Likeness likeness = Likeness::TablesAndColumns) {
     TDBManage model(modelPath, TDBManage::OpenAs::ReadAsItIs);
     if (!model.IsOpen() || !db.IsOpen()) return {};
     const QStringList theirs = tablesOf(db);
-    QStringList found;
+    QStringList found, told;
     for (const QString& table : tablesOf(model)) {
         if (!theirs.contains(table, Qt::CaseInsensitive)) {
             found << QStringLiteral("缺少表：%1").arg(table);
             continue;
         }
         const QStringList wanted = columnsOf(model, table), held = columnsOf(db, table);
+        const qsizetype before = found.size();
         for (const QString& column : wanted)
             if (!held.contains(column, Qt::CaseInsensitive))
                 found << QStringLiteral("表%1缺少列：%2").arg(table, column);
         for (const QString& column : held)
             if (!wanted.contains(column, Qt::CaseInsensitive))
                 found << QStringLiteral("表%1多出列：%2").arg(table, column);
+        if (likeness == Likeness::Whole) found << definitionDifferences(db, model, table);
+        if (found.size() > before) told << table;
     }
+    if (likeness == Likeness::Whole) found << entryDifferences(db, model, told);
     return found;
 }
 
@@ -179,7 +271,7 @@ QStringList DifferencesFromTemplate(const QString& path) {
 
 QStringList DifferencesFromModel(const QString& path, const QString& modelPath) {
     TDBManage db(path, TDBManage::OpenAs::ReadAsItIs);
-    return differencesOf(db, modelPath);
+    return differencesOf(db, modelPath, Likeness::Whole);
 }
 
 bool NoteDatabaseSound(const QString& path) {

@@ -45,9 +45,12 @@ DatabaseFileState CheckDatabaseFile(const QString& path, DatabaseFindings* findi
 // "表X多出列：Z"); empty when alike, or when the template or the file cannot
 // be read. Tables of the template only; columns compared by name.
 QStringList DifferencesFromTemplate(const QString& path);
-// The same comparison against another model database than the template
-// (the program's own schema, for checking the template itself); the file is
-// read as it lies.
+// The whole comparison with a model database (the program's own schema, for
+// checking the template itself), the file read as it lies: besides the
+// above, every table's columns with their types, constraints, keys and
+// order ("表X的列Y定义为“…”，应为“…”"), and every table, index, trigger and
+// view either lacks or holds otherwise ("多出触发器：T", "多出视图：V",
+// "索引I的定义不同").
 QStringList DifferencesFromModel(const QString& path, const QString& modelPath);
 
 // The note of a session's end beside the file (see platform::NoteSessionEnd),

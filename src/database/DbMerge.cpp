@@ -246,6 +246,10 @@ enum CallColumn {
 const char* const kCallsSql =
     " SELECT CRec_Id, CRec_Dir, CRec_RecFile, CRec_Name, CRec_Phone, CRec_CallDate, "
     "CRec_CallSeconds, CRec_RecSeconds, CRec_Status FROM CallRecord ORDER BY CRec_Id";
+// The same calls, each as one without a recording.
+const char* const kCallsWithoutRecordingsSql =
+    " SELECT CRec_Id, CRec_Dir, '0', CRec_Name, CRec_Phone, CRec_CallDate, "
+    "CRec_CallSeconds, CRec_RecSeconds, CRec_Status FROM CallRecord ORDER BY CRec_Id";
 // The user's own calls are only matched, so their recording seconds, which
 // no key holds, are not read.
 const char* const kOwnCallsSql =
@@ -810,13 +814,23 @@ int TDBApp::MergeLeaveWords(const QString& path) {
 }
 
 int TDBApp::ImportRecords(const QString& path) {
-    return MergeInTransaction(path, [this](int other) -> std::optional<int> {
+    return importCalls(path, true);
+}
+
+int TDBApp::ImportCalls(const QString& path) {
+    return importCalls(path, false);
+}
+
+int TDBApp::importCalls(const QString& path, bool withRecordings) {
+    return MergeInTransaction(path, [this, withRecordings](int other) -> std::optional<int> {
         // All received recordings in one query rather than one query per
         // call; the calls are merged one at a time as they are read.
-        const DbResult voices = Query(other,
-                                      "SELECT VRec_Id, CRec_Id, VRec_RecFile, VRec_RecDate, "
-                                      "VRec_RecSeconds, VRec_Status, VRec_Note FROM VoiceRecord "
-                                      "ORDER BY CRec_Id, VRec_Id");
+        const DbResult voices =
+            Query(other, QStringLiteral("SELECT VRec_Id, CRec_Id, VRec_RecFile, "
+                                        "VRec_RecDate, VRec_RecSeconds, VRec_Status, "
+                                        "VRec_Note FROM VoiceRecord %1 "
+                                        "ORDER BY CRec_Id, VRec_Id")
+                             .arg(withRecordings ? QLatin1String() : QLatin1String("WHERE 0")));
         if (voices.isNull()) return std::nullopt;
         const DbResult received = Query(other, QStringLiteral("SELECT count(*) FROM CallRecord"));
         NewCalls::InsertRows insertRows;
@@ -832,7 +846,7 @@ int TDBApp::ImportRecords(const QString& path) {
         if (!merge.learnOwnRows()) return std::nullopt;
         bool stored = true;
         int rows = 0;
-        if (!EachRow(other, kCallsSql,
+        if (!EachRow(other, withRecordings ? kCallsSql : kCallsWithoutRecordingsSql,
                      [&](Row call) {
                          // The window repaints now and then; a busy window
                          // starts no command until the merge ends.

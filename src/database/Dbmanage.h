@@ -377,6 +377,10 @@ public:
     // Merges the calls and their recordings of another file: -1 when done,
     // 0 when aborted, kMergeFailed when anything failed (nothing is kept).
     int ImportRecords(const QString& path) override;
+    // Merges the calls of another file as calls without recordings, as
+    // ImportRecords answers: a later ImportRecords of the same file finds
+    // them stored and adds their recordings and flags.
+    int ImportCalls(const QString& path);
     // Empties the named tables and copies every row of the same tables of
     // another file into them, all in one transaction: -1 when done, 0 when
     // aborted, kMergeFailed when anything failed (the own tables stay as
@@ -442,6 +446,7 @@ private:
     static void FormatDepartmentLine(QString& line, const DbResult& table, int row);
     void ExportSubDepartments(QStringList& list, const DbResult& table, int row, int depth);
     // -- Copying and merging between database files: helpers (DbMerge.cpp) --
+    int importCalls(const QString& path, bool withRecordings);
     // Opens the file, runs the statements in order in one transaction,
     // stops at the first that fails; true when all ran. The file is a fresh
     // copy its caller syncs afterwards, so the engine syncs nothing itself.

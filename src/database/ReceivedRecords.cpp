@@ -43,6 +43,10 @@ ReceivedMerge MergeReceivedRecords(TDBApp& user, const QString& received) {
     return all.Commit() ? ReceivedMerge::Stored : ReceivedMerge::CallsFailed;
 }
 
+bool StoreReceivedCalls(TDBApp& user, const QString& received) {
+    return merged(user.ImportCalls(received));
+}
+
 bool StoreReceivedCards(TDBApp& user, const QString& received, const QStringList& tables) {
     TDBManage::ScopedTransaction all(user);
     if (!all.IsOpen() || !merged(user.ReplaceTablesFrom(received, tables))) return false;

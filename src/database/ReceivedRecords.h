@@ -2,7 +2,8 @@
 // A receive from the telephone is stored whole or not at all: the received
 // database is first cut down to the recordings that arrived, then its voice
 // messages and calls with their recording flags (or its cards with their
-// initials) go into the user's database in one transaction.
+// initials) go into the user's database in one transaction. The calls alone
+// may go in before, without recordings: that merge finds them stored.
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -22,6 +23,11 @@ enum class ReceivedMerge { Stored, LeaveWordsFailed, CallsFailed };
 // The voice messages and the calls with their recordings of the file at
 // received go into user together, or none of them does.
 ReceivedMerge MergeReceivedRecords(TDBApp& user, const QString& received);
+
+// The calls of the file at received go into user as calls without
+// recordings, before anything says they are in; the merge above adds their
+// recordings afterwards. False when none could be stored.
+bool StoreReceivedCalls(TDBApp& user, const QString& received);
 
 // The user's cards and directory become the received ones, each with its
 // pinyin initials, in one transaction; false when nothing changed.

@@ -223,13 +223,9 @@ private:
         const qsizetype size = text.size();
         for (;;) {
             if (chars[at] == kQuote) {
-                const qsizetype from = fields.scratch.size();
-                if (!readQuoted(text, at, multiLine, fields.scratch)) {
-                    closed = false;
+                if (!addQuotedField(text, at, multiLine, closed, fields,
+                                    [](qsizetype afterQuote) { return afterQuote; }))
                     return;
-                }
-                trimFrom(fields.scratch, from);
-                fields.addScratch(from);
             } else {
                 const qsizetype start = at;
                 at = plainFieldEnd(chars, at, size);
@@ -261,16 +257,7 @@ private:
         };
         for (;;) {
             if (text[at] == kQuote) {
-                const qsizetype from = fields.scratch.size();
-                if (!readQuoted(text, at, multiLine, fields.scratch)) {
-                    closed = false;
-                    return;
-                }
-                const qsizetype rest = at;
-                at = fieldEnd(at);
-                fields.scratch.append(text.sliced(rest, at - rest));
-                trimFrom(fields.scratch, from);
-                fields.addScratch(from);
+                if (!addQuotedField(text, at, multiLine, closed, fields, fieldEnd)) return;
             } else {
                 const qsizetype start = at;
                 at = fieldEnd(at);
@@ -283,6 +270,26 @@ private:
                 break;
             }
         }
+    }
+
+    // Adds the field opening with a quote at `at`, with what follows its
+    // closing quote up to restEnd(past the quote): comma text has none, tab
+    // text keeps it up to the tab. False, with `closed` false, when the quote
+    // runs to the end of a multi-line text.
+    template <class RestEnd>
+    bool addQuotedField(QStringView text, qsizetype& at, bool multiLine, bool& closed,
+                        RecordFields& fields, const RestEnd& restEnd) {
+        const qsizetype from = fields.scratch.size();
+        if (!readQuoted(text, at, multiLine, fields.scratch)) {
+            closed = false;
+            return false;
+        }
+        const qsizetype rest = at;
+        at = restEnd(at);
+        fields.scratch.append(text.sliced(rest, at - rest));
+        trimFrom(fields.scratch, from);
+        fields.addScratch(from);
+        return true;
     }
 
     // From the opening quote to past the closing one, the field's text

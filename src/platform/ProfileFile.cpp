@@ -48,17 +48,19 @@ bool looksLikeUtf8(const QByteArray& bytes) {
     return !decoder.hasError() && !decoded.isEmpty();
 }
 
-// The lines of the file, ended by CR LF, LF or a lone CR, without their ends.
-QList<QByteArray> splitLines(const QByteArray& bytes) {
-    QList<QByteArray> lines;
+// The lines of the file, ended by CR LF, LF or a lone CR, each with its end
+// apart (the last one may have none).
+QList<QPair<QByteArray, QByteArray>> splitLines(const QByteArray& bytes) {
+    QList<QPair<QByteArray, QByteArray>> lines;
     qsizetype start = 0;
     for (qsizetype i = 0; i < bytes.size(); ++i) {
         if (bytes[i] != '\r' && bytes[i] != '\n') continue;
-        lines.append(bytes.mid(start, i - start));
+        const qsizetype end = i;
         if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
+        lines.append({bytes.mid(start, end - start), bytes.mid(end, i + 1 - end)});
         start = i + 1;
     }
-    if (start < bytes.size()) lines.append(bytes.mid(start));
+    if (start < bytes.size()) lines.append({bytes.mid(start), QByteArray()});
     return lines;
 }
 
@@ -150,7 +152,10 @@ bool ProfileFile::open() {
     signature_ = bytes.startsWith(kSignature);
     if (signature_) bytes.remove(0, 3);
     utf8_ = signature_ || looksLikeUtf8(bytes);
-    for (const QByteArray& raw : splitLines(bytes)) lines_.append(parse(raw));
+    for (const auto& [raw, end] : splitLines(bytes)) {
+        lines_.append(parse(raw));
+        lines_.last().end = end;
+    }
     return true;
 }
 
@@ -188,11 +193,22 @@ QString ProfileFile::readString(const QString& section, const QString& key,
     return at < 0 ? defaultValue : lines_[at].value;
 }
 
+QByteArray ProfileFile::newLineEnd() const {
+    return lines_.isEmpty() || lines_.first().end.isEmpty() ? QByteArrayLiteral("\r\n")
+                                                            : lines_.first().end;
+}
+
+ProfileFile::Line ProfileFile::newLine(const QString& text) const {
+    Line line = parse(encode(text));
+    line.end = newLineEnd();
+    return line;
+}
+
 void ProfileFile::writeString(const QString& section, const QString& key, const QString& value) {
-    const Line entry = parse(encode(singleLine(key) + '=' + singleLine(value)));
+    Line entry = newLine(singleLine(key) + '=' + singleLine(value));
     const qsizetype header = findSection(section);
     if (header < 0) {
-        lines_.append(parse(encode('[' + singleLine(section) + ']')));
+        lines_.append(newLine('[' + singleLine(section) + ']'));
         lines_.append(entry);
         changed_ = true;
         return;
@@ -202,6 +218,8 @@ void ProfileFile::writeString(const QString& section, const QString& key, const 
         lines_.insert(sectionEnd(header), entry);
         changed_ = true;
     } else if (lines_[at].raw != entry.raw) {
+        // The line keeps its own end.
+        entry.end = lines_[at].end;
         lines_[at] = entry;
         changed_ = true;
     }
@@ -217,7 +235,11 @@ bool ProfileFile::save() {
     // to the next read, which drops one: write one in front for it to drop.
     if (signature_ || (!lines_.isEmpty() && lines_.first().raw.startsWith(kSignature)))
         bytes = kSignature;
-    for (const Line& line : lines_) bytes += line.raw + "\r\n";
+    // Every line keeps its own end; a last line without one that no longer
+    // ends the file takes one.
+    for (qsizetype i = 0; i < lines_.size(); ++i)
+        bytes += lines_[i].raw +
+                 (lines_[i].end.isEmpty() && i + 1 < lines_.size() ? newLineEnd() : lines_[i].end);
     // A link stays a link: the file it leads to is the one replaced.
     const QFileInfo info(path_);
     const QString target = info.isSymLink() ? info.canonicalFilePath() : path_;

@@ -4,7 +4,8 @@
 // to case and the first occurrence of a key wins, in whichever copy of its
 // section it stands. A file an editor saved as UTF-8 (valid UTF-8 holding
 // other than ASCII, or with a UTF-8 signature) is read as UTF-8 and written
-// back so. Lines this class does not change are written back byte for byte.
+// back so. Lines this class does not change are written back byte for byte,
+// each with its own line end.
 // Only a regular file is read or written (a link only when it leads to one);
 // nothing is ever created through a link.
 #include <QByteArray>
@@ -54,6 +55,11 @@ public:
     // file is damaged (zero-filled by a crash, or not text at all).
     bool HoldsNulBytes() const { return nulBytes_; }
 
+    // Whether the file holds the key in any copy of the section.
+    bool hasKey(const QString& section, const QString& key) const {
+        return findKeyInSection(section, key) >= 0;
+    }
+
     // Whether the file holds a section of that name.
     bool hasSection(const QString& section) const { return findSection(section) >= 0; }
 
@@ -63,11 +69,16 @@ private:
     struct Line {
         enum Kind { Other, Section, Entry };
         QByteArray raw;  // as stored, without its line end
+        QByteArray end;  // the line end as stored; empty for a last line without one
         Kind kind = Other;
         QString name;   // section or key name, trimmed
         QString value;  // entry value, trimmed and unquoted
     };
     Line parse(const QByteArray& raw) const;
+    // A line this object adds: in the file's encoding, ended as the file's
+    // first line is (CR LF in a new file).
+    Line newLine(const QString& text) const;
+    QByteArray newLineEnd() const;
     QByteArray encode(const QString& text) const;
     // Index of the section's first header line, or -1.
     qsizetype findSection(const QString& section) const;

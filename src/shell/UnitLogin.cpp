@@ -53,8 +53,7 @@ QString templatePath() {
 }
 
 // Why no database can be made from the template, naming it; empty when one can.
-QString templateRefusal() {
-    const QString defect = TemplateDefect(templatePath());
+QString templateRefusal(const QString& defect = TemplateDefect(templatePath())) {
     if (defect.isEmpty()) return {};
     return QStringLiteral("数据库模板“%1”%2").arg(shownPath(templatePath()), defect);
 }
@@ -64,11 +63,7 @@ QString templateRefusal() {
 QString usersDatabasePath(bool& made) {
     const QString path = platform::ProgramFolder::filePath(platform::kUsersDbName);
     made = false;
-    if (platform::NameTaken(path) || !templateRefusal().isEmpty()) return path;
-    // A journal left beside a users database that is gone goes aside first.
-    if (!SetOrphanReplayFilesAside(path)) return path;
-    made = platform::CopyWholeFile(templatePath(), path);
-    if (made) QFile::setPermissions(path, QFile::permissions(path) | QFile::WriteOwner);
+    if (!platform::NameTaken(path)) made = MakeDatabaseFromTemplate(templatePath(), path).made();
     return path;
 }
 
@@ -115,8 +110,6 @@ QString makeUserFiles(const QString& folder, const QString& name, MadeForNewUser
     const QString database = databaseIn(folder, name);
     const bool ownDatabase = platform::NameTaken(database);
     if (!ownDatabase) {
-        const QString refusal = templateRefusal();
-        if (!refusal.isEmpty()) return refusal;
         const QString parent = QFileInfo(folder).absolutePath();
         if (platform::RoomFor(parent, QFileInfo(templatePath()).size() + platform::kEngineMargin) ==
             platform::Room::Short)
@@ -139,14 +132,13 @@ QString makeUserFiles(const QString& folder, const QString& name, MadeForNewUser
         made.file(settings);
     }
     if (!ownDatabase) {
-        QString error;
-        bool noRoom = false;
-        if (!platform::CopyWholeFile(templatePath(), database, &error, &noRoom))
-            return noRoom ? platform::NoRoomText(folder)
-                          : platform::WriteFailureText(database, QFileInfo(templatePath()).size(),
-                                                       error);
+        const MadeFromTemplate copy = MakeDatabaseFromTemplate(templatePath(), database);
+        if (!copy.templateDefect.isEmpty()) return templateRefusal(copy.templateDefect);
+        if (!copy.made())
+            return copy.noRoom ? platform::NoRoomText(folder)
+                               : platform::WriteFailureText(
+                                     database, QFileInfo(templatePath()).size(), copy.writeError);
         made.file(database);
-        QFile::setPermissions(database, QFile::permissions(database) | QFile::WriteOwner);
     }
     return {};
 }

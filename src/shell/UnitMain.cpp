@@ -36,6 +36,7 @@
 #include "database/Dbmanage.h"
 #include "database/Pinyin.h"
 #include "database/RecordingDeletes.h"
+#include "database/TemplateCheck.h"
 #include "platform/AnsiText.h"
 #include "platform/MessageService.h"
 #include "platform/ProgramFolder.h"
@@ -99,17 +100,6 @@ W* namedView(QWidget* owner, const char* name) {
     view->setObjectName(QString::fromLatin1(name));
     view->setAccessibleName(QString::fromLatin1(name));
     return view;
-}
-
-// Copies the template to target unless target exists: a user's database is
-// never overwritten. The copy is made writable for its owner, since the
-// template may be installed read-only. A rollback journal or WAL left beside
-// the name goes aside first, or the engine would replay it into the copy.
-void copyTemplateIfMissing(const QString& templatePath, const QString& target) {
-    if (QFileInfo::exists(target) || !SetOrphanReplayFilesAside(target)) return;
-    if (QFile::copy(templatePath, target))
-        QFile::setPermissions(target,
-                              QFile::permissions(target) | QFile::WriteOwner | QFile::ReadOwner);
 }
 
 // The two images of the connection button, drawn here: a handset, green
@@ -565,10 +555,10 @@ void TfrmMain::OpenUserWorkspace() {
     ProgramDir = FolderPath(platform::ProgramFolder::path());
     const QString defaultDb = JoinPath(ProgramDir, platform::kTemplateDbName);
     UserDbFile = UserDatabaseFileOf(user);
-    if (QFileInfo::exists(defaultDb)) {
-        copyTemplateIfMissing(defaultDb, UserDbFile);
-        copyTemplateIfMissing(defaultDb, JoinPath(UserDir, QStringLiteral("Tmp.db")));
-    }
+    // What is missing comes from the template; nothing of a name that stands
+    // is ever written over.
+    for (const QString& database : {UserDbFile, JoinPath(UserDir, QStringLiteral("Tmp.db"))})
+        if (!platform::NameTaken(database)) MakeDatabaseFromTemplate(defaultDb, database);
     CurrentDbFile = UserDbFile;
     // From here the file changes: a session that does not end leaves no note.
     ForgetDatabaseSound(UserDbFile);

@@ -6,6 +6,7 @@
 
 #include "core/AppException.h"
 #include "database/Dbmanage.h"
+#include "database/TemplateCheck.h"
 #include "platform/ProgramFolder.h"
 #include "platform/SafeSave.h"
 #include "transfer/FrameWriter.h"
@@ -14,15 +15,15 @@ namespace cardpack {
 
 namespace {
 
+// A link is removed itself, not what it leads to.
 bool removeIfThere(const QString& path) {
-    return !QFile::exists(path) || QFile::remove(path);
+    return !platform::NameTaken(path) || QFile::remove(path);
 }
 
-// A fresh, writable copy of the template (an installed template may be
-// read-only, and the copy takes its permissions).
+// A fresh database made from the template, in place of a package left from
+// before.
 bool copyTemplate(const QString& templatePath, const QString& target) {
-    if (!removeIfThere(target) || !QFile::copy(templatePath, target)) return false;
-    return QFile::setPermissions(target, QFile::permissions(target) | QFile::WriteOwner);
+    return removeIfThere(target) && MakeDatabaseFromTemplate(templatePath, target).made();
 }
 
 bool copyCardTables(const QString& userDbPath, const QString& packageDb,

@@ -515,6 +515,8 @@ void TfrmCom::afterDatabaseReceived() {
                                  platform::MB_OKCANCEL | platform::MB_ICONWARNING);
         return;
     }
+    // The box says the calls are in: they are, before it asks.
+    if (!storeReceivedCalls()) return;
     const int answer = platform::MessageBox(QStringLiteral("通话录已导入，是否继续导入录音文件"),
                                             QStringLiteral("确认"),
                                             platform::MB_OKCANCEL | platform::MB_ICONWARNING);
@@ -530,6 +532,29 @@ void TfrmCom::afterRecordingFetch() {
     if (fetchRequested_ >= 0) fetched_ = ReadListLines(exportListPath());
     reportMissingRecordings();
     unpackAndRebuild();
+}
+
+// The received calls go into the user's database, without their recordings
+// (those follow once fetched, or never); the received database is the
+// current one again for the picker. A failure is told, keeps the received
+// file and ends the receive as a failed unpack does.
+bool TfrmCom::storeReceivedCalls() {
+    const QString received = receivedPath();
+    frmMain->CloseDatabase();
+    reopenUserDatabase();
+    const bool opened = DBApp && DBApp->IsOpen();
+    if (opened && StoreReceivedCalls(*DBApp, received)) {
+        frmMain->CloseDatabase();
+        frmMain->CurrentDbFile = received;
+        frmMain->OpenDatabase();
+        return true;
+    }
+    showKeptMessage(opened ? QStringLiteral("拷贝通话记录出错") : QStringLiteral("解包出错"),
+                    received);
+    endReceiveJob(true);
+    Busy = false;
+    rebuildTree();
+    return false;
 }
 
 bool TfrmCom::unpackAndRebuild() {

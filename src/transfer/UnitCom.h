@@ -116,6 +116,7 @@ private:
     void explainSilentFailure();
     void afterDatabaseReceived();
     void afterRecordingFetch();
+    bool storeReceivedCalls();
     bool unpackAndRebuild();
     void reportMissingRecordings();
     bool copyTables(const QString& received);

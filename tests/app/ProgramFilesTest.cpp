@@ -30,6 +30,7 @@
 #include "shell/UnitLogin.h"
 #include "shell/UnitMain.h"
 #include "shell/UnitUserAdd.h"
+#include "support/DbFixture.h"
 #include "support/FifoWatchdog.h"
 #include "support/FileBytes.h"
 #include "support/FullDisk.h"
@@ -164,9 +165,10 @@ TEST_P(SettingsAsWritten, AreReadAndKeptThroughALogin) {
         const QString text = decoder.decode(after);
         EXPECT_FALSE(decoder.hasError());
     }
-    EXPECT_TRUE(after.contains(enc(QStringLiteral("Stat=状态")) + "\r\n"));
-    EXPECT_TRUE(after.contains(enc(QStringLiteral("DataDir=") + dataDir) + "\r\n"));
-    EXPECT_TRUE(after.contains(enc(QStringLiteral("User Name=") + kUser) + "\r\n"));
+    // Every line keeps its end; an added one ends as the file's first line.
+    EXPECT_TRUE(after.contains(enc(QStringLiteral("Stat=状态")) + c.lineEnd));
+    EXPECT_TRUE(after.contains(enc(QStringLiteral("DataDir=") + dataDir) + c.lineEnd));
+    EXPECT_TRUE(after.contains(enc(QStringLiteral("User Name=") + kUser) + c.lineEnd));
     EXPECT_EQ(after.count("DataDir="), 1);
 }
 
@@ -177,6 +179,87 @@ INSTANTIATE_TEST_SUITE_P(
                       WrittenCase{"Utf8WithSignature", "\xEF\xBB\xBF", true, "\r\n", false},
                       WrittenCase{"CarriageReturnsOnly", "", false, "\r", false},
                       WrittenCase{"DataDirInASecondDirectorySection", "", false, "\r\n", true}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+// ------------------------------------------- settings the program did not change
+
+struct UnchangedCase {
+    const char* label;
+    // The settings file as the test writes it before the start, from the one
+    // a first session left; and as another editor rewrites it while the
+    // program runs (unchanged when empty).
+    std::function<QByteArray(const QByteArray&)> beforeStart;
+    std::function<QByteArray(const QByteArray&, const QString& otherFolder)> whileRunning;
+};
+void PrintTo(const UnchangedCase& c, std::ostream* out) {
+    *out << c.label;
+}
+
+class UnchangedSettings : public ProgramFiles, public ::testing::WithParamInterface<UnchangedCase> {
+protected:
+    // The settings a first session of amy leaves: every key written.
+    QByteArray afterAFirstSession() {
+        storeUser(kUser, defaultDataDir());
+        run([] { logIn(kUser); });
+        return readFileBytes(settingsFile());
+    }
+};
+
+// A session that changes no setting leaves the file byte for byte as it was
+// last written, by the test before the start or by another editor while it
+// ran; the user's own settings file too.
+TEST_P(UnchangedSettings, AreLeftByteForByteThroughALoginAndTheExit) {
+    const UnchangedCase& c = GetParam();
+    const QByteArray first = afterAFirstSession();
+    ASSERT_TRUE(first.contains("User Name=amy\r\n")) << first.toStdString();
+    const QString userSettings = defaultDataDir() + kUser + "/" + kUser + ".ini";
+    const QByteArray userBytes = readFileBytes(userSettings);
+    ASSERT_FALSE(userBytes.isEmpty());
+    QByteArray expected = c.beforeStart ? c.beforeStart(first) : first;
+    ASSERT_TRUE(writeFileBytes(settingsFile(), expected));
+    messages.boxes.clear();
+
+    const QTemporaryDir other;
+    bool loggedIn = false;
+    run([&] {
+        logIn(kUser);
+        loggedIn = frmMain->LoggedIn;
+        if (!c.whileRunning) return;
+        expected = c.whileRunning(readFileBytes(settingsFile()), other.path());
+        ASSERT_TRUE(writeFileBytes(settingsFile(), expected));
+    });
+    ASSERT_TRUE(loginShown);
+    EXPECT_TRUE(loggedIn) << messages.texts().join('\n').toStdString();
+    EXPECT_EQ(readFileBytes(settingsFile()), expected);
+    EXPECT_EQ(readFileBytes(userSettings), userBytes);
+}
+
+// The lines of the second half of the file as an editor saving UTF-8 left
+// them; the first half stays GBK.
+QByteArray secondHalfInUtf8(const QByteArray& gbk) {
+    QList<QByteArray> lines = gbk.split('\n');
+    int converted = 0;
+    for (qsizetype i = lines.size() / 2; i < lines.size(); ++i) {
+        const QByteArray utf8 = platform::fromAnsi(lines[i]).toUtf8();
+        converted += utf8 != lines[i];
+        lines[i] = utf8;
+    }
+    EXPECT_GT(converted, 20);
+    return lines.join('\n');
+}
+
+QByteArray dataDirMovedTo(const QByteArray& bytes, const QString& otherFolder) {
+    QList<QByteArray> lines = bytes.split('\n');
+    for (QByteArray& line : lines)
+        if (line.startsWith("DataDir=")) line = "DataDir=" + QFile::encodeName(otherFolder) + "/\r";
+    return lines.join('\n');
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UnchangedSettings,
+    ::testing::Values(UnchangedCase{"HalfGbkHalfUtf8", secondHalfInUtf8, {}},
+                      UnchangedCase{"DataDirChangedByAnotherEditor", {}, dataDirMovedTo},
+                      UnchangedCase{"BothAtOnce", secondHalfInUtf8, dataDirMovedTo}),
     [](const auto& info) { return std::string(info.param.label); });
 
 // ------------------------------------------------- settings that are no files
@@ -313,8 +396,60 @@ INSTANTIATE_TEST_SUITE_P(
                                    [](const QString& templateDb) {
                                        ASSERT_TRUE(writeFileBytes(templateDb, {}));
                                    },
-                                   QStringLiteral("是空文件")}),
+                                   QStringLiteral("是空文件")},
+                      // Each of these would be carried into every database
+                      // made from the template.
+                      TemplateCase{"ATriggerThatDeletesEveryNewCall",
+                                   [](const QString& templateDb) {
+                                       sqliteExec(templateDb,
+                                                  "CREATE TRIGGER wipe AFTER INSERT ON CallRecord "
+                                                  "BEGIN DELETE FROM CallRecord; END;");
+                                   },
+                                   QStringLiteral("多出触发器：wipe")},
+                      TemplateCase{"AViewInPlaceOfCallRecord",
+                                   [](const QString& templateDb) {
+                                       sqliteExec(templateDb,
+                                                  "DROP TABLE CallRecord; CREATE VIEW CallRecord "
+                                                  "AS SELECT * FROM VoiceRecord;");
+                                   },
+                                   QStringLiteral("缺少表：CallRecord\n多出视图：CallRecord")},
+                      TemplateCase{"KeptInWalMode",
+                                   [](const QString& templateDb) {
+                                       ASSERT_EQ(sqliteRows(templateDb, "PRAGMA journal_mode=WAL"),
+                                                 QStringList{"wal"});
+                                   },
+                                   QStringLiteral("日志模式为WAL，应为回滚日志")},
+                      TemplateCase{"LeaveWordRebuiltWithoutTypesOrKey",
+                                   [](const QString& templateDb) {
+                                       sqliteExec(templateDb,
+                                                  "DROP TABLE LeaveWord; CREATE TABLE LeaveWord "
+                                                  "(LW_Id, LW_RecFile, LW_Title, LW_Date, "
+                                                  "LW_Seconds, LW_State);");
+                                   },
+                                   QStringLiteral("表LeaveWord的列LW_Id定义为“”，应为“INTEGER "
+                                                  "PRIMARY KEY”\n表LeaveWord的列LW_RecFile定义"
+                                                  "为“”，应为“TEXT”")}),
     [](const auto& info) { return std::string(info.param.label); });
+
+// A user whose own database stands logs in past a template that is not the
+// program's, and nothing is made from that template beside her database.
+TEST_F(ProgramFiles, ALoginMakesNoScratchDatabaseFromABadTemplate) {
+    storeUser(kUser, defaultDataDir());
+    const QString amyFolder = defaultDataDir() + kUser + "/";
+    ASSERT_TRUE(QFile::copy(templateDatabasePath(), amyFolder + MakeUserDbFileName(kUser)));
+    ASSERT_TRUE(QFile::setPermissions(amyFolder + MakeUserDbFileName(kUser),
+                                      QFile::ReadOwner | QFile::WriteOwner));
+    sqliteExec(folder.file(platform::kTemplateDbName),
+               "CREATE TRIGGER wipe AFTER INSERT ON CallRecord BEGIN DELETE FROM CallRecord; END;");
+    bool loggedIn = false;
+    run([&] {
+        logIn(kUser);
+        loggedIn = frmMain->LoggedIn;
+    });
+    ASSERT_TRUE(loginShown);
+    EXPECT_TRUE(loggedIn) << messages.texts().join('\n').toStdString();
+    EXPECT_FALSE(QFileInfo::exists(amyFolder + "Tmp.db"));
+}
 
 // ------------------------------------------------------- the users database
 

@@ -182,7 +182,7 @@ void PrintTo(const RewriteCase& c, std::ostream* os) {
 
 class ProfileFileRewrite : public ::testing::TestWithParam<RewriteCase> {};
 
-TEST_P(ProfileFileRewrite, WritesCrLfOnlyWhenSomethingChanged) {
+TEST_P(ProfileFileRewrite, ChangesOnlyTheChangedLineAndKeepsEveryLineEnd) {
     QTemporaryDir dir;
     const QString path = dir.filePath("rewrite.ini");
     ASSERT_TRUE(writeFileBytes(path, GetParam().before));
@@ -194,12 +194,13 @@ TEST_P(ProfileFileRewrite, WritesCrLfOnlyWhenSomethingChanged) {
     EXPECT_EQ(readFileBytes(path), GetParam().after);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ProfileFileRewrite,
-                         ::testing::Values(RewriteCase{"LineFeedsBecomeCrLf", "[S]\nA=1\nB=2",
-                                                       "[S]\r\nA=3\r\nB=2\r\n"},
-                                           RewriteCase{"UnchangedFileNotRewritten",
-                                                       "[S]\nA=3\nB=2\n", "[S]\nA=3\nB=2\n"}),
-                         [](const auto& info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ProfileFileRewrite,
+    ::testing::Values(RewriteCase{"LineFeedsStay", "[S]\nA=1\nB=2", "[S]\nA=3\nB=2"},
+                      RewriteCase{"MixedEndsStay", "[S]\r\nA=1\rB=2\n", "[S]\r\nA=3\rB=2\n"},
+                      RewriteCase{"UnchangedFileNotRewritten", "[S]\nA=3\nB=2\n",
+                                  "[S]\nA=3\nB=2\n"}),
+    [](const auto& info) { return std::string(info.param.label); });
 
 TEST(ProfileFile, UnreadableOrUnwritablePathFails) {
     QTemporaryDir dir;
@@ -359,7 +360,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, ProfileFileEncoding,
                                            EncodingCase{"Utf8WithSignature", "\xEF\xBB\xBF", true}),
                          [](const auto& info) { return std::string(info.param.label); });
 
-// Lines ended by a lone CR, as an old editor leaves them, are lines.
+// Lines ended by a lone CR, as an old editor leaves them, are lines, and
+// keep their ends when another line changes.
 TEST(ProfileFile, LinesEndedByCarriageReturnsAreRead) {
     QTemporaryDir dir;
     const QString path = dir.filePath("cr.ini");
@@ -370,7 +372,12 @@ TEST(ProfileFile, LinesEndedByCarriageReturnsAreRead) {
     EXPECT_EQ(file.readString("Other", "A", "<default>"), "1");
     file.writeString("Directory", "DataDir", "/e/");
     ASSERT_TRUE(file.save());
-    EXPECT_EQ(readFileBytes(path), "[Directory]\r\nDataDir=/e/\r\n[Other]\r\nA=1\r\n");
+    EXPECT_EQ(readFileBytes(path), "[Directory]\rDataDir=/e/\r[Other]\rA=1");
+    // A key added after a last line without an end ends that line as the
+    // file's first line ends.
+    file.writeString("Other", "B", "2");
+    ASSERT_TRUE(file.save());
+    EXPECT_EQ(readFileBytes(path), "[Directory]\rDataDir=/e/\r[Other]\rA=1\rB=2\r");
 }
 
 // A key in a later copy of its section is found, and changed where it stands.

@@ -153,6 +153,13 @@ class CardPackageFailure : public CardPackageTest,
 
 const FailureCase kFailures[] = {
     {"MissingTemplate", [](CardPackageTest& t) { QFile::remove(t.templatePath()); }},
+    // The package would carry it, and the telephone would get no cards.
+    {"TemplateWithATriggerOnCards",
+     [](CardPackageTest& t) {
+         sqliteExec(t.templatePath(),
+                    "CREATE TRIGGER wipe AFTER INSERT ON BusinessCard BEGIN "
+                    "DELETE FROM BusinessCard; END;");
+     }},
     {"MissingUserDatabase", [](CardPackageTest& t) { QFile::remove(t.userDb); }},
     {"UserDatabaseWithoutStaff",
      [](CardPackageTest& t) { sqliteExec(t.userDb, "DROP TABLE Staff;"); }},

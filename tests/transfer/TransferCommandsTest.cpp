@@ -73,6 +73,41 @@ TEST_F(TransferCommands, RecordReceiveAnsweredCancelImportsCallsWithoutRecording
     EXPECT_FALSE(main_->CardMode);
 }
 
+// The question says the calls are in: they are by the time it asks.
+TEST_F(TransferCommands, TheRecordQuestionAsksOnlyOnceTheCallsAreIn) {
+    serveRecordsWithRecordings();
+    QStringList callsWhenAsked;
+    messages.whileShown = [&](const RecordedBox& box) {
+        if (box.text == kRecordQuestion) callsWhenAsked = userRows(kCalls);
+    };
+    messages.answer(platform::IDCANCEL);
+    main_->RecReciveBtn->click();
+    const bool hidden = waitHidden();
+    messages.whileShown = {};
+    ASSERT_TRUE(hidden);
+    EXPECT_EQ(texts(), QStringList{kRecordQuestion});
+    const QStringList calls{"0|0|张三|1001", "1|0|李四|1002", "2|0|王五|1003"};
+    EXPECT_EQ(callsWhenAsked, calls);
+    EXPECT_EQ(userRows(kCalls), calls);
+}
+
+// Calls that cannot be stored (a database carrying a trigger that deletes
+// every new call, as one made from such a template was) are told as such;
+// nothing says they are in, and the received database stays.
+TEST_F(TransferCommands, CallsThatCannotBeStoredAreNeverSaidToBeIn) {
+    sqliteExec(userDb(),
+               "CREATE TRIGGER wipe AFTER INSERT ON CallRecord BEGIN DELETE FROM CallRecord; END;");
+    serveRecordsWithRecordings();
+    messages.answer(platform::IDCANCEL);
+    main_->RecReciveBtn->click();
+    ASSERT_TRUE(waitHidden());
+    EXPECT_EQ(texts(),
+              QStringList{QStringLiteral("拷贝通话记录出错\n接收的数据保留在：") + receivedDb()});
+    EXPECT_TRUE(userRows(kCalls).isEmpty());
+    EXPECT_TRUE(QFileInfo::exists(receivedDb()));
+    EXPECT_EQ(main_->CurrentDbFile, userDb());
+}
+
 TEST_F(TransferCommands, ReceiveWithoutRecordingsSaysTheRecordsAreIn) {
     serveDatabase(
         "INSERT INTO CallRecord VALUES (1, 2, '0', '王五', '1003', '2026-12-01 12:00:00', 0, 0, "
