@@ -55,19 +55,27 @@ struct GbkTables {
     // answer one character and the line end for each, code by code.
     static std::vector<char16_t> decodeAll(const std::vector<int>& codes) {
         QByteArray all;
-        for (int code : codes) all += bytesOf(code) + '\n';
+        all.reserve(qsizetype(3 * codes.size()));
+        for (int code : codes) {
+            if (code >= 0x100) all += char(code >> 8);
+            all += char(code & 0xFF);
+            all += '\n';
+        }
         QStringDecoder decoder("GBK", QStringConverter::Flag::Stateless);
         const QString text = decoder.decode(all);
         std::vector<char16_t> out(codes.size(), 0);
         const bool paired = text.size() == qsizetype(2 * codes.size());
         for (size_t i = 0; i < codes.size(); ++i) {
             const bool whole = paired && text[qsizetype(2 * i + 1)] == QLatin1Char('\n');
-            const QString one =
-                whole ? QString(text[qsizetype(2 * i)]) : decodeOnce(bytesOf(codes[i]));
-            if (one.size() == 1 && one[0] != QChar(kReplacement) && one[0] != QChar(kSubstitute))
-                out[i] = one[0].unicode();
+            const char16_t c = whole ? text[qsizetype(2 * i)].unicode() : decodedAlone(codes[i]);
+            if (c != kReplacement && c != kSubstitute) out[i] = c;
         }
         return out;
+    }
+
+    static char16_t decodedAlone(int code) {
+        const QString one = decodeOnce(bytesOf(code));
+        return one.size() == 1 ? one[0].unicode() : kReplacement;
     }
 
     static QString decodeOnce(const QByteArray& bytes) {
