@@ -133,7 +133,10 @@ void SingleInstanceGuard::writeHolder() {
     if (fd < 0) return;
     for (int tries = 1; tries < kWordsTries && !LockOpen(fd); ++tries) ::usleep(1000);
     words_ = HeldLock(fd);
-    if (!words_.held()) return;
+    if (!words_.held()) {
+        words_ = {};
+        return;
+    }
     const QByteArray words =
         HolderWords(QCoreApplication::applicationPid(), currentUser(), QSysInfo::machineHostName());
     if (::ftruncate(fd, 0) != 0 ||
