@@ -2,7 +2,8 @@
 // painted, against a minimal Qt window (this program started again to show
 // one plain widget) timed the same way in the same iteration. Both run on the
 // offscreen platform; the program runs from a temporary folder of its own,
-// beside a copy of the template database, so its data folder is a fresh one.
+// beside a copy of the template database and a users database, so its data
+// folder is a fresh one.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -34,7 +35,10 @@ struct ProgramCopy {
     QString program = dir.filePath("telcompanion");
     bool ok = QFile::copy(QCoreApplication::applicationDirPath() + "/telcompanion", program) &&
               QFile::setPermissions(program, QFile::ReadOwner | QFile::ExeOwner) &&
-              QFile::copy(templateDatabasePath(), dir.filePath("DefaultDb"));
+              QFile::copy(templateDatabasePath(), dir.filePath("DefaultDb")) &&
+              // The users database a first user's add made: checked at every start.
+              QFile::copy(templateDatabasePath(), dir.filePath("userdb")) &&
+              QFile::setPermissions(dir.filePath("userdb"), QFile::ReadOwner | QFile::WriteOwner);
 };
 
 // Seconds from the start of the process until it printed the painted line; -1 on failure.

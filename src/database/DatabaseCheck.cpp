@@ -1,8 +1,6 @@
 #include "database/DatabaseCheck.h"
 
-#include <fcntl.h>
 #include <stdlib.h>
-#include <sys/file.h>
 #include <unistd.h>
 
 #include <QDateTime>
@@ -14,6 +12,7 @@
 #include "database/Dbmanage.h"
 #include "platform/Deleter.h"
 #include "platform/DiskSpace.h"
+#include "platform/HeldLock.h"
 #include "platform/ProgramFolder.h"
 #include "platform/SafeSave.h"
 #include "platform/WorkJournal.h"
@@ -49,8 +48,8 @@ public:
         QByteArray name = QFile::encodeName(platform::JoinPath(temp, kPrefix + "XXXXXX"));
         if (!::mkdtemp(name.data())) return;
         path_ = QFile::decodeName(name);
-        lock_ = ::open(name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        if (lock_ < 0 || ::flock(lock_, LOCK_EX | LOCK_NB) != 0) remove();
+        lock_ = platform::HeldLock::OnFolder(path_, false);
+        if (!lock_.held()) remove();
     }
     ~ScratchFolder() { remove(); }
     ScratchFolder(const ScratchFolder&) = delete;
@@ -67,23 +66,20 @@ private:
             QDir(temp).entryList({kPrefix + QLatin1Char('*')},
                                  QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot | QDir::System);
         for (const QString& name : names) {
-            const int fd = ::open(QFile::encodeName(platform::JoinPath(temp, name)).constData(),
-                                  O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-            if (fd < 0) continue;
-            if (::flock(fd, LOCK_EX | LOCK_NB) == 0) platform::RemoveInside(temp, name);
-            ::close(fd);
+            // Held while it goes: no check takes it up meanwhile.
+            const auto lock = platform::HeldLock::OnFolder(platform::JoinPath(temp, name), false);
+            if (lock.held()) platform::RemoveInside(temp, name);
         }
     }
 
     void remove() {
         if (!path_.isEmpty()) platform::RemoveTree(path_);
-        if (lock_ >= 0) ::close(lock_);
+        lock_ = {};
         path_.clear();
-        lock_ = -1;
     }
 
     QString path_;
-    int lock_ = -1;
+    platform::HeldLock lock_;
 };
 
 QStringList namesOf(const DbResult& found) {

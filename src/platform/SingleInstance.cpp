@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <pwd.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -23,6 +22,11 @@ namespace {
 // What a holder may write that is read back: enough for three short words.
 constexpr qint64 kHolderBytes = 1024;
 constexpr int kWordChars = 64;
+// The last line of whole words.
+const QByteArray kWordsEnd = QByteArrayLiteral("end");
+// A refused copy may hold the words file for a moment: so many tries, a
+// millisecond apart, before the holder goes on without words.
+constexpr int kWordsTries = 50;
 
 QString currentUser() {
     const passwd* entry = ::getpwuid(::geteuid());
@@ -39,20 +43,33 @@ QString shownWord(QString word) {
 }
 
 QString causeOf(int error, const QString& folder) {
-    if (error == ELOOP || error == EISDIR || error == ENXIO)
-        return QStringLiteral("此名称已被链接、文件夹或其他非普通文件占用");
     const QString fault = FaultText(FaultOfError(error), folder);
     return fault.isEmpty() ? qt_error_string(error) : fault;
+}
+
+// Opens the holder's words file without following a link, only as a plain
+// file; -1 otherwise.
+int openWords(const QString& path, int access) {
+    const int fd = ::open(QFile::encodeName(path).constData(),
+                          access | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+    struct stat info {};
+    if (fd >= 0 && (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
 }
 
 }  // namespace
 
 QByteArray HolderWords(qint64 pid, const QString& user, const QString& host) {
     return "pid " + QByteArray::number(pid) + "\nuser " + user.toUtf8() + "\nhost " +
-           host.toUtf8() + "\n";
+           host.toUtf8() + "\n" + kWordsEnd + "\n";
 }
 
 QString HolderFromWords(const QByteArray& words) {
+    // Read while the holder writes them, they may be cut short.
+    if (!words.endsWith("\n" + kWordsEnd + "\n")) return {};
     QString pid, user, host;
     for (const QByteArray& line : words.split('\n')) {
         const qsizetype blank = line.indexOf(' ');
@@ -77,64 +94,65 @@ QString HolderFromWords(const QByteArray& words) {
 
 SingleInstanceGuard::SingleInstanceGuard(const QString& folder, const QString& fileName)
     : path_(JoinPath(folder, fileName)) {
-    open(folder);
-    if (fd_ < 0) return;
-    if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) {
+    if (!QFileInfo(folder).isDir() && !QDir().mkpath(folder)) {
+        const QString shown = QDir::toNativeSeparators(folder);
+        if (NameTaken(QDir::cleanPath(folder))) {
+            failure_ = QStringLiteral("“%1”不是文件夹").arg(shown);
+            return;
+        }
+        const QString fault = FaultText(FaultOfFolder(QFileInfo(folder).absolutePath()), folder);
+        failure_ = QStringLiteral("文件夹“%1”不存在，也不能建立").arg(shown) +
+                   (fault.isEmpty() ? QString() : QStringLiteral("（%1）").arg(fault));
+        return;
+    }
+    // A data folder that is a link is locked where it leads: every way to
+    // it meets the same lock.
+    folder_ = HeldLock::OnFolder(folder, true);
+    if (folder_.held()) {
         state_ = State::Held;
         writeHolder();
-    } else {
+    } else if (folder_.error() == EWOULDBLOCK) {
         state_ = State::HeldElsewhere;
         readHolder();
+    } else {
+        failure_ = causeOf(folder_.error(), folder);
     }
 }
 
 SingleInstanceGuard::~SingleInstanceGuard() {
-    if (fd_ < 0) return;
     // Emptied while still held: words left in the file never name a copy
     // that has ended in order.
-    if (state_ == State::Held && writable_) (void)::ftruncate(fd_, 0);
-    ::close(fd_);
+    if (words_.held()) (void)::ftruncate(words_.fd(), 0);
 }
 
-// Never through a link and only onto a plain file. A file another account
-// made may take no writes from this one: a lock needs reading only.
-void SingleInstanceGuard::open(const QString& folder) {
-    if (!QDir().mkpath(folder)) {
-        const QString fault = FaultText(FaultOfFolder(QFileInfo(folder).absolutePath()), folder);
-        failure_ =
-            QStringLiteral("文件夹“%1”不存在，也不能建立").arg(QDir::toNativeSeparators(folder)) +
-            (fault.isEmpty() ? QString() : QStringLiteral("（%1）").arg(fault));
-        return;
-    }
-    const QByteArray name = QFile::encodeName(path_);
-    const int flags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
-    fd_ = ::open(name.constData(), O_RDWR | O_CREAT | flags, 0666);
-    writable_ = fd_ >= 0;
-    const int writeError = errno;
-    if (fd_ < 0 && (writeError == EACCES || writeError == EROFS || writeError == EPERM))
-        fd_ = ::open(name.constData(), O_RDONLY | flags);
-    struct stat info {};
-    if (fd_ >= 0 && (::fstat(fd_, &info) != 0 || !S_ISREG(info.st_mode))) {
-        ::close(fd_);
-        fd_ = -1;
-        failure_ = causeOf(EISDIR, folder);
-        return;
-    }
-    if (fd_ < 0) failure_ = causeOf(writeError, folder);
-}
-
+// The words only help a refused copy name the one that runs: a file that
+// takes none (another account's, a read-only folder, a link or folder at
+// its name) leaves the lock as strong, and refusals then name no holder.
 void SingleInstanceGuard::writeHolder() {
-    if (!writable_) return;
+    const int fd = openWords(path_, O_RDWR | O_CREAT);
+    if (fd < 0) return;
+    for (int tries = 1; tries < kWordsTries && !LockOpen(fd); ++tries) ::usleep(1000);
+    words_ = HeldLock(fd);
+    if (!words_.held()) {
+        words_ = {};
+        return;
+    }
     const QByteArray words =
         HolderWords(QCoreApplication::applicationPid(), currentUser(), QSysInfo::machineHostName());
-    // The words only help a refused copy name the one that runs: a file
-    // that does not take them leaves the lock as strong.
-    if (::ftruncate(fd_, 0) == 0) (void)::pwrite(fd_, words.constData(), size_t(words.size()), 0);
+    if (::ftruncate(fd, 0) != 0 ||
+        ::pwrite(fd, words.constData(), size_t(words.size()), 0) != words.size())
+        words_ = {};
 }
 
+// Words are this run's holder's only while their file's lock is held; words
+// nobody holds are a copy's that has ended, or no copy's at all.
 void SingleInstanceGuard::readHolder() {
+    const int fd = openWords(path_, O_RDONLY);
+    if (fd < 0) return;
     QByteArray words(kHolderBytes, '\0');
-    const ssize_t n = ::pread(fd_, words.data(), size_t(words.size()), 0);
+    const ssize_t n =
+        LockHeldElsewhere(fd) ? ::pread(fd, words.data(), size_t(words.size()), 0) : 0;
+    ::close(fd);
     holder_ = n > 0 ? HolderFromWords(words.left(n)) : QString();
 }
 

@@ -1,7 +1,6 @@
 #include "platform/WorkJournal.h"
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -10,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QSysInfo>
 #include <cerrno>
 #include <mutex>
@@ -21,18 +21,6 @@
 #include "platform/SafeSave.h"
 
 namespace platform {
-
-// An entry held locked by a login that finishes it.
-class EntryLock {
-public:
-    explicit EntryLock(int fd) : fd_(fd) {}
-    ~EntryLock() { ::close(fd_); }
-    EntryLock(const EntryLock&) = delete;
-    EntryLock& operator=(const EntryLock&) = delete;
-
-private:
-    int fd_;
-};
 
 namespace {
 
@@ -132,19 +120,6 @@ bool relativesIn(const QString& folder, const QStringList& paths, QStringList* r
     return true;
 }
 
-// Takes the job's lock on an open entry without waiting: an open file
-// description lock, or flock where the kernel has none. The lock conflicts
-// with any other open of the entry, in this process too, and dies with the
-// process that holds it. False while another holds it.
-bool lockEntry(int fd, bool writable) {
-    struct flock lock {};
-    lock.l_type = writable ? F_WRLCK : F_RDLCK;
-    lock.l_whence = SEEK_SET;
-    if (::fcntl(fd, F_OFD_SETLK, &lock) == 0) return true;
-    if (errno != EINVAL) return false;
-    return ::flock(fd, LOCK_EX | LOCK_NB) == 0;
-}
-
 // Locks held by jobs whose WorkJournal went without ending them: the entry
 // stays that of a live job until this process ends.
 void keepLockedForLife(int fd) {
@@ -167,18 +142,17 @@ enum class Read { Entry, Locked, NotAnEntry, Missing };
 // an entry can hold is read: a file that does not begin as one is not read on.
 Read readEntry(const QString& folder, const QString& name, bool lock, ReadEntry* out) {
     const QByteArray path = QFile::encodeName(JoinPath(folder, name));
-    const int flags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
-    bool writable = lock;
-    int fd = ::open(path.constData(), (writable ? O_RDWR : O_RDONLY) | flags);
-    if (fd < 0 && writable && (errno == EACCES || errno == EROFS || errno == EPERM)) {
-        writable = false;
-        fd = ::open(path.constData(), O_RDONLY | flags);
-    }
+    const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return errno == ENOENT ? Read::Missing : Read::NotAnEntry;
-    auto hold = std::make_shared<EntryLock>(fd);
+    // Locked only where asked: held while any copy of the entry lives.
+    std::shared_ptr<HeldLock> hold;
+    if (lock) hold = std::make_shared<HeldLock>(fd);
+    const auto closeUnlocked = qScopeGuard([&] {
+        if (!hold) ::close(fd);
+    });
     struct stat info {};
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) return Read::NotAnEntry;
-    if (lock && !lockEntry(fd, writable)) return Read::Locked;
+    if (lock && !hold->held()) return Read::Locked;
     if (info.st_size > kMostEntryBytes) return Read::NotAnEntry;
     QFile file;
     if (!file.open(fd, QIODevice::ReadOnly, QFile::DontCloseHandle)) return Read::NotAnEntry;
@@ -344,7 +318,7 @@ bool WorkJournal::Begin(const QString& folder, const QString& kind, const QStrin
         ::open(temporary.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd < 0) return fail(errno);
     int error = 0;
-    if (!lockEntry(fd, true))
+    if (!LockOpen(fd))
         error = errno != 0 ? errno : EAGAIN;
     else if (!WriteAll(fd, text.constData(), text.size()) || ::fsync(fd) != 0)
         error = errno;

@@ -27,6 +27,7 @@
 #include <memory>
 
 #include "platform/DiskSpace.h"
+#include "platform/HeldLock.h"
 #include "platform/ProgramFolder.h"
 
 namespace platform {
@@ -35,8 +36,6 @@ namespace platform {
 // time), empty when it is missing;
 // a file replaced by another of the same name has another identity.
 QString FileIdentity(const QString& path);
-
-class EntryLock;
 
 // One entry as it was read back.
 struct JournalEntry {
@@ -48,7 +47,7 @@ struct JournalEntry {
     // The absolute path of one of paths.
     QString pathOf(const QString& relative) const;
     // The job's lock, held by this reader while any copy of the entry lives.
-    std::shared_ptr<EntryLock> lock;
+    std::shared_ptr<HeldLock> lock;
 };
 
 class WorkJournal {

@@ -40,9 +40,9 @@ std::unique_ptr<platform::SingleInstanceGuard> HoldDataFolder(const QString& dat
             QStringLiteral("确认"), platform::MB_OK | platform::MB_ICONWARNING);
     } else {
         platform::MessageBox(
-            QStringLiteral("无法在数据文件夹“%1”建立锁文件“%2”：%3\n"
+            QStringLiteral("无法锁定数据文件夹“%1”：%2\n"
                            "翎助不能确认没有另一个翎助在使用此文件夹，因此不启动。")
-                .arg(folder, QDir::toNativeSeparators(guard->lockFilePath()), guard->failure()),
+                .arg(folder, guard->failure()),
             QStringLiteral("错误"), platform::MB_OK | platform::MB_ICONERROR);
     }
     return nullptr;

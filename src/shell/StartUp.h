@@ -23,8 +23,9 @@ namespace platform {
 class SingleInstanceGuard;
 }
 
-// The lock file of the single-instance guard, in the data folder: one copy
-// runs per data folder, whatever account or program folder starts it.
+// The file of the single-instance guard's words, in the data folder. The
+// guard locks the data folder itself: one copy runs per data folder,
+// whatever account or program folder starts it.
 QString InstanceLockFileName();
 
 // Takes the data folder's lock for the run. When another copy holds it, or

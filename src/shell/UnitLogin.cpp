@@ -194,8 +194,10 @@ TfrmLogin::TfrmLogin(QWidget* owner) : QDialog(owner) {
         ParamL ? ParamL->DataDir
                : platform::FolderPath(platform::ProgramFolder::filePath(platform::kDataFolderName));
     QDir::setCurrent(platform::ProgramFolder::path());
-    bool usersDbMade = false;
-    const QString usersDb = usersDatabasePath(usersDbMade);
+    // A missing users database is made with the first user added, from a
+    // template checked then: nothing before the login paints checks it.
+    const QString usersDb = platform::ProgramFolder::filePath(platform::kUsersDbName);
+    const bool usersDbMissing = !platform::NameTaken(usersDb);
     // A damaged users table is read as far as it can be, never written.
     DatabaseFindings found;
     const DatabaseFileState state = CheckDatabaseFile(usersDb, &found);
@@ -215,9 +217,10 @@ TfrmLogin::TfrmLogin(QWidget* owner) : QDialog(owner) {
     // The last user's own folder, with an ended session, shows that users
     // were kept before.
     const QString lastUser = ParamL ? ParamL->GetUserName() : QString();
-    if (usersDbMade && !UsersDir.isEmpty() && IsSingleFolderName(lastUser) &&
+    if (usersDbMissing && !UsersDir.isEmpty() && IsSingleFolderName(lastUser) &&
         heldByItsUser(platform::JoinPath(UsersDir, lastUser), lastUser))
-        warn(QStringLiteral("用户数据库“%1”不见了，已建立新的用户数据库，以前的用户都不再列出。\n"
+        warn(QStringLiteral("用户数据库“%1”不见了，以前的用户都不再列出，"
+                            "新建用户时将建立新的用户数据库。\n"
                             "用原来的用户名新建用户，即可重新使用其文件夹中的数据。")
                  .arg(shownPath(usersDb)));
 }
@@ -359,6 +362,11 @@ bool TfrmLogin::AddUser(const QString& name, const QString& password) {
         }
     // Deleting the user would delete what the folder holds.
     if (!ForeignFolderRefusal(trimmed).isEmpty()) return refuse({});
+    bool usersDbMade = false;
+    if (!UserDb->IsOpen()) {
+        const QString usersDb = usersDatabasePath(usersDbMade);
+        if (usersDbMade) UserDb = std::make_unique<TDBUser>(usersDb);
+    }
     const QString unwritable = usersDbUnwritable();
     if (!unwritable.isEmpty()) return refuse(unwritable);
     // Whole or nothing: folder, settings and database, then the row.

@@ -492,7 +492,7 @@ TEST_F(ProgramFiles, AMissingUsersDatabaseIsToldAndAUserTakesItsFolderBack) {
     EXPECT_TRUE(listedAtStart.isEmpty());
     ASSERT_EQ(messages.boxes.size(), 1) << messages.texts().join('\n').toStdString();
     EXPECT_TRUE(messages.boxes[0].text.startsWith(
-        QStringLiteral("用户数据库“%1”不见了，已建立新的用户数据库")
+        QStringLiteral("用户数据库“%1”不见了，以前的用户都不再列出，新建用户时将建立新的用户数据库")
             .arg(QDir::toNativeSeparators(folder.file(platform::kUsersDbName)))))
         << messages.boxes[0].text.toStdString();
     EXPECT_EQ(bobRefusal, QStringLiteral("文件夹“%1”已存在且不是翎助建立的，请换一个用户名!")

@@ -89,23 +89,21 @@ TEST_F(ProgramTest, SecondCopyOnTheDataFolderIsRefusedAndTouchesNothing) {
     EXPECT_TRUE(first.held());
 }
 
-// A data folder that takes no lock file: the start says that the lock could
-// not be made and where, not that a copy runs.
-TEST_F(ProgramTest, ADataFolderThatTakesNoLockIsNamedAndNothingStarts) {
-    ASSERT_TRUE(QDir().mkpath(dataFolder()));
-    const ReadOnlyFolder readOnly(dataFolder());
-    if (!readOnly.made()) GTEST_SKIP() << "no read-only bind mount can be made here";
+// A data folder that cannot be made: the start says that it cannot be
+// locked and why, not that a copy runs.
+TEST_F(ProgramTest, ADataFolderThatCannotBeMadeIsNamedAndNothingStarts) {
+    ASSERT_TRUE(writeFileBytes(dataFolder(), "not a folder"));
     ShowWatch watch;
     EXPECT_EQ(RunProgram({}), -1);
     EXPECT_TRUE(watch.shown.isEmpty()) << watch.shown.join(' ').toStdString();
     ASSERT_EQ(messages.boxes.size(), 1);
     const QString text = messages.boxes[0].text;
     EXPECT_FALSE(text.contains(QStringLiteral("已经运行"))) << text.toStdString();
-    EXPECT_TRUE(text.contains(QDir(dataFolder()).filePath(InstanceLockFileName())))
-        << text.toStdString();
-    EXPECT_TRUE(text.contains(QStringLiteral("文件夹只读"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(dataFolder())) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("不是文件夹"))) << text.toStdString();
     EXPECT_EQ(messages.boxes[0].caption, QStringLiteral("错误"));
     EXPECT_EQ(frmMain, nullptr);
+    EXPECT_EQ(readFileBytes(dataFolder()), "not a folder");
 }
 
 struct RunSeen {
@@ -400,6 +398,78 @@ INSTANTIATE_TEST_SUITE_P(
                       // The lock file the first account made takes no writes from the second.
                       TwoStarts{"TwoAccounts", true, true, true}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// What a tidy-up or a second editor does to the lock's words file while a
+// copy runs.
+struct WordsChange {
+    const char* name;
+    void (*change)(const QString& wordsFile);
+};
+void PrintTo(const WordsChange& c, std::ostream* os) {
+    *os << c.name;
+}
+
+const QByteArray kGhostWords = platform::HolderWords(4242, QStringLiteral("ghost"), "otherpc");
+
+class LockFileChanged : public ::testing::TestWithParam<WordsChange> {};
+
+// The lock is the data folder's own: with its words file deleted or
+// replaced, further starts are still refused, and words the running copy
+// did not write name nobody.
+TEST_P(LockFileChanged, FurtherStartsAreStillRefused) {
+    QTemporaryDir data, install, runtime;
+    nameDataFolder(install.path(), data.path());
+    ProgramProcess first(install.path(), runtime.path(), "hold");
+    ASSERT_EQ(first.report(), QStringLiteral("login shown"));
+    const QString words = QDir(data.path()).filePath(InstanceLockFileName());
+    ASSERT_TRUE(QFileInfo::exists(words));
+    GetParam().change(words);
+    for (int start = 0; start < 2; ++start) {
+        ProgramProcess next(install.path(), runtime.path(), "cancel");
+        const QString report = next.report();
+        EXPECT_TRUE(report.startsWith(
+            QStringLiteral("box: 澜贝录音翎助已经运行 / 数据文件夹“%1").arg(data.path())))
+            << report.toStdString();
+        EXPECT_FALSE(report.contains(QStringLiteral("ghost"))) << report.toStdString();
+        ASSERT_TRUE(next.process.waitForFinished(20000));
+        EXPECT_EQ(next.process.exitCode(), 255);
+        EXPECT_FALSE(next.process.readAllStandardOutput().contains("login shown"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, LockFileChanged,
+    ::testing::Values(WordsChange{"Deleted", [](const QString& words) { QFile::remove(words); }},
+                      WordsChange{"ReplacedByAnotherFile",
+                                  [](const QString& words) {
+                                      writeFileBytes(words + ".other", kGhostWords);
+                                      ::rename(QFile::encodeName(words + ".other").constData(),
+                                               QFile::encodeName(words).constData());
+                                  }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A data folder that takes no writes still holds the words a killed copy
+// left: the copy that runs cannot write its own, and a second start is
+// refused without a name, never with those words.
+TEST(OneCopyPerDataFolderProcess, WordsAKilledCopyLeftNameNobody) {
+    QTemporaryDir install, runtime;
+    // The default data folder, beside the program: no settings name it.
+    const QString data = QDir(install.path()).filePath("user");
+    ASSERT_TRUE(QDir().mkpath(data));
+    ASSERT_TRUE(writeFileBytes(QDir(data).filePath(InstanceLockFileName()), kGhostWords));
+    const ReadOnlyFolder readOnly(data);
+    if (!readOnly.made()) GTEST_SKIP() << "no read-only bind mount can be made here";
+    ProgramProcess first(install.path(), runtime.path(), "hold");
+    ASSERT_EQ(first.report(), QStringLiteral("login shown"));
+    ProgramProcess second(install.path(), runtime.path(), "cancel");
+    const QString report = second.report();
+    EXPECT_EQ(
+        report,
+        QStringLiteral("box: 澜贝录音翎助已经运行 / 数据文件夹“%1/”正由另一个翎助使用。").arg(data))
+        << report.toStdString();
+    ASSERT_TRUE(second.process.waitForFinished(20000));
+    EXPECT_EQ(second.process.exitCode(), 255);
+}
 
 // The real program, copied into a folder of its own and started as a user
 // would with the given runtime folder, until its login window has painted;

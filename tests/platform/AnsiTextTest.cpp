@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QStringDecoder>
+
 #include "platform/AnsiText.h"
 
 using platform::fromAnsi;
@@ -91,6 +93,30 @@ TEST(AnsiText, DecodesLongAsciiRunsAroundOtherBytes) {
         text += QChar(0xFFFD);
         EXPECT_EQ(fromAnsi(bytes), text) << "lead " << lead;
     }
+}
+
+// The tables are made in one pass over all codes: every code of one or two
+// bytes reads as Qt's converter reads it alone, and one it cannot read (an
+// error or U+FFFD) reads as U+FFFD.
+TEST(AnsiText, EveryCodeReadsAsTheConverterReadsItAlone) {
+    const auto alone = [](const QByteArray& bytes) {
+        QStringDecoder decoder("GBK", QStringConverter::Flag::Stateless);
+        const QString text = decoder.decode(bytes);
+        return decoder.hasError() || text.size() != 1 ? QString(QChar(0xFFFD)) : text;
+    };
+    int differences = 0;
+    for (int code = 0x80; code <= 0xFEFE; ++code) {
+        const int trail = code & 0xFF;
+        if (code >= 0x100 && (code < 0x8140 || trail < 0x40 || trail == 0x7F || trail == 0xFF))
+            continue;
+        const QByteArray bytes = code < 0x100
+                                     ? QByteArray(1, char(code))
+                                     : QByteArray().append(char(code >> 8)).append(char(trail));
+        const QString read = fromAnsi(bytes);
+        // A lead byte alone is cut short: it reads as U+FFFD too.
+        if (read != alone(bytes)) ++differences;
+    }
+    EXPECT_EQ(differences, 0);
 }
 
 // What the check calls held is exactly what comes back unchanged from a trip

@@ -7,6 +7,7 @@
 #include <QProcess>
 #include <QSysInfo>
 #include <QTemporaryDir>
+#include <cstdio>
 #include <memory>
 
 #include "platform/SingleInstance.h"
@@ -60,7 +61,7 @@ TEST(SingleInstanceGuard, FirstHolderGetsIt) {
     QTemporaryDir dir;
     SingleInstanceGuard guard(dir.path(), kName);
     EXPECT_TRUE(guard.held());
-    EXPECT_TRUE(QFileInfo::exists(guard.lockFilePath()));
+    EXPECT_TRUE(QFileInfo::exists(guard.holderFilePath()));
 }
 
 TEST(SingleInstanceGuard, SecondHolderIsRefusedAndFirstKeepsIt) {
@@ -72,7 +73,7 @@ TEST(SingleInstanceGuard, SecondHolderIsRefusedAndFirstKeepsIt) {
     }
     // The refused second one removed nothing: a third is refused as well.
     EXPECT_TRUE(first.held());
-    EXPECT_TRUE(QFileInfo::exists(first.lockFilePath()));
+    EXPECT_TRUE(QFileInfo::exists(first.holderFilePath()));
     SingleInstanceGuard third(dir.path(), kName);
     EXPECT_FALSE(third.held());
 }
@@ -100,10 +101,11 @@ TEST(SingleInstanceGuard, LockLeftByAProcessThatDiedIsTakenOver) {
     EXPECT_TRUE(guard.held());
 }
 
-TEST(SingleInstanceGuard, OtherNamesDoNotCollide) {
+// The lock is the folder's: a folder inside a held one is another.
+TEST(SingleInstanceGuard, OtherFoldersDoNotCollide) {
     QTemporaryDir dir;
-    SingleInstanceGuard a(dir.path(), "One.lock");
-    SingleInstanceGuard b(dir.path(), "Two.lock");
+    SingleInstanceGuard a(dir.path(), kName);
+    SingleInstanceGuard b(dir.filePath("inner"), kName);
     EXPECT_TRUE(a.held());
     EXPECT_TRUE(b.held());
 }
@@ -114,7 +116,7 @@ TEST(SingleInstanceGuard, SecondProcessIsRefusedWhileFirstHolds) {
     ASSERT_TRUE(first.held());
     GuardProcess second(dir.path());
     EXPECT_EQ(second.report(), "refused");
-    EXPECT_TRUE(QFileInfo::exists(first.lockFilePath()));
+    EXPECT_TRUE(QFileInfo::exists(first.holderFilePath()));
 }
 
 // The refused one names the holder; once the holder is killed, the kernel
@@ -151,8 +153,8 @@ TEST(SingleInstanceGuard, ALockFileThatTakesNoWritesStillLocks) {
 
 struct NotMadeCase {
     const char* name;
-    // Prepares the folder; answers false to skip where it cannot.
-    bool (*prepare)(const QString& folder, std::unique_ptr<ReadOnlyFolder>& mount);
+    // Prepares the folder's parent and answers the folder; empty to skip where it cannot.
+    QString (*prepare)(const QString& parent, std::unique_ptr<ReadOnlyFolder>& mount);
     const char* cause;  // part of the failure
 };
 void PrintTo(const NotMadeCase& c, std::ostream* os) {
@@ -161,41 +163,113 @@ void PrintTo(const NotMadeCase& c, std::ostream* os) {
 
 class LockNotMade : public ::testing::TestWithParam<NotMadeCase> {};
 
-// Where no lock file can be made the guard says why, never that it is held
-// elsewhere, and nothing is made through a link.
-TEST_P(LockNotMade, SaysWhyAndMakesNothing) {
+// Where the folder cannot be made the guard says why, never that it is held
+// elsewhere.
+TEST_P(LockNotMade, SaysWhy) {
     const NotMadeCase& c = GetParam();
     QTemporaryDir dir;
     std::unique_ptr<ReadOnlyFolder> mount;
-    if (!c.prepare(dir.path(), mount)) GTEST_SKIP() << "no read-only bind mount can be made here";
-    SingleInstanceGuard guard(dir.path(), kName);
+    const QString folder = c.prepare(dir.path(), mount);
+    if (folder.isEmpty()) GTEST_SKIP() << "no read-only bind mount can be made here";
+    SingleInstanceGuard guard(folder, kName);
     EXPECT_EQ(guard.state(), SingleInstanceGuard::State::NotMade);
     EXPECT_TRUE(guard.failure().contains(QString::fromUtf8(c.cause)))
         << guard.failure().toStdString();
-    EXPECT_FALSE(QFileInfo::exists(dir.filePath("elsewhere")));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Places, LockNotMade,
-    ::testing::Values(NotMadeCase{"ReadOnlyFolder",
-                                  [](const QString& folder,
+    ::testing::Values(NotMadeCase{"InAReadOnlyFolder",
+                                  [](const QString& parent,
                                      std::unique_ptr<ReadOnlyFolder>& mount) {
-                                      mount = std::make_unique<ReadOnlyFolder>(folder);
-                                      return mount->made();
+                                      mount = std::make_unique<ReadOnlyFolder>(parent);
+                                      return mount->made() ? QDir(parent).filePath("data")
+                                                           : QString();
                                   },
                                   "文件夹只读"},
-                      NotMadeCase{"FolderInItsPlace",
-                                  [](const QString& folder, std::unique_ptr<ReadOnlyFolder>&) {
-                                      return QDir(folder).mkdir(kName);
+                      NotMadeCase{"AFileInItsPlace",
+                                  [](const QString& parent, std::unique_ptr<ReadOnlyFolder>&) {
+                                      const QString file = QDir(parent).filePath("data");
+                                      QFile made(file);
+                                      return made.open(QIODevice::WriteOnly) ? file : QString();
                                   },
-                                  "非普通文件"},
-                      NotMadeCase{"DanglingLinkInItsPlace",
-                                  [](const QString& folder, std::unique_ptr<ReadOnlyFolder>&) {
-                                      return QFile::link(QDir(folder).filePath("elsewhere"),
-                                                         QDir(folder).filePath(kName));
-                                  },
-                                  "链接"}),
+                                  "不是文件夹"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The lock is the folder's own: what lies at the name of the words file,
+// gone, replaced, a folder or a link, never lets a second holder in, and
+// nothing is written through a link.
+struct NameCase {
+    const char* name;
+    void (*change)(const QString& folder);
+};
+void PrintTo(const NameCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class WordsFileChanged : public ::testing::TestWithParam<NameCase> {};
+
+TEST_P(WordsFileChanged, TheSecondHolderIsStillRefused) {
+    QTemporaryDir dir;
+    GuardProcess first(dir.path());
+    ASSERT_EQ(first.report(), "held");
+    GetParam().change(dir.path());
+    SingleInstanceGuard second(dir.path(), kName);
+    EXPECT_EQ(second.state(), SingleInstanceGuard::State::HeldElsewhere);
+    // Words the holder did not write name nobody.
+    EXPECT_FALSE(second.holder().contains(QStringLiteral("ghost")))
+        << second.holder().toStdString();
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("elsewhere")));
+}
+
+const QString kGhostWords = QString::fromUtf8(platform::HolderWords(4242, "ghost", "otherpc"));
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, WordsFileChanged,
+    ::testing::Values(NameCase{"Deleted",
+                               [](const QString& folder) {
+                                   QFile::remove(QDir(folder).filePath(kName));
+                               }},
+                      NameCase{"ReplacedWithOtherWords",
+                               [](const QString& folder) {
+                                   const QString other = QDir(folder).filePath("other");
+                                   QFile file(other);
+                                   if (file.open(QIODevice::WriteOnly))
+                                       file.write(kGhostWords.toUtf8());
+                                   file.close();
+                                   ::rename(QFile::encodeName(other).constData(),
+                                            QFile::encodeName(QDir(folder).filePath(kName)));
+                               }},
+                      NameCase{"AFolderInItsPlace",
+                               [](const QString& folder) {
+                                   QFile::remove(QDir(folder).filePath(kName));
+                                   QDir(folder).mkdir(kName);
+                               }},
+                      NameCase{"ADanglingLinkInItsPlace",
+                               [](const QString& folder) {
+                                   QFile::remove(QDir(folder).filePath(kName));
+                                   QFile::link(QDir(folder).filePath("elsewhere"),
+                                               QDir(folder).filePath(kName));
+                               }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A folder that takes no writes keeps the words a killed copy left: the
+// copy that holds it now cannot write its own, and a refused one is told
+// none.
+TEST(SingleInstanceGuard, WordsLeftByAKilledCopyNameNobody) {
+    QTemporaryDir dir;
+    QFile left(dir.filePath(kName));
+    ASSERT_TRUE(left.open(QIODevice::WriteOnly));
+    left.write(platform::HolderWords(4242, "ghost", "otherpc"));
+    left.close();
+    const ReadOnlyFolder readOnly(dir.path());
+    if (!readOnly.made()) GTEST_SKIP() << "no read-only bind mount can be made here";
+    GuardProcess first(dir.path());
+    ASSERT_EQ(first.report(), "held");
+    SingleInstanceGuard second(dir.path(), kName);
+    EXPECT_EQ(second.state(), SingleInstanceGuard::State::HeldElsewhere);
+    EXPECT_EQ(second.holder(), QString());
+}
 
 struct WordsCase {
     const char* name;
@@ -219,11 +293,13 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         WordsCase{"AsWritten", platform::HolderWords(42, QStringLiteral("张三"), "desk"),
                   "计算机“desk”上用户“张三”的进程 42"},
-        WordsCase{"PidOnly", "pid 7\n", "进程 7"}, WordsCase{"Empty", "", ""},
-        WordsCase{"NoNumber", "pid x\nuser a\nhost b\n", ""},
+        WordsCase{"PidOnly", "pid 7\nend\n", "进程 7"}, WordsCase{"Empty", "", ""},
+        // Read while the holder writes them.
+        WordsCase{"CutShort", platform::HolderWords(42, "a", "b").chopped(4), ""},
+        WordsCase{"NoNumber", "pid x\nuser a\nhost b\nend\n", ""},
         WordsCase{"QtLockFile", "1234\ntelcompanion\nhost\n", ""},
-        WordsCase{"ControlCharacters", "pid 1\nuser a\x1b[2Jb\n", "用户“a?[2Jb”的进程 1"},
-        WordsCase{"LongWord", "pid 1\nhost " + QByteArray(500, 'h') + "\n",
+        WordsCase{"ControlCharacters", "pid 1\nuser a\x1b[2Jb\nend\n", "用户“a?[2Jb”的进程 1"},
+        WordsCase{"LongWord", "pid 1\nhost " + QByteArray(500, 'h') + "\nend\n",
                   "计算机“" + QByteArray(64, 'h') + "”上进程 1"}),
     [](const auto& info) { return std::string(info.param.name); });
 

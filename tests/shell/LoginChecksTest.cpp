@@ -905,14 +905,17 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.label); });
 
 // The users database gone beside its hot journal: the journal goes aside
-// whole before the template is copied, and is never replayed into it.
+// whole before the template is copied, with the first user added, and is
+// never replayed into it.
 TEST_F(AmysDatabase, AJournalBesideAUsersDatabaseThatIsGoneIsSetAsideFirst) {
     const QString usersDb = folder.file("userdb");
     sqliteExec(usersDb, callsSql(1, 300));
     killWriterIn(usersDb);
     const QByteArray journal = readFileBytes(usersDb + "-journal");
     ASSERT_TRUE(QFile::remove(usersDb));
-    login();
+    showActive(login());
+    createUser("carl", "pw");
+    EXPECT_EQ(login()->lbUsers->count(), 1);
     const QStringList aside = QDir(folder.path()).entryList({"userdb.damaged-*-journal"});
     ASSERT_EQ(aside.size(), 1) << aside.join(' ').toStdString();
     EXPECT_EQ(readFileBytes(folder.file(aside.first())), journal);

@@ -32,7 +32,8 @@ namespace {
 
 TEST_F(LoginTest, EmptyUsersTableLeavesOnlyNewUserAndCancel) {
     showActive(login());
-    ASSERT_TRUE(QFileInfo::exists(folder.file("userdb")));
+    // Made with the first user added, from a template checked then.
+    EXPECT_FALSE(QFileInfo::exists(folder.file("userdb")));
     EXPECT_EQ(login()->lbUsers->count(), 0);
     EXPECT_TRUE(login()->Users.isEmpty());
     EXPECT_FALSE(login()->btnEnter->isEnabled());
