@@ -85,10 +85,11 @@ TEST_F(FullDiskFetch, ARecordingNotWrittenWholeTakesNoNameNorRowAndIsCounted) {
     ASSERT_TRUE(waitHidden());
 
     const std::set<QString> arrived = named(disk.path());
-    for (const QString& path : arrived)
-        EXPECT_EQ(readFileBytes(record + path.mid(QStringLiteral("/mnt/mmc/record").size())),
-                  recordingBytes(char(path.section('r', -1).chopped(4).toInt())))
-            << path.toStdString();
+    for (int i = 1; i <= kCalls; ++i) {
+        if (arrived.count(remotePath(i)))
+            EXPECT_TRUE(readFileBytes(record + remotePath(i).mid(15)) == recordingBytes(char(i)))
+                << remotePath(i).toStdString();
+    }
     int files = 0;
     for (QDirIterator it(disk.path(), QDir::Files | QDir::Hidden | QDir::System,
                          QDirIterator::Subdirectories);
