@@ -185,6 +185,8 @@ bool SafeSave::open(OpenMode mode) {
         setErrorString(QStringLiteral("unsupported open mode"));
         return false;
     }
+    // What a failed open before left (its folder's descriptor) goes.
+    dropTemporary();
     written_ = 0;
     writeFailed_ = false;
     failedErrno_ = 0;
