@@ -9,6 +9,7 @@
 #include <QFile>
 #include <cerrno>
 
+#include "platform/FolderBelow.h"
 #include "platform/FolderWalk.h"
 #include "platform/ProgramFolder.h"
 
@@ -100,22 +101,13 @@ bool IsPlainRelative(const QString& relative) {
 
 bool RemoveInside(const QString& folder, const QString& relative, const std::atomic<bool>* stop) {
     if (!IsPlainRelative(relative) || folder.isEmpty()) return false;
-    const QStringList names = relative.split(QLatin1Char('/'));
-    int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const qsizetype slash = relative.lastIndexOf(QLatin1Char('/'));
+    const QString way = slash < 0 ? QString() : relative.left(slash);
+    // A link on the way means the entry is not inside, and it is left alone.
+    const int fd = OpenFolderBelow(folder, way);
     if (fd < 0) return errno == ENOENT;
-    QString path = QDir::cleanPath(folder);
-    // Every folder on the way is opened without following a link; a link on
-    // the way means the entry is not inside, and it is left alone.
-    for (qsizetype i = 0; i + 1 < names.size(); ++i) {
-        const int next = ::openat(fd, QFile::encodeName(names[i]).constData(),
-                                  O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        const int why = errno;
-        ::close(fd);
-        if (next < 0) return why == ENOENT;
-        fd = next;
-        path = JoinPath(path, names[i]);
-    }
-    const bool removed = removeAt(fd, path, names.last(), stop);
+    const bool removed =
+        removeAt(fd, JoinPath(QDir::cleanPath(folder), way), relative.mid(slash + 1), stop);
     ::close(fd);
     return removed;
 }

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/Deleter.h"
+#include "platform/FolderBelow.h"
 #include "platform/ProgramFolder.h"
 
 namespace platform {
@@ -27,25 +28,6 @@ QString systemError() {
     return QString::fromLocal8Bit(std::strerror(errno));
 }
 
-// The folder at relative below root (root itself when relative is empty),
-// opened without following a link below root; -1 with errno otherwise.
-int openFolderBelow(const QString& root, const QString& relative) {
-    int fd = ::open(QFile::encodeName(root).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (relative.isEmpty() || fd < 0) return fd;
-    for (const QString& name : relative.split(QLatin1Char('/'))) {
-        const int next = ::openat(fd, QFile::encodeName(name).constData(),
-                                  O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        const int why = errno;
-        ::close(fd);
-        if (next < 0) {
-            errno = why;
-            return -1;
-        }
-        fd = next;
-    }
-    return fd;
-}
-
 }  // namespace
 
 int CreateNewFileInside(const QString& folder, const QString& relative) {
@@ -54,7 +36,7 @@ int CreateNewFileInside(const QString& folder, const QString& relative) {
         return -1;
     }
     const qsizetype slash = relative.lastIndexOf(QLatin1Char('/'));
-    const int parent = openFolderBelow(folder, slash < 0 ? QString() : relative.left(slash));
+    const int parent = OpenFolderBelow(folder, slash < 0 ? QString() : relative.left(slash));
     if (parent < 0) return -1;
     const int fd = ::openat(parent, QFile::encodeName(relative.mid(slash + 1)).constData(),
                             O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
@@ -94,20 +76,53 @@ bool OpenNewFile(QFile& file, const QString& path) {
     return OpenNewFile(file, info.absolutePath(), info.fileName());
 }
 
-int CreateBeside(const QString& path, QString& temporaryPath) {
-    const QFileInfo target(path);
+int CreateBesideAt(int folderFd, const QString& name, QString& temporaryName) {
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const QString name = HiddenName(target.fileName()) +
-                             QStringLiteral(".%1.new").arg(QRandomGenerator::global()->generate(),
-                                                           8, 16, QLatin1Char('0'));
-        temporaryPath = JoinPath(target.path(), name);
-        const int fd = CreateNewFileInside(target.absolutePath(), name);
+        temporaryName =
+            HiddenName(name) + QStringLiteral(".%1.new").arg(QRandomGenerator::global()->generate(),
+                                                             8, 16, QLatin1Char('0'));
+        const int fd = ::openat(folderFd, QFile::encodeName(temporaryName).constData(),
+                                O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (fd >= 0 || errno != EEXIST) return fd;
     }
     return -1;
 }
 
+int CreateBeside(const QString& path, QString& temporaryPath) {
+    const QFileInfo target(path);
+    const int folder = OpenFolderBelow(target.absolutePath(), QString());
+    if (folder < 0) return -1;
+    QString name;
+    const int fd = CreateBesideAt(folder, target.fileName(), name);
+    const int why = errno;
+    ::close(folder);
+    temporaryPath = JoinPath(target.path(), name);
+    errno = why;
+    return fd;
+}
+
 namespace {
+
+// Moves from in the folder open at fromFd to to in the one open at toFd
+// only where no file of that name is: in one step where the file system
+// refuses to replace by itself, else a hard link, which fails when the name
+// is taken; where the file system has neither, a rename after a check.
+bool moveInWithoutReplacing(int fromFd, const QByteArray& from, int toFd, const QByteArray& to) {
+#ifdef RENAME_NOREPLACE
+    if (::renameat2(fromFd, from.constData(), toFd, to.constData(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno == EEXIST) return false;
+#endif
+    if (::linkat(fromFd, from.constData(), toFd, to.constData(), 0) == 0) {
+        ::unlinkat(fromFd, from.constData(), 0);
+        return true;
+    }
+    if (errno == EEXIST || ::faccessat(toFd, to.constData(), F_OK, AT_SYMLINK_NOFOLLOW) == 0) {
+        errno = EEXIST;
+        return false;
+    }
+    return ::renameat(fromFd, from.constData(), toFd, to.constData()) == 0;
+}
 
 // The folder entry of the rename is made durable too; a folder that cannot
 // be synced is no reason to report the save as failed.
@@ -135,10 +150,31 @@ bool WriteAll(int fd, const char* data, qint64 size) {
     return true;
 }
 
-SafeSave::SafeSave(const QString& path, QObject* parent) : QIODevice(parent), path_(path) {}
+SafeSave::SafeSave(const QString& path, QObject* parent)
+    : SafeSave(path, Durability::Synced, parent) {}
 
 SafeSave::SafeSave(const QString& path, Durability durability, QObject* parent)
-    : QIODevice(parent), path_(path), durability_(durability) {}
+    : QIODevice(parent), path_(path), durability_(durability) {
+    const QFileInfo target(path);
+    root_ = target.absolutePath();
+    name_ = target.fileName();
+}
+
+SafeSave::SafeSave(const Received& place, QObject* parent)
+    : QIODevice(parent),
+      path_(JoinPath(place.root, place.relative)),
+      root_(place.root),
+      received_(true) {
+    const qsizetype slash = place.relative.lastIndexOf(QLatin1Char('/'));
+    folderBelow_ = slash < 0 ? QString() : place.relative.left(slash);
+    name_ = place.relative.mid(slash + 1);
+    // The partial name lies in the target's own folder.
+    const QString partialName = place.partial.mid(slash + 1);
+    if (IsPlainRelative(place.relative) &&
+        place.partial.startsWith(place.relative.left(slash + 1)) && IsPlainRelative(partialName) &&
+        !partialName.contains(QLatin1Char('/')))
+        partialName_ = partialName;
+}
 
 SafeSave::~SafeSave() {
     dropTemporary();
@@ -149,15 +185,35 @@ bool SafeSave::open(OpenMode mode) {
         setErrorString(QStringLiteral("unsupported open mode"));
         return false;
     }
-    fd_ = CreateBeside(path_, temporaryPath_);
-    if (fd_ < 0) return fail(QStringLiteral("create"));
-    // The new file keeps the permissions of the one it replaces.
-    struct stat old {};
-    if (::lstat(QFile::encodeName(path_).constData(), &old) == 0 && S_ISREG(old.st_mode))
-        ::fchmod(fd_, old.st_mode & 07777);
+    // What a failed open before left (its folder's descriptor) goes.
+    dropTemporary();
     written_ = 0;
     writeFailed_ = false;
     failedErrno_ = 0;
+    if (received_ && partialName_.isEmpty()) {
+        errno = EINVAL;
+        return fail(QStringLiteral("create"));
+    }
+    folderFd_ = OpenFolderBelow(root_, folderBelow_);
+    if (folderFd_ < 0) return fail(QStringLiteral("create"));
+    if (received_) {
+        temporaryName_ = partialName_;
+        fd_ = ::openat(folderFd_, QFile::encodeName(temporaryName_).constData(),
+                       O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    } else {
+        fd_ = CreateBesideAt(folderFd_, name_, temporaryName_);
+    }
+    if (fd_ < 0) {
+        temporaryName_.clear();
+        return fail(QStringLiteral("create"));
+    }
+    // The new file keeps the permissions of the one it replaces.
+    struct stat old {};
+    if (!received_ &&
+        ::fstatat(folderFd_, QFile::encodeName(name_).constData(), &old, AT_SYMLINK_NOFOLLOW) ==
+            0 &&
+        S_ISREG(old.st_mode))
+        ::fchmod(fd_, old.st_mode & 07777);
     return QIODevice::open(WriteOnly | Unbuffered);
 }
 
@@ -191,25 +247,27 @@ bool SafeSave::syncAndCheck() {
     return true;
 }
 
+// A received file never replaces one; a save replaces its target.
+bool SafeSave::moveIn() {
+    const QByteArray from = QFile::encodeName(temporaryName_);
+    const QByteArray to = QFile::encodeName(name_);
+    if (received_) return moveInWithoutReplacing(folderFd_, from, folderFd_, to);
+    return ::renameat(folderFd_, from.constData(), folderFd_, to.constData()) == 0;
+}
+
 bool SafeSave::commit() {
     if (!isOpen()) return false;
-    if (writeFailed_ || !syncAndCheck()) {
+    const bool done =
+        !writeFailed_ && syncAndCheck() && (moveIn() || fail(QStringLiteral("rename")));
+    if (!done) {
         const QString why = errorString();
         dropTemporary();
         setErrorString(why);
         return false;
     }
-    if (::rename(QFile::encodeName(temporaryPath_).constData(),
-                 QFile::encodeName(path_).constData()) != 0) {
-        fail(QStringLiteral("rename"));
-        const QString why = errorString();
-        dropTemporary();
-        setErrorString(why);
-        return false;
-    }
-    temporaryPath_.clear();
-    QIODevice::close();
-    if (durability_ == Durability::Synced) syncFolderOf(path_);
+    temporaryName_.clear();
+    if (durability_ == Durability::Synced) ::fsync(folderFd_);
+    dropTemporary();
     return true;
 }
 
@@ -226,8 +284,11 @@ bool SafeSave::fail(const QString& step) {
 void SafeSave::dropTemporary() {
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
-    if (!temporaryPath_.isEmpty()) ::unlink(QFile::encodeName(temporaryPath_).constData());
-    temporaryPath_.clear();
+    if (!temporaryName_.isEmpty())
+        ::unlinkat(folderFd_, QFile::encodeName(temporaryName_).constData(), 0);
+    temporaryName_.clear();
+    if (folderFd_ >= 0) ::close(folderFd_);
+    folderFd_ = -1;
     if (isOpen()) QIODevice::close();
 }
 
@@ -369,24 +430,6 @@ bool writeUnsynced(const QString& source, int fd, const std::atomic<bool>* stop,
     return written && ::fstat(fd, &out) == 0 && out.st_size == total;
 }
 
-// Moves the file in only where no file of that name is: a hard link fails
-// when the name is taken; where the file system has no links, a rename
-// after a check.
-bool moveInWithoutReplacing(const QByteArray& from, const QByteArray& to) {
-#ifdef RENAME_NOREPLACE
-    // One step where the file system can refuse to replace by itself.
-    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
-        return true;
-    if (errno == EEXIST) return false;
-#endif
-    if (::link(from.constData(), to.constData()) == 0) {
-        ::unlink(from.constData());
-        return true;
-    }
-    if (errno == EEXIST || ::access(to.constData(), F_OK) == 0) return false;
-    return ::rename(from.constData(), to.constData()) == 0;
-}
-
 // All data written so far on the file system of path reaches the disk.
 void syncFileSystemOf(const QString& path) {
 #ifdef __linux__
@@ -431,14 +474,43 @@ bool SameFileBytes(const QString& one, const QString& other) {
     return same;
 }
 
-NewFileBatch::~NewFileBatch() {
-    for (const Written& w : pending_) ::unlink(QFile::encodeName(w.temporary).constData());
+QString NewFileBatch::Written::path(const QString& leaf) const {
+    return JoinPath(JoinPath(root, folder), leaf);
 }
 
-bool NewFileBatch::Add(const QString& source, const QString& target,
+NewFileBatch::~NewFileBatch() {
+    for (const Written& w : pending_) {
+        const int folder = openFolder(w.root, w.folder);
+        if (folder >= 0) ::unlinkat(folder, QFile::encodeName(w.temporary).constData(), 0);
+    }
+    closeFolder();
+}
+
+int NewFileBatch::openFolder(const QString& root, const QString& folder) {
+    if (openFd_ >= 0 && openRoot_ == root && openBelow_ == folder) return openFd_;
+    closeFolder();
+    openFd_ = OpenFolderBelow(root, folder);
+    openRoot_ = root;
+    openBelow_ = folder;
+    return openFd_;
+}
+
+void NewFileBatch::closeFolder() {
+    if (openFd_ >= 0) ::close(openFd_);
+    openFd_ = -1;
+}
+
+bool NewFileBatch::Add(const QString& source, const QString& root, const QString& relative,
                        const std::atomic<bool>* stop) {
-    QString temporary;
-    const int fd = CreateBeside(target, temporary);
+    if (!IsPlainRelative(relative)) {
+        errno = EINVAL;
+        return false;
+    }
+    const qsizetype slash = relative.lastIndexOf(QLatin1Char('/'));
+    Written w{root, slash < 0 ? QString() : relative.left(slash), QString(),
+              relative.mid(slash + 1)};
+    const int folder = openFolder(w.root, w.folder);
+    const int fd = folder < 0 ? -1 : CreateBesideAt(folder, w.name, w.temporary);
     if (fd < 0) return false;
     // One buffer for the whole batch: recordings are many and small.
     if (buffer_.empty()) buffer_.resize(1 << 20);
@@ -446,23 +518,23 @@ bool NewFileBatch::Add(const QString& source, const QString& target,
     if (::close(fd) != 0 || !written) {
         // errno still tells why (ENOSPC for a full disk).
         const int error = errno;
-        ::unlink(QFile::encodeName(temporary).constData());
+        ::unlinkat(folder, QFile::encodeName(w.temporary).constData(), 0);
         errno = error;
         return false;
     }
-    pending_.push_back({temporary, target});
+    pending_.push_back(std::move(w));
     return true;
 }
 
 QStringList NewFileBatch::Temporaries() const {
     QStringList written;
-    for (const Written& w : pending_) written << w.temporary;
+    for (const Written& w : pending_) written << w.path(w.temporary);
     return written;
 }
 
 void NewFileBatch::Sync() {
     if (pending_.empty() || synced_ == pending_.size()) return;
-    syncFileSystemOf(QFileInfo(pending_.front().target).absolutePath());
+    syncFileSystemOf(pending_.front().root);
     synced_ = pending_.size();
 }
 
@@ -470,24 +542,32 @@ void NewFileBatch::Commit(
     const std::function<void(Outcome outcome, const QString& target)>& tally) {
     if (pending_.empty()) return;
     Sync();
+    bool moved = false;
     for (const Written& w : pending_) {
+        const int folder = openFolder(w.root, w.folder);
         const QByteArray from = QFile::encodeName(w.temporary);
-        const QByteArray to = QFile::encodeName(w.target);
-        if (moveInWithoutReplacing(from, to)) {
-            tally(Outcome::Copied, w.target);
+        if (folder >= 0 &&
+            moveInWithoutReplacing(folder, from, folder, QFile::encodeName(w.name))) {
+            moved = true;
+            tally(Outcome::Copied, w.path(w.name));
             continue;
         }
         // A taken name holds this copy only where it holds its bytes.
-        const bool same = SameFileBytes(w.temporary, w.target);
-        ::unlink(from.constData());
-        tally(same ? Outcome::Kept : Outcome::Failed, w.target);
+        const bool same = folder >= 0 && SameFileBytes(w.path(w.temporary), w.path(w.name));
+        if (folder >= 0) ::unlinkat(folder, from.constData(), 0);
+        tally(same ? Outcome::Kept : Outcome::Failed, w.path(w.name));
     }
+    // One sync makes every move durable before this answers: a job ends its
+    // entry only after it.
+    if (moved) syncFileSystemOf(pending_.front().root);
     pending_.clear();
     synced_ = 0;
+    closeFolder();
 }
 
 bool MoveInNew(const QString& finished, const QString& target) {
-    if (!moveInWithoutReplacing(QFile::encodeName(finished), QFile::encodeName(target)))
+    if (!moveInWithoutReplacing(AT_FDCWD, QFile::encodeName(finished), AT_FDCWD,
+                                QFile::encodeName(target)))
         return false;
     syncFolderOf(target);
     return true;

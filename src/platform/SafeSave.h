@@ -30,6 +30,19 @@ public:
 
     explicit SafeSave(const QString& path, QObject* parent = nullptr);
     SafeSave(const QString& path, Durability durability, QObject* parent = nullptr);
+
+    // A file received in pieces (a fetched recording, a received database),
+    // the one way such a file takes its name: written under partial, the
+    // same folder's name that says it is not whole, made new below root
+    // without following a link (root may be one: it is the caller's own);
+    // commit() gives it the name relative only where no file holds that
+    // name (errno EEXIST then). Always synced.
+    struct Received {
+        QString root;
+        QString relative;
+        QString partial;
+    };
+    explicit SafeSave(const Received& place, QObject* parent = nullptr);
     // A save neither committed nor cancelled is cancelled.
     ~SafeSave() override;
 
@@ -50,6 +63,10 @@ public:
     WriteFault fault() const { return FaultOfError(failedErrno_); }
     // The last failure was a full disk.
     bool noRoom() const { return fault() == WriteFault::NoRoom; }
+    // The errno of the last failure, 0 for none.
+    int failedErrno() const { return failedErrno_; }
+    // The folder the file is written below (a received file's root).
+    const QString& root() const { return root_; }
 
 protected:
     qint64 readData(char* data, qint64 maxSize) override;
@@ -61,10 +78,19 @@ private:
     void close() override { cancelWriting(); }
     bool fail(const QString& step);
     bool syncAndCheck();
+    bool moveIn();
     void dropTemporary();
 
     QString path_;
-    QString temporaryPath_;
+    // The target's folder, reached from root_ by folderBelow_; the new file
+    // and its target are named in it and moved by its descriptor.
+    QString root_;
+    QString folderBelow_;
+    QString name_;
+    bool received_ = false;
+    QString partialName_;
+    QString temporaryName_;
+    int folderFd_ = -1;
     int fd_ = -1;
     qint64 written_ = 0;
     bool writeFailed_ = false;
@@ -108,8 +134,10 @@ bool SameFileBytes(const QString& one, const QString& other);
 // Copies of many files that are new at their targets, as the copy of a
 // recording folder makes them: each is written beside its target with every
 // write checked, and nothing is left of one that failed; Commit then syncs
-// all written copies at once (one sync instead of one per file) and moves
-// each to its target, never replacing a file that is there by then.
+// all written copies at once (one sync instead of one per file), moves each
+// to its target, never replacing a file that is there by then, and makes
+// the moves durable with one more sync before it answers. Targets lie below
+// a root, reached from it by descriptors without following a link.
 class NewFileBatch {
 public:
     // Kept: the name was taken meanwhile by a file of the same bytes, so the
@@ -122,10 +150,13 @@ public:
     NewFileBatch(const NewFileBatch&) = delete;
     NewFileBatch& operator=(const NewFileBatch&) = delete;
 
-    // False, with nothing left behind, when the copy cannot be written whole
-    // or the source is no regular file (a link is not followed). A set stop
-    // flag ends the copy of a large file between blocks, as a failure.
-    bool Add(const QString& source, const QString& target, const std::atomic<bool>* stop = nullptr);
+    // Writes the copy of source for relative (IsPlainRelative) below root.
+    // False, with nothing left behind, when the copy cannot be written whole,
+    // the source is no regular file (a link is not followed) or a link
+    // stands on the way below root. A set stop flag ends the copy of a large
+    // file between blocks, as a failure.
+    bool Add(const QString& source, const QString& root, const QString& relative,
+             const std::atomic<bool>* stop = nullptr);
     int Pending() const { return int(pending_.size()); }
     // The files written beside their targets and not yet moved in.
     QStringList Temporaries() const;
@@ -133,17 +164,27 @@ public:
     void Sync();
     // Answers each pending copy's outcome and target through tally, after a
     // sync unless Sync came after the last Add; a copy that cannot be moved
-    // in is taken back.
+    // in is taken back. The moves are durable once it returns.
     void Commit(const std::function<void(Outcome outcome, const QString& target)>& tally);
 
 private:
     struct Written {
+        QString root;
+        QString folder;  // below root
         QString temporary;
-        QString target;
+        QString name;
+        QString path(const QString& leaf) const;
     };
+    // The folder's descriptor, kept while the next file goes to the same one.
+    int openFolder(const QString& root, const QString& folder);
+    void closeFolder();
+
     std::vector<Written> pending_;
     std::size_t synced_ = 0;  // the pending copies the last Sync made durable
     std::vector<char> buffer_;
+    QString openRoot_;
+    QString openBelow_;
+    int openFd_ = -1;
 };
 
 // Creates a new file for writing at relative (IsPlainRelative) inside folder
@@ -163,6 +204,9 @@ bool OpenNewFile(QFile& file, const QString& path);
 // Creates such a new file beside path under the program's own hidden
 // temporary name (see IsLeftoverTemporary), which it puts in temporaryPath.
 int CreateBeside(const QString& path, QString& temporaryPath);
+// The same for the file name in the folder open at folderFd; the new file's
+// name goes into temporaryName.
+int CreateBesideAt(int folderFd, const QString& name, QString& temporaryName);
 
 // Writes all of data to the open file fd, going on after a signal. False
 // when a write failed, errno then telling why (ENOSPC for one that took

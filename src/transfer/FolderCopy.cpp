@@ -1,11 +1,14 @@
 #include "transfer/FolderCopy.h"
 
+#include <unistd.h>
+
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
 #include <cerrno>
 
 #include "platform/Deleter.h"
+#include "platform/FolderBelow.h"
 #include "platform/FolderWalk.h"
 #include "platform/ProgramFolder.h"
 #include "platform/SafeSave.h"
@@ -56,7 +59,7 @@ bool FolderCopy::Run(const QString& source, const QString& destination) {
     if (!QFileInfo(source).isDir() || IsSameOrInside(destination, source)) return false;
     sourceRoot_ = source;
     destinationRoot_ = destination;
-    copyLevel(source, destination);
+    copyLevel(source, QString());
     // A stopped copy ends at once: the files of its last batch are dropped
     // unsynced (a sync of the file system can take seconds) and copied again
     // by the next run.
@@ -93,16 +96,27 @@ void FolderCopy::notCopied(const QString& path) {
     notCopied_ << QDir(sourceRoot_).relativeFilePath(path);
 }
 
-void FolderCopy::copyLevel(const QString& source, const QString& destination) {
+bool FolderCopy::makeFolder(const QString& relative) {
+    // The root is the caller's own, and may be reached through a link; every
+    // folder below it is made from its descriptor, never through a link.
+    bool made = false;
+    if (relative.isEmpty()) {
+        made = QDir().mkpath(destinationRoot_);
+    } else {
+        const int fd =
+            platform::OpenFolderBelow(destinationRoot_, relative, platform::MissingFolders::Make);
+        made = fd >= 0;
+        if (made) ::close(fd);
+    }
+    if (!made) noteFullDisk();
+    return made;
+}
+
+void FolderCopy::copyLevel(const QString& source, const QString& relative) {
     position_ = 0;
     report(depth_ == 0);
     // A link at a folder below the copy's own would lead its files out of it.
-    if (depth_ > 0 && QFileInfo(destination).isSymLink()) {
-        for (const QString& file : copyableFilesBelow(source)) notCopied(file);
-        return;
-    }
-    if (!QDir().mkpath(destination)) {
-        noteFullDisk();
+    if (!makeFolder(relative)) {
         for (const QString& file : copyableFilesBelow(source)) notCopied(file);
         return;
     }
@@ -110,7 +124,8 @@ void FolderCopy::copyLevel(const QString& source, const QString& destination) {
     const QFileInfoList entries = platform::folderWalk().entries(source, stop_);
     for (const QFileInfo& entry : entries) {
         if (stopped()) break;
-        copyEntry(entry.absoluteFilePath(), platform::JoinPath(destination, entry.fileName()));
+        copyEntry(entry.absoluteFilePath(),
+                  relative.isEmpty() ? entry.fileName() : relative + '/' + entry.fileName());
         step();
     }
     --depth_;
@@ -118,15 +133,16 @@ void FolderCopy::copyLevel(const QString& source, const QString& destination) {
     report(depth_ == 0);
 }
 
-void FolderCopy::copyEntry(const QString& source, const QString& destination) {
+void FolderCopy::copyEntry(const QString& source, const QString& relative) {
     const QFileInfo entry(source);
+    const QString destination = platform::JoinPath(destinationRoot_, relative);
     // A link may lead anywhere, even above the copy itself, and a FIFO or a
     // device would block the copy: neither is followed or opened, and each
     // counts as not copied. What an interrupted copy left is not copied.
     if (entry.isSymLink() || (!entry.isDir() && !entry.isFile())) {
         notCopied(source);
     } else if (entry.isDir()) {
-        copyLevel(source, destination);
+        copyLevel(source, relative);
     } else if (platform::IsLeftoverTemporary(entry.fileName())) {
         return;
     } else if (platform::NameTaken(destination)) {
@@ -134,7 +150,7 @@ void FolderCopy::copyEntry(const QString& source, const QString& destination) {
             ++kept_;
         else
             notCopied(source);
-    } else if (!batch_.Add(source, destination, stop_)) {
+    } else if (!batch_.Add(source, destinationRoot_, relative, stop_)) {
         noteFullDisk();
         notCopied(source);
     } else if (!allFirst_ && batch_.Pending() >= kFilesPerSync) {

@@ -64,8 +64,10 @@ public:
     static constexpr int kFilesPerSync = 4096;
 
 private:
-    void copyLevel(const QString& source, const QString& destination);
-    void copyEntry(const QString& source, const QString& destination);
+    // relative: the destination below the destination root ("" for the root).
+    void copyLevel(const QString& source, const QString& relative);
+    void copyEntry(const QString& source, const QString& relative);
+    bool makeFolder(const QString& relative);
     void step();
     void report(bool always);
     void commitBatch();

@@ -96,8 +96,9 @@ void ImportRecord::Execute() {
         failed += copy.Failed();
         noRoom = copy.MetFullDisk() || entryFull_;
     }
-    // What was written and not moved in went with the copy: ended whole or
-    // given up whole, the restore leaves nothing for a login.
+    // What was written and not moved in went with the copy, and what moved
+    // in is durable (the batch syncs its moves before it answers): ended
+    // whole or given up whole, the restore leaves nothing for a login.
     entry_.End();
     emit copyFinished(copied, failed, noRoom);
 }

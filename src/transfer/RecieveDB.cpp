@@ -1,10 +1,10 @@
 #include "transfer/RecieveDB.h"
 
 #include <QDir>
+#include <QFile>
 
 #include "core/AppException.h"
 #include "database/RecordingDeletes.h"
-#include "platform/DiskSpace.h"
 #include "platform/ProgramFolder.h"
 #include "platform/SafeSave.h"
 #include "transfer/Package.h"
@@ -15,9 +15,7 @@ RecieveDb::RecieveDb(const QString& userFolder, const QString& portName,
     InitPaths(userFolder);
 }
 
-RecieveDb::~RecieveDb() {
-    output_.close();
-}
+RecieveDb::~RecieveDb() = default;
 
 void RecieveDb::InitPaths(const QString& userFolder) {
     userFolder_ = userFolder;
@@ -45,10 +43,8 @@ void RecieveDb::Execute() {
         emit errorRaised(e.level, e.message);
     }
     link.reset();
-    if (output_.isOpen()) {
-        output_.close();
-        output_.remove();
-    }
+    // A file not finished whole goes.
+    output_.reset();
     emit transferFinished(outcome);
 }
 
@@ -61,7 +57,7 @@ bool RecieveDb::ReceiveLoop(Package& link) {
             StartFile();
             link.SendAck();
         } else if (link.IsDataBlock()) {
-            takeBlock(link);
+            TakeDataBlock(link, output_.get(), DropInput::Purge);
         } else if (link.IsEndOfFile()) {
             return FinishFile();
         } else if (link.IsStop()) {
@@ -73,40 +69,24 @@ bool RecieveDb::ReceiveLoop(Package& link) {
 
 // A database start begins the file anew, whatever came before it.
 void RecieveDb::StartFile() {
-    if (output_.isOpen()) output_.remove();
+    output_.reset();
     QFile::remove(ReceivedPath());
     // Written under its partial name, it takes its own only when its end
-    // arrived, so that a cut-off receive never looks like a whole one. Made
-    // new: a link or a file at the name stops the receive rather than be
-    // written through.
-    if (!platform::OpenNewFile(output_, PartialFileOf(ReceivedPath())))
+    // arrived whole, so that a cut-off receive never looks like a whole one.
+    // Made new: a link or a file at the name stops the receive rather than
+    // be written through.
+    const QString name = QString::fromLatin1(platform::kReceivedDbName);
+    output_ = std::make_unique<platform::SafeSave>(
+        platform::SafeSave::Received{userFolder_, name, PartialFileOf(name)});
+    if (!output_->open())
         throw AppException(2, QString::fromUtf8("打开文件出错：") + ReceivedPath() + "!");
 }
 
-// A write that failed says why where the folder tells it: a full disk, or
-// one that takes no writes, named.
-void RecieveDb::takeBlock(Package& link) {
-    try {
-        TakeDataBlock(link, output_, DropInput::Purge);
-    } catch (AppException& e) {
-        throw explained(e);
-    }
-}
-
-AppException RecieveDb::explained(AppException e) const {
-    const QString why = platform::FaultText(platform::FaultOfFolder(userFolder_), userFolder_);
-    if (!why.isEmpty()) e.message += QLatin1Char('\n') + why;
-    return e;
-}
-
+// Every byte flushed, checked and synced before the file takes its name; a
+// full disk is named with its folder.
 bool RecieveDb::FinishFile() {
-    if (!output_.isOpen()) return false;
-    // The last blocks may still be buffered: a disk that filled takes them not.
-    if (!output_.flush()) throw explained(AppException(2, QString::fromUtf8("接收数据错!")));
-    output_.close();
-    if (!output_.rename(ReceivedPath())) {
-        output_.remove();
-        throw AppException(2, QString::fromUtf8("打开文件出错：") + ReceivedPath() + "!");
-    }
+    if (!output_ || !output_->isOpen()) return false;
+    if (!output_->commit()) throw ReceivedFileFailed(*output_);
+    output_.reset();
     return true;
 }

@@ -1,10 +1,10 @@
 #pragma once
 // Copies the telephone's database, byte for byte, into "Rec.bin" in the
 // user folder.
-#include <QFile>
 #include <atomic>
+#include <memory>
 
-#include "core/AppException.h"
+#include "platform/SafeSave.h"
 #include "transfer/TransferWorker.h"
 
 class RecieveDb : public TransferWorker {
@@ -26,10 +26,8 @@ private:
     bool ReceiveLoop(Package& link);
     void StartFile();
     bool FinishFile();
-    void takeBlock(Package& link);
-    AppException explained(AppException e) const;
 
     QString userFolder_;
     const std::atomic<bool>& usbConnected_;
-    QFile output_;
+    std::unique_ptr<platform::SafeSave> output_;
 };

@@ -1,6 +1,11 @@
 #include "transfer/RecieveRecord.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <algorithm>
 
@@ -8,6 +13,7 @@
 #include "core/RecordingPaths.h"
 #include "database/RecordingDeletes.h"
 #include "platform/AnsiText.h"
+#include "platform/FolderBelow.h"
 #include "platform/ProgramFolder.h"
 #include "platform/SafeSave.h"
 #include "transfer/Package.h"
@@ -38,9 +44,7 @@ RecieveRecord::RecieveRecord(const QString& recordingsFolder, const QString& lis
     InitPaths(recordingsFolder, listFolder);
 }
 
-RecieveRecord::~RecieveRecord() {
-    output_.close();
-}
+RecieveRecord::~RecieveRecord() = default;
 
 void RecieveRecord::InitPaths(const QString& recordingsFolder, const QString& listFolder) {
     recordingsFolder_ = recordingsFolder;
@@ -73,11 +77,18 @@ QString RecieveRecord::ExportListPath() const {
     return QDir(listFolder_).filePath(kExportListName);
 }
 
-bool RecieveRecord::PrepareLocalFile(const QString& localPath) {
-    const QFileInfo info(localPath);
-    if (info.exists()) return true;
-    QDir().mkpath(info.absolutePath());
-    return false;
+bool RecieveRecord::PrepareLocalFile(const QString& recordingsFolder, const QString& relative) {
+    const qsizetype slash = relative.lastIndexOf(QLatin1Char('/'));
+    const int folder =
+        platform::OpenFolderBelow(recordingsFolder, slash < 0 ? QString() : relative.left(slash),
+                                  platform::MissingFolders::Make);
+    if (folder < 0) return false;
+    struct stat file {};
+    const bool there = ::fstatat(folder, QFile::encodeName(relative.mid(slash + 1)).constData(),
+                                 &file, AT_SYMLINK_NOFOLLOW) == 0 &&
+                       S_ISREG(file.st_mode);
+    ::close(folder);
+    return there;
 }
 
 void RecieveRecord::Execute() {
@@ -131,7 +142,7 @@ bool RecieveRecord::ReceiveLoop(Package& link) {
             StartFile();
             link.SendAck();
         } else if (link.IsDataBlock()) {
-            TakeDataBlock(link, output_, DropInput::Drain);
+            TakeDataBlock(link, output_.get(), DropInput::Drain);
         } else if (link.IsEndOfFile()) {
             MadeProgress();
             FinishFile();
@@ -163,7 +174,7 @@ bool RecieveRecord::AskForNext(Package& link) {
         // Refused: neither asked for nor listed; the telephone goes on.
         MadeProgress();
         link.SendStart();
-    } else if (PrepareLocalFile(local)) {
+    } else if (PrepareLocalFile(recordingsFolder_, RelativeRecordingPath(remote))) {
         // Already here: done with it without a transfer.
         MadeProgress();
         fetchedPaths_.append(remote);
@@ -181,28 +192,37 @@ bool RecieveRecord::AskForNext(Package& link) {
 void RecieveRecord::StartFile() {
     DropPartialFile();
     // Made new below the recordings folder: a link or a file at the name, or a
-    // link on the way, stops the fetch rather than be written through.
-    const QString relative = PartialFileOf(RelativeRecordingPath(currentRemote_));
-    if (!platform::OpenNewFile(output_, recordingsFolder_, relative))
-        throw openFailed(PartialFileOf(currentLocal_));
+    // link on the way, stops the fetch rather than be written through, and
+    // the link is named.
+    const QString relative = RelativeRecordingPath(currentRemote_);
+    const QString partial = PartialFileOf(relative);
+    QString link = platform::FirstLinkBelow(recordingsFolder_, relative);
+    if (link.isEmpty()) {
+        output_ = std::make_unique<platform::SafeSave>(
+            platform::SafeSave::Received{recordingsFolder_, relative, partial});
+        if (output_->open()) return;
+        link = platform::FirstLinkBelow(recordingsFolder_, partial);
+    }
+    throw openFailed(link.isEmpty() ? PartialFileOf(currentLocal_) : link);
 }
 
-// Only a file whose end arrived takes its name and is listed.
+// Only a file whose end arrived, every byte of it on the disk, takes its
+// name and is listed; one that could not be written whole goes, and ends the
+// fetch with its folder's fault named.
 void RecieveRecord::FinishFile() {
-    if (!output_.isOpen()) return;
-    output_.close();
-    if (!output_.rename(currentLocal_)) {
-        output_.remove();
-        throw openFailed(currentLocal_);
+    if (!output_ || !output_->isOpen()) return;
+    if (!output_->commit()) {
+        const AppException failed = ReceivedFileFailed(*output_);
+        output_.reset();
+        throw failed;
     }
+    output_.reset();
     fetchedPaths_.append(currentRemote_);
     currentLocal_.clear();
 }
 
 void RecieveRecord::DropPartialFile() {
-    if (!output_.isOpen()) return;
-    output_.close();
-    output_.remove();
+    output_.reset();
 }
 
 bool RecieveRecord::WriteExportList() {

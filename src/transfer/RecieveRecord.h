@@ -3,11 +3,12 @@
 // user's recordings folder, one file after another, and lists in
 // "export.list" the remote paths whose files are now there. Both lists lie in
 // the list folder the fetch is given: the user's own, for a receive.
-#include <QFile>
 #include <QString>
 #include <QStringList>
 #include <atomic>
+#include <memory>
 
+#include "platform/SafeSave.h"
 #include "platform/WorkJournal.h"
 #include "transfer/TransferWorker.h"
 
@@ -31,8 +32,10 @@ public:
     void SetJournal(const QString& userFolder, const QString& databaseFile,
                     platform::WorkJournal* job = nullptr);
 
-    // True when the local file exists; otherwise makes its folder.
-    static bool PrepareLocalFile(const QString& localPath);
+    // True when the recording at relative below the recordings folder is
+    // there as a file already; otherwise makes its folder there, never
+    // through a link (StartFile then names the link that stood in the way).
+    static bool PrepareLocalFile(const QString& recordingsFolder, const QString& relative);
 
     QString RecordListPath() const;
     QString ExportListPath() const;
@@ -69,5 +72,5 @@ private:
     int nextIndex_ = 0;
     QString currentRemote_;
     QString currentLocal_;
-    QFile output_;
+    std::unique_ptr<platform::SafeSave> output_;
 };

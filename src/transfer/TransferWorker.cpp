@@ -4,6 +4,8 @@
 
 #include "core/AppException.h"
 #include "core/RunningWorkers.h"
+#include "platform/DiskSpace.h"
+#include "platform/SafeSave.h"
 #include "shell/EventGuard.h"
 #include "transfer/Package.h"
 
@@ -78,7 +80,7 @@ TransferWorker::Outcome TransferWorker::SettleOutcome(Package& link, bool reache
     return Outcome::Failed;
 }
 
-void TransferWorker::TakeDataBlock(Package& link, QFile& output, DropInput drop) {
+void TransferWorker::TakeDataBlock(Package& link, platform::SafeSave* output, DropInput drop) {
     link.Unescape();
     if (!link.VerifyChecksum()) {
         if (drop == DropInput::Purge)
@@ -90,10 +92,18 @@ void TransferWorker::TakeDataBlock(Package& link, QFile& output, DropInput drop)
     }
     MadeProgress();
     emit progressStep();
-    if (output.isOpen()) {
+    if (output && output->isOpen()) {
         const qint64 size = link.BlockDataLength();
-        if (output.write(reinterpret_cast<const char*>(link.BlockData()), size) != size)
-            throw AppException(2, QString::fromUtf8("接收数据错!"));
+        if (output->write(reinterpret_cast<const char*>(link.BlockData()), size) != size)
+            throw ReceivedFileFailed(*output);
     }
     link.SendAck();
+}
+
+AppException TransferWorker::ReceivedFileFailed(const platform::SafeSave& file) {
+    AppException failed(2, QString::fromUtf8("接收数据错!"));
+    const QString why =
+        platform::FaultText(platform::FaultOfWrite(file.root(), file.failedErrno()), file.root());
+    if (!why.isEmpty()) failed.message += QLatin1Char('\n') + why;
+    return failed;
 }

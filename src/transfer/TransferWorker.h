@@ -9,8 +9,12 @@
 #include <atomic>
 #include <memory>
 
+#include "core/AppException.h"
+
 class Package;
-class QFile;
+namespace platform {
+class SafeSave;
+}
 
 class TransferWorker : public QThread {
     Q_OBJECT
@@ -53,10 +57,15 @@ protected:
     // After a stop request: a pause, the stop command, a pause.
     void SendStopBetweenPauses(Package& link) const;
     // Checks a data block that arrived: a good one steps the progress, is
-    // appended to output when that is open, and acknowledged; a bad one is
+    // appended to output where it is given, and acknowledged; a bad one is
     // asked for again after the queued input was dropped (purged or drained).
+    // A write that fails ends the run (ReceivedFileFailed).
     enum class DropInput { Purge, Drain };
-    void TakeDataBlock(Package& link, QFile& output, DropInput drop);
+    void TakeDataBlock(Package& link, platform::SafeSave* output, DropInput drop);
+    // A received file that could not be written whole, or take its name:
+    // the receive's error, with the full disk (or the folder that takes no
+    // writes) named as the folder the receive writes into.
+    static AppException ReceivedFileFailed(const platform::SafeSave& file);
     // Tells the window that the line went away under the run.
     void ReportLinkLost();
     // How a run of the exchange ended: a stop request sends the stop and is

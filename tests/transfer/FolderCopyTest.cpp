@@ -75,6 +75,39 @@ TEST_F(FolderCopyTest, NoLinkBelowTheDestinationIsWrittenThrough) {
     EXPECT_TRUE(QDir(dir.filePath("elsewhere")).isEmpty());
 }
 
+// A folder below the destination swapped for a link while the copy runs
+// (between the folder's making and its files' writing) leads nothing out:
+// no file and no folder is made where the link leads, and what went that
+// way counts as not copied.
+TEST_F(FolderCopyTest, ALinkPlantedOnTheWayWhileCopyingIsNotWrittenThrough) {
+    put("src/a.spx", "a");
+    put("src/day1/b.spx", "b");
+    put("src/day1/sub/c.spx", "c");
+    ASSERT_TRUE(QDir().mkpath(dir.filePath("elsewhere")));
+    struct PlantingWalk : platform::FolderWalk {
+        QString at, to;
+        QFileInfoList entries(const QString& folder, const std::atomic<bool>* stop) override {
+            if (folder.endsWith("/src/day1")) {
+                QDir(at).removeRecursively();
+                QFile::link(to, at);
+            }
+            return platform::directoryWalk().entries(folder, stop);
+        }
+    } walk;
+    walk.at = dir.filePath("dst/day1");
+    walk.to = dir.filePath("elsewhere");
+    platform::setFolderWalk(&walk);
+    FolderCopy copy;
+    const bool ran = copy.Run(dir.filePath("src"), dir.filePath("dst"));
+    platform::setFolderWalk(nullptr);
+    ASSERT_TRUE(ran);
+    EXPECT_EQ(copy.Copied(), 1);
+    EXPECT_EQ(copy.Failed(), 2);
+    EXPECT_EQ(readFileBytes(dir.filePath("dst/a.spx")), "a");
+    EXPECT_TRUE(QFileInfo(dir.filePath("dst/day1")).isSymLink());
+    EXPECT_TRUE(QDir(dir.filePath("elsewhere")).isEmpty());
+}
+
 // A name taken while the copy was written (another writer, or a file that
 // a case-blind file system takes for the same name) holds the copy only
 // where it holds its bytes; otherwise the file is not copied, and named.

@@ -256,10 +256,12 @@ TEST_F(KilledJobs, ARestoreKilledAfterItsCopyIsFinishedByTheNextLogin) {
         KilledJob killed = job("restore", file, recordDir, "(?!)");
         if (c.atMove) {
             QProcess child;
+            // The moves are made in the folder's descriptor: the 300th move
+            // into it is killed.
             startChild(child, killed,
-                       {strace, "-f", "-qq", "-o", "/dev/null", "-P", recordDir + "/r/300.spx",
-                        "-e", "trace=rename,renameat,renameat2,link,linkat", "-e",
-                        "inject=rename,renameat,renameat2,link,linkat:signal=KILL:when=1"});
+                       {strace, "-f", "-qq", "-o", "/dev/null", "-P", recordDir + "/r", "-e",
+                        "trace=rename,renameat,renameat2,link,linkat", "-e",
+                        "inject=rename,renameat,renameat2,link,linkat:signal=KILL:when=300"});
             ASSERT_TRUE(child.waitForFinished(120000));
             ASSERT_EQ(child.exitStatus(), QProcess::CrashExit);
             const int moved = filesMatching(recordDir, QRegularExpression("\\.spx$"));

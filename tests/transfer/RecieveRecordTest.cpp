@@ -199,30 +199,35 @@ TEST_F(RecieveRecordTest, AnExportListThatCannotBeWrittenIsReported) {
     EXPECT_EQ(local("day2/b.spx"), recording(3000, 2));
 }
 
-// A recording is written into a file made new: a link or a file at its
+// A recording is written into a file made new: a link at its name or its
 // partial name, or a link on the way below the recordings folder, stops the
-// fetch with the name, and the place it leads to stays as it was.
+// fetch naming the link, and the place it leads to stays as it was, without
+// even a folder made there.
 TEST_F(RecieveRecordTest, NoLinkAtOrOnTheWayToARecordingIsWrittenThrough) {
     QTemporaryDir elsewhere;
     const QString outsideFile = elsewhere.filePath("mine.txt");
     ASSERT_TRUE(writeFileBytes(outsideFile, "mine"));
     ASSERT_TRUE(QDir().mkpath(elsewhere.filePath("folder")));
     ASSERT_TRUE(QDir().mkpath(records() + "/day1"));
+    ASSERT_TRUE(QDir().mkpath(records() + "/day3"));
+    const QString deep = "/mnt/mmc/record/day4/sub/d.spx";
+    phone.addRecording(deep, recording(100, 4));
     struct Case {
         QString remote;
         QString linkAt;
         QString leadsTo;
-        QString named;
     };
-    const Case cases[] = {
-        {kDay1, records() + "/day1/a.spx.part", outsideFile, records() + "/day1/a.spx.part"},
-        {kDay2, records() + "/day2", elsewhere.filePath("folder"), records() + "/day2/b.spx.part"}};
+    const Case cases[] = {{kDay1, records() + "/day1/a.spx.part", outsideFile},
+                          {kDay2, records() + "/day2", elsewhere.filePath("folder")},
+                          {kDay3, records() + "/day3/c.spx", outsideFile},
+                          {deep, records() + "/day4", elsewhere.filePath("folder")}};
     for (const Case& c : cases) {
         ASSERT_TRUE(QFile::link(c.leadsTo, c.linkAt));
         auto probe = run({c.remote});
         EXPECT_EQ(probe->outcome, Outcome::Failed);
         EXPECT_EQ(probe->errors(),
-                  QStringList{QString::fromUtf8("error 2 打开文件出错：") + c.named + "!"});
+                  QStringList{QString::fromUtf8("error 2 打开文件出错：") + c.linkAt + "!"});
+        EXPECT_EQ(exportList(), "");
     }
     EXPECT_EQ(readFileBytes(outsideFile), "mine");
     EXPECT_TRUE(QDir(elsewhere.filePath("folder")).isEmpty());
