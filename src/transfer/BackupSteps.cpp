@@ -99,7 +99,7 @@ FolderState PrepareFolder(const QString& folder, const QStringList& replaced) {
     return !info.exists() && QDir().mkpath(folder) ? FolderState::Ready : FolderState::Failed;
 }
 
-RecordFolderLook LookAtRecordFolder(const QString& folder) {
+RecordFolderLook LookAtRecordFolder(const QString& folder, const QString& newRecordings) {
     RecordFolderLook look;
     const QString database = platform::JoinPath(folder, kBackupDbName);
     std::optional<QSet<QString>> named;
@@ -127,19 +127,24 @@ RecordFolderLook LookAtRecordFolder(const QString& folder) {
         const bool regular = entry.isFile() && !entry.isSymLink();
         // What an interrupted copy left is the program's.
         if (regular && platform::IsLeftoverTemporary(entry.fileName())) continue;
-        // Only an earlier backup makes a file its own, whatever its bytes.
         if (regular && named && named->contains(relative)) continue;
+        // Where an earlier backup is, a file the new one brings alike is in
+        // no one's way; where none is, every file there is the user's.
+        if (regular && named && !newRecordings.isEmpty() &&
+            platform::SameFileBytes(entry.filePath(), platform::JoinPath(newRecordings, relative)))
+            continue;
         look.inTheWay << platform::JoinPath(kRecordFolder, relative);
     }
     look.inTheWay.sort();
     return look;
 }
 
-FolderState PrepareRecordFolder(const QString& folder, QStringList* inTheWay) {
+FolderState PrepareRecordFolder(const QString& folder, const QString& newRecordings,
+                                QStringList* inTheWay) {
     const QFileInfo info(folder);
     if (!info.isDir())
         return !info.exists() && QDir().mkpath(folder) ? FolderState::Ready : FolderState::Failed;
-    const RecordFolderLook look = LookAtRecordFolder(folder);
+    const RecordFolderLook look = LookAtRecordFolder(folder, newRecordings);
     if (!look.inTheWay.isEmpty()) {
         if (inTheWay) *inTheWay = look.inTheWay;
         return FolderState::InTheWay;

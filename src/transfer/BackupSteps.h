@@ -43,17 +43,22 @@ FolderState PrepareFolder(const QString& folder, const QStringList& replaced);
 // name in "record". Anything else there that a new backup would replace is
 // the user's and in the way: a "record.bin" that is no backup, and every
 // file, link or other entry in "record" that the earlier backup does not
-// name, even one of the same bytes as the new backup's. Folders hold no
-// data of their own and are never in the way.
+// name, unless the new backup brings that very file (the same bytes at the
+// same place) where an earlier backup is. Where none is, every file in
+// "record" is in the way. Folders hold no data of their own and are never
+// in the way.
 struct RecordFolderLook {
     bool earlierBackup = false;
     QStringList inTheWay;  // relative to the backup folder
 };
-RecordFolderLook LookAtRecordFolder(const QString& folder);
+// newRecordings: the folder the new backup's "record" is copied from (or
+// was staged in); empty for a backup without recordings.
+RecordFolderLook LookAtRecordFolder(const QString& folder, const QString& newRecordings);
 // As PrepareFolder for a record backup: asks only where an earlier backup
 // is, and answers InTheWay, with *inTheWay set and nothing asked or
 // changed, where the user's own files are in the way.
-FolderState PrepareRecordFolder(const QString& folder, QStringList* inTheWay);
+FolderState PrepareRecordFolder(const QString& folder, const QString& newRecordings,
+                                QStringList* inTheWay);
 // The message part for a backup whose switch could not be taken back: the
 // folder is set right at the next login or backup there.
 QString LeftUnfinishedText(const QString& folder);

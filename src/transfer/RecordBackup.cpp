@@ -246,7 +246,8 @@ void TfrmMain::RecExportBtnClick() {
     // folder is looked at: its entries are the program's.
     if (QFileInfo(folder).isDir()) platform::FinishLeftSwitches(folder);
     RecordBackupNotes notes;
-    const backup::FolderState state = backup::PrepareRecordFolder(folder, &notes.inTheWay);
+    const backup::FolderState state = backup::PrepareRecordFolder(
+        folder, QFileInfo(RecordDir).isDir() ? RecordDir : QString(), &notes.inTheWay);
     if (state == backup::FolderState::Cancelled) return;
     const bool earlier = holdsBackup(folder);
     const int result = state == backup::FolderState::Ready ? WriteRecordBackup(folder, &notes) : -1;
@@ -320,7 +321,11 @@ int TfrmMain::WriteRecordBackup(const QString& folder, RecordBackupNotes* notes)
         const bool keep = failed == 0 || (!holdsBackup(folder) && !copyFoundNoRoom);
         // Looked at again as the switch is to begin: the folder is the
         // user's, and may have changed while the copy ran.
-        if (keep) notes->inTheWay = backup::LookAtRecordFolder(folder).inTheWay;
+        if (keep)
+            notes->inTheWay =
+                backup::LookAtRecordFolder(
+                    folder, withRecordings ? staging.filePath(kRecordFolder) : QString())
+                    .inTheWay;
         // "record.bin" and "record" of the new backup go in as one; the
         // earlier ones go aside into staging, which is then removed with them.
         const platform::SwitchOutcome switched =

@@ -687,8 +687,8 @@ TEST_F(RecordBackup, NoBackupGoesWhereALinkedRecordFolderLeads) {
 // recordings that file names. The user's own files, in "record" or beside
 // it, stay byte for byte: the backup is refused before anything moves, and
 // the box names them. Nothing is asked where no earlier backup is; a file
-// of the same bytes as the new backup's is the user's all the same unless
-// an earlier backup names it.
+// the new backup brings alike (the same bytes at the same place) is in no
+// one's way beside an earlier backup, and the user's where none is.
 struct UsersOwnFiles {
     const char* name;
     bool earlier;                                         // an earlier backup made there first
@@ -742,10 +742,14 @@ INSTANTIATE_TEST_SUITE_P(
         UsersOwnFiles{"WhereNoBackupWas", false, {{"record/song.txt", "la"}}, {"record/song.txt"}},
         UsersOwnFiles{
             "ARecordBinThatIsNoBackup", false, {{"record.bin", "my notes"}}, {"record.bin"}},
-        UsersOwnFiles{"AFileTheNewBackupBringsAlike",
+        UsersOwnFiles{"AFileTheNewBackupBringsAlikeWhereNoBackupWas",
                       false,
                       {{"record/notes.txt", "notes"}},
                       {"record/notes.txt"}},
+        UsersOwnFiles{"AFileTheNewBackupBringsAlikeBesideAnEarlierBackup",
+                      true,
+                      {{"record/notes.txt", "notes"}},
+                      {}},
         UsersOwnFiles{"BesideAnEarlierBackupOnly", true, {{"other.txt", "other"}}, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -50,7 +50,7 @@ protected:
 };
 
 // The child kills itself once the merge has written its first row.
-TEST_F(RestoreMark, ARestoreKilledWhileItMergesIsNamedAtTheNextLogin) {
+TEST_F(RestoreMark, ARestoreKilledWhileItMergesIsToldAsItsRowsWentAtTheNextLogin) {
     // Enough rows that the merge outlasts the watching thread's turn.
     const QString file = backupOfRecordings(outside(QStringLiteral("calls")), 64, kManyRecordings);
     const QString dataDir = ParamL->DataDir;
