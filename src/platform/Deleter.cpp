@@ -98,17 +98,20 @@ bool IsPlainRelative(const QString& relative) {
     return true;
 }
 
-bool PlainBelow(const QString& root, const QString& relative) {
-    if (root.isEmpty() || !IsPlainRelative(relative)) return false;
+QString NotPlainBelow(const QString& root, const QString& relative) {
     const QStringList names = relative.split(QLatin1Char('/'));
     QString path = root;
-    for (qsizetype i = 0; i + 1 < names.size(); ++i) {
+    for (qsizetype i = 0; i < names.size(); ++i) {
         path = JoinPath(path, names[i]);
         struct stat info {};
-        if (::lstat(QFile::encodeName(path).constData(), &info) != 0) return errno == ENOENT;
-        if (!S_ISDIR(info.st_mode)) return false;
+        if (::lstat(QFile::encodeName(path).constData(), &info) != 0) return {};
+        if (i + 1 < names.size() ? !S_ISDIR(info.st_mode) : S_ISLNK(info.st_mode)) return path;
     }
-    return true;
+    return {};
+}
+
+bool PlainBelow(const QString& root, const QString& relative) {
+    return !root.isEmpty() && IsPlainRelative(relative) && NotPlainBelow(root, relative).isEmpty();
 }
 
 RootedPath RootOfUserPath(const QString& userDir, const QString& relative) {

@@ -8,6 +8,7 @@
 #include "core/RecordingPaths.h"
 #include "database/RecordingDeletes.h"
 #include "platform/AnsiText.h"
+#include "platform/Deleter.h"
 #include "platform/ProgramFolder.h"
 #include "platform/SafeSave.h"
 #include "transfer/Package.h"
@@ -183,8 +184,10 @@ void RecieveRecord::StartFile() {
     // Made new below the recordings folder: a link or a file at the name, or a
     // link on the way, stops the fetch rather than be written through.
     const QString relative = PartialFileOf(RelativeRecordingPath(currentRemote_));
-    if (!platform::OpenNewFile(output_, recordingsFolder_, relative))
-        throw openFailed(PartialFileOf(currentLocal_));
+    if (platform::OpenNewFile(output_, recordingsFolder_, relative)) return;
+    // A link in the way is named where it stands.
+    const QString link = platform::NotPlainBelow(recordingsFolder_, relative);
+    throw openFailed(link.isEmpty() ? PartialFileOf(currentLocal_) : link);
 }
 
 // Only a file whose end arrived takes its name and is listed.

@@ -201,7 +201,7 @@ TEST_F(RecieveRecordTest, AnExportListThatCannotBeWrittenIsReported) {
 
 // A recording is written into a file made new: a link or a file at its
 // partial name, or a link on the way below the recordings folder, stops the
-// fetch with the name, and the place it leads to stays as it was.
+// fetch naming the link, and the place it leads to stays as it was.
 TEST_F(RecieveRecordTest, NoLinkAtOrOnTheWayToARecordingIsWrittenThrough) {
     QTemporaryDir elsewhere;
     const QString outsideFile = elsewhere.filePath("mine.txt");
@@ -216,7 +216,7 @@ TEST_F(RecieveRecordTest, NoLinkAtOrOnTheWayToARecordingIsWrittenThrough) {
     };
     const Case cases[] = {
         {kDay1, records() + "/day1/a.spx.part", outsideFile, records() + "/day1/a.spx.part"},
-        {kDay2, records() + "/day2", elsewhere.filePath("folder"), records() + "/day2/b.spx.part"}};
+        {kDay2, records() + "/day2", elsewhere.filePath("folder"), records() + "/day2"}};
     for (const Case& c : cases) {
         ASSERT_TRUE(QFile::link(c.leadsTo, c.linkAt));
         auto probe = run({c.remote});
