@@ -64,7 +64,8 @@ int moveInUnder(const QString& file, const QString& folder, const QString& prefi
     for (int attempt = 0; attempt < 100; ++attempt) {
         *moved = JoinPath(folder, prefix + randomHex());
         if (MoveInNew(file, *moved)) return 0;
-        if (!NameTaken(*moved)) return errno != 0 ? errno : EIO;
+        const int why = errno != 0 ? errno : EIO;
+        if (!NameTaken(*moved)) return why;
     }
     return EEXIST;
 }
