@@ -1,21 +1,54 @@
 #include "core/KeptFiles.h"
 
+#include <sys/stat.h>
+
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include "core/ParamL.h"
+#include "platform/Deleter.h"
 #include "platform/MessageService.h"
 #include "platform/ProgramFolder.h"
 
 namespace {
 
-// The names below folder of path, or nothing when path is not below it.
+// Whether both name one entry of one disk (device and inode): a hard link
+// to a kept file is that file. A link is itself.
+bool sameEntry(const QString& one, const QString& other) {
+    struct stat a {
+    }, b{};
+    return ::lstat(QFile::encodeName(one).constData(), &a) == 0 &&
+           ::lstat(QFile::encodeName(other).constData(), &b) == 0 && a.st_dev == b.st_dev &&
+           a.st_ino == b.st_ino;
+}
+
+// An absolute path as its disk spells it: each name as its folder lists it.
+// A case-blind disk (exFAT) answers to any spelling, through FUSE even with
+// another inode for each, but lists the one it keeps.
+QString storedSpelling(const QString& path) {
+    QString stored;
+    for (const QString& name : path.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        const QDir folder(stored.isEmpty() ? QStringLiteral("/") : stored);
+        const QStringList listed = folder.entryList(
+            QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Unsorted);
+        QString kept = name;
+        if (!listed.contains(name))
+            for (const QString& other : listed)
+                if (other.compare(name, Qt::CaseInsensitive) == 0) kept = other;
+        stored += QLatin1Char('/') + kept;
+    }
+    return stored.isEmpty() ? QStringLiteral("/") : stored;
+}
+
+// The names of path below folder, or nothing when path is not below it: both
+// as their disk spells them, and judged by the one inside check. path is
+// absolute with no link before its last name.
 QStringList namesBelow(const QString& folder, const QString& path) {
-    if (folder.isEmpty() || path.isEmpty()) return {};
-    const QString root = QDir::cleanPath(folder);
-    const QString prefix = root.endsWith(QLatin1Char('/')) ? root : root + QLatin1Char('/');
-    if (!path.startsWith(prefix)) return {};
-    return path.mid(prefix.size()).split(QLatin1Char('/'));
+    const QString root = QFileInfo(folder).canonicalFilePath();
+    if (root.isEmpty() || path.isEmpty()) return {};
+    const QString relative = platform::RelativeInside(storedSpelling(root), storedSpelling(path));
+    return relative.isEmpty() ? QStringList() : relative.split(QLatin1Char('/'));
 }
 
 bool isDatabaseName(const QString& name) {
@@ -52,14 +85,21 @@ bool keptInDataFolder(const QString& dataDir, const QString& path) {
 
 // A record folder that is a link the user made leads elsewhere: what lies
 // below where it leads is a recording too.
-bool keptInLinkedRecordFolder(const QString& dataDir, const QString& path) {
+QStringList linkedRecordFolders(const QString& dataDir) {
+    QStringList linked;
     const QDir data(dataDir);
     for (const QString& user : data.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
         const QFileInfo record(
             data.filePath(user + QLatin1Char('/') + QLatin1String(platform::kRecordFolderName)));
-        if (record.isSymLink() && !namesBelow(record.canonicalFilePath(), path).isEmpty())
-            return true;
+        if (record.isSymLink() && !record.canonicalFilePath().isEmpty())
+            linked << record.canonicalFilePath();
     }
+    return linked;
+}
+
+bool keptInLinkedRecordFolder(const QString& dataDir, const QString& path) {
+    for (const QString& record : linkedRecordFolders(dataDir))
+        if (!namesBelow(record, path).isEmpty()) return true;
     return false;
 }
 
@@ -74,15 +114,20 @@ bool keptBesideProgram(const QString& path) {
                            QLatin1String(platform::kTemplateDbName),
                            QLatin1String(platform::kUsersDbName)};
     for (const QString& name : own)
-        if (names[0] == name || names[0] == name + QStringLiteral("-journal")) return true;
+        for (const QString& kept : {name, name + QStringLiteral("-journal")})
+            if (names[0] == kept || sameEntry(path, platform::JoinPath(program, kept))) return true;
     return false;
+}
+
+QString canonicalDataFolder() {
+    return ParamL ? QFileInfo(ParamL->DataDir).canonicalFilePath() : QString();
 }
 
 bool keptAt(const QString& path) {
     if (path.isEmpty()) return false;
     if (keptBesideProgram(path)) return true;
-    if (!ParamL || ParamL->DataDir.isEmpty()) return false;
-    const QString data = QFileInfo(ParamL->DataDir).canonicalFilePath();
+    const QString data = canonicalDataFolder();
+    if (data.isEmpty()) return false;
     return keptInDataFolder(data, path) || keptInLinkedRecordFolder(data, path);
 }
 
@@ -96,6 +141,12 @@ bool IsKeptFile(const QString& path) {
     const QString named =
         folder.isEmpty() ? QString() : folder + QLatin1Char('/') + file.fileName();
     return keptAt(named) || keptAt(file.canonicalFilePath());
+}
+
+QStringList UserDataFolders() {
+    const QString data = canonicalDataFolder();
+    if (data.isEmpty()) return {};
+    return QStringList{data} + linkedRecordFolders(data);
 }
 
 QString KeptFileRefusal(const QString& path) {

@@ -6,9 +6,11 @@
 
 namespace {
 
-bool isSafePart(const QString& part) {
-    if (part.isEmpty() || part == QLatin1String(".") || part == QLatin1String("..")) return false;
-    for (const QChar c : part)
+// Plain names below the folder (the one form the program keeps paths in),
+// none holding a backslash or a control character.
+bool isSafeRelative(const QString& relative) {
+    if (!platform::IsPlainRelative(relative)) return false;
+    for (const QChar c : relative)
         if (c == QLatin1Char('\\') || c.unicode() < 0x20 || c.unicode() == 0x7F) return false;
     return true;
 }
@@ -26,10 +28,7 @@ QString RelativeRecordingPath(const QString& path) {
         }
     }
     if (!dropped && relative.startsWith(QLatin1Char('/'))) relative.remove(0, 1);
-    if (relative.isEmpty()) return {};
-    for (const QString& part : relative.split(QLatin1Char('/')))
-        if (!isSafePart(part)) return {};
-    return relative;
+    return isSafeRelative(relative) ? relative : QString();
 }
 
 QString LocalRecordingPath(const QString& folder, const QString& path) {

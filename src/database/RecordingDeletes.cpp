@@ -21,35 +21,27 @@ const QString kIdentityKey = QStringLiteral("database identity");
 // folder; nothing when a query failed, so that nothing is taken for unnamed.
 std::optional<QSet<QString>> namedFiles(const QString& userDir, const QString& recordDir,
                                         TDBApp& db) {
+    const std::optional<QSet<QString>> recordings = RecordingsNamedBy(db);
+    if (!recordings) return std::nullopt;
     QSet<QString> named;
-    for (const char* sql :
-         {"SELECT VRec_RecFile FROM VoiceRecord", "SELECT LW_RecFile FROM LeaveWord"}) {
-        const bool read = db.EachRow(QString::fromLatin1(sql), [&](TDBManage::RowCells cells) {
-            const QString local = LocalRecordingPath(
-                recordDir, cells[0] ? platform::fromAnsi(cells[0]).trimmed() : QString());
-            const QString relative = platform::RelativeInside(userDir, local);
-            if (!relative.isEmpty()) named.insert(relative);
-            return true;
-        });
-        if (!read) return std::nullopt;
+    for (const QString& recording : *recordings) {
+        const QString relative =
+            platform::RelativeInside(userDir, LocalRecordingPath(recordDir, recording));
+        if (!relative.isEmpty()) named.insert(relative);
     }
     return named;
 }
 
-// Removes the file at relative below the user folder. The record folder is
-// the root of everything below it: it may be a link the user made (recordings
-// moved to another disk), while no link below it is followed. A recording's
-// converted copy goes with it (withCopy).
+// Removes the file at relative below the user folder from its root: the
+// record folder may be a link the user made (recordings moved to another
+// disk), while no link below it is followed. A recording's converted copy
+// goes with it (withCopy).
 bool removeUserFile(const QString& userDir, const QString& relative, bool withCopy) {
-    const QString recordPrefix = QLatin1String(platform::kRecordFolderName) + QLatin1Char('/');
-    if (!relative.startsWith(recordPrefix)) return platform::RemoveInside(userDir, relative);
-    const QString recordDir =
-        platform::JoinPath(userDir, QLatin1String(platform::kRecordFolderName));
-    const QString below = relative.mid(recordPrefix.size());
-    const bool removed = platform::RemoveInside(recordDir, below);
-    if (withCopy)
-        platform::RemoveInside(recordDir, QLatin1String(kConvertedFolderName) + QLatin1Char('/') +
-                                              ConvertedRecordingName(below));
+    const platform::RootedPath at = platform::RootOfUserPath(userDir, relative);
+    const bool removed = platform::RemoveInside(at.root, at.below);
+    if (withCopy && at.below != relative)
+        platform::RemoveInside(at.root, QLatin1String(kConvertedFolderName) + QLatin1Char('/') +
+                                            ConvertedRecordingName(at.below));
     return removed;
 }
 
@@ -156,6 +148,21 @@ struct Finish {
 };
 
 }  // namespace
+
+std::optional<QSet<QString>> RecordingsNamedBy(TDBManage& db) {
+    QSet<QString> named;
+    for (const char* sql :
+         {"SELECT VRec_RecFile FROM VoiceRecord", "SELECT LW_RecFile FROM LeaveWord"}) {
+        const bool read = db.EachRow(QString::fromLatin1(sql), [&](TDBManage::RowCells cells) {
+            const QString relative = RelativeRecordingPath(
+                cells[0] ? platform::fromAnsi(cells[0]).trimmed() : QString());
+            if (!relative.isEmpty()) named.insert(relative);
+            return true;
+        });
+        if (!read) return std::nullopt;
+    }
+    return named;
+}
 
 QString PartialFileOf(const QString& path) {
     return path + QStringLiteral(".part");

@@ -12,14 +12,17 @@
 // stores what arrived, or removes exactly what the receive made, and says
 // which it did.
 #include <QMap>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
 
 #include "platform/DiskSpace.h"
 #include "platform/WorkJournal.h"
 
 class TDBApp;
+class TDBManage;
 
 // The kinds of the user's journal entries kept here.
 inline constexpr const char* kDeleteWork = "delete";
@@ -34,6 +37,11 @@ inline constexpr const char* kRecordListName = "record.lst";   // recordings to 
 inline constexpr const char* kExportListName = "export.list";  // recordings that arrived
 // The entry's value that marks a receive of cards.
 inline constexpr const char* kCardsValue = "cards";
+
+// The recordings the rows of db name, each as its path below the recording
+// folder (RelativeRecordingPath); nothing when a query failed, so that
+// nothing is taken for unnamed.
+std::optional<QSet<QString>> RecordingsNamedBy(TDBManage& db);
 
 // What a receive writes under its file's name until the file is whole.
 QString PartialFileOf(const QString& path);

@@ -99,6 +99,33 @@ bool IsPlainRelative(const QString& relative) {
     return true;
 }
 
+QString NotPlainBelow(const QString& root, const QString& relative) {
+    const QStringList names = relative.split(QLatin1Char('/'));
+    QString path = root;
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        path = JoinPath(path, names[i]);
+        struct stat info {};
+        if (::lstat(QFile::encodeName(path).constData(), &info) != 0) return {};
+        if (i + 1 < names.size() ? !S_ISDIR(info.st_mode) : S_ISLNK(info.st_mode)) return path;
+    }
+    return {};
+}
+
+bool PlainBelow(const QString& root, const QString& relative) {
+    return !root.isEmpty() && IsPlainRelative(relative) && NotPlainBelow(root, relative).isEmpty();
+}
+
+RootedPath RootOfUserPath(const QString& userDir, const QString& relative) {
+    const QString record = QLatin1String(kRecordFolderName);
+    if (!relative.startsWith(record + QLatin1Char('/'))) return {userDir, relative};
+    return {JoinPath(userDir, record), relative.mid(record.size() + 1)};
+}
+
+bool RemoveUserPath(const QString& userDir, const QString& relative) {
+    const RootedPath at = RootOfUserPath(userDir, relative);
+    return RemoveInside(at.root, at.below);
+}
+
 bool RemoveInside(const QString& folder, const QString& relative, const std::atomic<bool>* stop) {
     if (!IsPlainRelative(relative) || folder.isEmpty()) return false;
     const qsizetype slash = relative.lastIndexOf(QLatin1Char('/'));

@@ -40,4 +40,26 @@ QString RelativeInside(const QString& folder, const QString& path);
 // a deletion takes, and the form a journal keeps its paths in.
 bool IsPlainRelative(const QString& relative);
 
+// Whether relative is plain and leads below root with no link on its way:
+// each name before its last that is there is a real folder, and its last is
+// no link. root itself may be a link (a user's record folder moved to
+// another disk); nothing below it is. The one answer to whether a path lies
+// plainly below its root.
+bool PlainBelow(const QString& root, const QString& relative);
+// Where it does not: the path of the first name on the way that is a link
+// (or, before the last, no folder); empty where there is none.
+QString NotPlainBelow(const QString& root, const QString& relative);
+
+// The root a path of a user's folder lies below, and its path below that
+// root: the user's record folder for what lies in it (it may be a link the
+// user made), the user folder for the rest.
+struct RootedPath {
+    QString root;
+    QString below;
+};
+RootedPath RootOfUserPath(const QString& userDir, const QString& relative);
+// Removes the entry at relative in a user's folder from its root, as
+// RemoveInside does.
+bool RemoveUserPath(const QString& userDir, const QString& relative);
+
 }  // namespace platform

@@ -39,16 +39,4 @@ int OpenFolderBelow(const QString& root, const QString& relative, MissingFolders
     return fd;
 }
 
-QString FirstLinkBelow(const QString& root, const QString& relative) {
-    if (!IsPlainRelative(relative)) return QString();
-    QString path = root;
-    for (const QString& name : relative.split(QLatin1Char('/'))) {
-        path = JoinPath(path, name);
-        struct stat info {};
-        if (::lstat(QFile::encodeName(path).constData(), &info) != 0) return QString();
-        if (S_ISLNK(info.st_mode)) return path;
-    }
-    return QString();
-}
-
 }  // namespace platform

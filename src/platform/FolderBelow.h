@@ -15,13 +15,9 @@ enum class MissingFolders { Fail, Make };
 // each name opened without following a link; with MissingFolders::Make a
 // missing one is made (mkdirat), never through a link. The descriptor, or -1
 // with errno (ELOOP or ENOTDIR where a link or a file stands on the way,
-// EINVAL for a relative path that is not plain).
+// EINVAL for a relative path that is not plain); NotPlainBelow (Deleter.h)
+// names what such a descent met.
 int OpenFolderBelow(const QString& root, const QString& relative,
                     MissingFolders missing = MissingFolders::Fail);
-
-// The first link on the way from root to relative, its last name included,
-// as a path below root; empty where there is none. Says what a descent that
-// failed with ELOOP or ENOTDIR met.
-QString FirstLinkBelow(const QString& root, const QString& relative);
 
 }  // namespace platform

@@ -46,12 +46,16 @@ QString randomHex() {
                                     QLatin1Char('0'));
 }
 
-void syncFolder(const QString& folder) {
-    const int fd =
-        ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    ::fsync(fd);
-    ::close(fd);
+// Moves file in under prefix and a random part that no file of folder has
+// yet, never replacing one; the name it took in *moved. 0, or why it failed.
+int moveInUnder(const QString& file, const QString& folder, const QString& prefix, QString* moved) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        *moved = JoinPath(folder, prefix + randomHex());
+        if (MoveInNew(file, *moved)) return 0;
+        const int why = errno != 0 ? errno : EIO;
+        if (!NameTaken(*moved)) return why;
+    }
+    return EEXIST;
 }
 
 const QString& prefixOf(const QString& kind) {
@@ -304,32 +308,28 @@ bool WorkJournal::Begin(const QString& folder, const QString& kind, const QStrin
     for (auto it = values.cbegin(); it != values.cend(); ++it)
         text += escaped(kValuePrefix + it.key()) + '=' + escaped(it.value()) + '\n';
     text += pathLines(relatives);
-    // A name no entry holds yet: an unfinished entry is never replaced.
-    QString file;
-    do {
-        file = JoinPath(folder, HiddenName(prefixOf(kind)) + randomHex());
-    } while (NameTaken(file));
     // Written whole and locked under a temporary name before it takes the
     // entry's: no look at the folder finds the entry unlocked while its job
     // lives, nor finds it half written.
-    const QByteArray temporary =
-        QFile::encodeName(file + QLatin1Char('.') + randomHex() + QStringLiteral(".new"));
-    const int fd =
-        ::open(temporary.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    const QString name = HiddenName(prefixOf(kind));
+    const QString temporary = JoinPath(
+        folder, name + randomHex() + QLatin1Char('.') + randomHex() + QStringLiteral(".new"));
+    const int fd = CreateNewFile(temporary);
     if (fd < 0) return fail(errno);
     int error = 0;
+    QString file;
     if (!LockOpen(fd))
         error = errno != 0 ? errno : EAGAIN;
     else if (!WriteAll(fd, text.constData(), text.size()) || ::fsync(fd) != 0)
         error = errno;
-    else if (::rename(temporary.constData(), QFile::encodeName(file).constData()) != 0)
-        error = errno;
+    else
+        // A name no entry holds yet: an unfinished entry is never replaced.
+        error = moveInUnder(temporary, folder, name, &file);
     if (error != 0) {
-        ::unlink(temporary.constData());
+        ::unlink(QFile::encodeName(temporary).constData());
         ::close(fd);
         return fail(error);
     }
-    syncFolder(folder);
     file_ = file;
     // A note is no work: nothing waits for it to end.
     if (kind == kSessionEnd)
@@ -405,12 +405,10 @@ QList<StrayEntry> SetAsideStrayEntries(const QString& folder) {
             entry.paths = read.entry.paths;
         }
         const QString aside = HiddenName(entry.damaged ? kDamagedPrefix : kOtherFolderPrefix) +
-                              name.mid(prefix.size());
-        // Told once: set aside, it is no longer read as an entry.
-        if (::rename(QFile::encodeName(JoinPath(folder, name)).constData(),
-                     QFile::encodeName(JoinPath(folder, aside)).constData()) != 0)
-            continue;
-        entry.file = JoinPath(folder, aside);
+                              name.mid(prefix.size()) + QLatin1Char('.');
+        // Told once: set aside, it is no longer read as an entry. A file set
+        // aside before under that name stays as it is.
+        if (moveInUnder(JoinPath(folder, name), folder, aside, &entry.file) != 0) continue;
         stray << entry;
     }
     return stray;

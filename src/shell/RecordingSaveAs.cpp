@@ -13,29 +13,13 @@
 
 namespace shell {
 
-namespace {
-
-bool isOneOf(const QString& chosen, const QStringList& files) {
-    const QString target = QFileInfo(chosen).canonicalFilePath();
-    if (target.isEmpty()) return false;  // a new file cannot be one of them
-    for (const QString& file : files)
-        if (QFileInfo(file).canonicalFilePath() == target) return true;
-    return false;
-}
-
-}  // namespace
-
-QString askRecordingTarget(QWidget* parent, const QString& suggested, const QStringList& ownFiles) {
+QString askRecordingTarget(QWidget* parent, const QString& suggested) {
     // The question before replacing is asked below, once.
     const QString chosen = platform::fileDialogs().saveFileName(
         parent, QStringLiteral("录音文件另存为"), suggested, QStringLiteral("备份文件 (*)"),
         platform::FileDialogs::Replace::ProgramAsks);
     if (chosen.isEmpty()) return {};
-    if (isOneOf(chosen, ownFiles)) {
-        platform::MessageBox(QStringLiteral("不能覆盖录音文件本身！"), QStringLiteral("警告！！！"),
-                             platform::MB_OK | platform::MB_ICONWARNING);
-        return {};
-    }
+    // The recording itself and its converted copy are kept files too.
     if (RefuseKeptFile(chosen)) return {};
     if (QFileInfo::exists(chosen) &&
         platform::MessageBox(QStringLiteral("确定覆盖旧的文件吗？"), QStringLiteral("警告！！！"),
@@ -79,7 +63,7 @@ void TfrmMain::tlbEditSaveAsBtnClick() {
     const QFileInfo info(source);
     if (source.isEmpty() || !info.isFile()) return remind(QStringLiteral("录音文件不存在！ "));
     if (info.size() == 0) return remind(QStringLiteral("文件不完整！ "));
-    const QString target = shell::askRecordingTarget(
-        this, QFileInfo(file).fileName() + QStringLiteral(".wav"), {source});
+    const QString target =
+        shell::askRecordingTarget(this, QFileInfo(file).fileName() + QStringLiteral(".wav"));
     if (!target.isEmpty()) shell::saveRecordingCopy(source, target, RecordPlayer->IsSpeex());
 }

@@ -2,16 +2,15 @@
 // Saving a copy of a recording under a name the user picks, shared by the
 // player's save button and the list's save-as command.
 #include <QString>
-#include <QStringList>
 
 class QWidget;
 
 namespace shell {
 
 // Asks for the file to save to. Empty when the user cancelled, kept an
-// existing file, chose one of `ownFiles` (the recording itself or its
-// converted copy) or any other file the program keeps.
-QString askRecordingTarget(QWidget* parent, const QString& suggested, const QStringList& ownFiles);
+// existing file, or chose a file the program keeps (the recording itself or
+// its converted copy among them).
+QString askRecordingTarget(QWidget* parent, const QString& suggested);
 
 // Copies the source to the target, or with `convert` writes the WAV made from
 // the Speex source; the target is replaced only by a complete file. Tells the

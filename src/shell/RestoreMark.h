@@ -9,6 +9,8 @@
 
 #include "platform/WorkJournal.h"
 
+class TDBApp;
+
 // How far the restore went, as its entry says: nothing yet (no value), every
 // recording written and named, the rows about to go in ("rows"); the rows in,
 // the recordings moving in ("files").
@@ -20,12 +22,18 @@ inline const QString kRestoreStepFiles = QStringLiteral("files");
 // not be written.
 bool MarkRestoreUnfinished(const QString& userDir, const QString& backupFile,
                            platform::WorkJournal* entry);
-// Finishes the restores a killed run of the user left, before the login
-// sweeps the program's temporaries, which hold their recordings: recordings
-// written before the rows went in go; those of rows that went in, or may
-// have, move in. Each is told by what is there: nothing when it ended whole.
+// Marks, inside the transaction that merges the restore's rows, that they
+// are in: a mark of the restore's own entry (its file), which the finisher
+// reads back from the database. False when it could not be written.
+bool MarkRestoreRowsIn(TDBApp& db, const QString& entryFile);
+// The finishers of the restores a killed run of the user left, run before
+// the login sweeps the program's temporaries, which hold their recordings:
+// recordings written before the rows went in go; those of rows that went in
+// (as the entry's step, or else the mark in db, says) move in. Each is told
+// by what is there: nothing when it ended whole. Without an open db, rows
+// that may be in are taken as in and the user is asked to restore again.
 // An entry naming any file but a restore's own temporaries is kept and told.
-void FinishLeftRestores(const QString& userDir);
+QMap<QString, platform::JournalFinisher> RestoreFinishers(TDBApp* db);
 // The finishers of the backup work a killed run of a user left: a backup
 // carries its switch to its end in the folder of the user's last backup.
 QMap<QString, platform::JournalFinisher> BackupWorkFinishers();

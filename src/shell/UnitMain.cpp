@@ -540,13 +540,6 @@ void TfrmMain::OpenUserWorkspace() {
     folders.mkpath(UserDir);
     RecordDir = FolderPath(JoinPath(UserDir, platform::kRecordFolderName));
     folders.mkpath(RecordDir);
-    // A killed restore's recordings lie written beside their places: they
-    // move in or go before the sweep below.
-    if (RestoreCopiesRunning == 0 && !TransferRunning()) FinishLeftRestores(UserDir);
-    // Copies that an interrupted run left half written are never the user's.
-    // A received database is its receive's: the receive's entry says what
-    // becomes of it.
-    if (RestoreCopiesRunning == 0) platform::RemoveLeftoverTemporaries(UserDir);
     CacheDir = FolderPath(JoinPath(dataDir, platform::kCacheFolderName));
     ParamL->WorkDir = UserDir;
     ParamL->TempDir = CacheDir;
@@ -563,7 +556,13 @@ void TfrmMain::OpenUserWorkspace() {
     // From here the file changes: a session that does not end leaves no note.
     ForgetDatabaseSound(UserDbFile);
     OpenDatabase();
+    // A killed restore's recordings lie written beside their places: they
+    // move in or go before the sweep below.
     finishUnfinishedWork();
+    // Copies that an interrupted run left half written are never the user's.
+    // A received database is its receive's: the receive's entry says what
+    // becomes of it.
+    if (RestoreCopiesRunning == 0) platform::RemoveLeftoverTemporaries(UserDir);
 
     const QDateTime now = QDateTime::currentDateTime();
     RecStopDate->setDate(now.date());
@@ -584,6 +583,8 @@ void TfrmMain::finishUnfinishedWork() {
     if (RestoreCopiesRunning > 0 || TransferRunning()) return;
     tellStrayEntries();
     QMap<QString, platform::JournalFinisher> finishers = BackupWorkFinishers();
+    // A restore asks the database whether its rows went in.
+    finishers.insert(RestoreFinishers(DBApp));
     // Deletes and receives are finished against the user's database; while it
     // is not open their entries stay for a login that opens it.
     if (DBApp)

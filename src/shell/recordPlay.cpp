@@ -350,7 +350,7 @@ void TRecordPlayer::recordSaveAsbtnClick() {
     const QString source = IsSpeex() ? ConvertedPath() : full;
     const QString suggested = QFileInfo(currentFile_).completeBaseName() + QStringLiteral(".wav");
     tmrRecordPlayer->stop();
-    const QString target = shell::askRecordingTarget(this, suggested, {full, ConvertedPath()});
+    const QString target = shell::askRecordingTarget(this, suggested);
     if (!target.isEmpty()) shell::saveRecordingCopy(source, target, false);
     if (isVisible()) tmrRecordPlayer->start();
 }

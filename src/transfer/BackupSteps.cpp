@@ -12,9 +12,11 @@
 #include <algorithm>
 #include <optional>
 
+#include "core/KeptFiles.h"
 #include "core/ParamL.h"
 #include "core/RecordingPaths.h"
 #include "database/Dbmanage.h"
+#include "database/RecordingDeletes.h"
 #include "platform/AnsiText.h"
 #include "platform/BackupStaging.h"
 #include "platform/DiskSpace.h"
@@ -52,18 +54,7 @@ std::optional<QSet<QString>> recordingsNamedBy(const QString& path) {
     // Only real tables are read: a view could yield rows without end.
     for (const char* table : {"CallRecord", "VoiceRecord", "LeaveWord"})
         if (db.TableColumns(db.Handle(), QString::fromLatin1(table)).isEmpty()) return std::nullopt;
-    QSet<QString> named;
-    for (const char* sql :
-         {"SELECT VRec_RecFile FROM VoiceRecord", "SELECT LW_RecFile FROM LeaveWord"}) {
-        const bool read = db.EachRow(QString::fromLatin1(sql), [&](TDBManage::RowCells cells) {
-            const QString relative = RelativeRecordingPath(
-                cells[0] ? platform::fromAnsi(cells[0]).trimmed() : QString());
-            if (!relative.isEmpty()) named.insert(relative);
-            return true;
-        });
-        if (!read) return std::nullopt;
-    }
-    return named;
+    return RecordingsNamedBy(db);
 }
 
 }  // namespace
@@ -81,11 +72,15 @@ QString SuggestedFolder() {
     return platform::JoinPath(home, SuggestedName());
 }
 
-bool RefuseFolder(const QString& folder) {
-    if (!ParamL || ParamL->DataDir.isEmpty() || !IsSameOrInside(folder, ParamL->DataDir))
-        return false;
-    ShowNothingToBackUp(QStringLiteral(" 备份文件夹不能位于用户数据文件夹之内 ！ "));
-    return true;
+bool RefuseFolder(const QString& folder, bool withRecordings) {
+    const QString record = platform::JoinPath(folder, kRecordFolder);
+    for (const QString& data : UserDataFolders()) {
+        if (!IsSameOrInside(folder, data) && !(withRecordings && IsSameOrInside(record, data)))
+            continue;
+        ShowNothingToBackUp(QStringLiteral(" 备份文件夹不能位于用户数据文件夹之内 ！ "));
+        return true;
+    }
+    return false;
 }
 
 QString AskFolder(QWidget* parent, const QString& title) {
@@ -133,7 +128,9 @@ RecordFolderLook LookAtRecordFolder(const QString& folder, const QString& newRec
         // What an interrupted copy left is the program's.
         if (regular && platform::IsLeftoverTemporary(entry.fileName())) continue;
         if (regular && named && named->contains(relative)) continue;
-        if (regular && !newRecordings.isEmpty() &&
+        // Where an earlier backup is, a file the new one brings alike is in
+        // no one's way; where none is, every file there is the user's.
+        if (regular && named && !newRecordings.isEmpty() &&
             platform::SameFileBytes(entry.filePath(), platform::JoinPath(newRecordings, relative)))
             continue;
         look.inTheWay << platform::JoinPath(kRecordFolder, relative);

@@ -22,10 +22,13 @@ QString SuggestedName();
 // folder, or beside the data folder where home lies inside it, so that the
 // suggestion is a place a backup may go.
 QString SuggestedFolder();
-// A backup never goes into the data folder: there it could be taken for a
-// user's folder, be deleted with one, or hold the very recordings it copies.
-// Says so and answers true for such a folder.
-bool RefuseFolder(const QString& folder);
+// A backup never goes into the data folder, nor where a user's record folder
+// leads (UserDataFolders), nor, withRecordings, into a folder whose "record"
+// (which the backup replaces) is one of those:
+// there it could be taken for a user's folder, be deleted with one, or
+// replace the very recordings it copies. Says so and answers true for such a
+// folder, before anything is written.
+bool RefuseFolder(const QString& folder, bool withRecordings = false);
 // The dialog that names the backup folder; an empty text when cancelled.
 QString AskFolder(QWidget* parent, const QString& title);
 
@@ -41,7 +44,9 @@ FolderState PrepareFolder(const QString& folder, const QStringList& replaced);
 // the user's and in the way: a "record.bin" that is no backup, and every
 // file, link or other entry in "record" that the earlier backup does not
 // name, unless the new backup brings that very file (the same bytes at the
-// same place). Folders hold no data of their own and are never in the way.
+// same place) where an earlier backup is. Where none is, every file in
+// "record" is in the way. Folders hold no data of their own and are never
+// in the way.
 struct RecordFolderLook {
     bool earlierBackup = false;
     QStringList inTheWay;  // relative to the backup folder

@@ -35,7 +35,7 @@ public:
     // The restore's entry in the user's folder, set before start: the copy
     // writes into it the files it wrote and how far it went, and ends it
     // with the restore. A run killed meanwhile leaves it for the next login
-    // (FinishLeftRestores).
+    // (RestoreFinishers).
     void CarryEntry(platform::WorkJournal entry) { entry_ = std::move(entry); }
     // Whether the copy waits for the answer to readyForRows (not once stopped).
     bool AwaitsRows();

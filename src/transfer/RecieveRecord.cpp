@@ -14,6 +14,7 @@
 #include "database/RecordingDeletes.h"
 #include "platform/AnsiText.h"
 #include "platform/FolderBelow.h"
+#include "platform/Deleter.h"
 #include "platform/ProgramFolder.h"
 #include "platform/SafeSave.h"
 #include "transfer/Package.h"
@@ -196,12 +197,12 @@ void RecieveRecord::StartFile() {
     // the link is named.
     const QString relative = RelativeRecordingPath(currentRemote_);
     const QString partial = PartialFileOf(relative);
-    QString link = platform::FirstLinkBelow(recordingsFolder_, relative);
+    QString link = platform::NotPlainBelow(recordingsFolder_, relative);
     if (link.isEmpty()) {
         output_ = std::make_unique<platform::SafeSave>(
             platform::SafeSave::Received{recordingsFolder_, relative, partial});
         if (output_->open()) return;
-        link = platform::FirstLinkBelow(recordingsFolder_, partial);
+        link = platform::NotPlainBelow(recordingsFolder_, partial);
     }
     throw openFailed(link.isEmpty() ? PartialFileOf(currentLocal_) : link);
 }

@@ -208,7 +208,7 @@ bool roomForBoth(const QString& target, qint64 databaseBytes, const QString& rec
 }
 
 // The records merged in one transaction, once every recording is written.
-bool mergeRecordBackup(const QString& userDbFile, const QString& path) {
+bool mergeRecordBackup(const QString& userDbFile, const QString& path, const QString& entryFile) {
     return backup::WithUserDatabase(userDbFile, [&](TDBApp& db) {
         // Only the real tables of a record backup are read; anything else is
         // refused before the user's records change.
@@ -221,7 +221,7 @@ bool mergeRecordBackup(const QString& userDbFile, const QString& path) {
         if (calls == TDBApp::kMergeFailed || calls == 0) return false;
         const int words = db.MergeLeaveWords(path);
         if (words == TDBApp::kMergeFailed || words == 0) return false;
-        return all.Commit();
+        return MarkRestoreRowsIn(db, entryFile) && all.Commit();
     });
 }
 
@@ -241,7 +241,7 @@ void TfrmMain::RecExportBtnClick() {
     if (!ConfirmSaveChanges()) return;
     const QString folder = backup::AskFolder(this, QStringLiteral(" 备份当前内容 "));
     QDir::setCurrent(ProgramDir);
-    if (folder.isEmpty() || backup::RefuseFolder(folder)) return;
+    if (folder.isEmpty() || backup::RefuseFolder(folder, true)) return;
     // A switch left half done there is carried to its end before the
     // folder is looked at: its entries are the program's.
     if (QFileInfo(folder).isDir()) platform::FinishLeftSwitches(folder);
@@ -417,6 +417,7 @@ void TfrmMain::tellRestoreFailed(bool noRoom) {
 
 void TfrmMain::startRestoreCopy(platform::WorkJournal entry, qint64 databaseBytes) {
     auto* worker = new ImportRecord(RestoreFolder, RecordDir);
+    const QString entryFile = entry.File();
     worker->CarryEntry(std::move(entry));
     connect(worker, &ImportRecord::progress, this, [this](int position, int maximum) {
         prbMain->setMaximum(maximum);
@@ -433,7 +434,7 @@ void TfrmMain::startRestoreCopy(platform::WorkJournal entry, qint64 databaseByte
         bool merged = false;
         {
             const platform::BusyWindow busy(this);
-            merged = mergeRecordBackup(UserDbFile, file);
+            merged = mergeRecordBackup(UserDbFile, file, entryFile);
         }
         copy->RowsDone(merged);
         if (merged) {

@@ -142,7 +142,8 @@ TEST_F(ExchangeCommandsTest, TheRecordingItselfIsNotOverwritten) {
     dialogs.answer(main->RecordDir + "d/a.wav");
     messages.answer(platform::IDOK);
     saveAs();
-    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("不能覆盖录音文件本身！")});
+    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("不能覆盖程序使用的文件：") +
+                                            QDir::toNativeSeparators(main->RecordDir + "d/a.wav")});
     EXPECT_EQ(readFileBytes(main->RecordDir + "d/a.wav"), QByteArray("mine"));
 }
 

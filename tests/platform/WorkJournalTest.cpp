@@ -537,6 +537,29 @@ TEST_F(Journal, AStrayEntryIsSetAsideAndAnsweredOnce) {
     EXPECT_TRUE(live.End());
 }
 
+// A stray of a name set aside before (the same folder copied in again) is
+// set aside beside the first: neither replaces the other.
+TEST_F(Journal, AStraySetAsideNeverReplacesOneSetAsideBefore) {
+    const QString user = folder("u");
+    const QString name = user + "/.telcompanion-work.0000beef";
+    QStringList kept;
+    for (const char* bytes : {"not an entry, first", "second"}) {
+        ASSERT_TRUE(writeFileBytes(name, bytes));
+        const QList<platform::StrayEntry> stray = platform::SetAsideStrayEntries(user);
+        ASSERT_EQ(stray.size(), 1);
+        EXPECT_FALSE(QFileInfo::exists(name));
+        kept << QString::fromLatin1(readFileBytes(stray[0].file));
+    }
+    QStringList aside;
+    for (const QString& file :
+         QDir(user).entryList({".telcompanion-damaged-work.*"}, QDir::Files | QDir::Hidden))
+        aside << QString::fromLatin1(readFileBytes(user + '/' + file));
+    aside.sort();
+    kept.sort();
+    EXPECT_EQ(aside, kept);
+    EXPECT_EQ(aside.size(), 2);
+}
+
 TEST(JournalChild, WritesAnEntryAndIsKilled) {
     const QString user = qEnvironmentVariable(kChildFolderEnv);
     if (user.isEmpty()) GTEST_SKIP() << "runs only as the child of the kill test";

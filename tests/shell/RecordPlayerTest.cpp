@@ -24,6 +24,7 @@
 #include "shell/TreeNodes.h"
 #include "shell/UnitMain.h"
 #include "shell/recordPlay.h"
+#include "support/CaseBlindDisk.h"
 #include "support/DbFixture.h"
 #include "support/FakeAudioDevice.h"
 #include "support/FakeDiskSpace.h"
@@ -736,8 +737,37 @@ TEST_F(PlayerSaveAsTest, TheRecordingItselfIsNeverTheTarget) {
     dialogs.answer(main->RecordDir + "d/f0.wav");
     messages.answer(platform::IDOK);
     player->recordSaveAsbtn->click();
-    EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("不能覆盖录音文件本身！")});
+    EXPECT_EQ(messages.texts(),
+              QStringList{QStringLiteral("不能覆盖程序使用的文件：") +
+                          QDir::toNativeSeparators(main->RecordDir + "d/f0.wav")});
     EXPECT_EQ(readAll(main->RecordDir + "d/f0.wav"), before);
+}
+
+// A kept file is known by what it is, not by how its path is spelled: with
+// the user's recordings moved to a case-blind stick (record a link there),
+// a recording chosen under another spelling is still refused.
+TEST_F(PlayerSaveAsTest, AKeptFileSpelledOtherwiseOnACaseBlindDiskIsRefused) {
+    CaseBlindDisk stick;
+    if (!stick.made()) GTEST_SKIP() << stick.why().toStdString();
+    ASSERT_TRUE(QDir().mkpath(stick.file("rec/d")));
+    ASSERT_TRUE(writeBytes(stick.file("rec/d/other.spx"), "another call's recording"));
+    const QString record = QDir::cleanPath(main->RecordDir);
+    ASSERT_TRUE(QDir(record).removeRecursively());
+    ASSERT_TRUE(QFile::link(stick.file("rec"), record));
+    listWavs({700});
+    player->show();
+    for (const QString& spelled : {stick.file("REC/D/OTHER.SPX"), stick.file("Rec/d/F0.WAV")}) {
+        const QByteArray before = readAll(spelled);
+        ASSERT_FALSE(before.isEmpty()) << spelled.toStdString();
+        messages.boxes.clear();
+        dialogs.answer(spelled);
+        messages.answer(platform::IDOK);
+        QTest::mouseClick(player->recordSaveAsbtn, Qt::LeftButton);
+        EXPECT_EQ(messages.texts(), QStringList{QStringLiteral("不能覆盖程序使用的文件：") +
+                                                QDir::toNativeSeparators(spelled)});
+        EXPECT_EQ(readAll(spelled), before) << spelled.toStdString();
+    }
+    player->hide();
 }
 
 // No save-as writes over a file the program keeps, even with the question

@@ -10,9 +10,11 @@
 #include <QTimer>
 #include <QToolButton>
 #include <csignal>
+#include <cstring>
 #include <optional>
 
 #include "BackupFixture.h"
+#include "platform/DbAccess.h"
 #include "platform/FolderWalk.h"
 #include "platform/MessageService.h"
 #include "platform/ProgramFolder.h"
@@ -30,6 +32,7 @@ const char* const kWatchEnv = "TC_KILLED_WATCH";
 const char* const kPatternEnv = "TC_KILLED_PATTERN";
 const char* const kWalkEnv = "TC_KILLED_WALK";
 const char* const kEntryTextEnv = "TC_KILLED_ENTRY_TEXT";
+const char* const kCommitEnv = "TC_KILLED_COMMIT";
 
 const QString kSucceeded = QStringLiteral(" 备份成功 ！ ");
 const QString kCalls =
@@ -61,8 +64,11 @@ int filesMatching(const QString& folder, const QRegularExpression& pattern) {
 // path holds it.
 // With entryText set, the child kills itself once an entry of unfinished
 // work in the user's folder holds that text.
+// With commit "before" or "after", the child kills itself at the first
+// commit of the user's database once the restore's entry says its rows go
+// in: just before the commit runs, or just after it is done.
 struct KilledJob {
-    QString job, dataDir, user, target, watch, pattern, walk, entryText;
+    QString job, dataDir, user, target, watch, pattern, walk, entryText, commit;
 };
 
 // Starts this test program again as the child that runs the job, under
@@ -77,6 +83,7 @@ void startChild(QProcess& child, const KilledJob& job, const QStringList& wrappe
     env.insert(kPatternEnv, job.pattern);
     env.insert(kWalkEnv, job.walk);
     env.insert(kEntryTextEnv, job.entryText);
+    env.insert(kCommitEnv, job.commit);
     child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::ForwardedChannels);
     const QStringList arguments = {QCoreApplication::applicationFilePath(),
@@ -95,6 +102,17 @@ bool runKilled(const KilledJob& job) {
         return false;
     }
     return child.exitStatus() == QProcess::CrashExit && child.exitCode() == SIGKILL;
+}
+
+// Runs the child under strace, which kills it as it first makes one of the
+// system calls on path; answers whether it died of that.
+bool runKilledAtCall(const QString& strace, const KilledJob& job, const QString& path,
+                     const QString& calls, int when = 1) {
+    QProcess child;
+    startChild(child, job,
+               {strace, "-f", "-qq", "-o", "/dev/null", "-P", path, "-e", "trace=" + calls, "-e",
+                "inject=" + calls + ":signal=KILL:when=" + QString::number(when)});
+    return child.waitForFinished(120000) && child.exitStatus() == QProcess::CrashExit;
 }
 
 // The new call and recording a second backup into dir brings; that backup
@@ -121,8 +139,9 @@ protected:
 
     KilledJob job(const QString& name, const QString& target, const QString& watch,
                   const QString& pattern) const {
-        return {name,      ParamL->DataDir, ParamL->GetUserName(), target, watch, pattern,
-                QString(), QString()};
+        return {name,      ParamL->DataDir, ParamL->GetUserName(),
+                target,    watch,           pattern,
+                QString(), QString(),       QString()};
     }
     // Backs up into dir, then kills a second backup there between the moves
     // of its switch; *killed names what that backup brings.
@@ -139,12 +158,8 @@ protected:
         putRecording("new.spx", "new");
         killed->records = records();
         killed->files = filesBelow(main_->RecordDir);
-        QProcess child;
-        startChild(child, job("backup", dir, dir, "(?!)"),
-                   {strace, "-f", "-qq", "-o", "/dev/null", "-P", dir + "/record.bin", "-e",
-                    "trace=rename,renameat,renameat2", "-e",
-                    "inject=rename,renameat,renameat2:signal=KILL:when=1"});
-        ASSERT_TRUE(child.waitForFinished(120000));
+        ASSERT_TRUE(runKilledAtCall(strace, job("backup", dir, dir, "(?!)"), dir + "/record.bin",
+                                    "rename,renameat,renameat2"));
         ASSERT_TRUE(QFileInfo::exists(dir + "/record/new.spx")) << "the kill missed the move";
         ASSERT_EQ(stagingFolders(dir).size(), 1);
         messages.boxes.clear();
@@ -233,68 +248,108 @@ TEST_F(KilledJobs, ARestoreKilledMidCopyIsToldAtTheNextLoginAndRunsAgainWhole) {
     EXPECT_EQ(texts(), QStringList{});
 }
 
-// A restore killed once every recording is written: as its rows go in, or
-// as its files move in. The next login moves the rest in and tells only
-// what is so: a restore whose every recording is in is not told as cut.
-TEST_F(KilledJobs, ARestoreKilledAfterItsCopyIsFinishedByTheNextLogin) {
+// A restore killed as its files move in, its rows in: the next login moves
+// the rest in and tells nothing, every recording being in.
+TEST_F(KilledJobs, ARestoreKilledAsItsFilesMoveInIsFinishedByTheNextLogin) {
     const QString strace = QStandardPaths::findExecutable(QStringLiteral("strace"));
+    if (strace.isEmpty()) GTEST_SKIP() << "needs strace to kill at a system call";
     const QString dir = outside(QStringLiteral("calls"));
     const QString file = backUp(dir);
     ASSERT_EQ(texts(), QStringList{kSucceeded});
     const QStringList before = records();
     const QStringList recordings = filesBelow(main_->RecordDir);
-    struct Case {
-        const char* user;
-        bool atMove;  // killed at the move of one recording, the rows in
-    };
-    for (const Case& c : {Case{"李四", false}, Case{"王五", true}}) {
-        SCOPED_TRACE(c.user);
-        if (c.atMove && strace.isEmpty()) continue;
-        main_.reset();
-        logIn(QString(), QString::fromUtf8(c.user));
-        const QString recordDir = QFileInfo(main_->RecordDir).canonicalFilePath();
-        KilledJob killed = job("restore", file, recordDir, "(?!)");
-        if (c.atMove) {
-            QProcess child;
-            // The moves are made in the folder's descriptor: the 300th move
-            // into it is killed.
-            startChild(child, killed,
-                       {strace, "-f", "-qq", "-o", "/dev/null", "-P", recordDir + "/r", "-e",
-                        "trace=rename,renameat,renameat2,link,linkat", "-e",
-                        "inject=rename,renameat,renameat2,link,linkat:signal=KILL:when=300"});
-            ASSERT_TRUE(child.waitForFinished(120000));
-            ASSERT_EQ(child.exitStatus(), QProcess::CrashExit);
-            const int moved = filesMatching(recordDir, QRegularExpression("\\.spx$"));
-            ASSERT_GT(moved, 0) << "the kill came before the moves";
-            ASSERT_LT(moved, kRecordings) << "the kill came after the moves";
-            EXPECT_EQ(records(), before) << "the rows went in before the files";
-        } else {
-            killed.entryText = QStringLiteral("value.step=rows");
-            ASSERT_TRUE(runKilled(killed));
-            EXPECT_EQ(filesMatching(recordDir, QRegularExpression("\\.spx$")), 0);
-        }
-        messages.boxes.clear();
-        logInThroughWindow(QString::fromUtf8(c.user));
+    main_.reset();
+    logIn(QString(), QStringLiteral("王五"));
+    const QString recordDir = QFileInfo(main_->RecordDir).canonicalFilePath();
+    // The moves are made in the folder's descriptor: the 300th move into it
+    // is killed.
+    ASSERT_TRUE(runKilledAtCall(strace, job("restore", file, recordDir, "(?!)"), recordDir + "/r",
+                                "rename,renameat,renameat2,link,linkat", 300));
+    const int moved = filesMatching(recordDir, QRegularExpression("\\.spx$"));
+    ASSERT_GT(moved, 0) << "the kill came before the moves";
+    ASSERT_LT(moved, kRecordings) << "the kill came after the moves";
+    EXPECT_EQ(records(), before) << "the rows went in before the files";
+
+    messages.boxes.clear();
+    logInThroughWindow(QStringLiteral("王五"));
+    EXPECT_EQ(texts(), QStringList{}) << "every recording is in";
+    EXPECT_EQ(records(), before);
+    EXPECT_EQ(filesBelow(main_->RecordDir), recordings);
+    EXPECT_EQ(filesIn(main_->UserDir).filter(QRegularExpression("\\.new$")), QStringList{});
+    EXPECT_EQ(workEntries(main_->UserDir), QStringList{});
+}
+
+// A restore killed as its rows go in, with every recording written: the
+// next login asks the database whether they went in. Where they did, it
+// moves the recordings in and has nothing to tell; where they did not, the
+// recordings go and the user is told to restore again, which brings all.
+// The same where the user's record folder is a link to another disk.
+struct KilledCommit {
+    const char* name;
+    bool committed;   // killed just after the commit, not just before it
+    bool linkRecord;  // the user's record folder is a link elsewhere
+};
+void PrintTo(const KilledCommit& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class KilledCommits : public KilledJobs, public ::testing::WithParamInterface<KilledCommit> {};
+
+TEST_P(KilledCommits, AreFinishedAsTheDatabaseSays) {
+    const KilledCommit& c = GetParam();
+    const QString dir = outside(QStringLiteral("calls"));
+    const QString file = backUp(dir);
+    ASSERT_EQ(texts(), QStringList{kSucceeded});
+    const QStringList before = records();
+    const QStringList recordings = filesBelow(main_->RecordDir);
+    const QString user = QStringLiteral("李四");
+    const QString elsewhere = folder.file(QStringLiteral("elsewhere/record"));
+    if (c.linkRecord) {
+        ASSERT_TRUE(QDir().mkpath(elsewhere));
+        const QString userDir = ParamL->DataDir + '/' + user;
+        ASSERT_TRUE(QDir().mkpath(userDir));
+        ASSERT_TRUE(QFile::link(elsewhere, userDir + "/record"));
+    }
+    main_.reset();
+    logIn(QString(), user);
+    KilledJob killed = job("restore", file, main_->RecordDir, "(?!)");
+    killed.commit = c.committed ? QStringLiteral("after") : QStringLiteral("before");
+    ASSERT_TRUE(runKilled(killed));
+    EXPECT_EQ(filesMatching(main_->RecordDir, QRegularExpression("\\.spx$")), 0);
+    EXPECT_EQ(filesMatching(main_->RecordDir, QRegularExpression("\\.new$")), kRecordings);
+
+    messages.boxes.clear();
+    logInThroughWindow(user);
+    if (c.committed) {
+        EXPECT_EQ(texts(), QStringList{});
+        EXPECT_EQ(records(), before);
         EXPECT_EQ(filesBelow(main_->RecordDir), recordings);
-        EXPECT_EQ(filesIn(main_->UserDir).filter(QRegularExpression("\\.new$")), QStringList{});
-        EXPECT_EQ(workEntries(main_->UserDir), QStringList{});
-        if (c.atMove) {
-            EXPECT_EQ(texts(), QStringList{}) << "every recording is in";
-            EXPECT_EQ(records(), before);
-        } else {
-            // Whether the rows went in the run did not live to note: the
-            // user is asked to restore again, which brings none twice.
-            EXPECT_EQ(texts(), QStringList{QStringLiteral(" 上次从备份导入数据没有完成 ！ \n"
-                                                          "请再次从此备份导入数据 ： ") +
-                                           QDir::toNativeSeparators(file)});
-            messages.boxes.clear();
-            restore(file);
-            EXPECT_EQ(texts(), QStringList{});
-            EXPECT_EQ(records(), before);
-            EXPECT_EQ(filesBelow(main_->RecordDir), recordings);
-        }
+    } else {
+        EXPECT_EQ(texts(), QStringList{QStringLiteral(" 上次从备份导入数据没有完成 ， 没有导入任何"
+                                                      "数据 ！ \n请再次从此备份导入数据 ： ") +
+                                       QDir::toNativeSeparators(file)});
+        EXPECT_EQ(records(), QStringList{});
+        EXPECT_EQ(filesBelow(main_->RecordDir), QStringList{});
+        messages.boxes.clear();
+        restore(file);
+        EXPECT_EQ(texts(), QStringList{});
+        EXPECT_EQ(records(), before);
+        EXPECT_EQ(filesBelow(main_->RecordDir), recordings);
+    }
+    EXPECT_EQ(filesIn(main_->UserDir).filter(QRegularExpression("\\.new$")), QStringList{});
+    EXPECT_EQ(workEntries(main_->UserDir), QStringList{});
+    if (c.linkRecord) {
+        EXPECT_TRUE(QFileInfo(main_->UserDir + "record").isSymLink());
+        EXPECT_EQ(filesBelow(elsewhere), recordings);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(KilledJobs, KilledCommits,
+                         ::testing::Values(KilledCommit{"AfterTheCommit", true, false},
+                                           KilledCommit{"AfterTheCommitIntoALink", true, true},
+                                           KilledCommit{"BeforeTheCommit", false, false},
+                                           KilledCommit{"BeforeTheCommitIntoALink", false, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(KilledJobs, ACardRestoreKilledLeavesItsCopyThatTheNextLoginRemoves) {
     const QString file = templateChangedBy(
@@ -678,6 +733,47 @@ INSTANTIATE_TEST_SUITE_P(
                            }}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// In the child: the real database library, whose statements kill the
+// process at the first commit once the restore's entry says its rows go in.
+class KillingAtCommit : public platform::DbAccessLoader, public platform::DbAccessLibrary {
+public:
+    KillingAtCommit(const QString& userDir, bool after) {
+        userDir_ = userDir;
+        after_ = after;
+        platform::setDbAccessLoader(this);
+    }
+    ~KillingAtCommit() override { platform::setDbAccessLoader(nullptr); }
+    KillingAtCommit(const KillingAtCommit&) = delete;
+    KillingAtCommit& operator=(const KillingAtCommit&) = delete;
+
+    platform::DbAccessLibrary* load(const char* name) override {
+        return std::strcmp(name, platform::kDbAccessLibraryName) == 0 ? this : nullptr;
+    }
+    void unload(platform::DbAccessLibrary*) override {}
+    void* entryPoint(const char* name) const override {
+        if (std::strcmp(name, "SqlExec") == 0) return reinterpret_cast<void*>(&exec);
+        return platform::sqliteDbAccess().entryPoint(name);
+    }
+
+private:
+    static bool rowsGoIn() {
+        for (const QString& name : workEntries(userDir_))
+            if (readFileBytes(userDir_ + '/' + name).contains("value.step=rows")) return true;
+        return false;
+    }
+    static int exec(int handle, const char* sql) {
+        const bool commit = std::strncmp(sql, "COMMIT", 6) == 0 && rowsGoIn();
+        if (commit && !after_) std::raise(SIGKILL);
+        const auto real = reinterpret_cast<platform::dbaccess::SqlExecFn>(
+            platform::sqliteDbAccess().entryPoint("SqlExec"));
+        const int result = real(handle, sql);
+        if (commit && result >= 0) std::raise(SIGKILL);
+        return result;
+    }
+    static inline QString userDir_;
+    static inline bool after_ = false;
+};
+
 // Not a test of its own: the body of the child processes above.
 class KilledJobChild : public BackupFixture {};
 
@@ -685,6 +781,12 @@ TEST_F(KilledJobChild, RunsForTheParent) {
     const QString job = qEnvironmentVariable(kJobEnv);
     if (job.isEmpty()) GTEST_SKIP() << "runs only as the child of the kill tests";
     main_.reset();
+    std::optional<KillingAtCommit> commitKiller;
+    const QString commit = qEnvironmentVariable(kCommitEnv);
+    if (!commit.isEmpty())
+        commitKiller.emplace(
+            platform::JoinPath(qEnvironmentVariable(kDataEnv), qEnvironmentVariable(kUserEnv)),
+            commit == QLatin1String("after"));
     logIn(qEnvironmentVariable(kDataEnv), qEnvironmentVariable(kUserEnv));
     const QString watch = qEnvironmentVariable(kWatchEnv);
     const QRegularExpression pattern(qEnvironmentVariable(kPatternEnv));

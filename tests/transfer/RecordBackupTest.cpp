@@ -20,6 +20,7 @@
 #include "platform/MessageService.h"
 #include "platform/StringGrid.h"
 #include "platform/StringGridView.h"
+#include "platform/WorkJournal.h"
 #include "shell/RestoreMark.h"
 #include "shell/TreeNodes.h"
 #include "support/CaseBlindDisk.h"
@@ -657,12 +658,37 @@ TEST_F(RecordBackup, ADiskFilledMidCopyToAFewMiBFreeLeavesTheRestoreUndone) {
     main_.reset();  // before the disk goes
 }
 
+// The recordings may lie on another disk, the record folder a link there:
+// where it leads is the user's data as much as the data folder is. A backup
+// into it, into a folder inside it, or into the folder holding it (whose
+// "record" it is) is refused before anything is written or moved.
+TEST_F(RecordBackup, NoBackupGoesWhereALinkedRecordFolderLeads) {
+    const QString stick = outside(QStringLiteral("stick"));
+    ASSERT_TRUE(QDir().mkpath(stick));
+    const QString record = QDir::cleanPath(main_->RecordDir);
+    ASSERT_TRUE(QDir().rename(record, stick + "/record"));
+    ASSERT_TRUE(QFile::link(stick + "/record", record));
+    putRecording("my-own-note.txt", "mine");
+    const QStringList before = filesBelow(stick);
+    const QString identity = platform::FileIdentity(stick + "/record/my-own-note.txt");
+    for (const QString& dir : {stick, stick + "/record", stick + "/record/a"}) {
+        SCOPED_TRACE(dir.toStdString());
+        messages.boxes.clear();
+        messages.answer(platform::IDOK);
+        backUp(dir);
+        EXPECT_EQ(texts(), QStringList{kRefused});
+        EXPECT_EQ(entries(stick), QStringList{"record"});
+        EXPECT_EQ(filesBelow(stick), before);
+        EXPECT_EQ(platform::FileIdentity(stick + "/record/my-own-note.txt"), identity);
+    }
+}
+
 // A backup replaces only an earlier backup: its "record.bin" and the
 // recordings that file names. The user's own files, in "record" or beside
 // it, stay byte for byte: the backup is refused before anything moves, and
 // the box names them. Nothing is asked where no earlier backup is; a file
 // the new backup brings alike (the same bytes at the same place) is in no
-// one's way.
+// one's way beside an earlier backup, and the user's where none is.
 struct UsersOwnFiles {
     const char* name;
     bool earlier;                                         // an earlier backup made there first
@@ -716,7 +742,14 @@ INSTANTIATE_TEST_SUITE_P(
         UsersOwnFiles{"WhereNoBackupWas", false, {{"record/song.txt", "la"}}, {"record/song.txt"}},
         UsersOwnFiles{
             "ARecordBinThatIsNoBackup", false, {{"record.bin", "my notes"}}, {"record.bin"}},
-        UsersOwnFiles{"AFileTheNewBackupBringsAlike", false, {{"record/notes.txt", "notes"}}, {}},
+        UsersOwnFiles{"AFileTheNewBackupBringsAlikeWhereNoBackupWas",
+                      false,
+                      {{"record/notes.txt", "notes"}},
+                      {"record/notes.txt"}},
+        UsersOwnFiles{"AFileTheNewBackupBringsAlikeBesideAnEarlierBackup",
+                      true,
+                      {{"record/notes.txt", "notes"}},
+                      {}},
         UsersOwnFiles{"BesideAnEarlierBackupOnly", true, {{"other.txt", "other"}}, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 

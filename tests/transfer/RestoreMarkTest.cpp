@@ -1,6 +1,7 @@
-// A record restore that did not bring every recording is named at the next
-// login as one to run again (one killed while it merges its rows); one that
-// met a full disk changed nothing and is not named.
+// A record restore killed while it merges its rows is finished at the next
+// login as far as the database says its rows went in, and named as one to
+// run again where they did not; one that met a full disk changed nothing and
+// is not named.
 #include <gmock/gmock.h>
 #include <unistd.h>
 
@@ -19,11 +20,10 @@ constexpr int kRecordings = 200;
 constexpr int kManyRecordings = 3000;
 const QString kRestoredUser = QStringLiteral("李四");
 
-// Killed as its rows merge, a restore has every recording written: the next
-// login moves them in, and cannot know whether the rows went in.
-QString unfinishedText(const QString& backup) {
+// Killed before its rows went in, a restore brought nothing.
+QString notImportedText(const QString& backup) {
     return QStringLiteral(
-               " 上次从备份导入数据没有完成 ！ \n"
+               " 上次从备份导入数据没有完成 ， 没有导入任何数据 ！ \n"
                "请再次从此备份导入数据 ： ") +
            QDir::toNativeSeparators(backup);
 }
@@ -50,7 +50,7 @@ protected:
 };
 
 // The child kills itself once the merge has written its first row.
-TEST_F(RestoreMark, ARestoreKilledWhileItMergesIsNamedAtTheNextLogin) {
+TEST_F(RestoreMark, ARestoreKilledWhileItMergesIsToldAsItsRowsWentAtTheNextLogin) {
     // Enough rows that the merge outlasts the watching thread's turn.
     const QString file = backupOfRecordings(outside(QStringLiteral("calls")), 64, kManyRecordings);
     const QString dataDir = ParamL->DataDir;
@@ -61,11 +61,18 @@ TEST_F(RestoreMark, ARestoreKilledWhileItMergesIsNamedAtTheNextLogin) {
         << "the restore ended before its merge";
 
     logIn(dataDir, kRestoredUser);
-    // The merge is kept whole or not at all; the recordings are in.
-    EXPECT_THAT(userRows("SELECT count(*) FROM VoiceRecord"),
+    // The merge is kept whole or not at all, and the login tells which: with
+    // the rows in, their recordings move in and nothing is told.
+    const QStringList rows = userRows("SELECT count(*) FROM VoiceRecord");
+    ASSERT_THAT(rows,
                 ::testing::AnyOf(QStringList{"0"}, QStringList{QString::number(kManyRecordings)}));
-    EXPECT_EQ(filesBelow(main_->RecordDir).size(), kManyRecordings);
-    EXPECT_EQ(texts(), QStringList{unfinishedText(file)});
+    if (rows == QStringList{"0"}) {
+        EXPECT_EQ(filesBelow(main_->RecordDir), QStringList{});
+        EXPECT_EQ(texts(), QStringList{notImportedText(file)});
+    } else {
+        EXPECT_EQ(filesBelow(main_->RecordDir).size(), kManyRecordings);
+        EXPECT_EQ(texts(), QStringList{});
+    }
 }
 
 // A restore that meets a full disk changes nothing: no rows without their
