@@ -182,8 +182,10 @@ void BM_RecordRestore(benchmark::State& state) {
     const QString source = w.fresh("source");
     w.dialogs.answer(source);
     w.window->RecExportBtnClick();
-    if (!QFileInfo::exists(source + QStringLiteral("/record.bin")))
-        state.SkipWithError("no backup");
+    if (!QFileInfo::exists(source + QStringLiteral("/record.bin"))) {
+        const std::string error = ("no backup: " + w.messages.texts().join(u' ')).toStdString();
+        state.SkipWithError(error.c_str());
+    }
     sidebyside::Pair pair;
     double longestGap = 0;
     for (auto _ : state) {

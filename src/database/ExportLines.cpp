@@ -1,5 +1,6 @@
 #include "database/ExportLines.h"
 
+#include <QRegularExpression>
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -20,9 +21,26 @@ QStringView CellText(const char* cell, QString& scratch) {
     return scratch;
 }
 
+namespace {
+
+// The query without its last ORDER BY where that names only plain columns,
+// each maybe ASC or DESC, and ends the query: it changes no count, and the
+// engine counts an ordered query by reading every row's columns out, an
+// unordered one without. A quote, bracket or LIMIT after it keeps it.
+QString withoutFinalOrder(const QString& sql) {
+    static const QRegularExpression order(
+        QStringLiteral("\\bORDER\\s+BY\\s+[\\w.]+(\\s+(ASC|DESC))?"
+                       "(\\s*,\\s*[\\w.]+(\\s+(ASC|DESC))?)*\\s*$"),
+        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch found = order.match(sql);
+    return found.hasMatch() ? sql.left(found.capturedStart()) : sql;
+}
+
+}  // namespace
+
 int CountQueryRows(TDBManage& db, const QString& sql) {
     long long rows = -1;
-    db.EachRow(QStringLiteral("SELECT count(*) FROM (") + sql + u')',
+    db.EachRow(QStringLiteral("SELECT count(*) FROM (") + withoutFinalOrder(sql) + u')',
                [&](TDBManage::RowCells cells) {
                    rows = cells[0] ? std::atoll(cells[0]) : -1;
                    return false;

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "database/ExportFixture.h"
+#include "database/ExportLines.h"
 #include "database/ListFile.h"
 #include "database/RecordExports.h"
 
@@ -178,6 +179,32 @@ TEST_F(RecordExports, PickerSkipsResultsOfOtherShapes) {
     EXPECT_TRUE(list.isEmpty());
     EXPECT_EQ(db->ExportCallList(list, "", kPickerLeaveWords), 1);
     EXPECT_EQ(list.size(), 1);
+}
+
+// The count before a streamed export is the rows the query gives, also
+// where the order it drops from an ordered query is not the query's last
+// clause, or only looks like one inside a text or a subquery.
+TEST_F(RecordExports, CountedRowsAreTheRowsTheQueryGives) {
+    for (int id = 1; id <= 5; ++id) addCall(id, QString::number(id % 2), "'1'", "''");
+    const QString calls = "SELECT CRec_Id, CRec_Name FROM CallRecord ";
+    const QString queries[] = {
+        kAllCallRecords,
+        calls + "WHERE CRec_Dir = 1 order by CRec_Id desc, CallRecord.CRec_Name",
+        calls + "ORDER BY CRec_Id LIMIT 2",
+        calls + "ORDER BY CRec_Id DESC LIMIT 1 OFFSET 3",
+        calls + "WHERE CRec_Name <> ' ORDER BY CRec_Id' ORDER BY CRec_Id",
+        calls + "WHERE CRec_Name = 'Tom ORDER BY CRec_Id'",
+        "SELECT * FROM (" + calls + "ORDER BY CRec_Id LIMIT 3)",
+        calls + "UNION ALL " + calls + "ORDER BY 1",
+        "SELECT CRec_Id, count(*) FROM CallRecord GROUP BY CRec_Dir ORDER BY CRec_Id",
+    };
+    for (const QString& sql : queries) {
+        int rows = 0;
+        ASSERT_TRUE(db->EachRow(sql, [&](TDBManage::RowCells) { return ++rows; }))
+            << sql.toStdString();
+        EXPECT_EQ(CountQueryRows(*db, sql), rows) << sql.toStdString();
+    }
+    EXPECT_EQ(CountQueryRows(*db, "SELECT nothing FROM nowhere ORDER BY nothing"), -1);
 }
 
 // ---- the same exports written into a file as the rows are read
