@@ -263,7 +263,9 @@ void TRecordPlayer::FormShow() {
     trckbrRecordPlayer->setValue(0);
     tempFolder_ =
         recordFolder_ + QLatin1Char('/') + QLatin1String(kConvertedFolderName) + QLatin1Char('/');
-    QDir().mkpath(tempFolder_);
+    // Converted copies go below a user's folder only: with none, a relative
+    // "record/tmp" would land wherever the program was started.
+    if (!frmMain->UserDir.isEmpty()) QDir().mkpath(tempFolder_);
     frmMain->SelectCurrentRecording();
     takeMainRecording();
     openCurrentThen([this] { startUnlessPlaying(); });

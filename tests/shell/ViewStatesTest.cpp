@@ -195,9 +195,12 @@ TEST_F(ViewWindow, ViewSwitchHelpAndAboutDoNothingWhileThePlayerShows) {
     AboutBox = new TAboutBox();
     main_->show();
     main_->RecordBtn->click();
+    const QStringList here = QDir::current().entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
     showPlayer();
-    // Nothing to play here: the player says so and stays up.
+    // Nothing to play here: the player says so and stays up, and makes no
+    // folder of converted copies where no user's folder is.
     ASSERT_EQ(messages.texts(), QStringList{QStringLiteral("录音文件不存在 ！ ")});
+    EXPECT_EQ(QDir::current().entryList(QDir::AllEntries | QDir::NoDotAndDotDot), here);
     ASSERT_TRUE(RecordPlayer->isVisible());
     messages.boxes.clear();
     main_->CardBtn->click();
