@@ -3,6 +3,7 @@
 // children they start leave there, even a child killed part way (whose own
 // folder lies inside it), goes when the program ends.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QApplication>
 #include <QFile>
@@ -13,7 +14,9 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     const QString name = QFileInfo(QFile::decodeName(argv[0])).fileName();
     QTemporaryDir temp(QDir::tempPath() + QLatin1Char('/') + name + QStringLiteral("-XXXXXX"));
-    if (temp.isValid()) qputenv("TMPDIR", QFile::encodeName(temp.path()));
+    // Open to every account as /tmp is, for the tests that start a child as another.
+    if (temp.isValid() && ::chmod(QFile::encodeName(temp.path()).constData(), 01777) == 0)
+        qputenv("TMPDIR", QFile::encodeName(temp.path()));
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
