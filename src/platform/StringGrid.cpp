@@ -102,17 +102,27 @@ StringGrid::StringGrid(int colCount, int rowCount) {
     setRowCount(rowCount);
 }
 
+StringGridObserver::~StringGridObserver() {
+    while (!observed_.empty()) observed_.back()->removeObserver(this);
+}
+
 StringGrid::~StringGrid() {
-    const auto observers = observers_;
-    for (StringGridObserver* o : observers) o->gridDestroyed();
+    // Each leaves before it is told, so one that goes meanwhile is not told.
+    while (!observers_.empty()) {
+        StringGridObserver* o = observers_.front();
+        removeObserver(o);
+        o->gridDestroyed();
+    }
 }
 
 template <typename F>
 void StringGrid::notify(F call) {
     if (updateDepth_ > 0) return;
-    // A copy, so an observer may detach itself while being told.
+    // A copy, so an observer may detach itself while being told; one that
+    // left meanwhile (or went) is not told.
     const auto observers = observers_;
-    for (StringGridObserver* o : observers) call(o);
+    for (StringGridObserver* o : observers)
+        if (std::find(observers_.begin(), observers_.end(), o) != observers_.end()) call(o);
 }
 
 void StringGrid::notifyCells(int firstRow, int lastRow) {
@@ -497,12 +507,16 @@ void StringGrid::endCellUpdate() {
 }
 
 void StringGrid::addObserver(StringGridObserver* observer) {
-    if (observer && std::find(observers_.begin(), observers_.end(), observer) == observers_.end())
-        observers_.push_back(observer);
+    if (!observer || std::find(observers_.begin(), observers_.end(), observer) != observers_.end())
+        return;
+    observers_.push_back(observer);
+    observer->observed_.push_back(this);
 }
 
 void StringGrid::removeObserver(StringGridObserver* observer) {
-    observers_.erase(std::remove(observers_.begin(), observers_.end(), observer), observers_.end());
+    if (!observer) return;
+    std::erase(observers_, observer);
+    std::erase(observer->observed_, this);
 }
 
 }  // namespace platform

@@ -18,7 +18,11 @@ class StringGrid;
 // count or of the column count arrives between the "about to" and the "done" call.
 class StringGridObserver {
 public:
-    virtual ~StringGridObserver() = default;
+    StringGridObserver() = default;
+    StringGridObserver(const StringGridObserver&) = delete;
+    StringGridObserver& operator=(const StringGridObserver&) = delete;
+    // Leaves every grid that still tells it, so none calls it once it is gone.
+    virtual ~StringGridObserver();
     virtual void gridCellsChanged(int firstRow, int lastRow) = 0;
     virtual void gridAboutToInsertRows(int first, int last) = 0;
     virtual void gridRowsInserted() = 0;
@@ -36,6 +40,10 @@ public:
     virtual void gridSelectionChanged() = 0;
     // The grid is going away; forget it.
     virtual void gridDestroyed() = 0;
+
+private:
+    friend class StringGrid;
+    std::vector<StringGrid*> observed_;
 };
 
 // The selected rows, always whole rows: runs of neighbouring rows, in order

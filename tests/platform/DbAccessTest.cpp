@@ -29,12 +29,15 @@ protected:
         ASSERT_EQ(open("DefaultDb"), 0);
         ASSERT_NE(handle, 0);
     }
+    // Every connection opened here, closed or not: closing one twice does nothing.
     void TearDown() override {
-        if (handle) entry<db::DbCloseFn>("DbClose")(handle);
+        for (int opened : opened_) entry<db::DbCloseFn>("DbClose")(opened);
     }
     int open(const char* name) {
         handle = 0;
-        return entry<db::DbOpenFn>("DbOpen")(name, &handle);
+        const int result = entry<db::DbOpenFn>("DbOpen")(name, &handle);
+        if (handle) opened_.push_back(handle);
+        return result;
     }
     int exec(const char* sql) { return entry<db::SqlExecFn>("SqlExec")(handle, sql); }
     // The cells of a query's data rows, row-major.
@@ -56,6 +59,9 @@ protected:
 
     TempProgramFolder folder;
     int handle = 0;
+
+private:
+    std::vector<int> opened_;
 };
 
 TEST(AccessLibraryExports, EveryEntryPointIsFound) {

@@ -309,11 +309,19 @@ struct CountingObserver : platform::StringGridObserver {
     void gridDestroyed() override { ++destroyed; }
 };
 
+// Counts what it hears where the count outlives it.
+struct OutlivedObserver : CountingObserver {
+    int* heard;
+    explicit OutlivedObserver(int* heard) : heard(heard) {}
+    void gridCellsChanged(int, int) override { ++*heard; }
+    void gridDestroyed() override { ++*heard; }
+};
+
 }  // namespace
 
 TEST(StringGrid, UpdateScopeReportsOneResetInsteadOfEachChange) {
-    StringGrid g(3, 2);
     CountingObserver o;
+    StringGrid g(3, 2);
     g.addObserver(&o);
     {
         StringGrid::UpdateScope scope(g);
@@ -344,10 +352,10 @@ void PrintTo(const RoomCase& c, std::ostream* os) {
 class RowRoomTaken : public ::testing::TestWithParam<RoomCase> {};
 
 TEST_P(RowRoomTaken, AddsEmptyRowsAfterTheRowsThere) {
+    CountingObserver o;
     StringGrid g(3, 1);
     fill(g, 3, 3);
     g.setRowHeight(2, 0);
-    CountingObserver o;
     g.addObserver(&o);
     const RoomCase room = GetParam();
     auto making = std::async(std::launch::async, [room] {
@@ -378,8 +386,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(StringGrid, CellUpdateScopeReportsTheRowsTouchedOnceWithoutReset) {
     using Ranges = std::vector<std::pair<int, int>>;
-    StringGrid g(2, 10);
     CountingObserver o;
+    StringGrid g(2, 10);
     g.addObserver(&o);
     {
         StringGrid::CellUpdateScope outer(g);
@@ -415,6 +423,41 @@ TEST(StringGrid, ObserversHearTheGridGoAway) {
         g.addObserver(&o);
     }
     EXPECT_EQ(o.destroyed, 1);
+}
+
+// An observer that goes before its grids leaves them: neither a later change
+// nor the grid going reaches it, and an observer staying is still told.
+TEST(StringGrid, AnObserverThatGoesFirstIsNotToldAnyMore) {
+    int goneHeard = 0, stayingHeard = 0;
+    OutlivedObserver staying(&stayingHeard);
+    {
+        StringGrid first, second;
+        auto gone = std::make_unique<OutlivedObserver>(&goneHeard);
+        first.addObserver(gone.get());
+        second.addObserver(gone.get());
+        first.addObserver(&staying);
+        gone.reset();
+        first.setCell(0, 1, "x");
+        second.setCell(0, 1, "y");
+    }
+    EXPECT_EQ(goneHeard, 0);
+    EXPECT_EQ(stayingHeard, 2);
+}
+
+// An observer deleted by another while both are being told is not told.
+TEST(StringGrid, AnObserverDeletedWhileOthersAreToldIsSkipped) {
+    struct Deleting : CountingObserver {
+        std::unique_ptr<OutlivedObserver> other;
+        void gridCellsChanged(int, int) override { other.reset(); }
+    };
+    int heard = 0;
+    Deleting deleting;
+    StringGrid g;
+    g.addObserver(&deleting);
+    deleting.other = std::make_unique<OutlivedObserver>(&heard);
+    g.addObserver(deleting.other.get());
+    g.setCell(0, 1, "x");
+    EXPECT_EQ(heard, 0);
 }
 
 // ---- the item model and the view -------------------------------------

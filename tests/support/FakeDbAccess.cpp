@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <numeric>
+#include <tuple>
 
 FakeDbAccess* FakeDbAccess::active = nullptr;
 
@@ -13,17 +14,27 @@ const std::array<const char*, FakeDbAccess::kEntryCount> FakeDbAccess::kEntryNam
 
 namespace {
 
+// Connections opened through the active fake and not closed: it closes them
+// when it goes, as a test whose library lacks DbClose cannot.
+std::set<int> openHandles;
+
 template <int Index, typename R, typename... Args>
 R counted(Args... args) {
-    ++FakeDbAccess::active->counts[Index];
+    FakeDbAccess& fake = *FakeDbAccess::active;
+    ++fake.counts[Index];
     auto real = reinterpret_cast<R (*)(Args...)>(
         platform::sqliteDbAccess().entryPoint(FakeDbAccess::kEntryNames[Index]));
     if constexpr (std::is_same_v<R, void>) {
         real(args...);
+        if constexpr (Index == 1) openHandles.erase(args...);
     } else {
         R result = real(args...);
         if constexpr (std::is_pointer_v<R>)
-            if (result) ++FakeDbAccess::active->tablesOut_;
+            if (result) ++fake.tablesOut_;
+        if constexpr (Index == 0) {
+            const int* handle = std::get<1>(std::tuple(args...));
+            if (handle && *handle) openHandles.insert(*handle);
+        }
         return result;
     }
 }
@@ -64,6 +75,10 @@ FakeDbAccess::FakeDbAccess() {
 }
 
 FakeDbAccess::~FakeDbAccess() {
+    const auto close =
+        reinterpret_cast<db::DbCloseFn>(platform::sqliteDbAccess().entryPoint("DbClose"));
+    for (int handle : openHandles) close(handle);
+    openHandles.clear();
     platform::setDbAccessLoader(nullptr);
     active = nullptr;
 }
