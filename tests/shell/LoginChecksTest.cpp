@@ -549,6 +549,11 @@ TEST_F(AmysDatabase, ADatabaseThatCannotBePutBackIsNamedWhereItLies) {
     QProcess child;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(kStrandedEnv, ParamL->DataDir);
+    // A process under a tracer cannot have its leaks looked for: in the
+    // sanitized suite the leak check would fail the traced child at its end.
+    const QString asan = env.value(QStringLiteral("ASAN_OPTIONS"));
+    env.insert(QStringLiteral("ASAN_OPTIONS"),
+               asan + (asan.isEmpty() ? "" : ":") + QStringLiteral("detect_leaks=0"));
     child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::ForwardedChannels);
     // After the database's first move, every way a move of either file can
