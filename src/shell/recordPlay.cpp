@@ -1,5 +1,7 @@
 #include "shell/recordPlay.h"
 
+#include <unistd.h>
+
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDir>
@@ -25,6 +27,7 @@
 #include "platform/AudioDevice.h"
 #include "platform/BusyWindow.h"
 #include "platform/DiskSpace.h"
+#include "platform/FolderBelow.h"
 #include "platform/MessageService.h"
 #include "platform/ProgramFolder.h"
 #include "platform/SpeexToWav.h"
@@ -264,8 +267,13 @@ void TRecordPlayer::FormShow() {
     tempFolder_ =
         recordFolder_ + QLatin1Char('/') + QLatin1String(kConvertedFolderName) + QLatin1Char('/');
     // Converted copies go below a user's folder only: with none, a relative
-    // "record/tmp" would land wherever the program was started.
-    if (!frmMain->UserDir.isEmpty()) QDir().mkpath(tempFolder_);
+    // "record/tmp" would land wherever the program was started. The folder is
+    // made below the record folder without following a link.
+    if (!frmMain->UserDir.isEmpty()) {
+        const int made = platform::OpenFolderBelow(
+            recordFolder_, QLatin1String(kConvertedFolderName), platform::MissingFolders::Make);
+        if (made >= 0) ::close(made);
+    }
     frmMain->SelectCurrentRecording();
     takeMainRecording();
     openCurrentThen([this] { startUnlessPlaying(); });
