@@ -1,9 +1,9 @@
 #include "platform/AudioDevice.h"
 
-#include <QAudioFormat>
-#include <QAudioSink>
-#include <QMediaDevices>
+#include <QCoreApplication>
+#include <QLibrary>
 
+#include "platform/SoundOutput.h"
 #include "platform/WavFile.h"
 
 namespace platform {
@@ -15,36 +15,46 @@ AudioDeviceMaker& installedMaker() {
     return maker;
 }
 
-QAudioFormat formatOf(const WavFormat& wav) {
-    QAudioFormat format;
-    format.setSampleRate(wav.sampleRate);
-    format.setChannelCount(wav.channels);
-    format.setSampleFormat(wav.bitsPerSample == 8 ? QAudioFormat::UInt8 : QAudioFormat::Int16);
-    return format;
+// The sound module beside the program, loaded once, on the first open.
+struct SoundModule {
+    SoundOutputMaker maker = nullptr;
+    QString problem;
+
+    SoundModule() {
+        QLibrary library(QCoreApplication::applicationDirPath() + QStringLiteral("/" TC_SOUND_MODULE));
+        if (library.load())
+            maker = reinterpret_cast<SoundOutputMaker>(library.resolve(kSoundOutputMaker));
+        if (!maker) problem = library.errorString();
+    }
+};
+
+const SoundModule& soundModule() {
+    static const SoundModule module;
+    return module;
 }
 
-// Feeds the WAV samples from the file to a QAudioSink. Play makes a fresh
-// sink at the position; pause and stop end it and keep the position.
+// Feeds the WAV samples from the file to the sound output. Play starts it
+// afresh at the position; pause and stop end it and keep the position.
 class SoundCardDevice : public AudioDevice {
 public:
     ~SoundCardDevice() override { close(); }
 
     bool open(const QString& path) override {
         close();
-        const QAudioDevice output = QMediaDevices::defaultAudioOutput();
-        if (output.isNull() || !samples_.open(path, wav_)) return false;
-        format_ = formatOf(wav_);
-        if (!output.isFormatSupported(format_)) {
+        const SoundOutputMaker maker = soundModule().maker;
+        if (!maker || !samples_.open(path, wav_)) return false;
+        output_.reset(maker({wav_.sampleRate, wav_.channels, wav_.bitsPerSample}));
+        if (!output_) {
             samples_.close();
             return false;
         }
-        output_ = output;
         open_ = true;
         position_ = 0;
         return open_;
     }
     void close() override {
-        endSink();
+        endPlaying();
+        output_.reset();
         samples_.close();
         open_ = false;
     }
@@ -52,50 +62,52 @@ public:
     int length() const override { return open_ ? int(wav_.durationMs()) : -1; }
     int position() const override {
         if (!open_) return -1;
-        if (!sink_) return position_;
-        if (sink_->state() == QAudio::IdleState && samples_.atEnd()) return length();
-        return int(qMin<qint64>(length(), position_ + sink_->processedUSecs() / 1000));
+        if (!playing_) return position_;
+        if (output_->idle() && samples_.atEnd()) return length();
+        return int(qMin<qint64>(length(), position_ + output_->processedUSecs() / 1000));
     }
     bool seek(int ms) override {
         if (!open_) return false;
-        const bool playing = sink_ != nullptr;
-        endSink();
+        const bool playing = playing_;
+        endPlaying();
         position_ = qBound(0, ms, length());
         return playing ? play() : true;
     }
     bool play() override {
         if (!open_) return false;
-        endSink();
+        endPlaying();
         samples_.seek(wav_.byteOffset(position_));
-        sink_ = std::make_unique<QAudioSink>(output_, format_);
-        sink_->start(&samples_);
-        return sink_->error() == QAudio::NoError;
+        playing_ = true;
+        return output_->start(&samples_);
     }
     bool pause() override { return stop(); }
     bool stop() override {
         if (!open_) return false;
         position_ = position();
-        endSink();
+        endPlaying();
         return true;
     }
 
 private:
-    void endSink() {
-        if (!sink_) return;
-        sink_->stop();
-        sink_.reset();
+    void endPlaying() {
+        if (!playing_) return;
+        output_->stop();
+        playing_ = false;
     }
 
     WavFormat wav_;
-    QAudioFormat format_;
-    QAudioDevice output_;
     WavSamples samples_;
-    std::unique_ptr<QAudioSink> sink_;
+    std::unique_ptr<SoundOutput> output_;
     int position_ = 0;
     bool open_ = false;
+    bool playing_ = false;
 };
 
 }  // namespace
+
+QString SoundModuleProblem() {
+    return soundModule().problem;
+}
 
 std::unique_ptr<AudioDevice> makeSoundCardDevice() {
     return std::make_unique<SoundCardDevice>();

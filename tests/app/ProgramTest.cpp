@@ -478,8 +478,10 @@ struct LoginPaintRun {
     bool painted = false;
     bool ended = false;
     int exitCode = -1;
+    QByteArray errors;  // what it wrote on its standard error
 };
-LoginPaintRun runUntilLoginPaint(const QString& runtime, int endWithin) {
+LoginPaintRun runUntilLoginPaint(const QString& runtime, int endWithin,
+                                 const QProcessEnvironment& extra = {}) {
     QTemporaryDir folder;
     const QString program = folder.filePath("telcompanion");
     if (!QFile::copy(QStringLiteral(TC_PROGRAM), program)) return {};
@@ -488,6 +490,7 @@ LoginPaintRun runUntilLoginPaint(const QString& runtime, int endWithin) {
     env.insert("QT_QPA_PLATFORM", "offscreen");
     env.insert("XDG_RUNTIME_DIR", runtime);
     env.insert("TC_EXIT_AT_LOGIN_PAINT", "1");
+    env.insert(extra);
     child.setProcessEnvironment(env);
     child.start(program);
     LoginPaintRun run;
@@ -495,6 +498,7 @@ LoginPaintRun runUntilLoginPaint(const QString& runtime, int endWithin) {
     run.ended = run.painted && child.waitForFinished(endWithin);
     endChild(child);
     run.exitCode = child.exitCode();
+    run.errors = child.readAllStandardError();
     return run;
 }
 
@@ -518,6 +522,20 @@ TEST(StartUpMeasurement, TheProgramSaysWhenTheLoginWindowHasPaintedAndEnds) {
     ASSERT_TRUE(run.painted) << "the login window never painted";
     EXPECT_TRUE(run.ended) << "the program did not end after the paint";
     EXPECT_EQ(run.exitCode, 0);
+}
+
+// Sound is loaded with the first recording played, never by a start: the
+// dynamic loader, asked to name every file it loads, names no sound library
+// before the login window has painted.
+TEST(StartUpMeasurement, NoSoundLibraryIsLoadedBeforeTheLoginPaints) {
+    QTemporaryDir runtime;
+    QProcessEnvironment loaderNamesFiles;
+    loaderNamesFiles.insert("LD_DEBUG", "files");
+    const LoginPaintRun run = runUntilLoginPaint(runtime.path(), 5000, loaderNamesFiles);
+    ASSERT_TRUE(run.painted) << "the login window never painted";
+    ASSERT_TRUE(run.errors.contains("libQt6Widgets")) << "the loader named nothing";
+    for (const char* library : {"libQt6Multimedia", "libpulse"})
+        EXPECT_FALSE(run.errors.contains(library)) << library;
 }
 
 // The real program file, alone in a folder: "--help" says how to start it and

@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 
 #include "platform/AudioDevice.h"
+#include "platform/SoundOutput.h"
 #include "support/SpeexFiles.h"
 
 namespace {
@@ -26,6 +27,12 @@ TEST(SoundCardDeviceTest, OpensOnlyWhenThereIsASoundOutput) {
     device->close();
     EXPECT_FALSE(device->isOpen());
     EXPECT_EQ(device->position(), -1);
+}
+
+// The module that plays through Qt Multimedia lies beside the program and loads.
+TEST(SoundCardDeviceTest, TheSoundModuleBesideTheProgramLoads) {
+    const QString problem = platform::SoundModuleProblem();
+    EXPECT_TRUE(problem.isEmpty()) << problem.toStdString();
 }
 
 TEST(SoundCardDeviceTest, RefusesAFileThatIsNoWav) {

@@ -86,9 +86,10 @@ TEST_F(FullDiskFetch, ARecordingNotWrittenWholeTakesNoNameNorRowAndIsCounted) {
 
     const std::set<QString> arrived = named(disk.path());
     for (int i = 1; i <= kCalls; ++i) {
-        if (arrived.count(remotePath(i)))
+        if (arrived.count(remotePath(i))) {
             EXPECT_TRUE(readFileBytes(record + remotePath(i).mid(15)) == recordingBytes(char(i)))
                 << remotePath(i).toStdString();
+        }
     }
     int files = 0;
     for (QDirIterator it(disk.path(), QDir::Files | QDir::Hidden | QDir::System,
