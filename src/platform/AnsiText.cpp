@@ -1,93 +1,31 @@
 #include "platform/AnsiText.h"
 
 #include <QStringDecoder>
-#include <array>
-#include <memory>
-#include <vector>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+
+#include "platform/gbk/GbkTableMaker.h"
 
 namespace platform {
 
 namespace {
 
 constexpr char16_t kReplacement = 0xFFFD;
-// What the converter may write for a byte it cannot read, besides U+FFFD.
-constexpr char16_t kSubstitute = 0x1A;
 
-// Both directions of the code page as flat tables, made once from Qt's GBK
-// converter. Walking bytes ourselves keeps invalid input visible (U+FFFD)
-// and unencodable characters as "?", whatever the converter would do.
+// Both directions of the code page, baked into the program at build time
+// from Qt's GBK converter. Walking bytes ourselves keeps invalid input
+// visible (U+FFFD) and unencodable characters as "?", whatever the
+// converter would do.
 struct GbkTables {
-    std::array<char16_t, 256> single{};         // single bytes; 0 means lead byte
-    std::array<char16_t, 65536> pair{};         // lead << 8 | trail; 0 means invalid
-    std::array<uint16_t, 65536> fromUnicode{};  // BMP char to bytes; 0 means none
-
-    GbkTables() {
-        for (int b = 0; b < 0x80; ++b) single[b] = char16_t(b);
-        std::vector<int> codes;
-        for (int b = 0x80; b < 0x100; ++b) codes.push_back(b);
-        for (int lead = 0x81; lead <= 0xFE; ++lead)
-            for (int trail = 0x40; trail <= 0xFE; ++trail)
-                if (trail != 0x7F) codes.push_back((lead << 8) | trail);
-        const std::vector<char16_t> decoded = decodeAll(codes);
-        for (size_t i = 0; i < codes.size(); ++i)
-            (codes[i] < 0x100 ? single[codes[i]] : pair[codes[i]]) = decoded[i];
-        for (int b = 0xFF; b >= 0x80; --b)
-            if (single[b]) fromUnicode[single[b]] = uint16_t(b);
-        for (int code = 0xFFFF; code > 0x80FF; --code)
-            if (pair[code] && !fromUnicode[pair[code]]) fromUnicode[pair[code]] = uint16_t(code);
-        // Lowest codes win for characters with two encodings.
-        for (int code = 0x8140; code <= 0xFEFE; ++code)
-            if (pair[code] && fromUnicode[pair[code]] > code)
-                fromUnicode[pair[code]] = uint16_t(code);
-    }
-
-    static QByteArray bytesOf(int code) {
-        return code < 0x100 ? QByteArray(1, char(code))
-                            : QByteArray().append(char(code >> 8)).append(char(code & 0xFF));
-    }
-
-    // The character of each code, 0 where it has none. Made at every start
-    // (the settings are GBK): one decode of all codes, each closed by a line
-    // end, in place of one converter per code; where the converter does not
-    // answer one character and the line end for each, code by code.
-    static std::vector<char16_t> decodeAll(const std::vector<int>& codes) {
-        QByteArray all;
-        all.reserve(qsizetype(3 * codes.size()));
-        for (int code : codes) {
-            if (code >= 0x100) all += char(code >> 8);
-            all += char(code & 0xFF);
-            all += '\n';
-        }
-        QStringDecoder decoder("GBK", QStringConverter::Flag::Stateless);
-        const QString text = decoder.decode(all);
-        std::vector<char16_t> out(codes.size(), 0);
-        const bool paired = text.size() == qsizetype(2 * codes.size());
-        for (size_t i = 0; i < codes.size(); ++i) {
-            const bool whole = paired && text[qsizetype(2 * i + 1)] == QLatin1Char('\n');
-            const char16_t c = whole ? text[qsizetype(2 * i)].unicode() : decodedAlone(codes[i]);
-            if (c != kReplacement && c != kSubstitute) out[i] = c;
-        }
-        return out;
-    }
-
-    static char16_t decodedAlone(int code) {
-        const QString one = decodeOnce(bytesOf(code));
-        return one.size() == 1 ? one[0].unicode() : kReplacement;
-    }
-
-    static QString decodeOnce(const QByteArray& bytes) {
-        QStringDecoder decoder("GBK", QStringConverter::Flag::Stateless);
-        QString s = decoder.decode(bytes);
-        return decoder.hasError() ? QString(QChar(kReplacement)) : s;
-    }
+    const char16_t* single;       // single bytes; 0 means lead byte
+    const char16_t* pair;         // lead << 8 | trail; 0 means invalid
+    const uint16_t* fromUnicode;  // BMP char to bytes; 0 means none
 };
 
 const GbkTables& tables() {
-    static const std::unique_ptr<GbkTables> t = std::make_unique<GbkTables>();
-    return *t;
+    static constexpr GbkTables baked{gbk::kSingle, gbk::kPair, gbk::kFromUnicode};
+    return baked;
 }
 
 }  // namespace

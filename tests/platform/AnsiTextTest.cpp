@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <QStringDecoder>
+#include <algorithm>
 
 #include "platform/AnsiText.h"
+#include "platform/gbk/GbkTableMaker.h"
 
 using platform::fromAnsi;
 using platform::toAnsi;
@@ -93,6 +95,19 @@ TEST(AnsiText, DecodesLongAsciiRunsAroundOtherBytes) {
         text += QChar(0xFFFD);
         EXPECT_EQ(fromAnsi(bytes), text) << "lead " << lead;
     }
+}
+
+// The tables baked into the program at build time are the ones the
+// converter on this machine gives, in both directions.
+TEST(AnsiText, TheBakedTablesAreTheConvertersOwn) {
+    const auto made = platform::gbk::MakeTables();
+    EXPECT_TRUE(std::equal(made->single.begin(), made->single.end(), platform::gbk::kSingle));
+    EXPECT_TRUE(std::equal(made->pair.begin(), made->pair.end(), platform::gbk::kPair));
+    EXPECT_TRUE(std::equal(made->fromUnicode.begin(), made->fromUnicode.end(),
+                           platform::gbk::kFromUnicode));
+    // Spot checks that neither side is empty: 中 is D6D0 both ways.
+    EXPECT_EQ(platform::gbk::kPair[0xD6D0], u'中');
+    EXPECT_EQ(platform::gbk::kFromUnicode[u'中'], 0xD6D0);
 }
 
 // The tables are made in one pass over all codes: every code of one or two
