@@ -19,22 +19,32 @@
 
 namespace {
 
+// The login paints before the windows it does not need are made: they are
+// made just after its first paint, or at once should it hide unpainted, so
+// that they are there before the main window can be used.
+//
 // For measuring start-up (bench/StartUpBench.cpp): with TC_EXIT_AT_LOGIN_PAINT
 // set in the environment, the program prints "login painted" on its standard
 // output once the login window has painted for the first time, and ends.
-class LoginPaintProbe : public QObject {
+class LoginPaintWatch : public QObject {
 public:
-    using QObject::QObject;
+    explicit LoginPaintWatch(QObject* login)
+        : QObject(login), exitAtPaint_(!qEnvironmentVariableIsEmpty("TC_EXIT_AT_LOGIN_PAINT")) {}
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Paint && !seen_) {
-            seen_ = true;
+        if (event->type() == QEvent::Hide && !painted_) {
+            CreateOtherWindows();
+        } else if (event->type() == QEvent::Paint && !painted_) {
+            painted_ = true;
             // Queued, so it runs once this paint has been finished.
             QMetaObject::invokeMethod(
                 this,
-                [] {
-                    std::puts("login painted");
-                    std::fflush(stdout);
-                    QCoreApplication::exit(0);
+                [exit = exitAtPaint_] {
+                    if (exit) {
+                        std::puts("login painted");
+                        std::fflush(stdout);
+                    }
+                    CreateOtherWindows();
+                    if (exit) QCoreApplication::exit(0);
                 },
                 Qt::QueuedConnection);
         }
@@ -42,12 +52,12 @@ public:
     }
 
 private:
-    bool seen_ = false;
+    const bool exitAtPaint_;
+    bool painted_ = false;
 };
 
-void probeLoginPaint() {
-    if (qEnvironmentVariableIsEmpty("TC_EXIT_AT_LOGIN_PAINT") || !frmLogin) return;
-    frmLogin->installEventFilter(new LoginPaintProbe(frmLogin));
+void watchLoginPaint() {
+    if (frmLogin) frmLogin->installEventFilter(new LoginPaintWatch(frmLogin));
 }
 
 // Before any window shows, the data folder the settings name is taken for
@@ -72,9 +82,9 @@ int RunProgram(const QStringList& arguments) {
         DebugSwitch = IsDebugCommandLine(CommandLineText(arguments));
         QApplication::setApplicationName(QString());
         QApplication::setApplicationName(StartUpTitle());
-        CreateWindowSet();
+        CreateLoginWindows();
         if (!holdDataFolder(guard)) return -1;
-        probeLoginPaint();
+        watchLoginPaint();
         // The task bar shows the main window's title: the application title
         // until an activation of the main window names the user.
         frmMain->setWindowTitle(QApplication::applicationName());

@@ -29,6 +29,7 @@
 #include "platform/SingleInstance.h"
 #include "platform/UsbSerialPort.h"
 #include "shell/StartUp.h"
+#include "shell/UnitLogin.h"
 #include "shell/UnitMain.h"
 #include "support/FileBytes.h"
 #include "support/ReadOnlyFolder.h"
@@ -108,6 +109,7 @@ TEST_F(ProgramTest, ADataFolderThatCannotBeMadeIsNamedAndNothingStarts) {
 
 struct RunSeen {
     int windows = 0;
+    int windowsAtLoginPaint = -1;  // made when the login first painted
     bool mainShown = false;
     bool mainMaximized = false;
     QStringList otherShown;
@@ -116,12 +118,37 @@ struct RunSeen {
     QString title;
 };
 
-// Runs the program until its event loop has started, looks at the windows,
-// then ends the loop.
+// Counts the windows made when the watched window first paints.
+class FirstPaintCount : public QObject {
+public:
+    explicit FirstPaintCount(int& count) : count_(count) {}
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint && count_ < 0) count_ = int(WindowSet().size());
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    int& count_;
+};
+
+// Runs the program until its event loop has started and the login has
+// painted, looks at the windows once all twelve are made (or after five
+// seconds), then ends the loop.
 RunSeen runOnce(const QStringList& arguments, int& result) {
     RunSeen seen;
-    QTimer::singleShot(0, [&seen] {
+    FirstPaintCount paintCount(seen.windowsAtLoginPaint);
+    QTimer::singleShot(0, [&paintCount] {
+        if (frmLogin) frmLogin->installEventFilter(&paintCount);
+    });
+    QTimer look;
+    look.setInterval(5);
+    QElapsedTimer clock;
+    clock.start();
+    QObject::connect(&look, &QTimer::timeout, [&] {
         const QList<QWidget*> windows = WindowSet();
+        if (windows.size() < 12 && !clock.hasExpired(5000)) return;
+        look.stop();
+        if (frmLogin) frmLogin->removeEventFilter(&paintCount);
         seen.windows = windows.size();
         seen.mainShown = frmMain && frmMain->isVisible();
         seen.mainMaximized = frmMain && frmMain->isMaximized();
@@ -132,6 +159,7 @@ RunSeen runOnce(const QStringList& arguments, int& result) {
         seen.title = frmMain ? frmMain->windowTitle() : QString();
         QCoreApplication::exit(0);
     });
+    look.start();
     result = RunProgram(arguments);
     return seen;
 }
@@ -140,6 +168,10 @@ TEST_F(ProgramTest, RunCreatesTheWindowSetShowsTheMainWindowAndCleansUp) {
     int result = -2;
     const RunSeen seen = runOnce({}, result);
     EXPECT_EQ(result, 0);
+    // The login paints before the windows it does not need are made: the
+    // main window, the login and its add-user dialog; the others follow
+    // without anything asked of the user.
+    EXPECT_EQ(seen.windowsAtLoginPaint, 3);
     EXPECT_EQ(seen.windows, 12);
     EXPECT_TRUE(seen.mainShown);
     EXPECT_TRUE(seen.mainMaximized);
