@@ -78,8 +78,9 @@ void BM_StartUntilLoginPainted(benchmark::State& state) {
     }
     pair.report(state);
 }
+// Thirty pairs: the median ratio holds on a machine others share.
 BENCHMARK(BM_StartUntilLoginPainted)
-    ->Iterations(10)
+    ->Iterations(30)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
