@@ -35,10 +35,10 @@ Slot slot(W*& global, bool forLogin) {
 // The fixed order of the set.
 const std::vector<Slot>& windowSlots() {
     static const std::vector<Slot> all = {
-        slot(frmMain, true),      slot(AboutBox, false),  slot(frmUserAdd, true),
-        slot(frmLogin, true),     slot(frmCom, false),    slot(frmImport, false),
-        slot(frmExport, false),   slot(frmGroupDef, false), slot(SearchPanel, false),
-        slot(ExportRec, false),   slot(CardSearch, false), slot(RecordPlayer, false)};
+        slot(frmMain, true),    slot(AboutBox, false),    slot(frmUserAdd, true),
+        slot(frmLogin, true),   slot(frmCom, false),      slot(frmImport, false),
+        slot(frmExport, false), slot(frmGroupDef, false), slot(SearchPanel, false),
+        slot(ExportRec, false), slot(CardSearch, false),  slot(RecordPlayer, false)};
     return all;
 }
 
@@ -47,8 +47,7 @@ std::vector<const Slot*> created;
 
 void createWhere(const std::function<bool(const Slot&)>& wanted) {
     for (const Slot& s : windowSlots()) {
-        if (!wanted(s) || std::find(created.begin(), created.end(), &s) != created.end())
-            continue;
+        if (!wanted(s) || std::find(created.begin(), created.end(), &s) != created.end()) continue;
         s.make();
         created.push_back(&s);
     }

@@ -21,7 +21,8 @@ struct SoundModule {
     QString problem;
 
     SoundModule() {
-        QLibrary library(QCoreApplication::applicationDirPath() + QStringLiteral("/" TC_SOUND_MODULE));
+        QLibrary library(QCoreApplication::applicationDirPath() +
+                         QStringLiteral("/" TC_SOUND_MODULE));
         if (library.load())
             maker = reinterpret_cast<SoundOutputMaker>(library.resolve(kSoundOutputMaker));
         if (!maker) problem = library.errorString();

@@ -53,10 +53,10 @@ public:
         env.insert("XDG_RUNTIME_DIR", dir_.path());
         env.insert("HOME", dir_.path());
         server_.setProcessEnvironment(env);
-        server_.start(program, {"--daemonize=no", "-n", "--exit-idle-time=-1",
-                                "--use-pid-file=no", "--load=module-null-sink sink_name=null",
-                                "--load=module-native-protocol-unix auth-anonymous=1 socket=" +
-                                    socket});
+        server_.start(program,
+                      {"--daemonize=no", "-n", "--exit-idle-time=-1", "--use-pid-file=no",
+                       "--load=module-null-sink sink_name=null",
+                       "--load=module-native-protocol-unix auth-anonymous=1 socket=" + socket});
         QElapsedTimer clock;
         clock.start();
         while (!QFileInfo::exists(socket) && !clock.hasExpired(10000) &&
