@@ -439,6 +439,14 @@ public:
     int ExportVoiceRecords(ListFileWriter& file, const QString& sql);
     int ExportLeaveWords(ListFileWriter& file, const QString& sql);
     int ExportCallRecords(ListFileWriter& file, const QString& sql);
+    // The call records of one query into `all` and, each, into the file of
+    // its direction as well: the query's eighth column, 0 to 2, picks
+    // byDirection[0] to [2] (another value, or a null one, none); a file
+    // gets its header with its first row. Answers the rows written into
+    // `all` and, in directionRows, into each of the others, as
+    // ExportCallRecords would for each file on its own.
+    int ExportCallRecordsByDirection(ListFileWriter& all, ListFileWriter* const (&byDirection)[3],
+                                     int (&directionRows)[3], const QString& sql);
     // The recording picker's lines; answers the rows of the voice-message query.
     int ExportCallList(QStringList& list, const QString& voiceSql, const QString& leaveWordSql);
 

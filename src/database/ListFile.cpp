@@ -304,24 +304,18 @@ bool ListFileReader::next(QString& line) {
 namespace {
 
 // The line breaks among n bytes, the byte before them being `before`. A CR
-// LF ends one line: an LF after a CR is not counted again. Written without
-// branches and in blocks of a fixed length, so that the compiler counts many
-// bytes at once: a long list is counted before it is shown.
+// LF ends one line: an LF after a CR is not counted again. The breaks are
+// found by memchr, which looks at many bytes at once: a long list is
+// counted before it is shown.
 qsizetype countBreaks(const unsigned char* bytes, qint64 n, unsigned char before) {
-    const auto breaks = [](unsigned char c, unsigned char previous) {
-        return unsigned(c == '\r') + unsigned((c == '\n') & (previous != '\r'));
+    const unsigned char* const end = bytes + std::max<qint64>(n, 0);
+    const auto next = [end](const unsigned char* at, unsigned char c) {
+        return static_cast<const unsigned char*>(std::memchr(at, c, size_t(end - at)));
     };
-    if (n <= 0) return 0;
-    qsizetype lines = breaks(bytes[0], before);
-    constexpr int kBlock = 64;
-    qint64 i = 1;
-    for (; i + kBlock <= n; i += kBlock) {
-        unsigned block = 0;
-        const unsigned char* at = bytes + i;
-        for (int k = 0; k < kBlock; ++k) block += breaks(at[k], at[k - 1]);
-        lines += block;
-    }
-    for (; i < n; ++i) lines += breaks(bytes[i], bytes[i - 1]);
+    qsizetype lines = 0;
+    for (const unsigned char* at = bytes; at < end && (at = next(at, '\r')); ++at) ++lines;
+    for (const unsigned char* at = bytes; at < end && (at = next(at, '\n')); ++at)
+        lines += (at == bytes ? before : at[-1]) != '\r';
     return lines;
 }
 

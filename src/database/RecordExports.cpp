@@ -2,6 +2,8 @@
 // lists, call recordings, voice messages, call records and the picker lines.
 #include "database/RecordExports.h"
 
+#include <algorithm>
+#include <iterator>
 #include <vector>
 
 #include "database/CommaText.h"
@@ -16,6 +18,7 @@ constexpr int kLeaveWordColumns = 6;
 constexpr int kCallRecordColumns = 7;
 constexpr int kPickerVoiceColumns = 8;
 constexpr int kPickerLeaveWordColumns = 5;
+const char* const kDirectionDigits[] = {"0", "1", "2"};
 
 // The recording flag of a call record: "1" recorded, "0" not.
 constexpr const char16_t* kRecordedWord = u"有";
@@ -249,6 +252,36 @@ int TDBApp::ExportLeaveWords(ListFileWriter& file, const QString& sql) {
 int TDBApp::ExportCallRecords(ListFileWriter& file, const QString& sql) {
     return StreamQueryLines(*this, sql, kCallRecordColumns, QString::fromUtf16(kCallRecordHeader),
                             file, appendCallRecordAnsi);
+}
+
+int TDBApp::ExportCallRecordsByDirection(ListFileWriter& all,
+                                         ListFileWriter* const (&byDirection)[3],
+                                         int (&directionRows)[3], const QString& sql) {
+    std::fill(std::begin(directionRows), std::end(directionRows), 0);
+    const QString header = QString::fromUtf16(kCallRecordHeader);
+    const auto lineInto = [&](ListFileWriter& file, int& rows, QByteArrayView line) {
+        if (rows++ == 0) {
+            file.line().append(header);
+            file.endLine();
+        }
+        file.ansiLine().append(line);
+        file.endAnsiLine();
+    };
+    // Each row is formatted once, into the first file, and copied from there.
+    const int rowsAll = StreamQueryLines(
+        *this, sql, kCallRecordColumns + 1, header, all, [&](QByteArray& into, Cells row) {
+            const qsizetype start = into.size();
+            appendCallRecordAnsi(into, row);
+            const QByteArrayView line = QByteArrayView(into).sliced(start);
+            for (int direction = 0; direction < 3; ++direction) {
+                if (!CellIs(row[kCallRecordColumns], kDirectionDigits[direction])) continue;
+                if (byDirection[direction])
+                    lineInto(*byDirection[direction], directionRows[direction], line);
+                break;
+            }
+        });
+    if (rowsAll == 0) std::fill(std::begin(directionRows), std::end(directionRows), 0);
+    return rowsAll;
 }
 
 int TDBApp::ExportCallList(QStringList& list, const QString& voiceSql,

@@ -6,6 +6,7 @@
 #include <QProgressBar>
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "core/ParamL.h"
@@ -61,29 +62,39 @@ platform::WriteFault writeForId(const QString& path, const QString& id,
                      [&](TDBApp& db, QStringList& lines) { return exportRows(db, lines, number); });
 }
 
+// Puts a list written as its rows were read in place, or removes an earlier
+// file of that name where it got no rows. Where the file cannot be written,
+// the rows are read once more (exportHeld) into a copy held in its place;
+// the answer is why.
+platform::WriteFault commitStreamed(const QString& path, ListFileWriter& file, int rows,
+                                    const std::function<void(ListFileWriter&)>& exportHeld) {
+    if (rows <= 0) {
+        RemoveListFile(path);
+        return platform::WriteFault::None;
+    }
+    try {
+        file.commit();
+    } catch (const ListFileError& e) {
+        if (e.fault == platform::WriteFault::None) throw;
+        ListFileWriter held(path, ListFileWriter::HeldInstead{});
+        exportHeld(held);
+        held.commit();
+        return e.fault;
+    }
+    return platform::WriteFault::None;
+}
+
 // As writeForId, for the lists long enough to be worth not holding: the
-// lines go into the file as the rows are read. Where the file cannot be
-// written, the rows are read once more into a copy held in its place.
+// lines go into the file as the rows are read.
 template <class ExportRows>
 platform::WriteFault streamForId(const QString& path, const QString& id, ExportRows exportRows) {
     int number = 0;
     if (!DBApp || !TDBManage::ParseId(id, number)) return platform::WriteFault::None;
     ListFileWriter file(path, platform::SafeSave::Durability::AtomicOnly);
     repaintBetweenSteps();
-    platform::WriteFault fault = platform::WriteFault::None;
-    if (exportRows(*DBApp, file, number) <= 0) {
-        RemoveListFile(path);
-    } else {
-        try {
-            file.commit();
-        } catch (const ListFileError& e) {
-            if (e.fault == platform::WriteFault::None) throw;
-            fault = e.fault;
-            ListFileWriter held(path, ListFileWriter::HeldInstead{});
-            exportRows(*DBApp, held, number);
-            held.commit();
-        }
-    }
+    const platform::WriteFault fault =
+        commitStreamed(path, file, exportRows(*DBApp, file, number),
+                       [&](ListFileWriter& held) { exportRows(*DBApp, held, number); });
     repaintBetweenSteps();
     return fault;
 }
@@ -215,6 +226,20 @@ QString callRecordQuery(const QString& where) {
            where + QStringLiteral(" ORDER BY CRec_Id DESC ");
 }
 
+// The list of every call, call kind 3.
+const QString kEveryCallList = QStringLiteral("THJL3.tmp");
+
+QString callRecordsOfDirectionQuery(int direction) {
+    return callRecordQuery(QStringLiteral("WHERE CRec_Dir = %1").arg(direction));
+}
+
+// Every call, with the direction whose list it belongs in as an eighth
+// column, by the same test as each direction's own query.
+const QString kCallRecordsByDirectionQuery = QStringLiteral(
+    "SELECT CRec_Id, CRec_dir, CRec_Name, CRec_Phone, CRec_CallDate,CRec_CallSeconds, "
+    "CRec_recFile, CASE WHEN CRec_Dir = 0 THEN 0 WHEN CRec_Dir = 1 THEN 1 WHEN CRec_Dir = 2 "
+    "THEN 2 END FROM CallRecord ORDER BY CRec_Id DESC ");
+
 QString voiceRecordQuery(const QString& condition) {
     return QStringLiteral(
                "SELECT VoiceRecord.VRec_Id, CallRecord.CRec_Dir,CallRecord.CRec_Name,"
@@ -323,15 +348,55 @@ void TfrmMain::WriteVoiceRecordCache(const QString& kind) {
 
 // Kind 3 all call records, 0 to 2 the call categories; any other kind none.
 void TfrmMain::WriteCallRecordCache(const QString& kind) {
-    noteListFault(streamForId(
-        CacheDir + QStringLiteral("THJL") + kind + QStringLiteral(".tmp"), kind,
-        [](TDBApp& db, ListFileWriter& file, int k) {
-            if (k == 3) return db.ExportCallRecords(file, callRecordQuery(QString()));
-            const int direction = directionOfCallKind(k);
-            if (direction < 0) return 0;
-            return db.ExportCallRecords(
-                file, callRecordQuery(QStringLiteral("WHERE CRec_Dir = %1").arg(direction)));
-        }));
+    noteListFault(streamForId(CacheDir + QStringLiteral("THJL") + kind + QStringLiteral(".tmp"),
+                              kind, [](TDBApp& db, ListFileWriter& file, int k) {
+                                  if (k == 3)
+                                      return db.ExportCallRecords(file, callRecordQuery(QString()));
+                                  const int direction = directionOfCallKind(k);
+                                  if (direction < 0) return 0;
+                                  return db.ExportCallRecords(
+                                      file, callRecordsOfDirectionQuery(direction));
+                              }));
+}
+
+// The list of every call (kind 3) and those of the call kinds named, from
+// one pass over every call; a kind named twice or unknown is written on its own.
+void TfrmMain::WriteCallRecordCaches(const QStringList& kinds) {
+    if (!DBApp) return;
+    constexpr auto durability = platform::SafeSave::Durability::AtomicOnly;
+    const QString allPath = CacheDir + kEveryCallList;
+    ListFileWriter all(allPath, durability);
+    std::optional<ListFileWriter> files[3];
+    QString paths[3];
+    ListFileWriter* byDirection[3] = {};
+    QStringList onTheirOwn;
+    for (const QString& kind : kinds) {
+        int number = 0;
+        const int direction = TDBManage::ParseId(kind, number) ? directionOfCallKind(number) : -1;
+        if (direction < 0 || byDirection[direction]) {
+            onTheirOwn << kind;
+            continue;
+        }
+        paths[direction] = CacheDir + QStringLiteral("THJL") + kind + QStringLiteral(".tmp");
+        byDirection[direction] = &files[direction].emplace(paths[direction], durability);
+    }
+    repaintBetweenSteps();
+    int directionRows[3] = {};
+    const int rows = DBApp->ExportCallRecordsByDirection(all, byDirection, directionRows,
+                                                         kCallRecordsByDirectionQuery);
+    noteListFault(commitStreamed(allPath, all, rows, [](ListFileWriter& held) {
+        DBApp->ExportCallRecords(held, callRecordQuery(QString()));
+    }));
+    for (int direction = 0; direction < 3; ++direction) {
+        if (!byDirection[direction]) continue;
+        noteListFault(commitStreamed(paths[direction], *byDirection[direction],
+                                     directionRows[direction], [direction](ListFileWriter& held) {
+                                         DBApp->ExportCallRecords(
+                                             held, callRecordsOfDirectionQuery(direction));
+                                     }));
+    }
+    repaintBetweenSteps();
+    for (const QString& kind : onTheirOwn) WriteCallRecordCache(kind);
 }
 
 // ---------------------------------------------------------------- search results
@@ -391,12 +456,20 @@ void TfrmMain::LoadRecordCaches() {
     startCacheProgress();
     WriteRecordKindList();
     WriteCallKindList();
-    writeMemberCaches(
-        prbMain,
-        {{CacheDir + QStringLiteral("Rec.lst"), CaptionsOf(&TParamL::RecordGroupLabel).Id,
-          repaintingWriter([this](const QString& id) { WriteVoiceRecordCache(id); })},
-         {CacheDir + QStringLiteral("Thjl.lst"), CaptionsOf(&TParamL::ThjlGroupLabel).THJLId,
-          repaintingWriter([this](const QString& id) { WriteCallRecordCache(id); })}});
+    const MemberCaches callKinds = {
+        CacheDir + QStringLiteral("Thjl.lst"), CaptionsOf(&TParamL::ThjlGroupLabel).THJLId,
+        repaintingWriter([this](const QString& id) { WriteCallRecordCache(id); })};
+    // The list shown before the rebuild is most often the one shown after
+    // it: where that is the list of every call, it is written now, in one
+    // pass with the call kinds' lists, which it holds every line of.
+    const bool everyCallShown = ShownListFile == CacheDir + kEveryCallList;
+    std::vector<MemberCaches> members = {
+        {CacheDir + QStringLiteral("Rec.lst"), CaptionsOf(&TParamL::RecordGroupLabel).Id,
+         repaintingWriter([this](const QString& id) { WriteVoiceRecordCache(id); })}};
+    if (!everyCallShown) members.push_back(callKinds);
+    writeMemberCaches(prbMain, members);
+    // Its rows go to the bar, as the shown list's always do.
+    if (everyCallShown) WriteCallRecordCaches(memberIds(callKinds));
     endCacheProgress();
 }
 

@@ -260,6 +260,7 @@ public:
     void WriteLocalResourceCache(const QString& categoryId);
     void WriteVoiceRecordCache(const QString& kind);
     void WriteCallRecordCache(const QString& kind);
+    void WriteCallRecordCaches(const QStringList& kinds);
     // Search results, from a complete query.
     void WriteCardResult(const QString& sql);
     void WriteStaffResult(const QString& sql);

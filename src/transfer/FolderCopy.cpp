@@ -74,11 +74,10 @@ bool FolderCopy::Run(const QString& source, const QString& destination) {
 
 void FolderCopy::commitBatch() {
     using Outcome = platform::NewFileBatch::Outcome;
-    // The gate may wait: the batch is made durable first, so that only the
-    // moves are left once it opens. A batch it refuses stays pending and is
-    // taken back when the copy ends.
+    // The gate may wait, and may make the batch durable meanwhile; the
+    // commit syncs whatever it has not. A batch it refuses stays pending and
+    // is taken back when the copy ends.
     if (batch_.Pending() > 0 && gate_) {
-        batch_.Sync();
         if (!gate_()) {
             refused_ = true;
             return;

@@ -51,8 +51,12 @@ public:
 
     // Asked before each batch of written files is moved in; false stops the
     // copy there and takes the batch back. A copy may thus run ahead of the
-    // step that lets its files in (a restore's records still merging).
+    // step that lets its files in (a restore's records still merging). The
+    // gate may make the batch durable itself (SyncWritten) while the step
+    // it waits for runs; the moves follow a sync of the batch either way.
     void SetCommitGate(std::function<bool()> gate) { gate_ = std::move(gate); }
+    // Makes the files written and not moved in yet durable where they are.
+    void SyncWritten() { batch_.Sync(); }
     // Every file is written before any moves in: one batch, whose gate is
     // asked once all are written, so that a copy that meets a full disk can
     // be taken back whole.

@@ -32,6 +32,11 @@ bool ImportRecord::AwaitsRows() {
     return rows_ == Rows::Asked && !stopRequested_;
 }
 
+bool ImportRecord::RecordingsDurable() {
+    const QMutexLocker lock(&rowsLock_);
+    return durable_;
+}
+
 void ImportRecord::RowsDone(bool merged) {
     const QMutexLocker lock(&rowsLock_);
     rows_ = merged ? Rows::In : Rows::NotIn;
@@ -56,6 +61,17 @@ bool ImportRecord::rowsGoIn(FolderCopy& copy) {
         rows_ = Rows::Asked;
     }
     emit readyForRows();
+    // The rows merge while the recordings are synced; they are committed
+    // only once this is told.
+    // A copy stopped meanwhile drops what it wrote unsynced.
+    if (!stopRequested_) {
+        copy.SyncWritten();
+        {
+            const QMutexLocker synced(&rowsLock_);
+            durable_ = true;
+        }
+        emit recordingsDurable();
+    }
     QMutexLocker lock(&rowsLock_);
     // The rows are merged on the window thread; a stop asked there instead
     // ends the wait, and the question then goes unanswered.

@@ -8,9 +8,11 @@
 //
 // A restore is whole or nothing: every recording is written beside its place
 // first; only once all are written are the rows merged (on the window
-// thread, asked by readyForRows), and only once the rows are in do the files
-// move in, renames that need no room. A copy that met a full disk, or rows
-// that did not go in, move nothing in and leave nothing written.
+// thread, asked by readyForRows, while the worker makes the recordings
+// durable; they are committed only once recordingsDurable has come), and
+// only once the rows are in do the files move in, renames that need no room.
+// A copy that met a full disk, or rows that did not go in, move nothing in
+// and leave nothing written.
 #include <QMutex>
 #include <QString>
 #include <QThread>
@@ -39,13 +41,19 @@ public:
     void CarryEntry(platform::WorkJournal entry) { entry_ = std::move(entry); }
     // Whether the copy waits for the answer to readyForRows (not once stopped).
     bool AwaitsRows();
+    // Whether every recording written is durable, so that rows naming them
+    // may be committed.
+    bool RecordingsDurable();
     // The answer to readyForRows: whether the rows are in.
     void RowsDone(bool merged);
 
 signals:
     void progress(int position, int maximum);
-    // Every recording is written: the rows may go in now; answered by RowsDone.
+    // Every recording is written: the rows may be merged now, and committed
+    // once the recordings are durable; answered by RowsDone.
     void readyForRows();
+    // The recordings written are durable (after readyForRows).
+    void recordingsDurable();
     // Files copied and files that could not be copied; noRoom when the copy
     // (or the note of what it wrote) met a full disk, and so moved nothing
     // in and asked for no rows.
@@ -69,4 +77,5 @@ private:
     QMutex rowsLock_;
     QWaitCondition rowsAnswered_;
     enum class Rows { Unasked, Asked, In, NotIn } rows_ = Rows::Unasked;
+    bool durable_ = false;
 };

@@ -207,8 +207,24 @@ bool roomForBoth(const QString& target, qint64 databaseBytes, const QString& rec
            platform::Room::Enough;
 }
 
-// The records merged in one transaction, once every recording is written.
-bool mergeRecordBackup(const QString& userDbFile, const QString& path, const QString& entryFile) {
+// Waits, turning the event loop, until the copy's recordings are durable;
+// false when the copy stopped or went first.
+bool awaitRecordingsDurable(const QPointer<ImportRecord>& copy) {
+    if (!copy) return false;
+    QEventLoop loop;
+    QObject::connect(copy, &ImportRecord::recordingsDurable, &loop, &QEventLoop::quit);
+    QObject::connect(copy, &QThread::finished, &loop, &QEventLoop::quit);
+    QObject::connect(copy, &QObject::destroyed, &loop, &QEventLoop::quit);
+    // Asked after the connections, so that a signal sent meanwhile is not missed.
+    if (copy->AwaitsRows() && !copy->RecordingsDurable()) loop.exec();
+    return copy && copy->AwaitsRows() && copy->RecordingsDurable();
+}
+
+// The records merged in one transaction, once every recording is written,
+// and committed once every recording is durable (beforeCommit, which
+// answers false when they will not be).
+bool mergeRecordBackup(const QString& userDbFile, const QString& path, const QString& entryFile,
+                       const std::function<bool()>& beforeCommit) {
     return backup::WithUserDatabase(userDbFile, [&](TDBApp& db) {
         // Only the real tables of a record backup are read; anything else is
         // refused before the user's records change.
@@ -221,7 +237,7 @@ bool mergeRecordBackup(const QString& userDbFile, const QString& path, const QSt
         if (calls == TDBApp::kMergeFailed || calls == 0) return false;
         const int words = db.MergeLeaveWords(path);
         if (words == TDBApp::kMergeFailed || words == 0) return false;
-        return MarkRestoreRowsIn(db, entryFile) && all.Commit();
+        return beforeCommit() && MarkRestoreRowsIn(db, entryFile) && all.Commit();
     });
 }
 
@@ -434,15 +450,20 @@ void TfrmMain::startRestoreCopy(platform::WorkJournal entry, qint64 databaseByte
         bool merged = false;
         {
             const platform::BusyWindow busy(this);
-            merged = mergeRecordBackup(UserDbFile, file, entryFile);
+            merged = mergeRecordBackup(UserDbFile, file, entryFile,
+                                       [&copy] { return awaitRecordingsDurable(copy); });
         }
-        copy->RowsDone(merged);
+        // Stopped meanwhile (the program ends, the user changes), the copy
+        // has dropped what it wrote and the rows are not in: nothing to tell.
+        const bool stopped = !copy || !copy->AwaitsRows();
+        if (copy) copy->RowsDone(merged);
         if (merged) {
             // The current record stays current, where it showed, if still listed.
             ReloadRecordTreeInPlace();
             return;
         }
         *rowsRefused = true;
+        if (stopped) return;
         // A full disk is no fault of the backup.
         tellRestoreFailed(platform::NoRoomFor(UserDir, databaseBytes));
     });

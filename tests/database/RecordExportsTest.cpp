@@ -333,3 +333,109 @@ INSTANTIATE_TEST_SUITE_P(Exports, StreamedRecordExports,
                                                       &TDBApp::ExportCallRecords,
                                                       &kAllCallRecordsOfIdsAbove0, "CRec_Id = 1"}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// ---- the call lists of every direction from one pass
+
+namespace {
+
+const QString kCallRecordsWithDirection =
+    "SELECT CRec_Id, CRec_dir, CRec_Name, CRec_Phone, CRec_CallDate,CRec_CallSeconds, "
+    "CRec_recFile, CASE WHEN CRec_Dir = 0 THEN 0 WHEN CRec_Dir = 1 THEN 1 WHEN CRec_Dir = 2 "
+    "THEN 2 END FROM CallRecord ORDER BY CRec_Id DESC ";
+
+class CallListsByDirection : public RecordExports {
+protected:
+    QString fileOf(const QString& name) const { return path + "." + name; }
+    // The bytes of a committed file, none when it got no rows.
+    static QByteArray committed(ListFileWriter& writer, int rows, const QString& file) {
+        if (rows <= 0) return {};
+        writer.commit();
+        QFile written(file);
+        EXPECT_TRUE(written.open(QIODevice::ReadOnly));
+        return written.readAll();
+    }
+    // What ExportCallRecords writes for one query on its own.
+    std::pair<int, QByteArray> alone(const QString& sql, const QString& name) {
+        ListFileWriter writer(fileOf(name), platform::SafeSave::Durability::AtomicOnly);
+        const int rows = db->ExportCallRecords(writer, sql);
+        return {rows, committed(writer, rows, fileOf(name))};
+    }
+    // What the one pass writes into the list of every call and, with
+    // `directions` of them taken, into those of each direction.
+    std::pair<int, QByteArray> together(const QString& sql, std::pair<int, QByteArray> (&of)[3],
+                                        int directions = 3) {
+        constexpr auto atomic = platform::SafeSave::Durability::AtomicOnly;
+        ListFileWriter all(fileOf("all"), atomic);
+        ListFileWriter d0(fileOf("d0"), atomic), d1(fileOf("d1"), atomic), d2(fileOf("d2"), atomic);
+        ListFileWriter* const byDirection[3] = {&d0, directions > 1 ? &d1 : nullptr,
+                                                directions > 2 ? &d2 : nullptr};
+        int rows[3] = {-1, -1, -1};
+        const int allRows = db->ExportCallRecordsByDirection(all, byDirection, rows, sql);
+        for (int d = 0; d < 3; ++d)
+            of[d] = {rows[d], byDirection[d] ? committed(*byDirection[d], rows[d],
+                                                         fileOf(QString("d%1").arg(d)))
+                                             : QByteArray()};
+        return {allRows, committed(all, allRows, fileOf("all"))};
+    }
+};
+
+}  // namespace
+
+// Each file holds byte for byte what the query of its own direction gives,
+// cells the lines must quote and directions stored in any form included;
+// a call of no direction is only in the list of every call.
+TEST_F(CallListsByDirection, EachFileHoldsWhatItsOwnQueryGives) {
+    const ScopedExportProgress quiet(nullptr);
+    seed(
+        "INSERT INTO CallRecord VALUES (1, '0', '1', 'a \"b\", c', 'x\r\ny', '\"\"', '6,1', 0, "
+        "0)");
+    seed(
+        QStringLiteral("INSERT INTO CallRecord VALUES (2, 1, '0', '王', '电话 1', NULL, ' 7', 0, "
+                       "0)"));
+    seed("INSERT INTO CallRecord VALUES (3, 2, NULL, NULL, '', NULL, NULL, 0, 0)");
+    seed("INSERT INTO CallRecord VALUES (4, NULL, '1', 'n', '1', 'd', 1, 0, 0)");
+    seed("INSERT INTO CallRecord VALUES (5, 5, '1', 'five', '1', 'd', 1, 0, 0)");
+    seed("INSERT INTO CallRecord VALUES (6, '2.0', '1', 'real', '1', 'd', 1, 0, 0)");
+    seed("INSERT INTO CallRecord VALUES (7, ' 1', '1', 'blank', '1', 'd', 1, 0, 0)");
+    seed("INSERT INTO CallRecord VALUES (8, 'x', '1', 'text', '1', 'd', 1, 0, 0)");
+    seed("INSERT INTO CallRecord VALUES (9, 0, '2', 'again', '1', 'd', 1, 0, 0)");
+    std::pair<int, QByteArray> of[3];
+    const auto all = together(kCallRecordsWithDirection, of);
+    EXPECT_EQ(all, alone(kAllCallRecords, "own_all"));
+    EXPECT_EQ(all.first, 9);
+    int rows = 0;
+    for (int d = 0; d < 3; ++d) {
+        SCOPED_TRACE(d);
+        const QString own =
+            QString(kAllCallRecords)
+                .replace("FROM CallRecord", QString("FROM CallRecord WHERE CRec_Dir = %1").arg(d));
+        EXPECT_EQ(of[d], alone(own, QString("own_d%1").arg(d)));
+        EXPECT_GT(of[d].first, 0);
+        rows += of[d].first;
+    }
+    EXPECT_LT(rows, all.first);
+}
+
+// A direction without calls gets no rows and its file no line; one not
+// asked for is not written; a query that fails part way counts nothing.
+TEST_F(CallListsByDirection, NoRowsNoFileAndFailuresCountNothing) {
+    const ScopedExportProgress quiet(nullptr);
+    std::pair<int, QByteArray> of[3];
+    EXPECT_EQ(together(kCallRecordsWithDirection, of).first, 0);
+    for (const auto& file : of) EXPECT_EQ(file.first, 0);
+    seed("INSERT INTO CallRecord VALUES (1, 0, '1', 'a', '1', 'd', 1, 0, 0)");
+    seed("INSERT INTO CallRecord VALUES (2, 2, '1', 'b', '1', 'd', 1, 0, 0)");
+    EXPECT_EQ(together(kCallRecordsWithDirection, of, 1).first, 2);
+    EXPECT_EQ(of[0].first, 1);
+    EXPECT_EQ(of[1], std::make_pair(0, QByteArray()));
+    EXPECT_EQ(of[2], std::make_pair(0, QByteArray()));
+    const QString failsPartWay =
+        QString(kCallRecordsWithDirection)
+            .replace("ORDER BY",
+                     "WHERE abs(CASE WHEN CRec_Id = 1 THEN -9223372036854775807 - 1 "
+                     "ELSE 1 END) ORDER BY");
+    EXPECT_EQ(together(failsPartWay, of).first, 0);
+    for (const auto& file : of) EXPECT_EQ(file.first, 0);
+    // The list of every call's own query shape, without the direction, is refused.
+    EXPECT_EQ(together(kAllCallRecords, of).first, 0);
+}

@@ -270,8 +270,10 @@ Below below(const QString& folder) {
 }
 
 // A restore's copy writes every file beside its place, names them in the
-// restore's entry and asks for the rows; it moves them in only once the rows
-// are in. When they cannot go in, it leaves nothing behind, the entry neither.
+// restore's entry and asks for the rows, then tells when the files are
+// durable (the rows are committed only then); it moves them in only once the
+// rows are in. When they cannot go in, it leaves nothing behind, the entry
+// neither.
 TEST_F(FolderCopyTest, ARestoreCopyMovesNothingInUntilItsRowsAreIn) {
     put("backup/record/a.spx", "a");
     put("backup/record/2024/b.spx", "b");
@@ -284,6 +286,8 @@ TEST_F(FolderCopyTest, ARestoreCopyMovesNothingInUntilItsRowsAreIn) {
         const QString mark = entry.File();
         std::atomic<int> copied{-1}, failed{-1};
         std::atomic<bool> asked{false};
+        std::atomic<bool> durableBeforeAsked{false};
+        std::atomic<int> durableTold{0};
         auto* worker = new ImportRecord(dir.filePath("backup"), target);
         QObject::connect(
             worker, &ImportRecord::copyFinished, worker,
@@ -293,7 +297,14 @@ TEST_F(FolderCopyTest, ARestoreCopyMovesNothingInUntilItsRowsAreIn) {
             },
             Qt::DirectConnection);
         QObject::connect(
-            worker, &ImportRecord::readyForRows, worker, [&] { asked = true; },
+            worker, &ImportRecord::readyForRows, worker,
+            [&] {
+                durableBeforeAsked = worker->RecordingsDurable();
+                asked = true;
+            },
+            Qt::DirectConnection);
+        QObject::connect(
+            worker, &ImportRecord::recordingsDurable, worker, [&] { ++durableTold; },
             Qt::DirectConnection);
         worker->CarryEntry(std::move(entry));
         worker->start();
@@ -306,6 +317,13 @@ TEST_F(FolderCopyTest, ARestoreCopyMovesNothingInUntilItsRowsAreIn) {
         const QByteArray text = readFileBytes(mark);
         EXPECT_EQ(text.count("\npath="), 3) << text.constData();
         EXPECT_TRUE(text.endsWith("value.step=rows\n")) << text.constData();
+        EXPECT_TRUE(worker->AwaitsRows());
+        EXPECT_FALSE(durableBeforeAsked);
+        while (!worker->RecordingsDurable() && !deadline.hasExpired()) QThread::msleep(5);
+        EXPECT_TRUE(worker->RecordingsDurable());
+        EXPECT_EQ(durableTold, 1);
+        // Durable, the files still wait for the rows.
+        EXPECT_TRUE(below(target).files.isEmpty());
         EXPECT_TRUE(worker->AwaitsRows());
 
         worker->RowsDone(rowsIn);

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QLabel>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -137,6 +138,61 @@ TEST_F(RecordBackup, ARestoreKeepsTheCurrentRecord) {
     restore(file);
     EXPECT_EQ(list->row(), 2);
     EXPECT_EQ(list->cell(0, list->row()), id);
+}
+
+// What the record view shows, node after node as the user clicks them: the
+// node's text, the counter and every row of its list.
+QStringList shownByEveryNode(TfrmMain& main) {
+    QStringList shown;
+    for (int i = 0; i < shell::NodeCount(main.tvTree); ++i) {
+        QTreeWidgetItem* node = shell::NodeAt(main.tvTree, i);
+        QTest::mouseClick(main.tvTree->viewport(), Qt::LeftButton, {},
+                          main.tvTree->visualItemRect(node).center());
+        EXPECT_EQ(main.tvTree->currentItem(), node);
+        shown << QStringLiteral("[%1] %2").arg(node->text(0), main.lblCount->text());
+        const platform::StringGrid* list = main.sgList->grid();
+        for (int row = 0; row < list->rowCount(); ++row) {
+            QStringList cells;
+            for (int col = 0; col < list->colCount(); ++col) cells << list->cell(col, row);
+            shown << cells.join(u'|');
+        }
+    }
+    return shown;
+}
+
+// The record view reloaded by a restore, while it showed every call, shows
+// in every list what a later rebuild from another list shows, calls of every
+// direction and of none among them.
+TEST_F(RecordBackup, ARestoredViewShowsWhatARebuildShows) {
+    seed(QStringLiteral(
+        "INSERT INTO CallRecord VALUES (3, 2, 0, '张, \"三\"', '1003', '2024-01-03 09:00:00', 0, "
+        "0, 0);"
+        "INSERT INTO CallRecord VALUES (4, 5, 0, '赵', '1004', '2024-01-04 09:00:00', 8, 0, 0);"
+        "INSERT INTO CallRecord VALUES (5, NULL, 0, NULL, '', NULL, NULL, 0, 0);"
+        "INSERT INTO CallRecord VALUES (6, 0, 0, '钱', '1006', '2024-01-06 09:00:00', 9, 0, 0);"));
+    const QString file = backUp(outside(QStringLiteral("calls")));
+    main_.reset();
+    logIn(QString(), QStringLiteral("李四"));
+    main_->LoadRecordTree();
+    main_->resize(1000, 700);
+    main_->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(main_.get()));
+    // Every call shown.
+    QTest::mouseClick(main_->tvTree->viewport(), Qt::LeftButton, {},
+                      main_->tvTree->visualItemRect(shell::NodeAt(main_->tvTree, 0)).center());
+    ASSERT_NE(main_->tvTree->currentItem(), nullptr);
+    ASSERT_EQ(main_->tvTree->currentItem()->text(0), QStringLiteral("通话记录"));
+    restore(file);
+    ASSERT_EQ(texts(), QStringList{kSucceeded});
+    ASSERT_EQ(main_->tvTree->currentItem()->text(0), QStringLiteral("通话记录"));
+    ASSERT_EQ(main_->sgList->grid()->rowCount(), 7);
+    const QStringList restored = shownByEveryNode(*main_);
+    // Rebuilt while a recording list shows, each call list is written on its own.
+    QTest::mouseClick(main_->tvTree->viewport(), Qt::LeftButton, {},
+                      main_->tvTree->visualItemRect(shell::NodeAt(main_->tvTree, 4)).center());
+    ASSERT_EQ(main_->tvTree->currentItem()->text(0), QStringLiteral("通话录音管理"));
+    main_->LoadRecordTree();
+    EXPECT_EQ(shownByEveryNode(*main_), restored);
 }
 
 // A folder holding only a card backup holds no record backup to replace.
