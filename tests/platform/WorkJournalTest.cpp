@@ -406,10 +406,11 @@ TEST_F(Journal, ALiveJobIsToldByItsLockNotByThePidHostOrBootItNames) {
     holder.start(QCoreApplication::applicationFilePath(),
                  {"--gtest_filter=JournalChild.HoldsAnEntryUntilKilled"});
     ASSERT_TRUE(holder.waitForStarted());
-    // The entry takes its name once written whole, locked.
+    // The entry takes its name once written whole, locked. One listing a
+    // look: two could fall before and after the child makes its ".new".
     const auto written = [&] {
-        return workEntries(user).filter(QRegularExpression("\\.new$")).isEmpty() &&
-               !workEntries(user).isEmpty();
+        const QStringList entries = workEntries(user);
+        return !entries.isEmpty() && entries.filter(QRegularExpression("\\.new$")).isEmpty();
     };
     const QDeadlineTimer deadline(60000);
     while (!written() && !deadline.hasExpired()) QThread::msleep(10);
