@@ -7,6 +7,7 @@
 #include "core/AppException.h"
 #include "database/Dbmanage.h"
 #include "database/TemplateCheck.h"
+#include "platform/Deleter.h"
 #include "platform/ProgramFolder.h"
 #include "platform/SafeSave.h"
 #include "transfer/FrameWriter.h"
@@ -15,15 +16,17 @@ namespace cardpack {
 
 namespace {
 
-// A link is removed itself, not what it leads to.
-bool removeIfThere(const QString& path) {
-    return !platform::NameTaken(path) || QFile::remove(path);
+// A package file of the user's folder removed through the deleter: a link
+// goes itself, not what it leads to.
+bool removeIfThere(const QString& userFolder, const QString& path) {
+    return platform::RemovePathInside(userFolder, path);
 }
 
 // A fresh database made from the template, in place of a package left from
 // before.
-bool copyTemplate(const QString& templatePath, const QString& target) {
-    return removeIfThere(target) && MakeDatabaseFromTemplate(templatePath, target).made();
+bool copyTemplate(const QString& templatePath, const QString& userFolder, const QString& target) {
+    return removeIfThere(userFolder, target) &&
+           MakeDatabaseFromTemplate(templatePath, target).made();
 }
 
 bool copyCardTables(const QString& userDbPath, const QString& packageDb,
@@ -68,13 +71,14 @@ void PackCards(const QString& templatePath, const QString& userDbPath, const QSt
                const std::function<void(const QString& table)>& tableCopied) {
     const QString packageDb = PackageDbPath(userFolder);
     const QString packagePath = PackageFilePath(userFolder);
-    const auto dropPackageDb = qScopeGuard([&] { QFile::remove(packageDb); });
+    const auto dropPackageDb = qScopeGuard([&] { removeIfThere(userFolder, packageDb); });
     // A package left from before must not be sent in place of this one.
-    const bool packed = removeIfThere(packagePath) && copyTemplate(templatePath, packageDb) &&
+    const bool packed = removeIfThere(userFolder, packagePath) &&
+                        copyTemplate(templatePath, userFolder, packageDb) &&
                         copyCardTables(userDbPath, packageDb, tableCopied) &&
                         frameInto(packageDb, packagePath);
     if (!packed) {
-        QFile::remove(packagePath);
+        removeIfThere(userFolder, packagePath);
         throw AppException(2, QStringLiteral("打包数据出错！"));
     }
 }

@@ -4,10 +4,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 
 #include "core/AppException.h"
 #include "platform/ProgramFolder.h"
+#include "platform/SafeSave.h"
 #include "support/DbFixture.h"
+#include "support/FileBytes.h"
 #include "support/TelephoneFixture.h"
 #include "support/TempProgramFolder.h"
 #include "transfer/CardPackage.h"
@@ -131,6 +135,21 @@ TEST_F(CardPackageTest, TablesAreCopiedInOrderIntoAFreshPackageDatabase) {
     ASSERT_TRUE(QFile::exists(packagePath()));
     const QString received = packAndSend();
     EXPECT_EQ(tableRows(received, "GrpCard"), tableRows(userDb, "GrpCard"));
+}
+
+// Package files left as links to files elsewhere: the links go, and what
+// they lead to stays byte for byte.
+TEST_F(CardPackageTest, APackageLeftAsALinkGoesItselfNotWhatItLeadsTo) {
+    seedCards();
+    QTemporaryDir elsewhere;
+    const QString target = elsewhere.filePath("precious");
+    ASSERT_TRUE(platform::SaveWholeFile(target, "not a package"));
+    for (const QString& left : {packageDb(), packagePath()})
+        ASSERT_TRUE(QFile::link(target, left)) << left.toStdString();
+    const QString received = packAndSend();
+    EXPECT_EQ(tableRows(received, "GrpCard"), tableRows(userDb, "GrpCard"));
+    EXPECT_EQ(readFileBytes(target), QByteArray("not a package"));
+    EXPECT_FALSE(QFileInfo(packageDb()).isSymLink());
 }
 
 TEST_F(CardPackageTest, AReadOnlyTemplateStillGivesAWritablePackageDatabase) {
